@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Kalvo needs.
+# Idempotent: packages already installed are skipped, and the package lists are
+# refreshed only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  cmake g++ make pkg-config ccache
+  qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-websockets-dev qt6-httpserver-dev
+  qt6-image-formats-plugins libqt6opengl6-dev libxkbcommon-dev
+  libsqlite3-dev libzip-dev zlib1g-dev nlohmann-json3-dev libgl-dev
+  xvfb xauth x11-utils poppler-utils fonts-dejavu-core fonts-noto-core
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,3 @@
+list(APPEND KALVO_UI_SOURCES
+  app/kalvo_application.h
+)

@@ -1,0 +1,34 @@
+// Application classes that drain the delivery queue after every outermost
+// event and keep exceptions out of Qt's event handling.
+#pragma once
+
+#include <QCoreApplication>
+
+#include "core/delivery_queue.h"
+#include "core/errors.h"
+
+namespace kalvo {
+
+template <class Base>
+class DeliveringApplication : public Base {
+public:
+    DeliveringApplication(int& argc, char** argv) : Base(argc, argv) {}
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        auto& queue = DeliveryQueue::instance();
+        queue.enterEvent();
+        bool result = false;
+        try {
+            result = Base::notify(receiver, event);
+        } catch (...) {
+            reportUnhandled(std::current_exception(), QStringLiteral("event handler"));
+        }
+        queue.leaveEvent();
+        return result;
+    }
+};
+
+// The application class of programs and tests without widgets.
+using KalvoCoreApplication = DeliveringApplication<QCoreApplication>;
+
+}  // namespace kalvo

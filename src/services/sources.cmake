@@ -1,0 +1,1 @@
+# Application services; each service folder adds its own files here.

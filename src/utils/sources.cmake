@@ -1,0 +1,5 @@
+list(APPEND KALVO_CORE_SOURCES
+  utils/logger.cpp utils/logger.h
+  utils/uuid.cpp utils/uuid.h
+  utils/task_queue.cpp utils/task_queue.h
+)

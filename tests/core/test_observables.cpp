@@ -1,0 +1,231 @@
+// Observables: delivery order and timing, silent changes, dict events, the
+// multi-feed view helper.
+#include <QTimer>
+
+#include "core/m_stream_builder.h"
+#include "core/observable_dict.h"
+#include "support/log_capture.h"
+#include "support/test_main.h"
+
+using namespace kalvo;
+
+namespace {
+struct Rec {
+    QString id;
+    int v = 0;
+};
+
+struct Watcher {
+    QStringList seen;
+    void onEvents(const DictEvents& events) {
+        for (const auto& e : events) seen << e.id;
+    }
+};
+
+QString describe(const DictEvents& events) {
+    QStringList parts;
+    for (const auto& e : events) {
+        const char* t = e.type == DictEventType::add ? "add" : e.type == DictEventType::modify ? "modify" : "remove";
+        parts << QString::fromLatin1(t) + ":" + e.id;
+    }
+    return parts.join(',');
+}
+}  // namespace
+
+class TestObservables : public QObject {
+    Q_OBJECT
+private slots:
+    void notificationInTimerArrivesBeforeNextDueTimer();
+    void notificationIsNotDeliveredInsideTheCall();
+    void silentlyDropsNotDefers();
+    void throwingObserverIsLoggedAndNextStillRuns();
+    void throwingSilentActionIsLoggedAndDepthRestored();
+    void observeTwiceRegistersOnce();
+    void unObserveRemoves();
+    void dictEvents_data();
+    void dictEvents();
+    void setAllKeepsPositionAndReportsAdd();
+    void docsIsASnapshot();
+    void stateCallSemantics();
+    void streamBuilderBuildsWithLatestValues();
+    void cancelledSubscriptionReceivesNothing();
+};
+
+void TestObservables::notificationInTimerArrivesBeforeNextDueTimer() {
+    ObservableDict<Rec> dict;
+    QStringList order;
+    dict.observe([&](const DictEvents&) { order << "observer"; });
+    auto view = dict.stream().listen([&](const DictEvents&) { order << "view"; });
+
+    // Both timers are due at once; the first notifies, the second records.
+    QTimer first, second;
+    first.setSingleShot(true);
+    second.setSingleShot(true);
+    QObject::connect(&first, &QTimer::timeout, [&] {
+        dict.set({"a", 1});
+        order << "first-timer-done";
+    });
+    QObject::connect(&second, &QTimer::timeout, [&] { order << "second-timer"; });
+    first.start(0);
+    second.start(0);
+    QTRY_COMPARE(order.size(), 4);
+    QCOMPARE(order, (QStringList{"first-timer-done", "observer", "view", "second-timer"}));
+}
+
+void TestObservables::notificationIsNotDeliveredInsideTheCall() {
+    ObservableState<int> state(0);
+    int calls = 0;
+    state.observe([&](const int&) { ++calls; });
+    state.set(5);
+    QCOMPARE(calls, 0);
+    QTRY_COMPARE(calls, 1);
+}
+
+void TestObservables::silentlyDropsNotDefers() {
+    ObservableDict<Rec> dict;
+    QList<DictEvents> delivered;
+    dict.observe([&](const DictEvents& e) { delivered << e; });
+    dict.silently([&] {
+        dict.clear();
+        dict.setAll({{"a", 1}, {"b", 2}});
+        dict.silently([&] { dict.set({"c", 3}); });
+    });
+    dict.notifyView();
+    QTest::qWait(20);
+    QCOMPARE(delivered.size(), 1);
+    QCOMPARE(describe(delivered.first()), QString("modify:__ignore_view__"));
+    QCOMPARE(dict.map().keys(), (QList<QString>{"a", "b", "c"}));
+}
+
+void TestObservables::throwingObserverIsLoggedAndNextStillRuns() {
+    test::LogCapture log;
+    ObservableState<int> state(0);
+    bool secondRan = false;
+    state.observe([](const int&) { throw KalvoError("boom"); });
+    state.observe([&](const int&) { secondRan = true; });
+    state.set(1);
+    QTRY_VERIFY(secondRan);
+    QCOMPARE(log.records().size(), size_t(1));
+    QCOMPARE(log.records()[0].level, QString("SEVERE"));
+    QCOMPARE(log.records()[0].message, QString("\x1b[31mError while trying to register an observer: boom\x1b[0m"));
+}
+
+void TestObservables::throwingSilentActionIsLoggedAndDepthRestored() {
+    test::LogCapture log;
+    ObservableState<int> state(0);
+    state.silently([] { throw KalvoError("bad"); });
+    QCOMPARE(state.silentDepth(), 0);
+    QVERIFY(log.containsPlain("Error during silent modification: bad"));
+}
+
+void TestObservables::observeTwiceRegistersOnce() {
+    ObservableDict<Rec> dict;
+    Watcher w;
+    QCOMPARE(dict.observe(&w, &Watcher::onEvents), 0);
+    dict.observe([](const DictEvents&) {});
+    QCOMPARE(dict.observe(&w, &Watcher::onEvents), 0);
+    QCOMPARE(dict.observerCount(), size_t(2));
+    dict.set({"x", 1});
+    QTRY_COMPARE(w.seen, QStringList{"x"});
+}
+
+void TestObservables::unObserveRemoves() {
+    ObservableDict<Rec> dict;
+    Watcher w;
+    dict.observe(&w, &Watcher::onEvents);
+    dict.unObserve(&w, &Watcher::onEvents);
+    dict.unObserve(&w, &Watcher::onEvents);  // not registered: nothing happens
+    QCOMPARE(dict.observerCount(), size_t(0));
+}
+
+void TestObservables::dictEvents_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("set new") << "set:a" << "add:a";
+    QTest::newRow("set existing") << "set:a;set:a" << "add:a|modify:a";
+    QTest::newRow("remove absent") << "remove:z" << "";
+    QTest::newRow("remove present") << "set:a;remove:a" << "add:a|remove:a";
+    QTest::newRow("clear empty") << "clear" << "remove:__removed_all__";
+    QTest::newRow("notify view") << "view" << "modify:__ignore_view__";
+}
+
+void TestObservables::dictEvents() {
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    ObservableDict<Rec> dict;
+    QStringList delivered;
+    dict.observe([&](const DictEvents& e) { delivered << describe(e); });
+    for (const auto& step : script.split(';')) {
+        const auto parts = step.split(':');
+        if (parts[0] == "set") dict.set({parts[1], 1});
+        if (parts[0] == "remove") dict.remove(parts[1]);
+        if (parts[0] == "clear") dict.clear();
+        if (parts[0] == "view") dict.notifyView();
+    }
+    QTest::qWait(10);
+    QCOMPARE(delivered.join('|'), expected);
+}
+
+void TestObservables::setAllKeepsPositionAndReportsAdd() {
+    ObservableDict<Rec> dict;
+    dict.set({"a", 1});
+    dict.set({"b", 1});
+    QString got;
+    dict.observe([&](const DictEvents& e) { got = describe(e); });
+    dict.setAll({{"c", 1}, {"a", 7}});
+    QTRY_COMPARE(got, QString("add:c,add:a"));
+    QCOMPARE(dict.map().keys(), (QList<QString>{"a", "b", "c"}));
+    QCOMPARE(dict.find("a")->v, 7);
+}
+
+void TestObservables::docsIsASnapshot() {
+    ObservableDict<Rec> dict;
+    dict.set({"a", 1});
+    const auto before = dict.docs();
+    dict.set({"b", 2});
+    QCOMPARE(before.size(), 1);
+    QVERIFY(!before.contains("b"));
+}
+
+void TestObservables::stateCallSemantics() {
+    ObservableState<int> state(3);
+    int notified = 0;
+    state.observe([&](const int&) { ++notified; });
+    QCOMPARE(state.call(std::nullopt), 3);
+    QCOMPARE(state.call(3), 3);  // equal value still notifies
+    QTRY_COMPARE(notified, 1);
+}
+
+void TestObservables::streamBuilderBuildsWithLatestValues() {
+    ObservableState<int> a(0), b(0), c(0);
+    std::vector<std::any> last;
+    int builds = 0;
+    QObject owner;
+    new MStreamBuilder({&a.stream(), &b.stream(), &c.stream()},
+                       [&](const std::vector<std::any>& data) {
+                           last = data;
+                           ++builds;
+                       },
+                       &owner);
+    QCOMPARE(builds, 1);
+    b.set(41);
+    b.set(42);
+    QTRY_COMPARE(builds, 2);  // two notifications of one turn give one rebuild
+    QVERIFY(!last[0].has_value());
+    QCOMPARE(std::any_cast<int>(last[1]), 42);
+    QVERIFY(!last[2].has_value());
+}
+
+void TestObservables::cancelledSubscriptionReceivesNothing() {
+    ObservableState<int> state(0);
+    int calls = 0;
+    {
+        auto sub = state.stream().listen([&](const int&) { ++calls; });
+        state.set(1);
+    }  // cancelled before delivery
+    QTest::qWait(10);
+    QCOMPARE(calls, 0);
+}
+
+KALVO_CORE_TEST_MAIN(TestObservables)
+#include "test_observables.moc"
