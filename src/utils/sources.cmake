@@ -3,3 +3,7 @@ list(APPEND KALVO_CORE_SOURCES
   utils/uuid.cpp utils/uuid.h
   utils/task_queue.cpp utils/task_queue.h
 )
+list(APPEND KALVO_CORE_SOURCES
+  utils/paths.cpp utils/paths.h
+  utils/clock.cpp utils/clock.h
+)
