@@ -2,7 +2,6 @@
 // classes as the program, so notifications arrive as they do there.
 #pragma once
 
-#include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -16,12 +15,3 @@
         return QTest::qExec(&tc, argc, argv);                  \
     }
 
-// Widget tests: the same QApplication subclass as the program; CTest runs
-// them on the offscreen platform.
-#define KALVO_UI_TEST_MAIN(TestClass)                                               \
-    int main(int argc, char** argv) {                                               \
-        kalvo::DeliveringApplication<QApplication> app(argc, argv);                 \
-        QStandardPaths::setTestModeEnabled(true);                                   \
-        TestClass tc;                                                               \
-        return QTest::qExec(&tc, argc, argv);                                       \
-    }

@@ -1,0 +1,16 @@
+// Entry point of widget tests.
+#pragma once
+
+#include <QApplication>
+
+#include "support/test_main.h"
+
+// Widget tests: the same QApplication subclass as the program; CTest runs
+// them on the offscreen platform.
+#define KALVO_UI_TEST_MAIN(TestClass)                                               \
+    int main(int argc, char** argv) {                                               \
+        kalvo::DeliveringApplication<QApplication> app(argc, argv);                 \
+        QStandardPaths::setTestModeEnabled(true);                                   \
+        TestClass tc;                                                               \
+        return QTest::qExec(&tc, argc, argv);                                       \
+    }
