@@ -1,1 +1,2 @@
 # Application services; each service folder adds its own files here.
+include(services/app_state/sources.cmake)

@@ -1,0 +1,3 @@
+list(APPEND KALVO_CORE_SOURCES
+  utils/colors.cpp utils/colors.h
+)
