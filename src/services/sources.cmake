@@ -1,2 +1,3 @@
 # Application services; each service folder adds its own files here.
 include(services/app_state/sources.cmake)
+include(services/photo_files.cmake)
