@@ -1,0 +1,518 @@
+// The data table's logic: folding and filtering, the sort comparison and
+// order, label keys, paging and selection.
+#include <QRandomGenerator>
+#include <numeric>
+
+#include "common_widgets/data_table_search.h"
+#include "common_widgets/data_table_sort_key.h"
+#include "common_widgets/data_table_state.h"
+#include "support/test_main.h"
+#include "utils/merge_sort.h"
+
+using namespace kalvo;
+
+namespace {
+
+const QString kTag1 = QString(QChar(0x200B));
+const QString kTag2 = QString(2, QChar(0x200B));
+
+DataTableItem item(const QString& id, const QString& title, DataTableLabels labels = {}) {
+    DataTableItem i;
+    i.id = id;
+    i.title = title;
+    i.labels = std::move(labels);
+    return i;
+}
+
+QStringList ids(const QList<const DataTableItem*>& rows) {
+    QStringList out;
+    for (const auto* r : rows) out << r->id;
+    return out;
+}
+
+// Records "r1".."rN" titled "Patient 001".. in that order.
+std::vector<DataTableItem> numbered(int n) {
+    std::vector<DataTableItem> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(item("r" + QString::number(i), QString("Patient %1").arg(i, 3, 10, QLatin1Char('0'))));
+    return out;
+}
+
+// The records of the search cases.
+std::vector<DataTableItem> searchFixture() {
+    return {
+        item("ali35", "Ali", {{"Age", "35"}, {"Gender", "Male"}}),
+        item("ali40", "Ali", {{"Age", "40"}, {"Gender", "Male"}}),
+        item("ahmad-hamza", QString::fromUtf8("أحمد"), {{"Age", "20"}}),
+        item("ahmad-bare", QString::fromUtf8("احمد"), {{"Age", "21"}}),
+        item("ahmad-below", QString::fromUtf8("إحمد"), {}),
+        item("nolabels", "Zed"),
+        item("nullvalue", "Nul", {{"Last visit", std::nullopt}}),
+    };
+}
+
+}  // namespace
+
+class TestDataTableState : public QObject {
+    Q_OBJECT
+private slots:
+    void fold_data();
+    void fold();
+    void labelValuesJson_data();
+    void labelValuesJson();
+    void filtering_data();
+    void filtering();
+    void filteredKeepsItemsOrder();
+    void parseNumber_data();
+    void parseNumber();
+    void removeNonNumbers_data();
+    void removeNonNumbers();
+    void compareKeys_data();
+    void compareKeys();
+    void sortByLabel_data();
+    void sortByLabel();
+    void sortByMonthComparesYearOnly();
+    void sortByTitleIgnoresCase();
+    void labelsSortedAndFrozen();
+    void paging_data();
+    void paging();
+    void pageSizeResetsPageSearchDoesNot();
+    void nextAndPrevStopAtTheEnds();
+    void pageCount_data();
+    void pageCount();
+    void selectionKeepsOrderAndSurvives();
+    void toggleTwiceUnselects();
+    void operationsRequestRedraw();
+    void mergeSortIsStable();
+    void mergeSortSurvivesInconsistentComparison();
+};
+
+void TestDataTableState::fold_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("upper") << "ALI Hassan" << "ali hassan";
+    QTest::newRow("hamza above") << QString::fromUtf8("أحمد") << QString::fromUtf8("احمد");
+    QTest::newRow("hamza below") << QString::fromUtf8("إسلام") << QString::fromUtf8("اسلام");
+    QTest::newRow("bare alef kept") << QString::fromUtf8("احمد") << QString::fromUtf8("احمد");
+    QTest::newRow("madda kept") << QString::fromUtf8("آمنة") << QString::fromUtf8("آمنة");
+    QTest::newRow("non-latin upper") << QString::fromUtf8("ÉLODIE Müller") << QString::fromUtf8("élodie müller");
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestDataTableState::fold() {
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(dataTableSearch::fold(text), folded);
+}
+
+void TestDataTableState::labelValuesJson_data() {
+    QTest::addColumn<DataTableLabels>("labels");
+    QTest::addColumn<QString>("json");
+    QTest::newRow("none") << DataTableLabels{} << "[]";
+    QTest::newRow("texts and null") << DataTableLabels{{"a", "x"}, {"b", std::nullopt}, {"c", "y"}} << R"(["x",null,"y"])";
+    QTest::newRow("escapes") << DataTableLabels{{"a", QString("q\"b\\n\nt\t\x01")}} << R"(["q\"b\\n\nt\t\u0001"])";
+    QTest::newRow("non-ascii as is") << DataTableLabels{{"a", QString::fromUtf8("é/ع")}} << QString::fromUtf8(R"(["é/ع"])");
+}
+
+void TestDataTableState::labelValuesJson() {
+    QFETCH(DataTableLabels, labels);
+    QFETCH(QString, json);
+    QCOMPARE(dataTableSearch::labelValuesJson(labels), json);
+}
+
+void TestDataTableState::filtering_data() {
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all{"ali35", "ali40", "ahmad-hamza", "ahmad-bare", "ahmad-below", "nolabels", "nullvalue"};
+    const QStringList ahmads{"ahmad-hamza", "ahmad-bare", "ahmad-below"};
+    QTest::newRow("empty") << "" << all;
+    QTest::newRow("one space") << " " << all;
+    QTest::newRow("spaces only") << "   " << all;
+    QTest::newRow("title and value, any case") << "ALI 35" << QStringList{"ali35"};
+    QTest::newRow("double space between words") << "ali  35" << QStringList{"ali35"};
+    QTest::newRow("value only") << "male" << QStringList{"ali35", "ali40"};
+    QTest::newRow("hamza spelling finds all") << QString::fromUtf8("أحمد") << ahmads;
+    QTest::newRow("bare spelling finds all") << QString::fromUtf8("احمد") << ahmads;
+    QTest::newRow("below spelling finds all") << QString::fromUtf8("إحمد") << ahmads;
+    // The JSON text of text values holds quotes; records without text values do not.
+    QTest::newRow("double quote") << "\"" << QStringList{"ali35", "ali40", "ahmad-hamza", "ahmad-bare"};
+    QTest::newRow("null") << "null" << QStringList{"nullvalue"};
+    QTest::newRow("brackets of the list") << "[]" << QStringList{"ahmad-below", "nolabels"};
+    QTest::newRow("title runs into the list") << "zed[" << QStringList{"nolabels"};
+    QTest::newRow("no match") << "xyz" << QStringList{};
+}
+
+void TestDataTableState::filtering() {
+    QFETCH(QString, search);
+    QFETCH(QStringList, expected);
+    DataTableState state;
+    state.setItems(searchFixture());
+    state.setSearchTerm(search);
+    QCOMPARE(ids(state.filteredItems()), expected);
+    QCOMPARE(state.filteredCount(), expected.size());
+}
+
+void TestDataTableState::filteredKeepsItemsOrder() {
+    DataTableState state;
+    state.setItems({item("c", "Carl"), item("a", "Anna"), item("b", "Berta")});
+    state.setSearchTerm("a");
+    QCOMPARE(ids(state.filteredItems()), (QStringList{"c", "a", "b"}));
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"a", "b", "c"}));
+    // A new list is filtered afresh with the same search.
+    state.setItems({item("d", "Dora"), item("e", "Emil")});
+    QCOMPARE(ids(state.filteredItems()), QStringList{"d"});
+}
+
+void TestDataTableState::parseNumber_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("parses");
+    QTest::addColumn<double>("value");
+    QTest::newRow("integer") << "10" << true << 10.0;
+    QTest::newRow("sign") << "-3" << true << -3.0;
+    QTest::newRow("plus") << "+3" << true << 3.0;
+    QTest::newRow("decimal") << "2.5" << true << 2.5;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("trailing point") << "5." << true << 5.0;
+    QTest::newRow("exponent") << "1e3" << true << 1000.0;
+    QTest::newRow("negative exponent") << "25E-1" << true << 2.5;
+    QTest::newRow("white space") << " \t42 " << true << 42.0;
+    QTest::newRow("overflow") << "1e999" << true << std::numeric_limits<double>::infinity();
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("point only") << "." << false << 0.0;
+    QTest::newRow("exponent without digits") << "1e" << false << 0.0;
+    QTest::newRow("inner space") << "1 2" << false << 0.0;
+    QTest::newRow("decimal comma") << "75,50" << false << 0.0;
+    QTest::newRow("words") << "3 days ago" << false << 0.0;
+    QTest::newRow("hex") << "0x10" << false << 0.0;
+    QTest::newRow("infinity word") << "Infinity" << false << 0.0;
+    QTest::newRow("arabic-indic digits") << QString::fromUtf8("١٢") << false << 0.0;
+}
+
+void TestDataTableState::parseNumber() {
+    QFETCH(QString, text);
+    QFETCH(bool, parses);
+    QFETCH(double, value);
+    const auto parsed = DataTableSortKey::parseNumber(text);
+    QCOMPARE(parsed.has_value(), parses);
+    if (parses) QCOMPARE(*parsed, value);
+}
+
+void TestDataTableState::removeNonNumbers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("days ago") << "12 days ago" << "12";
+    QTest::newRow("month") << "Mar 2024" << "2024";
+    QTest::newRow("hash") << "#7" << "7";
+    QTest::newRow("currency with comma") << "USD 75,50" << "75,50";
+    QTest::newRow("inner text kept") << "a1b2c" << "1b2";
+    QTest::newRow("no digit unchanged") << "Male" << "Male";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("digits only") << "123" << "123";
+}
+
+void TestDataTableState::removeNonNumbers() {
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QCOMPARE(DataTableSortKey::removeNonNumbers(text), result);
+}
+
+void TestDataTableState::compareKeys_data() {
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("sign");
+    QTest::newRow("9 before 10") << "9" << "10" << -1;
+    QTest::newRow("3 days before 12 days") << "3 days ago" << "12 days ago" << -1;
+    QTest::newRow("number against inner number") << "9" << "10 days" << -1;
+    QTest::newRow("empty before number") << "" << "5" << -1;
+    QTest::newRow("empty before text") << "" << "Male" << -1;
+    QTest::newRow("empty equals empty") << "" << "" << 0;
+    QTest::newRow("negative zero before zero") << "-0" << "0" << -1;
+    QTest::newRow("equal numbers") << "2.0" << "2" << 0;
+    QTest::newRow("same year") << "Mar 2024" << "Jan 2024" << 0;
+    QTest::newRow("year order") << "Dec 2023" << "Jan 2024" << -1;
+    QTest::newRow("decimal comma as text") << "USD 75,50" << "USD 8,00" << -1;
+    QTest::newRow("text by code unit, upper first") << "Zed" << "alpha" << -1;
+    QTest::newRow("text reversed") << "Male" << "Female" << 1;
+}
+
+void TestDataTableState::compareKeys() {
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, sign);
+    QCOMPARE(DataTableSortKey(a).compare(DataTableSortKey(b)), sign);
+    QCOMPARE(DataTableSortKey(b).compare(DataTableSortKey(a)), -sign);
+}
+
+void TestDataTableState::sortByLabel_data() {
+    QTest::addColumn<qint64>("direction");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("numbers ascending") << qint64(1) << "Age" << QStringList{"none", "nine", "ten", "hundred"};
+    QTest::newRow("numbers descending") << qint64(-1) << "Age" << QStringList{"hundred", "ten", "nine", "none"};
+    QTest::newRow("days ascending") << qint64(1) << "Last visit" << QStringList{"none", "nine", "ten", "hundred"};
+    QTest::newRow("days descending") << qint64(-1) << "Last visit" << QStringList{"hundred", "ten", "nine", "none"};
+}
+
+void TestDataTableState::sortByLabel() {
+    QFETCH(qint64, direction);
+    QFETCH(QString, key);
+    QFETCH(QStringList, expected);
+    DataTableState state(direction);
+    state.setItems({
+        item("ten", "A", {{"Age", "10"}, {"Last visit", "12 days ago"}}),
+        item("hundred", "B", {{"Age", "100"}, {"Last visit", "120 days ago"}}),
+        item("none", "C", {{"Age", std::nullopt}}),  // no visit; no age value
+        item("nine", "D", {{"Age", "9"}, {"Last visit", "3 days ago"}}),
+    });
+    const qint64 position = state.nonNullLabels().indexOf(key);
+    QVERIFY(position >= 0);
+    state.setSortBy(position);
+    QCOMPARE(ids(state.sortedItems()), expected);
+}
+
+void TestDataTableState::sortByMonthComparesYearOnly() {
+    DataTableState state;
+    state.setItems({
+        item("mar24", "A", {{"month", "Mar 2024"}}),
+        item("dec23", "B", {{"month", "Dec 2023"}}),
+        item("jan24", "C", {{"month", "Jan 2024"}}),
+    });
+    state.setSortBy(0);
+    // Same-year records compare equal and keep their list order.
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"dec23", "mar24", "jan24"}));
+}
+
+void TestDataTableState::sortByTitleIgnoresCase() {
+    DataTableState state;
+    state.setItems({item("b", "bob"), item("c", "Carla"), item("a", "ANNA")});
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"a", "b", "c"}));
+    state.toggleSortDirection();
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"c", "b", "a"}));
+    // Choosing a sort keeps the direction.
+    state.setSortBy(std::nullopt);
+    QCOMPARE(state.sortDirection(), qint64(-1));
+    QCOMPARE(state.sortBy(), DataTableState::kSortByTitle);
+}
+
+void TestDataTableState::labelsSortedAndFrozen() {
+    DataTableState state;
+    state.setItems({
+        item("p1", "A", {{"Gender", "Male"}, {kTag1, "vip"}, {"Age", "3"}}),
+        item("p2", "B", {{"Last visit", "today"}, {kTag2, "x"}, {kTag1, "y"}, {"age", "lower"}}),
+    });
+    QVERIFY(!state.labelCache());
+    const QStringList expected{"Age", "Gender", "Last visit", "age", kTag1, kTag2};
+    QCOMPARE(state.labels(), expected);
+    QCOMPARE(state.nonNullLabels(), (QStringList{"Age", "Gender", "Last visit", "age"}));
+    QVERIFY(state.labelCache());
+
+    // Records with keys not seen before do not extend the cache.
+    state.setItems({item("p3", "C", {{"Zeta", "1"}, {QString(3, QChar(0x200B)), "t"}})});
+    QCOMPARE(state.labels(), expected);
+
+    // A table first read over no records keeps no keys.
+    DataTableState empty;
+    QVERIFY(empty.labels().isEmpty());
+    empty.setItems({item("p", "P", {{"Age", "1"}})});
+    QVERIFY(empty.labels().isEmpty());
+    QVERIFY(empty.nonNullLabels().isEmpty());
+}
+
+void TestDataTableState::paging_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("perPage");
+    QTest::addColumn<int>("pagesForward");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("firstShown");  // 1-based record number; 0 when nothing is shown
+    QTest::addColumn<int>("lastShown");
+    QTest::newRow("first page") << 120 << qint64(50) << 0 << "" << 1 << 50;
+    QTest::newRow("second page") << 120 << qint64(50) << 1 << "" << 51 << 100;
+    QTest::newRow("last page is short") << 120 << qint64(50) << 2 << "" << 101 << 120;
+    QTest::newRow("exact pages") << 100 << qint64(50) << 1 << "" << 51 << 100;
+    QTest::newRow("fewer than a page") << 7 << qint64(10) << 0 << "" << 1 << 7;
+    QTest::newRow("empty") << 0 << qint64(50) << 0 << "" << 0 << 0;
+    // Page 6 (records 51-60) stays while the search narrows to 12 matches
+    // (14, 114, 140-149): the last 10 of them show.
+    QTest::newRow("past the end shows the last rows") << 150 << qint64(10) << 5 << "14" << 3 << 12;
+    QTest::newRow("past the end, fewer than a page") << 150 << qint64(10) << 5 << "149" << 1 << 1;
+}
+
+void TestDataTableState::paging() {
+    QFETCH(int, count);
+    QFETCH(qint64, perPage);
+    QFETCH(int, pagesForward);
+    QFETCH(QString, search);
+    QFETCH(int, firstShown);
+    QFETCH(int, lastShown);
+    DataTableState state;
+    state.setItems(numbered(count));
+    state.choosePageSize(perPage);
+    for (int i = 0; i < pagesForward; ++i) state.nextPage();
+    QCOMPARE(state.page(), qint64(pagesForward));
+    state.setSearchTerm(search);
+    QCOMPARE(state.page(), qint64(pagesForward));
+
+    const auto filtered = state.filteredItems();
+    const auto rows = state.sortedItems();
+    if (firstShown == 0) {
+        QVERIFY(rows.isEmpty());
+        return;
+    }
+    QCOMPARE(rows.size(), lastShown - firstShown + 1);
+    QCOMPARE(rows.first()->id, filtered.at(firstShown - 1)->id);
+    QCOMPARE(rows.last()->id, filtered.at(lastShown - 1)->id);
+}
+
+void TestDataTableState::pageSizeResetsPageSearchDoesNot() {
+    DataTableState state;
+    state.setItems(numbered(120));
+    state.nextPage();
+    state.nextPage();
+    QCOMPARE(state.page(), qint64(2));
+    state.setSearchTerm("patient");
+    QCOMPARE(state.page(), qint64(2));
+    state.choosePageSize(20);
+    QCOMPARE(state.page(), qint64(0));
+    QCOMPARE(state.perPage(), qint64(20));
+    state.nextPage();
+    state.choosePageSize(std::nullopt);
+    QCOMPARE(state.page(), qint64(1));
+    QCOMPARE(state.perPage(), qint64(20));
+    state.choosePageSize(0);
+    QCOMPARE(state.perPage(), qint64(20));
+}
+
+void TestDataTableState::nextAndPrevStopAtTheEnds() {
+    DataTableState state;
+    state.setItems(numbered(120));
+    state.prevPage();
+    QCOMPARE(state.page(), qint64(0));
+    state.nextPage();
+    state.nextPage();
+    QCOMPARE(state.page(), qint64(2));
+    state.nextPage();
+    QCOMPARE(state.page(), qint64(2));
+    QCOMPARE(ids(state.sortedItems()).first(), QString("r101"));
+
+    // With 120 records at page 5 (reached before a list change) the rows
+    // are the records 71 to 120 and nextPage changes nothing.
+    DataTableState far;
+    far.setItems(numbered(400));
+    for (int i = 0; i < 5; ++i) far.nextPage();
+    far.setItems(numbered(120));
+    QCOMPARE(far.page(), qint64(5));
+    const auto rows = far.sortedItems();
+    QCOMPARE(rows.size(), 50);
+    QCOMPARE(rows.first()->id, QString("r71"));
+    QCOMPARE(rows.last()->id, QString("r120"));
+    far.nextPage();
+    QCOMPARE(far.page(), qint64(5));
+}
+
+void TestDataTableState::pageCount_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("perPage");
+    QTest::addColumn<qint64>("pages");
+    QTest::newRow("none") << 0 << qint64(50) << qint64(0);
+    QTest::newRow("one") << 1 << qint64(50) << qint64(1);
+    QTest::newRow("full") << 50 << qint64(50) << qint64(1);
+    QTest::newRow("one over") << 51 << qint64(50) << qint64(2);
+    QTest::newRow("twelve at ten") << 12 << qint64(10) << qint64(2);
+    QTest::newRow("twelve at twenty") << 12 << qint64(20) << qint64(1);
+}
+
+void TestDataTableState::pageCount() {
+    QFETCH(int, count);
+    QFETCH(qint64, perPage);
+    QFETCH(qint64, pages);
+    DataTableState state;
+    state.setItems(numbered(count));
+    state.choosePageSize(perPage);
+    QCOMPARE(state.pageCount(), pages);
+}
+
+void TestDataTableState::selectionKeepsOrderAndSurvives() {
+    DataTableState state;
+    state.setItems(numbered(120));
+    state.itemSelectToggle("r3", true);
+    state.nextPage();
+    state.itemSelectToggle("r60", true);
+    state.itemSelectToggle("r1", true);
+    state.itemSelectToggle("r3", true);  // already selected: stays in its place
+    state.nextPage();
+    state.prevPage();
+    QCOMPARE(state.selectedIds(), (QStringList{"r3", "r60", "r1"}));
+
+    // Filtered out, on another page, gone from the list: still selected.
+    state.setSearchTerm("patient 06");
+    QCOMPARE(state.selectedIds(), (QStringList{"r3", "r60", "r1"}));
+    state.setItems(numbered(10));
+    state.choosePageSize(10);
+    QCOMPARE(state.selectedIds(), (QStringList{"r3", "r60", "r1"}));
+    QVERIFY(state.isSelected("r60"));
+
+    state.itemSelectToggle("r60", std::nullopt);
+    QCOMPARE(state.selectedIds(), (QStringList{"r3", "r1"}));
+}
+
+void TestDataTableState::toggleTwiceUnselects() {
+    DataTableState state;
+    state.setItems(numbered(3));
+    state.itemSelectToggle("r2", true);
+    state.itemSelectToggle("r2", false);
+    QVERIFY(state.selectedIds().isEmpty());
+    QVERIFY(!state.isSelected("r2"));
+}
+
+void TestDataTableState::operationsRequestRedraw() {
+    DataTableState state;
+    state.setItems(numbered(60));
+    int redraws = 0;
+    state.setOnChanged([&redraws] { ++redraws; });
+    state.setSearchTerm("x");
+    state.setSearchTerm("");
+    state.itemSelectToggle("r1", true);
+    state.setSortBy(std::nullopt);
+    state.toggleSortDirection();
+    state.nextPage();
+    state.prevPage();
+    state.choosePageSize(10);
+    QCOMPARE(redraws, 8);
+}
+
+void TestDataTableState::mergeSortIsStable() {
+    std::vector<std::pair<int, int>> values;
+    for (int i = 0; i < 200; ++i) values.push_back({(i * 7919) % 13, i});
+    mergeSort(values, [](const auto& a, const auto& b) { return a.first - b.first; });
+    for (size_t i = 1; i < values.size(); ++i) {
+        QVERIFY(values[i - 1].first <= values[i].first);
+        if (values[i - 1].first == values[i].first) QVERIFY(values[i - 1].second < values[i].second);
+    }
+}
+
+void TestDataTableState::mergeSortSurvivesInconsistentComparison() {
+    // A comparison that answers at random is as inconsistent as it gets: the
+    // sort must still end with every value exactly once.
+    QRandomGenerator random(42);
+    for (int size : {0, 1, 2, 3, 17, 64, 1000}) {
+        std::vector<int> values(static_cast<size_t>(size));
+        std::iota(values.begin(), values.end(), 0);
+        mergeSort(values, [&random](int, int) { return int(random.bounded(3)) - 1; });
+        std::vector<int> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        for (int i = 0; i < size; ++i) QCOMPARE(sorted[size_t(i)], i);
+    }
+    // The table's own mix of numeric and text keys.
+    DataTableState state;
+    std::vector<DataTableItem> items;
+    const QStringList values{"10", "abc", "9 days", "", "Mar 2024", "#7", "x1y", "-0", "0", "USD 75,50", "1e3"};
+    for (int i = 0; i < 300; ++i)
+        items.push_back(item(QString::number(i), "T", {{"k", values.at(i % values.size())}}));
+    state.setItems(std::move(items));
+    state.setSortBy(0);
+    state.choosePageSize(500);
+    QCOMPARE(state.sortedItems().size(), 300);
+}
+
+KALVO_CORE_TEST_MAIN(TestDataTableState)
+#include "test_data_table_state.moc"
