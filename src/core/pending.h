@@ -115,6 +115,8 @@ public:
     }
 
     bool isSettled() const { return _state->settled; }
+    // Whether both stand for the same result (copies of one Pending).
+    bool isSameAs(const Pending& other) const { return _state == other._state; }
     bool hasError() const { return _state->settled && _state->error; }
     std::exception_ptr error() const {
         _state->handled = true;

@@ -75,7 +75,24 @@ void installConsolePrinter() {
     Log::root().addSink([](const LogRecord& r) { consolePrint(formatConsoleLine(r)); });
 }
 
+namespace {
+ConsoleWriter& consoleWriter() {
+    static ConsoleWriter writer;
+    return writer;
+}
+}  // namespace
+
+ConsoleWriter setConsoleWriter(ConsoleWriter writer) {
+    ConsoleWriter previous = std::move(consoleWriter());
+    consoleWriter() = std::move(writer);
+    return previous;
+}
+
 void consolePrint(const QString& line) {
+    if (consoleWriter()) {
+        consoleWriter()(line);
+        return;
+    }
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     std::fputc('\n', stdout);

@@ -47,4 +47,10 @@ void installConsolePrinter();
 // A plain console print that is not a log record.
 void consolePrint(const QString& line);
 
+// Where consolePrint sends its lines: standard output unless replaced.
+// Tests replace it to read the plain console lines; an empty writer
+// restores standard output. Returns the writer it replaces.
+using ConsoleWriter = std::function<void(const QString& line)>;
+ConsoleWriter setConsoleWriter(ConsoleWriter writer);
+
 }  // namespace kalvo
