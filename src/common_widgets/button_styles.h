@@ -1,0 +1,40 @@
+// The three shared button styles and the one way of putting a style on a
+// button.
+#pragma once
+
+#include <QColor>
+
+class QAbstractButton;
+
+namespace kalvo {
+
+struct ButtonStyle {
+    QColor background;
+    QColor foreground = Qt::white;
+    qreal fontSize = 0;  // 0 keeps the button's font size
+    int radius = 4;
+
+    ButtonStyle withBackground(const QColor& color) const {
+        ButtonStyle s = *this;
+        s.background = color;
+        return s;
+    }
+    ButtonStyle withFontSize(qreal size) const {
+        ButtonStyle s = *this;
+        s.fontSize = size;
+        return s;
+    }
+};
+
+// Neutral dark grey with white text; one style for the whole run.
+const ButtonStyle& greyButtonStyle();
+// The red accent with white text; one style for the whole run.
+const ButtonStyle& dangerButtonStyle();
+// Orange-red filled style; a new style at every call.
+ButtonStyle filledButtonStyle();
+
+// Gives the button the style's colours, with lighter hover and darker
+// pressed shades and a faded disabled state.
+void applyButtonStyle(QAbstractButton* button, const ButtonStyle& style);
+
+}  // namespace kalvo

@@ -1,0 +1,143 @@
+#include "common_widgets/icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include "common_widgets/theme.h"
+
+namespace kalvo {
+
+namespace {
+
+struct IconEntry {
+    const char* name;
+    char16_t codePoint;  // 0 when the icon font has no fixed code point for it here
+    const char* file;
+};
+
+// Names used in code, the icon-font code points the screens are described
+// with, and the shipped file (see assets/LICENSES.md).
+constexpr IconEntry kTable[] = {
+    {"home", 0xE80F, "home"},
+    {"doctors", 0xEAD4, "doctor"},
+    {"patients", 0xE54E, "people"},
+    {"calendar", 0xE787, "calendar"},
+    {"labworks", 0xE99C, "flask"},
+    {"expenses", 0xE496, "money"},
+    {"statistics", 0xE999, "chart"},
+    {"settings", 0xE713, "settings"},
+    {"lock", 0xE72E, "lock"},
+    {"contact", 0xE77B, "contact"},
+    {"add", 0xE710, "add"},
+    {"edit", 0xE70F, "edit"},
+    {"archive", 0xE7B8, "archive"},
+    {"restore", 0xE777, "restore"},
+    {"delete", 0xE74D, "delete"},
+    {"save", 0xE74E, "save"},
+    {"dismiss", 0xE711, "dismiss"},
+    {"close", 0xE8BB, "dismiss"},
+    {"chevronUp", 0xE70E, "chevron_up"},
+    {"chevronDown", 0xE70D, "chevron_down"},
+    {"chevronLeft", 0xE76B, "chevron_left"},
+    {"chevronRight", 0xE76C, "chevron_right"},
+    {"back", 0xE72B, "back"},
+    {"forward", 0xE72A, "forward"},
+    {"phone", 0xE717, "phone"},
+    {"signOut", 0xF3B1, "sign_out"},
+    {"switcher", 0xE8F4, "switcher"},
+    {"error", 0xE783, "error"},
+    {"warning", 0xE7BA, "warning"},
+    {"info", 0xE946, "info"},
+    {"success", 0xE930, "success"},
+    {"check", 0xE73E, "check"},
+    {"refresh", 0xE72C, "refresh"},
+    {"search", 0xE721, "search"},
+};
+
+const IconEntry* findByName(const QString& name) {
+    for (const auto& e : kTable) {
+        if (name == QLatin1String(e.name)) return &e;
+    }
+    return nullptr;
+}
+
+QString resourcePath(const IconEntry& e) {
+    return QStringLiteral(":/assets/icons/") + QLatin1String(e.file) + QStringLiteral(".svg");
+}
+
+QPixmap renderTinted(const QString& path, const QSize& size, const QColor& color, qreal dpr) {
+    QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(path);
+    {
+        QPainter p(&image);
+        renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(image.size())));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(image.rect(), color);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+// Renders the SVG at whatever size Qt asks for, in one colour.
+class TintedSvgEngine : public QIconEngine {
+public:
+    TintedSvgEngine(QString path, QColor color) : _path(std::move(path)), _color(std::move(color)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, renderTinted(_path, rect.size(), colorFor(mode), dpr));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        return renderTinted(_path, size, colorFor(mode), 1.0);
+    }
+    QIconEngine* clone() const override { return new TintedSvgEngine(_path, _color); }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const {
+        if (mode != QIcon::Disabled) return _color;
+        QColor c = _color;
+        c.setAlphaF(c.alphaF() * 0.4f);
+        return c;
+    }
+
+    QString _path;
+    QColor _color;
+};
+
+QColor resolved(const QColor& color) { return color.isValid() ? color : Theme::colors().icon; }
+
+}  // namespace
+
+QIcon Icons::icon(const QString& name, const QColor& color) {
+    const IconEntry* e = findByName(name);
+    if (!e) return QIcon();
+    return QIcon(new TintedSvgEngine(resourcePath(*e), resolved(color)));
+}
+
+QIcon Icons::icon(char16_t codePoint, const QColor& color) { return icon(nameFor(codePoint), color); }
+
+QPixmap Icons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
+    const IconEntry* e = findByName(name);
+    if (!e) return QPixmap();
+    return renderTinted(resourcePath(*e), QSize(size, size), resolved(color), devicePixelRatio);
+}
+
+QString Icons::nameFor(char16_t codePoint) {
+    if (codePoint == 0) return QString();
+    for (const auto& e : kTable) {
+        if (e.codePoint == codePoint) return QLatin1String(e.name);
+    }
+    return QString();
+}
+
+bool Icons::has(const QString& name) { return findByName(name) != nullptr; }
+
+QString Icons::file(const QString& name) {
+    const IconEntry* e = findByName(name);
+    return e ? resourcePath(*e) : QString();
+}
+
+}  // namespace kalvo

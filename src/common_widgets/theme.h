@@ -1,0 +1,45 @@
+// The light and dark theme: one palette of named colours that our own
+// widgets paint with, and the Qt palette and style sheet built from it.
+#pragma once
+
+#include <QColor>
+
+namespace kalvo {
+
+enum class ThemeMode { light, dark };
+
+struct ThemeColors {
+    ThemeMode mode = ThemeMode::light;
+    QColor background;      // the window frame behind everything
+    QColor surface;         // cards, dialog bodies, tab bodies
+    QColor surfaceAlt;      // dialog action bars, headers
+    QColor text;
+    QColor mutedText;       // secondary lines, store names
+    QColor border;          // hairlines around surfaces
+    QColor icon;            // default icon tint
+    QColor accent;          // selection, focus, primary actions
+    QColor accentText;      // text on the accent colour
+    QColor acrylicTint;     // base of acrylic surfaces (drawn translucent)
+    QColor neutral;         // archived records and disabled marks
+    QColor barrier;         // the modal barrier over the main screen
+    QColor shadow;
+};
+
+class Theme {
+public:
+    // The Windows accent blue.
+    static constexpr QRgb kAccentColor = 0xFF0078D4;
+
+    static const ThemeColors& colors();
+    static ThemeMode mode();
+    static bool isDark() { return mode() == ThemeMode::dark; }
+    static ThemeColors colorsFor(ThemeMode mode);
+
+    // Sets the style, palette and style sheet of the running application.
+    static void apply(ThemeMode mode);
+
+private:
+    static ThemeColors& current();
+};
+
+}  // namespace kalvo

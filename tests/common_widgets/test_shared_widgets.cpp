@@ -1,0 +1,238 @@
+// Our own Windows-style widgets: icons, content dialog, flyout, flow layout,
+// toggle switch, theme.
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "common_widgets/acrylic_surface.h"
+#include "common_widgets/button_styles.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/flyout.h"
+#include "common_widgets/icons.h"
+#include "common_widgets/info_bar.h"
+#include "common_widgets/progress_ring.h"
+#include "common_widgets/theme.h"
+#include "common_widgets/toggle_switch.h"
+#include "support/ui_test_main.h"
+
+using namespace kalvo;
+
+class TestSharedWidgets : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { Theme::apply(ThemeMode::light); }
+
+    void everyNamedIconRendersFromItsFile_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"home", "doctors", "patients", "calendar", "labworks", "expenses", "statistics",
+                              "settings", "lock", "contact", "add", "edit", "archive", "restore", "delete", "save",
+                              "dismiss", "close", "chevronUp", "chevronDown", "chevronLeft", "chevronRight", "back",
+                              "forward", "phone", "signOut", "switcher", "error", "warning", "info", "success",
+                              "check", "refresh", "search"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void everyNamedIconRendersFromItsFile() {
+        QFETCH(QString, name);
+        QVERIFY(Icons::has(name));
+        QVERIFY(QFile::exists(Icons::file(name)));
+        const QImage image = Icons::pixmap(name, 24, Qt::red).toImage();
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y)
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) > 0 && qRed(image.pixel(x, y)) > 0 && qGreen(image.pixel(x, y)) == 0;
+        QVERIFY2(painted, "the icon draws in the asked colour");
+    }
+
+    void routeCodePointsMapToIcons_data() {
+        QTest::addColumn<int>("codePoint");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("home") << 0xE80F << "home";
+        QTest::newRow("doctors") << 0xEAD4 << "doctors";
+        QTest::newRow("patients") << 0xE54E << "patients";
+        QTest::newRow("calendar") << 0xE787 << "calendar";
+        QTest::newRow("labworks") << 0xE99C << "labworks";
+        QTest::newRow("expenses") << 0xE496 << "expenses";
+        QTest::newRow("statistics") << 0xE999 << "statistics";
+        QTest::newRow("settings") << 0xE713 << "settings";
+        QTest::newRow("lock") << 0xE72E << "lock";
+        QTest::newRow("contact") << 0xE77B << "contact";
+        QTest::newRow("unknown") << 0x1234 << "";
+    }
+    void routeCodePointsMapToIcons() {
+        QFETCH(int, codePoint);
+        QFETCH(QString, name);
+        QCOMPARE(Icons::nameFor(char16_t(codePoint)), name);
+        QCOMPARE(Icons::icon(char16_t(codePoint)).isNull(), name.isEmpty());
+    }
+
+    void themeSwitchesColours() {
+        QCOMPARE(Theme::colors().background, QColor(Qt::white));
+        Theme::apply(ThemeMode::dark);
+        QVERIFY(Theme::isDark());
+        QCOMPARE(Theme::colors().background.rgba(), 0xFF1E1E1Eu);
+        QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF1E1E1Eu);
+        QCOMPARE(Theme::colors().accent.rgba(), 0xFF0078D4u);
+    }
+
+    void buttonStyles() {
+        QCOMPARE(greyButtonStyle().background.rgba(), 0xFF323130u);
+        QCOMPARE(dangerButtonStyle().background.rgba(), 0xFFE81123u);
+        QCOMPARE(filledButtonStyle().background.rgba(), 0xFFD83B01u);
+        QCOMPARE(&greyButtonStyle(), &greyButtonStyle());
+        QPushButton b;
+        applyButtonStyle(&b, greyButtonStyle());
+        QVERIFY(b.styleSheet().contains("rgba(50,49,48,255)"));
+    }
+
+    void dialogActionGivesItsAnswer_data() {
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("first action") << 0 << 0;
+        QTest::newRow("second action") << 1 << 1;
+    }
+    void dialogActionGivesItsAnswer() {
+        QFETCH(int, pressed);
+        QFETCH(int, answer);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        auto* dialog = new ContentDialog(&window);
+        dialog->setTitle("Delete", "delete");
+        dialog->setContentText("sureDeleteItem");
+        dialog->addAction("Back", QDialog::Rejected);
+        dialog->addAction("Delete", QDialog::Accepted, &dangerButtonStyle());
+        QSignalSpy finished(dialog, &QDialog::finished);
+        dialog->open();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->actionWidgets().size(), 2);
+        QTest::mouseClick(static_cast<QPushButton*>(dialog->actionWidgets()[pressed]), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished[0][0].toInt(), answer);
+        QVERIFY(!dialog->isVisible());
+        delete dialog;
+    }
+
+    void escapeClosesOnlyDismissibleDialogs() {
+        QWidget window;
+        window.show();
+        ContentDialog dismissible(&window);
+        dismissible.open();
+        QTest::keyClick(&dismissible, Qt::Key_Escape);
+        QVERIFY(!dismissible.isVisible());
+        QCOMPARE(dismissible.result(), int(QDialog::Rejected));
+
+        ContentDialog blocking(&window);
+        blocking.setDismissible(false);
+        blocking.open();
+        QTest::keyClick(&blocking, Qt::Key_Escape);
+        blocking.close();
+        QVERIFY(blocking.isVisible());
+        blocking.closeWith(QDialog::Accepted);
+        QVERIFY(!blocking.isVisible());
+    }
+
+    void flyoutOpensAtItsAnchorAndClosesOnLeave() {
+        QWidget window;
+        window.resize(400, 300);
+        auto* anchor = new QPushButton("anchor", &window);
+        anchor->move(20, 20);
+        window.show();
+        auto* flyout = new Flyout(&window);
+        flyout->setContent(new QLabel("Are you sure?"));
+        flyout->setCloseOnLeave(true);
+        QSignalSpy closed(flyout, &Flyout::closed);
+        flyout->showAt(anchor);
+        QVERIFY(flyout->isVisible());
+        QCOMPARE(flyout->anchor(), anchor);
+        QVERIFY(flyout->geometry().top() >= anchor->mapToGlobal(QPoint(0, anchor->height())).y());
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(flyout, &leave);
+        QVERIFY(!flyout->isVisible());
+        QCOMPARE(closed.size(), 1);
+    }
+
+    void flowLayoutWrapsAndCentres() {
+        QWidget host;
+        auto* flow = new FlowLayout(&host, 12, 8);
+        flow->setLineAlignment(Qt::AlignHCenter);
+        QList<QWidget*> boxes;
+        for (int i = 0; i < 3; ++i) {
+            auto* w = new QWidget(&host);
+            w->setFixedSize(100, 30);
+            flow->addWidget(w);
+            boxes << w;
+        }
+        QCOMPARE(flow->heightForWidth(400), 30);
+        QCOMPARE(flow->heightForWidth(220), 30 + 8 + 30);
+        QCOMPARE(flow->heightForWidth(100), 30 * 3 + 16);
+        flow->setGeometry(QRect(0, 0, 220, 68));
+        QCOMPARE(boxes[0]->geometry(), QRect(4, 0, 100, 30));
+        QCOMPARE(boxes[1]->geometry(), QRect(116, 0, 100, 30));
+        QCOMPARE(boxes[2]->geometry(), QRect(60, 38, 100, 30));
+        FlowLayout empty;
+        QCOMPARE(empty.heightForWidth(100), 0);
+    }
+
+    void toggleSwitchToggles() {
+        ToggleSwitch toggle("Dark");
+        toggle.resize(toggle.sizeHint());
+        toggle.show();
+        QSignalSpy toggled(&toggle, &ToggleSwitch::toggled);
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QVERIFY(toggle.isChecked());
+        QTest::mouseClick(&toggle, Qt::LeftButton);
+        QVERIFY(!toggle.isChecked());
+        QCOMPARE(toggled.size(), 2);
+    }
+
+    void screenshotOfTheSharedWidgets_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("light") << int(ThemeMode::light);
+        QTest::newRow("dark") << int(ThemeMode::dark);
+    }
+    void screenshotOfTheSharedWidgets() {
+        QFETCH(int, mode);
+        Theme::apply(ThemeMode(mode));
+        QWidget page;
+        page.setAutoFillBackground(true);
+        page.resize(520, 260);
+        auto* flow = new FlowLayout(&page, 12, 8);
+        flow->setContentsMargins(12, 12, 12, 12);
+        auto* surface = new AcrylicSurface;
+        surface->setFixedSize(150, 60);
+        surface->setElevation(1);
+        flow->addWidget(surface);
+        auto* info = new InfoBar;
+        info->setSeverity(InfoBar::Severity::warning);
+        info->setTitle("Warning");
+        info->setMessage("Something to know");
+        info->setClosable(true);
+        flow->addWidget(info);
+        auto* on = new ToggleSwitch("On");
+        on->setChecked(true);
+        flow->addWidget(on);
+        flow->addWidget(new ToggleSwitch("Off"));
+        auto* ring = new ProgressRing;
+        ring->setFixedSize(32, 32);
+        flow->addWidget(ring);
+        for (const auto* style : {&greyButtonStyle(), &dangerButtonStyle()}) {
+            auto* b = new QPushButton(Icons::icon(QStringLiteral("save"), Qt::white), "Save");
+            applyButtonStyle(b, style->withFontSize(13));
+            flow->addWidget(b);
+        }
+        for (const char* n : {"home", "doctors", "patients", "calendar", "labworks", "expenses", "statistics",
+                              "settings", "lock", "contact", "archive", "phone"}) {
+            auto* l = new QLabel;
+            l->setPixmap(Icons::pixmap(n, 24));
+            flow->addWidget(l);
+        }
+        page.show();
+        QVERIFY(page.grab().save(QStringLiteral("/tmp/kalvo_shared_widgets_%1.png").arg(mode ? "dark" : "light")));
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestSharedWidgets)
+#include "test_shared_widgets.moc"
