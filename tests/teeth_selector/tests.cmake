@@ -1,0 +1,3 @@
+kalvo_add_test(test_svg_path_parser CORE teeth_selector/test_svg_path_parser.cpp)
+kalvo_add_test(test_teeth_document CORE teeth_selector/test_teeth_document.cpp)
+kalvo_add_test(test_teeth_selector UI teeth_selector/test_teeth_selector.cpp)
