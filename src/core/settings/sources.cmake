@@ -1,0 +1,4 @@
+list(APPEND KALVO_CORE_SOURCES
+  core/settings/local_settings.cpp core/settings/local_settings.h
+  core/settings/show_archived.cpp core/settings/show_archived.h
+)
