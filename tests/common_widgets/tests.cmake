@@ -1,2 +1,1 @@
-kalvo_add_test(test_data_table_state CORE common_widgets/test_data_table_state.cpp)
 kalvo_add_test(test_shared_widgets UI common_widgets/test_shared_widgets.cpp)

@@ -1,0 +1,43 @@
+// What the data table needs from the rest of the application, passed in so
+// the table works before (and without) the shell around it: the store that
+// archives and restores, the open editing panels, the window width and the
+// title cell of a row. Every member has a sensible default.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kalvo {
+
+class DataTableTitleCell;
+
+// Archiving and restoring from the row menu and archiveSelected; an id the
+// store does not hold is skipped by the store itself.
+struct DataTableArchiving {
+    std::function<void(const QString& id)> archive;
+    std::function<void(const QString& id)> unarchive;
+
+    // Any store with archive(id) and unarchive(id); the store must outlive the table.
+    template <class Store>
+    static DataTableArchiving of(Store& store) {
+        return {[&store](const QString& id) { store.archive(id); },
+                [&store](const QString& id) { store.unarchive(id); }};
+    }
+};
+
+struct DataTableHooks {
+    // Whether any editing panel is open (hides the sort chips). Default: none.
+    std::function<bool()> anyPanelOpen;
+    // Whether an open panel holds the record with this id (no archive or
+    // restore in its row menu). Default: none.
+    std::function<bool(const QString& id)> panelOpenFor;
+    // The window width the chips' visibility follows. Default: the width of
+    // the table's top-level window.
+    std::function<int(const QWidget* table)> windowWidth;
+    // Builds the title cell of a row. Default: DataTableTitleCell's own drawing.
+    std::function<DataTableTitleCell*(QWidget* parent)> titleCell;
+};
+
+}  // namespace kalvo

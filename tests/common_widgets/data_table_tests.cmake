@@ -1,0 +1,2 @@
+kalvo_add_test(test_data_table_state CORE common_widgets/test_data_table_state.cpp)
+kalvo_add_test(test_data_table UI common_widgets/test_data_table.cpp)

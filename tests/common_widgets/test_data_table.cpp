@@ -1,0 +1,564 @@
+// The data table on screen: chips by window width and open panels, pills
+// setting the search, row menus, archiving the selection, paging and
+// refreshing in place.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common_widgets/archive_selected.h"
+#include "common_widgets/data_table.h"
+#include "common_widgets/data_table_list_controller.h"
+#include "common_widgets/data_table_pagination.h"
+#include "common_widgets/data_table_pill.h"
+#include "common_widgets/data_table_row.h"
+#include "common_widgets/data_table_search_field.h"
+#include "common_widgets/data_table_title_cell.h"
+#include "support/ui_test_main.h"
+
+using namespace kalvo;
+
+namespace {
+
+const QString kTag1 = QString(QChar(0x200B));
+
+DataTableItem patient(const QString& id, const QString& title, const QString& age, const QString& gender,
+                      bool archived = false) {
+    DataTableItem i;
+    i.id = id;
+    i.title = title;
+    i.archived = archived;
+    i.labels = {{"Age", age}, {"Gender", gender}, {"Last visit", QString::number(id.size()) + " days ago"}};
+    return i;
+}
+
+std::vector<DataTableItem> patients(int n) {
+    std::vector<DataTableItem> out;
+    for (int i = 1; i <= n; ++i)
+        out.push_back(patient("p" + QString::number(i), QString("Patient %1").arg(i, 2, 10, QLatin1Char('0')),
+                              QString::number(20 + i), i % 2 ? "Male" : "Female"));
+    return out;
+}
+
+// A store that records what it was asked.
+struct FakeStore {
+    QStringList archived;
+    QStringList restored;
+    void archive(const QString& id) { archived << id; }
+    void unarchive(const QString& id) { restored << id; }
+};
+
+// A window of a given width holding one table.
+struct Fixture {
+    QWidget window;
+    DataTable* table = nullptr;
+    FakeStore store;
+    QStringList opened;
+    QStringList pressedIds;
+    bool panelOpen = false;
+    QStringList openPanelIds;
+
+    explicit Fixture(int width, std::vector<DataTableItem> items = patients(5), QList<DataTableAction> actions = {}) {
+        DataTableOptions options;
+        options.store = DataTableArchiving::of(store);
+        options.onSelect = [this](const QString& id) { opened << id; };
+        options.actions = std::move(actions);
+        DataTableHooks hooks;
+        hooks.anyPanelOpen = [this] { return panelOpen || !openPanelIds.isEmpty(); };
+        hooks.panelOpenFor = [this](const QString& id) { return openPanelIds.contains(id); };
+        table = new DataTable(std::move(options), std::move(hooks), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(table);
+        table->setItems(std::move(items));
+        window.resize(width, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+
+    DataTableRow* row(const QString& id) const {
+        for (auto* r : table->visibleRows()) {
+            if (r->id() == id) return r;
+        }
+        return nullptr;
+    }
+    QCheckBox* checkBox(const QString& id) const { return table->findChild<QCheckBox*>("dt_cb_" + id); }
+};
+
+QStringList actionTexts(const QMenu* menu) {
+    QStringList out;
+    for (auto* a : menu->actions()) out << (a->isSeparator() ? QStringLiteral("|") : a->text());
+    return out;
+}
+
+QStringList visibleIds(const DataTable* table) {
+    QStringList out;
+    for (auto* r : table->visibleRows()) out << r->id();
+    return out;
+}
+
+}  // namespace
+
+class TestDataTable : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void chipsByWidth_data();
+    void chipsByWidth();
+    void chipsFollowWindowResize();
+    void chipsHiddenWhileAPanelIsOpen();
+    void chipTaps();
+    void sortBoxAndDirection();
+    void pillTapSetsAndClearsSearch();
+    void pillColoursAndTags();
+    void typingReplacesPillSearchAndClearButtonClears();
+    void rowMenuEntries();
+    void rowMenuOmitsArchiveWhileRecordIsOpen();
+    void rowTapOpensRecord();
+    void archiveSelectedCountsHiddenSelection();
+    void archiveSelectedIgnoresEmptySelection();
+    void commandBarPassesSelectionInOrder();
+    void pagingControls();
+    void selectionSurvivesPaging();
+    void emptyList();
+    void refreshKeepsTypedTextFocusAndScroll();
+    void screenshotOfSecondPage();
+};
+
+void TestDataTable::cleanup() {
+    if (QFrame* flyout = ArchiveSelectedFlyout::instance().flyout()) flyout->close();
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+void TestDataTable::chipsByWidth_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("800") << 800 << false;
+    QTest::newRow("864") << 864 << false;
+    QTest::newRow("865") << 865 << true;
+    QTest::newRow("950") << 950 << true;
+    QTest::newRow("1000") << 1000 << true;
+    QTest::newRow("1001") << 1001 << false;
+    QTest::newRow("1100") << 1100 << false;
+    QTest::newRow("1149") << 1149 << false;
+    QTest::newRow("1150") << 1150 << true;
+    QTest::newRow("1400") << 1400 << true;
+}
+
+void TestDataTable::chipsByWidth() {
+    QFETCH(int, width);
+    QFETCH(bool, shown);
+    Fixture f(width);
+    QCOMPARE(f.window.width(), width);
+    auto* controller = f.table->listController();
+    QCOMPARE(controller->chips()->isVisibleTo(&f.window), shown);
+    // The sort box and the direction button stay in every case.
+    QVERIFY(f.table->findChild<QComboBox*>("dataTableSortBy")->isVisibleTo(&f.window));
+    QVERIFY(f.table->findChild<QToolButton*>("toggleSortDirection")->isVisibleTo(&f.window));
+    if (shown) {
+        QStringList texts;
+        for (auto* chip : controller->chipButtons()) texts << chip->text();
+        QCOMPARE(texts, (QStringList{"By Title", "Age", "Gender", "Last visit"}));
+    }
+}
+
+void TestDataTable::chipsFollowWindowResize() {
+    Fixture f(1200);
+    QVERIFY(f.table->listController()->chips()->isVisibleTo(&f.window));
+    f.window.resize(1100, 700);
+    QTRY_VERIFY(!f.table->listController()->chips()->isVisibleTo(&f.window));
+    f.window.resize(900, 700);
+    QTRY_VERIFY(f.table->listController()->chips()->isVisibleTo(&f.window));
+}
+
+void TestDataTable::chipsHiddenWhileAPanelIsOpen() {
+    Fixture f(1200);
+    QVERIFY(f.table->chipsShown());
+    f.panelOpen = true;
+    f.table->refresh();
+    QVERIFY(!f.table->listController()->chips()->isVisibleTo(&f.window));
+    QVERIFY(f.table->findChild<QComboBox*>("dataTableSortBy")->isVisibleTo(&f.window));
+    f.panelOpen = false;
+    f.table->refresh();
+    QVERIFY(f.table->listController()->chips()->isVisibleTo(&f.window));
+}
+
+void TestDataTable::chipTaps() {
+    Fixture f(1200);
+    auto chips = f.table->listController()->chipButtons();
+    QCOMPARE(chips.size(), 4);
+    QVERIFY(chips.at(0)->isChecked());
+    QVERIFY(!chips.at(0)->icon().isNull());
+    QVERIFY(chips.at(1)->icon().isNull());
+
+    // The checked chip reverses the direction.
+    QTest::mouseClick(chips.at(0), Qt::LeftButton);
+    QCOMPARE(f.table->state().sortDirection(), qint64(-1));
+    QCOMPARE(f.table->state().sortBy(), qint64(-1));
+    QVERIFY(chips.at(0)->isChecked());
+
+    // Another chip sorts by its key and keeps the direction.
+    QTest::mouseClick(chips.at(1), Qt::LeftButton);
+    QCOMPARE(f.table->state().sortBy(), qint64(0));
+    QCOMPARE(f.table->state().sortDirection(), qint64(-1));
+    QVERIFY(chips.at(1)->isChecked());
+    QVERIFY(!chips.at(0)->isChecked());
+    QCOMPARE(visibleIds(f.table), (QStringList{"p5", "p4", "p3", "p2", "p1"}));
+}
+
+void TestDataTable::sortBoxAndDirection() {
+    Fixture f(800);
+    auto* box = f.table->findChild<QComboBox*>("dataTableSortBy");
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i) entries << box->itemText(i);
+    QCOMPARE(entries, (QStringList{"By Title", "By Age", "By Gender", "By Last visit"}));
+    QCOMPARE(box->currentIndex(), 0);
+
+    box->activated(2);  // as a user's choice
+    QCOMPARE(f.table->state().sortBy(), qint64(1));
+    QCOMPARE(visibleIds(f.table), (QStringList{"p2", "p4", "p1", "p3", "p5"}));
+
+    QTest::mouseClick(f.table->findChild<QToolButton*>("toggleSortDirection"), Qt::LeftButton);
+    QCOMPARE(f.table->state().sortDirection(), qint64(-1));
+    QCOMPARE(box->currentIndex(), 2);
+}
+
+void TestDataTable::pillTapSetsAndClearsSearch() {
+    Fixture f(1200);
+    DataTableRow* row = f.row("p1");
+    QVERIFY(row);
+    DataTablePill* gender = nullptr;
+    for (auto* pill : row->visiblePills()) {
+        if (pill->labelKey() == "Gender") gender = pill;
+    }
+    QVERIFY(gender);
+    QCOMPARE(gender->value(), QString("Male"));
+    QVERIFY(!gender->isActive());
+
+    QTest::mouseClick(gender, Qt::LeftButton);
+    QCOMPARE(f.table->state().searchTerm(), QString("male"));
+    auto* search = f.table->searchField();
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(search->placeholderText(), QString("Filter: male"));
+    // "male" is also inside "female": every record matches.
+    QCOMPARE(f.table->state().filteredCount(), qsizetype(5));
+
+    // The same pill is now active; tapping it clears the search.
+    row = f.row("p1");
+    DataTablePill* active = nullptr;
+    for (auto* pill : row->visiblePills()) {
+        if (pill->labelKey() == "Gender") active = pill;
+    }
+    QVERIFY(active->isActive());
+    QTest::mouseClick(active, Qt::LeftButton);
+    QCOMPARE(f.table->state().searchTerm(), QString());
+    QCOMPARE(search->placeholderText(), QString::fromUtf8("🔍 Search..."));
+
+    // An age pill narrows to its value.
+    DataTablePill* age = f.row("p3")->visiblePills().at(0);
+    QCOMPARE(age->labelKey(), QString("Age"));
+    QTest::mouseClick(age, Qt::LeftButton);
+    QCOMPARE(visibleIds(f.table), QStringList{"p3"});
+}
+
+void TestDataTable::pillColoursAndTags() {
+    DataTableItem tagged = patient("t", "Tagged", "30", "Male");
+    tagged.labels.push_back({kTag1, "vip"});
+    tagged.labels.push_back({"Age2", std::nullopt});  // no value: no pill
+    Fixture f(1200, {tagged});
+    const auto pills = f.row("t")->visiblePills();
+    QStringList keys;
+    for (auto* p : pills) keys << p->labelKey();
+    QCOMPARE(keys, (QStringList{"Age", "Gender", "Last visit", kTag1}));
+    // Orange, green, teal, blue.
+    QCOMPARE(pills.at(0)->color(), QColor(0xFFF7630C));
+    QCOMPARE(pills.at(1)->color(), QColor(0xFF107C10));
+    QCOMPARE(pills.at(2)->color(), QColor(0xFF00B294));
+    QCOMPARE(pills.at(3)->color(), QColor(0xFF0078D4));
+    // A tag's key is its zero-width spaces; the pill is narrower than one
+    // that also shows a key.
+    QCOMPARE(pills.at(3)->labelText(), kTag1);
+    QVERIFY(pills.at(3)->sizeHint().width() < pills.at(1)->sizeHint().width());
+}
+
+void TestDataTable::typingReplacesPillSearchAndClearButtonClears() {
+    Fixture f(1200);
+    f.table->state().setSearchTerm("male");
+    auto* search = f.table->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, "pat");
+    QCOMPARE(f.table->state().searchTerm(), QString("pat"));
+    QCOMPARE(search->placeholderText(), QString("Filter: pat"));
+
+    auto* clearAction = search->findChild<QAction*>("_q_qlineeditclearaction");
+    QVERIFY(clearAction);
+    QToolButton* clear = nullptr;
+    for (auto* b : search->findChildren<QToolButton*>()) {
+        if (b->defaultAction() == clearAction) clear = b;
+    }
+    QVERIFY(clear);
+    clear->click();
+    QCOMPARE(search->text(), QString());
+    QCOMPARE(f.table->state().searchTerm(), QString());
+}
+
+void TestDataTable::rowMenuEntries() {
+    std::vector<DataTableItem> items{patient("a", "Ann", "30", "Female"), patient("b", "Bob", "40", "Male", true)};
+    QStringList pressed;
+    DataTableOptions options;
+    FakeStore store;
+    QStringList opened;
+    options.store = DataTableArchiving::of(store);
+    options.onSelect = [&opened](const QString& id) { opened << id; };
+    options.itemActions = {{QIcon(), "Call", [&pressed](const QString& id) { pressed << "call:" + id; }}};
+    DataTable table(std::move(options));
+    table.setItems(items);
+
+    std::unique_ptr<QMenu> ann(table.buildRowMenu("a", nullptr));
+    QCOMPARE(actionTexts(ann.get()), (QStringList{"Ann", "|", "Call", "Archive"}));
+    std::unique_ptr<QMenu> bob(table.buildRowMenu("b", nullptr));
+    QCOMPARE(actionTexts(bob.get()), (QStringList{"Bob", "|", "Call", "Restore"}));
+
+    ann->actions().at(0)->trigger();
+    ann->actions().at(2)->trigger();
+    ann->actions().at(3)->trigger();
+    bob->actions().at(3)->trigger();
+    QCOMPARE(opened, QStringList{"a"});
+    QCOMPARE(pressed, QStringList{"call:a"});
+    QCOMPARE(store.archived, QStringList{"a"});
+    QCOMPARE(store.restored, QStringList{"b"});
+}
+
+void TestDataTable::rowMenuOmitsArchiveWhileRecordIsOpen() {
+    Fixture f(1200, {patient("a", "Ann", "30", "Female"), patient("b", "Bob", "40", "Male", true)});
+    f.openPanelIds = {"a", "b"};
+    // Pressing the row's menu button opens the menu built at that moment.
+    QTest::mouseClick(f.row("a")->menuButton(), Qt::LeftButton);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+    QCOMPARE(actionTexts(menu), QStringList{"Ann"});
+    menu->close();
+    std::unique_ptr<QMenu> bob(f.table->buildRowMenu("b", nullptr));
+    QCOMPARE(actionTexts(bob.get()), QStringList{"Bob"});
+
+    f.openPanelIds = {"b"};
+    std::unique_ptr<QMenu> ann(f.table->buildRowMenu("a", nullptr));
+    QCOMPARE(actionTexts(ann.get()), (QStringList{"Ann", "Archive"}));
+}
+
+void TestDataTable::rowTapOpensRecord() {
+    Fixture f(1200);
+    DataTableRow* row = f.row("p2");
+    QTest::mouseClick(row->titleCell(), Qt::LeftButton);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() - 3));
+    QCOMPARE(f.opened, (QStringList{"p2", "p2"}));
+    // The check box selects without opening.
+    QTest::mouseClick(f.checkBox("p2"), Qt::LeftButton);
+    QCOMPARE(f.opened.size(), 2);
+    QCOMPARE(f.table->state().selectedIds(), QStringList{"p2"});
+}
+
+void TestDataTable::archiveSelectedCountsHiddenSelection() {
+    FakeStore store;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    DataTableOptions options;
+    options.actions = {archiveSelected(DataTableArchiving::of(store))};
+    auto* table = new DataTable(std::move(options), {}, &window);
+    layout->addWidget(table);
+    table->setItems(patients(5));
+    window.resize(1200, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    for (const QString id : {"p4", "p1", "p2"}) QTest::mouseClick(table->findChild<QCheckBox*>("dt_cb_" + id), Qt::LeftButton);
+    // p4 is filtered out by the search.
+    table->searchField()->setFocus();
+    QTest::keyClicks(table->searchField(), "0");
+    QTest::keyClicks(table->searchField(), "1");
+    QCOMPARE(table->state().filteredCount(), qsizetype(1));
+
+    auto* button = table->findChild<QAbstractButton*>("dataTableAction_0");
+    QVERIFY(button);
+    QVERIFY(button->findChild<QLabel*>("archiveSelected"));
+    QCOMPARE(button->findChild<QLabel*>("archiveSelected")->text(), QString("Archive Selected"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QFrame* flyout = ArchiveSelectedFlyout::instance().flyout();
+    QVERIFY(flyout);
+    QTRY_VERIFY(flyout->isVisible());
+    QVERIFY(flyout->width() >= 118);
+    QVERIFY(flyout->findChild<QLabel*>("archiveSelectedQuestion")->text().endsWith(" (3)"));
+    QVERIFY(flyout->findChild<QPushButton*>("cancel"));
+    QTest::mouseClick(flyout->findChild<QPushButton*>("archiveSelectedConfirm"), Qt::LeftButton);
+    QCOMPARE(store.archived, (QStringList{"p4", "p1", "p2"}));
+    QTRY_VERIFY(!ArchiveSelectedFlyout::instance().flyout());
+    // The selection stays.
+    QCOMPARE(table->state().selectedIds(), (QStringList{"p4", "p1", "p2"}));
+}
+
+void TestDataTable::archiveSelectedIgnoresEmptySelection() {
+    FakeStore store;
+    DataTableAction action = archiveSelected(DataTableArchiving::of(store));
+    QVERIFY(!action.title);
+    QVERIFY(action.child);
+    action.onPressed({});
+    QVERIFY(!ArchiveSelectedFlyout::instance().flyout());
+
+    // Cancel closes without archiving.
+    action.onPressed({"x"});
+    QFrame* flyout = ArchiveSelectedFlyout::instance().flyout();
+    QVERIFY(flyout);
+    QTRY_VERIFY(flyout->isVisible());
+    QTest::mouseClick(flyout->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    QTRY_VERIFY(!ArchiveSelectedFlyout::instance().flyout());
+    QVERIFY(store.archived.isEmpty());
+}
+
+void TestDataTable::commandBarPassesSelectionInOrder() {
+    QList<QStringList> received;
+    DataTableAction add;
+    add.title = QString("Add");
+    add.onPressed = [&received](const QStringList& ids) { received << ids; };
+    Fixture f(1200, patients(5), {add});
+    auto* button = f.table->findChild<QAbstractButton*>("dataTableAction_0");
+    QCOMPARE(button->text(), QString("Add"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(f.checkBox("p3"), Qt::LeftButton);
+    QTest::mouseClick(f.checkBox("p1"), Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(received, (QList<QStringList>{{}, {"p3", "p1"}}));
+    QCOMPARE(f.table->state().selectedIds(), (QStringList{"p3", "p1"}));
+}
+
+void TestDataTable::pagingControls() {
+    Fixture f(1200, patients(12));
+    f.table->state().choosePageSize(10);
+    auto* paging = f.table->pagination();
+    QVERIFY(paging->isVisibleTo(&f.window));
+    QVERIFY(!paging->previousButton()->isEnabled());
+    QVERIFY(paging->nextButton()->isEnabled());
+    QCOMPARE(paging->pageText()->text(), QString("Page 1 of 2"));
+    QStringList sizes;
+    for (int i = 0; i < paging->pageSizeBox()->count(); ++i) sizes << paging->pageSizeBox()->itemText(i);
+    QCOMPARE(sizes, (QStringList{"Show 10", "Show 20", "Show 50", "Show 100", "Show 200", "Show 500"}));
+    QCOMPARE(paging->pageSizeBox()->currentText(), QString("Show 10"));
+    QCOMPARE(f.table->listController()->countLabel()->text(), QString("Showing 10/12"));
+
+    QTest::mouseClick(paging->nextButton(), Qt::LeftButton);
+    QCOMPARE(paging->pageText()->text(), QString("Page 2 of 2"));
+    QVERIFY(paging->previousButton()->isEnabled());
+    QVERIFY(!paging->nextButton()->isEnabled());
+    QCOMPARE(visibleIds(f.table), (QStringList{"p11", "p12"}));
+    QCOMPARE(f.table->listController()->countLabel()->text(), QString("Showing 2/12"));
+
+    paging->pageSizeBox()->activated(1);  // "Show 20"
+    QCOMPARE(f.table->state().perPage(), qint64(20));
+    QCOMPARE(f.table->state().page(), qint64(0));
+    QVERIFY(!paging->isVisibleTo(&f.window));
+    QCOMPARE(f.table->visibleRows().size(), 12);
+}
+
+void TestDataTable::selectionSurvivesPaging() {
+    Fixture f(1200, patients(12));
+    f.table->state().choosePageSize(10);
+    QTest::mouseClick(f.checkBox("p2"), Qt::LeftButton);
+    QTest::mouseClick(f.table->pagination()->nextButton(), Qt::LeftButton);
+    QVERIFY(!f.checkBox("p2"));
+    QTest::mouseClick(f.checkBox("p12"), Qt::LeftButton);
+    QTest::mouseClick(f.table->pagination()->previousButton(), Qt::LeftButton);
+    QVERIFY(f.checkBox("p2")->isChecked());
+    QVERIFY(!f.checkBox("p3")->isChecked());
+    QCOMPARE(f.table->state().selectedIds(), (QStringList{"p2", "p12"}));
+}
+
+void TestDataTable::emptyList() {
+    Fixture f(1200, {});
+    QVERIFY(f.table->noItemsBar()->isVisibleTo(&f.window));
+    QCOMPARE(f.table->noItemsBar()->findChild<QLabel*>("dataTableNoItemsText")->text(), QString("No items found"));
+    QCOMPARE(f.table->listController()->countLabel()->text(), QString("Showing 0/0"));
+    QVERIFY(!f.table->listController()->chips()->isVisibleTo(&f.window));
+    QVERIFY(!f.table->pagination()->isVisibleTo(&f.window));
+    QVERIFY(f.table->visibleRows().isEmpty());
+
+    // Records that arrive later show, but the label keys stay as first seen.
+    f.table->setItems(patients(3));
+    QVERIFY(!f.table->noItemsBar()->isVisibleTo(&f.window));
+    QCOMPARE(f.table->visibleRows().size(), 3);
+    QVERIFY(f.row("p1")->visiblePills().isEmpty());
+    QCOMPARE(f.table->findChild<QComboBox*>("dataTableSortBy")->count(), 1);
+}
+
+void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
+    Fixture f(1200, patients(60));
+    auto* search = f.table->searchField();
+    search->setFocus();
+    QTest::keyClicks(search, "patient");
+    search->setCursorPosition(3);
+    QScrollBar* bar = f.table->listView()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    QCheckBox* firstBox = f.checkBox("p1");
+
+    std::vector<DataTableItem> fresh = patients(60);
+    fresh[0].title = "Patient 01 renamed";
+    f.table->setItems(std::move(fresh));
+
+    QCOMPARE(search->text(), QString("patient"));
+    QCOMPARE(search->cursorPosition(), 3);
+    QVERIFY(search->hasFocus());
+    QCOMPARE(bar->value(), scrolled);
+    // The same row widgets show the new list.
+    QCOMPARE(f.checkBox("p1"), firstBox);
+    QCOMPARE(f.row("p1")->titleCell()->title(), QString("Patient 01 renamed"));
+}
+
+void TestDataTable::screenshotOfSecondPage() {
+    std::vector<DataTableItem> items;
+    const QStringList names{"Ali Hassan",   "Maria Lopez", "John Smith",  QString::fromUtf8("أحمد علي"),
+                            "Chloé Martin", "Karl Weber",  "Sara Haddad", "Lucas Moreau"};
+    for (int i = 0; i < 36; ++i) {
+        DataTableItem item;
+        item.id = "r" + QString::number(i);
+        item.title = names.at(i % names.size()) + " " + QString::number(i + 1);
+        item.archived = i % 7 == 3;
+        item.labels = {{"Age", QString::number(18 + (i * 7) % 60)},
+                       {"Gender", i % 2 ? "Male" : "Female"},
+                       {"Last visit", QString::number((i * 5) % 40) + " days ago"}};
+        if (i % 3 == 0) item.labels.push_back({kTag1, "diabetic"});
+        if (i % 4 == 1) item.labels.push_back({QString(2, QChar(0x200B)), "vip"});
+        items.push_back(std::move(item));
+    }
+    DataTableAction add;
+    add.title = QString("Add");
+    add.icon = QIcon();
+    add.onPressed = [](const QStringList&) {};
+    FakeStore store;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    DataTableOptions options;
+    options.actions = {add, archiveSelected(DataTableArchiving::of(store))};
+    auto* table = new DataTable(std::move(options), {}, &window);
+    layout->addWidget(table);
+    table->setItems(std::move(items));
+    table->state().choosePageSize(20);
+    table->state().nextPage();
+    table->state().itemSelectToggle("r22", true);
+    table->state().itemSelectToggle("r25", true);
+    window.resize(1200, 820);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(table->pagination()->pageText()->text(), QString("Page 2 of 2"));
+    QCOMPARE(table->visibleRows().size(), 16);
+    const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) QVERIFY(window.grab().save(dir + "/data_table_page2.png"));
+}
+
+KALVO_UI_TEST_MAIN(TestDataTable)
+#include "test_data_table.moc"
