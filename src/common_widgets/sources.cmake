@@ -10,6 +10,10 @@ list(APPEND KALVO_UI_SOURCES
   common_widgets/content_dialog.cpp common_widgets/content_dialog.h
   common_widgets/info_bar.cpp common_widgets/info_bar.h
   common_widgets/toggle_switch.cpp common_widgets/toggle_switch.h
+  common_widgets/call_icon_button.cpp common_widgets/call_icon_button.h
+  common_widgets/acrylic_button.cpp common_widgets/acrylic_button.h
+  common_widgets/swipe_detector.cpp common_widgets/swipe_detector.h
+  common_widgets/app_logo.cpp common_widgets/app_logo.h
 )
 list(APPEND KALVO_UI_RESOURCE_FILES
   ${PROJECT_SOURCE_DIR}/assets/images/logo.svg

@@ -1,3 +1,4 @@
 # Application services; each service folder adds its own files here.
 include(services/app_state/sources.cmake)
 include(services/photo_files.cmake)
+include(services/url_opener/sources.cmake)

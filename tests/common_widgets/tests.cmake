@@ -1,1 +1,2 @@
 kalvo_add_test(test_shared_widgets UI common_widgets/test_shared_widgets.cpp)
+kalvo_add_test(test_small_controls UI common_widgets/test_small_controls.cpp)

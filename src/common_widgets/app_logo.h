@@ -1,0 +1,29 @@
+// The application logo with the product name and the version under it. The
+// version is asked for once per process and remembered; a failed ask is
+// tried again by the next logo.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace kalvo {
+
+class AppLogo : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString kLogoFile = QStringLiteral(":/assets/images/logo.svg");
+
+    explicit AppLogo(QWidget* parent = nullptr);
+
+    QString versionText() const;
+    // The version every new logo starts with ("" until known).
+    static QString rememberedVersion();
+    static void forgetVersionForTests();
+
+private:
+    QLabel* _version;
+};
+
+}  // namespace kalvo
