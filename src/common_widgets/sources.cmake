@@ -14,6 +14,7 @@ list(APPEND KALVO_UI_SOURCES
   common_widgets/acrylic_button.cpp common_widgets/acrylic_button.h
   common_widgets/swipe_detector.cpp common_widgets/swipe_detector.h
   common_widgets/app_logo.cpp common_widgets/app_logo.h
+  common_widgets/item_title.cpp common_widgets/item_title.h
 )
 list(APPEND KALVO_UI_RESOURCE_FILES
   ${PROJECT_SOURCE_DIR}/assets/images/logo.svg

@@ -4,9 +4,9 @@
 
 #include <QColor>
 
-namespace kalvo {
+#include "core/settings/local_settings.h"  // ThemeMode, the per-computer theme choice
 
-enum class ThemeMode { light, dark };
+namespace kalvo {
 
 struct ThemeColors {
     ThemeMode mode = ThemeMode::light;
