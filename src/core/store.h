@@ -1,0 +1,179 @@
+// Store<R>: every record of one kind in memory, in an ObservableDict that
+// views and services observe. With a SaveLocal (the clinic-wide settings
+// only) each changed record is written to the box as its JSON text and the
+// store can reload itself from the box.
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "core/box/save_local.h"
+#include "core/errors.h"
+#include "core/observable.h"
+#include "core/observable_dict.h"
+#include "core/pending.h"
+
+namespace kalvo {
+
+template <class R>
+class Store {
+public:
+    using Json = nlohmann::ordered_json;
+    // Makes a record from a JSON object or a table row.
+    using Modeling = std::function<R(const Json&)>;
+
+    Store(bool demoMode, Modeling modeling, ObservableState<bool>& showArchived)
+        : modeling(std::move(modeling)), demoMode(demoMode), _showArchived(showArchived) {
+        loaded = deleteMemoryAndLoadFromPersistence();
+    }
+    virtual ~Store() { *_alive = false; }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    ObservableDict<R> observableDict;
+    const Modeling modeling;
+    const bool demoMode;
+    // The box pair of a box-backed store; none for the table-backed stores.
+    std::shared_ptr<SaveLocal> local;
+    // Ids changed since they were last written to `local`.
+    QSet<QString> pendingChanges;
+    // The load from `local` (done at once without one).
+    Pending<void> loaded;
+
+    // The stored record, without a copy; valid until the store next changes.
+    const R* find(const QString& id) const { return observableDict.find(id); }
+    std::optional<R> get(const QString& id) const {
+        const R* r = find(id);
+        return r ? std::optional<R>(*r) : std::nullopt;
+    }
+    bool has(const QString& id) const { return observableDict.contains(id); }
+    // A snapshot of all records in insertion order.
+    RecordMap<R> docs() const { return observableDict.docs(); }
+    // All records, without a copy.
+    const RecordMap<R>& records() const { return observableDict.map(); }
+
+    // Whether `present` lists the record: not archived (unless archived
+    // records are shown) and not locked for the current user.
+    bool isShown(const R& record) const {
+        if (record.archived.value_or(false) && !_showArchived()) return false;
+        return !record.locked();
+    }
+    // The shown records, in insertion order.
+    RecordMap<R> present() const {
+        RecordMap<R> out;
+        observableDict.map().forEach([&](const R& r) {
+            if (isShown(r)) out.insert(r.id, r);
+        });
+        return out;
+    }
+
+    // Puts the record into the store; the returned result completes when it
+    // is kept (record stores: when its row is written, or fails with why not).
+    virtual Pending<void> set(const R& record) {
+        observableDict.set(record);
+        return Pending<void>::resolved();
+    }
+
+    // Every view of the store redraws; nothing is persisted.
+    void notify() { observableDict.notifyView(); }
+
+    // Changes the flag in memory only; a box-backed store persists it
+    // through change processing, a table row keeps the old flag until the
+    // record is next saved.
+    void archive(const QString& id) { setArchived(id, true); }
+    void unarchive(const QString& id) { setArchived(id, false); }
+
+    virtual Pending<void> load() { return deleteMemoryAndLoadFromPersistence(); }
+
+    // Replaces the records with those in `local`; does nothing without it.
+    Pending<void> deleteMemoryAndLoadFromPersistence() {
+        if (!local) return Pending<void>::resolved();
+        auto alive = _alive;
+        return local->getAll().then([this, alive](const QStringList& values) {
+            if (!*alive) return;
+            QList<R> records;
+            records.reserve(values.size());
+            for (const QString& text : values) {
+                const Json map = Json::parse(text.toStdString(), nullptr, false);
+                if (!map.is_object()) throw KalvoError("A stored record is not a JSON object: " + text);
+                records.push_back(modeling(map));
+            }
+            replaceAll(records);
+        });
+    }
+
+    // Starts change processing; only the first call does anything.
+    virtual void init() {
+        if (_initialized) return;
+        _initialized = true;
+        observableDict.observe(ObserverKey::named(this, "Store::changes"),
+                               [this](const DictEvents& events) { onChanges(events); });
+    }
+    bool isInitialized() const { return _initialized; }
+
+protected:
+    // One silent clear and set-all, then exactly one "__ignore_view__".
+    void replaceAll(const QList<R>& records) {
+        observableDict.silently([&] {
+            observableDict.clear();
+            observableDict.setAll(records);
+        });
+        observableDict.notifyView();
+    }
+
+    ObservableState<bool>& showArchivedSwitch() const { return _showArchived; }
+    // Cleared when the store is destroyed; completions that arrive later
+    // check it before touching the store.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+
+private:
+    void setArchived(const QString& id, bool archived) {
+        const R* stored = find(id);
+        if (!stored) return;
+        R changed = *stored;
+        changed.archived = archived;
+        observableDict.set(changed);
+    }
+
+    void onChanges(const DictEvents& events) {
+        if (!events.isEmpty() && events.first().type == DictEventType::modify &&
+            events.first().id == kIgnoreViewId)
+            return;
+        for (const auto& e : events) pendingChanges.insert(e.id);
+        _processChanges();
+    }
+
+    void _processChanges() {
+        if (demoMode) notify();
+        if (!local || pendingChanges.isEmpty() || observableDict.map().isEmpty()) return;
+        BoxEntries entries;
+        QList<QString> written;
+        for (const QString& id : std::as_const(pendingChanges)) {
+            if (const R* r = find(id)) {
+                entries.emplace_back(id, QString::fromStdString(r->toJson().dump()));
+                written.push_back(id);
+            }
+        }
+        // Ids that are gone (removed records, the "removed all" marker)
+        // are never written; the box keeps a removed record's last text.
+        pendingChanges = QSet<QString>(written.begin(), written.end());
+        if (entries.empty()) return;
+        auto alive = _alive;
+        local->put(entries).subscribe(
+            [this, alive, written] {
+                if (!*alive) return;
+                for (const auto& id : written) pendingChanges.remove(id);
+            },
+            [](std::exception_ptr error) { reportUnhandled(error, QStringLiteral("saving to local storage")); });
+    }
+
+    ObservableState<bool>& _showArchived;
+    bool _initialized = false;
+};
+
+}  // namespace kalvo

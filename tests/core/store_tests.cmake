@@ -1,0 +1,1 @@
+kalvo_add_test(test_store CORE core/test_store.cpp)

@@ -1,0 +1,58 @@
+// A LAN client for tests: connected or not as the test says, records every
+// forwarded record and every pull, and fires the "data synced" notice on
+// demand. Installed for the lifetime of the object.
+#pragma once
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "core/lan_client_hooks.h"
+
+namespace kalvo::test {
+
+class FakeLanClient : public LanClientHooks {
+public:
+    bool connected = false;
+    std::vector<PatientBasic> forwardedPatients;
+    std::vector<AppointmentBasic> forwardedAppointments;
+    // "patients" or "appointments", one entry per pull in call order.
+    QStringList pulls;
+
+    bool isConnected() const override { return connected; }
+    Pending<void> syncPatientsFromServer() override {
+        pulls << QStringLiteral("patients");
+        return Pending<void>::resolved();
+    }
+    Pending<void> syncAppointmentsFromServer() override {
+        pulls << QStringLiteral("appointments");
+        return Pending<void>::resolved();
+    }
+    Pending<void> upsertPatientBasic(const PatientBasic& patient) override {
+        forwardedPatients.push_back(patient);
+        return Pending<void>::resolved();
+    }
+    Pending<void> upsertAppointmentBasic(const AppointmentBasic& appointment) override {
+        forwardedAppointments.push_back(appointment);
+        return Pending<void>::resolved();
+    }
+
+    static void fireDataSynced() { lanDataSynced().notifyObservers(DataSynced{}); }
+};
+
+// Installs a fake while it lives and puts the disconnected default back.
+class FakeLanClientScope {
+public:
+    FakeLanClientScope() : _client(std::make_shared<FakeLanClient>()) { setLanClientHooks(_client); }
+    ~FakeLanClientScope() { setLanClientHooks(nullptr); }
+    FakeLanClientScope(const FakeLanClientScope&) = delete;
+    FakeLanClientScope& operator=(const FakeLanClientScope&) = delete;
+
+    FakeLanClient& operator*() const { return *_client; }
+    FakeLanClient* operator->() const { return _client.get(); }
+
+private:
+    std::shared_ptr<FakeLanClient> _client;
+};
+
+}  // namespace kalvo::test
