@@ -20,10 +20,18 @@ std::shared_ptr<CurrentUserInfo>& holder() {
 
 }  // namespace
 
+ObservableState<int>& currentUserChanges() {
+    static ObservableState<int> feed{0};
+    return feed;
+}
+
+CurrentUserInfo::CurrentUserInfo() : changes(currentUserChanges()) {}
+
 CurrentUserInfo& currentUserInfo() { return *holder(); }
 
 void setCurrentUserInfo(std::shared_ptr<CurrentUserInfo> user) {
     holder() = user ? std::move(user) : std::make_shared<NobodyLoggedIn>();
+    currentUserChanges().set(currentUserChanges()() + 1);
 }
 
 }  // namespace kalvo

@@ -1,4 +1,4 @@
-// The current user as the shell sees it: role, permissions and e-mail, a
+// The current user: id, role, linked doctor, permissions and e-mail, a
 // change feed and the log-out. The accounts service provides the real one;
 // until then nobody is logged in.
 #pragma once
@@ -18,6 +18,8 @@ public:
     virtual QString currentUserId() const = 0;
     // "admin", "doctor" or "secretary"; "" when nobody is logged in.
     virtual QString currentUserRole() const = 0;
+    // The id of the doctor record linked to the user, "" when none.
+    virtual QString currentDoctorId() const { return QString(); }
     // The stored address, "" when the user has none.
     virtual QString currentUserEmail() const = 0;
     // True only when the user's permission map holds true for the key.
@@ -28,13 +30,22 @@ public:
     bool isAdmin() const { return currentUserRole() == QLatin1String("admin"); }
     bool isDoctor() const { return currentUserRole() == QLatin1String("doctor"); }
 
-    // Notifies at every log-in, restored log-in and log-out.
-    ObservableState<int> changes{0};
+    // Notifies at every log-in, restored log-in and log-out. One feed for
+    // the process, shared by every implementation, so listeners stay when
+    // the implementation is replaced.
+    ObservableState<int>& changes;
+
+protected:
+    CurrentUserInfo();
 };
+
+// The process-wide change feed behind CurrentUserInfo::changes.
+ObservableState<int>& currentUserChanges();
 
 // The process-wide current user; nobody until an implementation is set.
 CurrentUserInfo& currentUserInfo();
-// Replaces the current user (the accounts service at start-up, tests).
+// Replaces the current user (the accounts service at start-up, tests) and
+// notifies the change feed.
 void setCurrentUserInfo(std::shared_ptr<CurrentUserInfo> user);
 
 }  // namespace kalvo

@@ -1,0 +1,44 @@
+// The current user's change feed is one for the process: listeners stay when
+// the accounts service installs its implementation, and the installation
+// itself counts as a change.
+#include "core/current_user.h"
+#include "support/test_main.h"
+
+using namespace kalvo;
+
+namespace {
+
+class Doctor1 : public CurrentUserInfo {
+public:
+    QString currentUserId() const override { return "u1"; }
+    QString currentUserRole() const override { return "doctor"; }
+    QString currentDoctorId() const override { return "d1"; }
+    QString currentUserEmail() const override { return QString(); }
+    bool hasPermission(const QString&) const override { return true; }
+    void logout() override {}
+};
+
+}  // namespace
+
+class TestCurrentUser : public QObject {
+    Q_OBJECT
+private slots:
+    void listenersStayWhenTheUserIsReplaced() {
+        int heard = 0;
+        currentUserInfo().changes.observe(ObserverKey::named(this, "listener"), [&](const int&) { ++heard; });
+        QCOMPARE(currentUserInfo().currentDoctorId(), QString());
+        setCurrentUserInfo(std::make_shared<Doctor1>());
+        QTRY_COMPARE(heard, 1);
+        QCOMPARE(currentUserInfo().currentDoctorId(), QString("d1"));
+        QVERIFY(currentUserInfo().isDoctor());
+        currentUserInfo().changes.set(7);  // a log-out inside the service
+        QTRY_COMPARE(heard, 2);
+        setCurrentUserInfo(nullptr);
+        QTRY_COMPARE(heard, 3);
+        QCOMPARE(currentUserInfo().currentUserRole(), QString());
+        currentUserChanges().unObserve(ObserverKey::named(this, "listener"));
+    }
+};
+
+KALVO_CORE_TEST_MAIN(TestCurrentUser)
+#include "test_current_user.moc"
