@@ -2,3 +2,4 @@
 include(services/app_state/sources.cmake)
 include(services/photo_files.cmake)
 include(services/url_opener/sources.cmake)
+include(services/localization/sources.cmake)

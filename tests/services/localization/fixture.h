@@ -1,0 +1,42 @@
+// The key lists of the translation tables, read from tests/data.
+#pragma once
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace kalvo::test {
+
+inline QJsonObject tableKeysFixture() {
+    QFile file(qEnvironmentVariable("KALVO_TEST_DATA") + "/localization/table_keys.json");
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read the table key fixture");
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+inline QStringList stringList(const QJsonValue& value) {
+    QStringList out;
+    for (const auto& v : value.toArray()) out << v.toString();
+    return out;
+}
+
+// Every key of the English table, in its order.
+inline QStringList allKeys(const QJsonObject& fixture) {
+    QStringList keys;
+    for (const auto& group : fixture["groups"].toArray()) keys << stringList(group.toObject()["keys"]);
+    return keys;
+}
+
+// The keys the table of `index` (0 English … 4 German) holds, in order.
+inline QStringList expectedKeys(const QJsonObject& fixture, int index) {
+    QStringList keys = allKeys(fixture);
+    QStringList lacking;
+    if (index == 1 || index == 2 || index == 3) lacking << stringList(fixture["lackingInFrenchArabicSpanish"]);
+    if (index == 3) lacking << stringList(fixture["lackingInSpanishAlso"]);
+    for (const auto& key : lacking) keys.removeAll(key);
+    return keys;
+}
+
+}  // namespace kalvo::test
