@@ -1,0 +1,54 @@
+#include "core/database/database.h"
+
+#include <sqlite3.h>
+
+namespace kalvo::db {
+
+void Database::checkOpen(const SqliteConnection& connection, quint64 serial) {
+    if (serial == 0 || !connection.isOpen() || connection.serial() != serial)
+        throw DatabaseError(QStringLiteral("database_closed"), SQLITE_MISUSE);
+}
+
+Pending<Rows> Database::query(const QString& sql, const Params& params) const {
+    return run<Rows>([sql, params](SqliteConnection& c) { return c.query(sql, params); });
+}
+
+Pending<ExecResult> Database::execute(const QString& sql, const Params& params) const {
+    return run<ExecResult>([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
+}
+
+Pending<Rows> Database::selectAll(const QString& table, const QString& orderBy) const {
+    return run<Rows>([table, orderBy](SqliteConnection& c) { return c.selectAll(table, orderBy); });
+}
+
+Pending<ExecResult> Database::insert(const QString& table, const Row& row, Conflict conflict) const {
+    return run<ExecResult>([table, row, conflict](SqliteConnection& c) { return c.insert(table, row, conflict); });
+}
+
+Pending<void> Database::insertOrReplace(const QString& table, const Row& row) const {
+    return run<void>([table, row](SqliteConnection& c) { c.insert(table, row, Conflict::replace); });
+}
+
+Pending<std::int64_t> Database::update(const QString& table, const Row& row, const QString& where,
+                                       const Params& whereParams) const {
+    return run<std::int64_t>(
+        [table, row, where, whereParams](SqliteConnection& c) { return c.update(table, row, where, whereParams); });
+}
+
+Pending<std::int64_t> Database::deleteById(const QString& table, const QString& id) const {
+    return run<std::int64_t>([table, id](SqliteConnection& c) { return c.deleteById(table, id); });
+}
+
+Pending<std::int64_t> Database::deleteWhere(const QString& table, const QString& where,
+                                            const Params& whereParams) const {
+    return run<std::int64_t>(
+        [table, where, whereParams](SqliteConnection& c) { return c.deleteWhere(table, where, whereParams); });
+}
+
+Pending<void> Database::commit(const DbBatch& batch) const {
+    return run<void>([batch](SqliteConnection& c) {
+        inTransaction<void>(c, [&batch](DbTransaction& t) { batch.runIn(t); });
+    });
+}
+
+}  // namespace kalvo::db

@@ -1,0 +1,98 @@
+// Database: the handle of the open clinic database that DatabaseHelper
+// gives. Every call queues one job on the database worker and completes
+// later, on the user-interface thread. SQL texts, table names, where and
+// order texts are fixed texts of the calling code; values always go in as
+// "?" parameters. A handle of a connection that has been closed fails every
+// call with "database_closed".
+#pragma once
+
+#include <type_traits>
+
+#include "core/database/db_batch.h"
+#include "core/database/db_transaction.h"
+#include "core/database/db_worker.h"
+#include "core/pending.h"
+
+namespace kalvo::db {
+
+class Database {
+public:
+    Database() = default;
+    explicit Database(quint64 serial) : _serial(serial) {}
+
+    quint64 serial() const { return _serial; }
+    bool operator==(const Database&) const = default;
+
+    Pending<Rows> query(const QString& sql, const Params& params = {}) const;
+    Pending<ExecResult> execute(const QString& sql, const Params& params = {}) const;
+    // Every row of a table, ordered by a fixed text such as "created_at DESC".
+    Pending<Rows> selectAll(const QString& table, const QString& orderBy = QString()) const;
+    // Keys of `row` must be columns of the table's fixed list.
+    Pending<ExecResult> insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail) const;
+    Pending<void> insertOrReplace(const QString& table, const Row& row) const;
+    // Gives the number of changed rows.
+    Pending<std::int64_t> update(const QString& table, const Row& row, const QString& where,
+                                 const Params& whereParams) const;
+    // Gives the number of deleted rows.
+    Pending<std::int64_t> deleteById(const QString& table, const QString& id) const;
+    Pending<std::int64_t> deleteWhere(const QString& table, const QString& where, const Params& whereParams) const;
+
+    // Runs `body(DbTransaction&) -> R` whole on the worker inside BEGIN
+    // IMMEDIATE ... COMMIT; a throw rolls back and fails the result. The body
+    // must touch no user-interface object.
+    template <class Body>
+    auto transaction(Body body) const;
+
+    // Runs every statement of the batch in one transaction.
+    Pending<void> commit(const DbBatch& batch) const;
+
+private:
+    template <class T, class Work>
+    Pending<T> run(Work work) const {
+        const quint64 serial = _serial;
+        return DbWorker::submit<T>([serial, work = std::move(work)](SqliteConnection& c) mutable {
+            checkOpen(c, serial);
+            return work(c);
+        });
+    }
+    static void checkOpen(const SqliteConnection& connection, quint64 serial);
+    template <class R>
+    static R inTransaction(SqliteConnection& connection, const std::function<R(DbTransaction&)>& body);
+
+    quint64 _serial = 0;
+};
+
+template <class R>
+R Database::inTransaction(SqliteConnection& connection, const std::function<R(DbTransaction&)>& body) {
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        DbTransaction transaction(connection);
+        if constexpr (std::is_void_v<R>) {
+            body(transaction);
+            connection.execute(QStringLiteral("COMMIT"));
+        } else {
+            R result = body(transaction);
+            connection.execute(QStringLiteral("COMMIT"));
+            return result;
+        }
+    } catch (...) {
+        if (connection.inTransaction()) {
+            try {
+                connection.execute(QStringLiteral("ROLLBACK"));
+            } catch (...) {
+                // The first error is the one to report.
+            }
+        }
+        throw;
+    }
+}
+
+template <class Body>
+auto Database::transaction(Body body) const {
+    using R = std::invoke_result_t<Body&, DbTransaction&>;
+    return run<R>([body = std::move(body)](SqliteConnection& c) mutable -> R {
+        return inTransaction<R>(c, std::function<R(DbTransaction&)>(std::move(body)));
+    });
+}
+
+}  // namespace kalvo::db

@@ -1,0 +1,112 @@
+#include "core/database/database_helper.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+
+#include "core/database/database_opener.h"
+#include "core/database/db_schema.h"
+#include "core/settings/local_settings.h"
+#include "utils/logger.h"
+#include "utils/paths.h"
+
+namespace kalvo::db {
+
+namespace {
+
+struct HelperState {
+    std::optional<Pending<Database>> current;
+    quint64 attempt = 0;
+    std::function<QString()> lanMode;
+};
+
+HelperState& state() {
+    static HelperState s;
+    return s;
+}
+
+QString lanMode() {
+    const auto& provider = state().lanMode;
+    return provider ? provider() : localSettings().lanMode;
+}
+
+Pending<Database> openDatabase() {
+    QString path;
+    if (lanMode() == QLatin1String("client")) {
+        consolePrint(QStringLiteral("Opening in-memory database for Client Mode"));
+        path = schema::kMemoryPath;
+    } else {
+        const QString dir = QDir(paths::appSupportDir()).filePath(schema::kFolderName);
+        if (!QDir().mkpath(dir)) {
+            return Pending<Database>::failedWith(DatabaseError("Cannot create the folder " + dir));
+        }
+        path = QDir(dir).filePath(schema::kFileName);
+        consolePrint("Opening database at: " + path);
+    }
+    return DbWorker::submit<quint64>([path](SqliteConnection& connection) {
+               DatabaseOpener::open(connection, path);
+               return connection.serial();
+           })
+        .then([](const quint64& serial) { return Database(serial); });
+}
+
+}  // namespace
+
+Pending<Database> DatabaseHelper::database() {
+    auto& s = state();
+    if (s.current) return *s.current;
+    const quint64 attempt = ++s.attempt;
+    Pending<Database> opening = openDatabase().catchError([attempt](std::exception_ptr error) -> Database {
+        consolePrint("error " + errorText(error) + " during open, closing...");
+        // Only this attempt is forgotten; a later open stays held.
+        if (state().attempt == attempt) state().current.reset();
+        std::rethrow_exception(error);
+    });
+    s.current = opening;
+    return opening;
+}
+
+Pending<void> DatabaseHelper::close() {
+    auto& s = state();
+    if (!s.current) return Pending<void>::resolved();
+    s.current.reset();
+    ++s.attempt;
+    // Runs after every statement queued so far.
+    return DbWorker::submit<void>([](SqliteConnection& connection) { connection.close(); });
+}
+
+Pending<bool> DatabaseHelper::databaseExists() {
+    return database().then([](const Database&) { return true; }).catchError([](std::exception_ptr) {
+        return false;
+    });
+}
+
+QString DatabaseHelper::getDbDirectory() {
+    const QString dir = QDir(paths::appSupportDir()).filePath(schema::kFolderName);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString DatabaseHelper::getDbFilePath() { return QDir(getDbDirectory()).filePath(schema::kFileName); }
+
+QStringList DatabaseHelper::getDatabaseFiles() {
+    const QString file = getDbFilePath();
+    QStringList existing;
+    for (const QString& candidate : {file, file + "-wal", file + "-shm"}) {
+        if (QFileInfo::exists(candidate)) existing << candidate;
+    }
+    return existing;
+}
+
+void DatabaseHelper::setLanModeProvider(std::function<QString()> provider) {
+    state().lanMode = std::move(provider);
+}
+
+void DatabaseHelper::shutdown() {
+    auto& s = state();
+    s.current.reset();
+    ++s.attempt;
+    DbWorker::shutdown();
+}
+
+}  // namespace kalvo::db

@@ -1,0 +1,32 @@
+// The value types of the database layer.
+//
+// A row is an ordered map of column name to value. It is an
+// nlohmann::ordered_json object, the same type the records read from and
+// write to: a row loaded from a table goes straight into a record's
+// fromJson, a record's row form goes straight into insertOrReplace, and
+// integers, reals, texts and nulls stay apart (REAL 20.0 stays 20.0).
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace kalvo::db {
+
+using Value = nlohmann::ordered_json;
+using Row = nlohmann::ordered_json;
+using Rows = std::vector<Row>;
+// Values bound to the "?" of a statement, in order. Flags bind as 1 and 0;
+// lists and maps bind as their compact JSON text.
+using Params = std::vector<Value>;
+
+// What a statement that returns no rows did.
+struct ExecResult {
+    std::int64_t changes = 0;
+    std::int64_t lastInsertRowId = 0;
+};
+
+// What an insert does when a row with the same key or unique value exists.
+enum class Conflict { fail, replace, ignore };
+
+}  // namespace kalvo::db

@@ -1,0 +1,281 @@
+#include "core/database/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <string>
+
+#include "core/database/database_error.h"
+#include "core/database/db_schema.h"
+
+namespace kalvo::db {
+
+namespace {
+
+// Prepared statements are kept per fixed text; the texts are few.
+constexpr int kStatementCacheLimit = 128;
+
+QString conflictClause(Conflict conflict) {
+    switch (conflict) {
+    case Conflict::replace: return QStringLiteral("INSERT OR REPLACE INTO ");
+    case Conflict::ignore: return QStringLiteral("INSERT OR IGNORE INTO ");
+    case Conflict::fail: break;
+    }
+    return QStringLiteral("INSERT INTO ");
+}
+
+// Resets a statement when the call that used it ends, however it ends.
+class StatementUse {
+public:
+    explicit StatementUse(sqlite3_stmt* stmt) : _stmt(stmt) {}
+    ~StatementUse() {
+        sqlite3_reset(_stmt);
+        sqlite3_clear_bindings(_stmt);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* _stmt;
+};
+
+Value columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        return Value(std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
+    }
+    case SQLITE_BLOB: {
+        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
+        const int size = sqlite3_column_bytes(stmt, i);
+        return Value::binary(std::vector<std::uint8_t>(bytes, bytes + size));
+    }
+    default: return Value();
+    }
+}
+
+}  // namespace
+
+SqliteConnection::~SqliteConnection() { close(); }
+
+void SqliteConnection::open(const QString& path) {
+    close();
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
+        throw DatabaseError(message + " (" + path + ")", rc);
+    }
+    static quint64 opens = 0;
+    _db = db;
+    _path = path;
+    _serial = ++opens;
+    // Another program (a backup tool, a test) may hold the file briefly.
+    sqlite3_busy_timeout(_db, 5000);
+}
+
+void SqliteConnection::close() {
+    if (!_db) return;
+    finalizeAll();
+    sqlite3_close_v2(_db);
+    _db = nullptr;
+    _path.clear();
+    _serial = 0;
+}
+
+void SqliteConnection::finalizeAll() {
+    for (auto* stmt : std::as_const(_statements)) sqlite3_finalize(stmt);
+    _statements.clear();
+}
+
+void SqliteConnection::fail(const QString& sql, int code) {
+    const QString message = _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("database_closed");
+    throw DatabaseError(message, code, sql);
+}
+
+sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
+    if (!_db) throw DatabaseError(QStringLiteral("database_closed"), SQLITE_MISUSE, sql);
+    if (auto* cached = _statements.value(sql)) return cached;
+    if (_statements.size() >= kStatementCacheLimit) finalizeAll();
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(_db, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) fail(sql, rc);
+    if (!stmt) throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE, sql);
+    _statements.insert(sql, stmt);
+    return stmt;
+}
+
+void SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params, const QString& sql) {
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size())) {
+        throw DatabaseError(QStringLiteral("expected %1 arguments, got %2").arg(expected).arg(params.size()),
+                            SQLITE_RANGE, sql);
+    }
+    for (int i = 0; i < expected; ++i) {
+        const Value& v = params[static_cast<size_t>(i)];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        switch (v.type()) {
+        case Value::value_t::null:
+        case Value::value_t::discarded: rc = sqlite3_bind_null(stmt, at); break;
+        case Value::value_t::boolean: rc = sqlite3_bind_int(stmt, at, v.get<bool>() ? 1 : 0); break;
+        case Value::value_t::number_integer: rc = sqlite3_bind_int64(stmt, at, v.get<std::int64_t>()); break;
+        case Value::value_t::number_unsigned: {
+            const auto u = v.get<std::uint64_t>();
+            rc = u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                     ? sqlite3_bind_int64(stmt, at, static_cast<std::int64_t>(u))
+                     : sqlite3_bind_double(stmt, at, static_cast<double>(u));
+            break;
+        }
+        case Value::value_t::number_float: rc = sqlite3_bind_double(stmt, at, v.get<double>()); break;
+        case Value::value_t::string: {
+            const auto& s = v.get_ref<const std::string&>();
+            // The parameters outlive the statement's use, so no copy is needed.
+            rc = sqlite3_bind_text64(stmt, at, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+            break;
+        }
+        case Value::value_t::binary: {
+            const auto& b = v.get_binary();
+            rc = sqlite3_bind_blob64(stmt, at, b.data(), b.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case Value::value_t::array:
+        case Value::value_t::object: {
+            const std::string text = v.dump();
+            rc = sqlite3_bind_text64(stmt, at, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+        if (rc != SQLITE_OK) fail(sql, rc);
+    }
+}
+
+Rows SqliteConnection::query(const QString& sql, const Params& params) {
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementUse use(stmt);
+    bind(stmt, params, sql);
+    const int count = sqlite3_column_count(stmt);
+    std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(count));
+    bool unique = true;
+    for (int i = 0; i < count; ++i) {
+        std::string name = sqlite3_column_name(stmt, i);
+        for (const auto& seen : names) unique = unique && seen != name;
+        names.push_back(std::move(name));
+    }
+    Rows rows;
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(sql, rc);
+        Row row = Row::object();
+        if (unique) {
+            // Names are distinct, so the map's key search can be skipped.
+            auto& entries = row.get_ref<Row::object_t&>();
+            entries.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                entries.Row::object_t::Container::emplace_back(names[static_cast<size_t>(i)], columnValue(stmt, i));
+        } else {
+            // A repeated name keeps the last column's value, as a map would.
+            for (int i = 0; i < count; ++i) row[names[static_cast<size_t>(i)]] = columnValue(stmt, i);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+ExecResult SqliteConnection::execute(const QString& sql, const Params& params) {
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementUse use(stmt);
+    bind(stmt, params, sql);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(sql, rc);
+    }
+    return {sqlite3_changes64(_db), sqlite3_last_insert_rowid(_db)};
+}
+
+const QStringList& SqliteConnection::checkedColumns(const QString& table) const {
+    const QStringList* columns = schema::columnsOf(table);
+    if (!columns) throw DatabaseError("no such table: " + table, SQLITE_ERROR);
+    return *columns;
+}
+
+QStringList SqliteConnection::checkedRowColumns(const QString& table, const Row& row) const {
+    const QStringList& allowed = checkedColumns(table);
+    if (!row.is_object() || row.empty()) throw DatabaseError("empty row for " + table, SQLITE_MISUSE);
+    QStringList used;
+    for (const auto& [key, value] : row.items()) {
+        const qsizetype at = allowed.indexOf(QString::fromStdString(key));
+        if (at < 0) throw DatabaseError("no such column: " + table + "." + QString::fromStdString(key), SQLITE_ERROR);
+        used << allowed.at(at);  // the fixed name, never the caller's text
+    }
+    return used;
+}
+
+Rows SqliteConnection::selectAll(const QString& table, const QString& orderBy) {
+    checkedColumns(table);
+    QString sql = "SELECT * FROM " + table;
+    if (!orderBy.isEmpty()) sql += " ORDER BY " + orderBy;
+    return query(sql);
+}
+
+ExecResult SqliteConnection::insert(const QString& table, const Row& row, Conflict conflict) {
+    const QStringList columns = checkedRowColumns(table, row);
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), columns.size());
+    const QString sql =
+        conflictClause(conflict) + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")";
+    Params params;
+    params.reserve(row.size());
+    for (const auto& [key, value] : row.items()) params.push_back(value);
+    return execute(sql, params);
+}
+
+std::int64_t SqliteConnection::update(const QString& table, const Row& row, const QString& where,
+                                      const Params& whereParams) {
+    const QStringList columns = checkedRowColumns(table, row);
+    QStringList sets;
+    for (const auto& c : columns) sets << c + " = ?";
+    QString sql = "UPDATE " + table + " SET " + sets.join(", ");
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    Params params;
+    for (const auto& [key, value] : row.items()) params.push_back(value);
+    params.insert(params.end(), whereParams.begin(), whereParams.end());
+    return execute(sql, params).changes;
+}
+
+std::int64_t SqliteConnection::deleteWhere(const QString& table, const QString& where, const Params& whereParams) {
+    checkedColumns(table);
+    QString sql = "DELETE FROM " + table;
+    if (!where.isEmpty()) sql += " WHERE " + where;
+    return execute(sql, whereParams).changes;
+}
+
+std::int64_t SqliteConnection::deleteById(const QString& table, const QString& id) {
+    return deleteWhere(table, QStringLiteral("id = ?"), {Value(id.toStdString())});
+}
+
+int SqliteConnection::userVersion() {
+    const Rows rows = query(QStringLiteral("PRAGMA user_version"));
+    return rows.empty() ? 0 : static_cast<int>(rows.front().begin()->get<std::int64_t>());
+}
+
+bool SqliteConnection::inTransaction() const { return _db && sqlite3_get_autocommit(_db) == 0; }
+
+QStringList SqliteConnection::tableColumns(const QString& table) {
+    checkedColumns(table);
+    QStringList out;
+    for (const auto& row : query("PRAGMA table_info(" + table + ")"))
+        out << QString::fromStdString(row.at("name").get<std::string>());
+    return out;
+}
+
+}  // namespace kalvo::db

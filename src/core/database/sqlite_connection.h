@@ -1,0 +1,63 @@
+// One open SQLite connection, used only on the database worker's thread.
+// Every call runs at once and throws DatabaseError on failure.
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "core/database/db_types.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kalvo::db {
+
+class SqliteConnection {
+public:
+    SqliteConnection() = default;
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens a file path (created when missing) or ":memory:".
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return _db != nullptr; }
+    const QString& path() const { return _path; }
+    // Tells one open from the next: handles of a closed connection fail.
+    quint64 serial() const { return _serial; }
+
+    // Statements with "?" parameters; `sql` is always a fixed text.
+    Rows query(const QString& sql, const Params& params = {});
+    ExecResult execute(const QString& sql, const Params& params = {});
+
+    // Table helpers: the table must be one of the schema's tables and every
+    // key of `row` one of its fixed columns, so no outside text reaches SQL.
+    Rows selectAll(const QString& table, const QString& orderBy = QString());
+    ExecResult insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail);
+    std::int64_t update(const QString& table, const Row& row, const QString& where, const Params& whereParams);
+    std::int64_t deleteWhere(const QString& table, const QString& where, const Params& whereParams);
+    std::int64_t deleteById(const QString& table, const QString& id);
+
+    int userVersion();
+    bool inTransaction() const;
+
+    // The columns of a table as the file has them, in order ("" for none).
+    QStringList tableColumns(const QString& table);
+
+private:
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* stmt, const Params& params, const QString& sql);
+    [[noreturn]] void fail(const QString& sql, int code);
+    void finalizeAll();
+    const QStringList& checkedColumns(const QString& table) const;
+    QStringList checkedRowColumns(const QString& table, const Row& row) const;
+
+    sqlite3* _db = nullptr;
+    QString _path;
+    quint64 _serial = 0;
+    QHash<QString, sqlite3_stmt*> _statements;
+};
+
+}  // namespace kalvo::db

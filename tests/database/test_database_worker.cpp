@@ -1,0 +1,229 @@
+// The database worker and the row API: order of statements, transactions
+// and batches run whole, values and their types, fixed column lists,
+// replies on the user-interface thread and the drain at shut-down.
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "core/database/database_helper.h"
+#include "database/raw_sqlite.h"
+#include "support/test_main.h"
+#include "support/wait_pending.h"
+#include "utils/paths.h"
+
+using namespace kalvo;
+using namespace kalvo::db;
+
+namespace {
+
+Row patientRow(const std::string& id, const std::string& title) {
+    return {{"id", id}, {"title", title}, {"birth", 1990}, {"gender", 0}, {"created_at", 1}, {"updated_at", 1}};
+}
+
+}  // namespace
+
+class TestDatabaseWorker : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> _dir;
+    Database _db;
+
+    QStringList titles() {
+        auto rows = _db.query("SELECT title FROM patients ORDER BY rowid");
+        if (!test::waitSettled(rows) || rows.hasError()) return {"<failed>"};
+        QStringList out;
+        for (const auto& r : rows.value()) out << QString::fromStdString(r.at("title").get<std::string>());
+        return out;
+    }
+
+private slots:
+    void init() {
+        _dir = std::make_unique<QTemporaryDir>();
+        paths::setAppSupportDir(_dir->path());
+        DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        auto opened = DatabaseHelper::database();
+        QVERIFY(test::waitSettled(opened));
+        QCOMPARE(test::settledError(opened), QString());
+        _db = opened.value();
+    }
+    void cleanup() {
+        DatabaseHelper::shutdown();
+        DatabaseHelper::setLanModeProvider({});
+        paths::setAppSupportDir(QString());
+        _dir.reset();
+    }
+
+    void statementsRunInTheOrderQueued() {
+        std::vector<int> completed;
+        std::vector<Pending<void>> all;
+        for (int i = 0; i < 60; ++i) {
+            // Writes and reads interleaved, none waited for before the next.
+            auto write = _db.insertOrReplace("patients", patientRow("p" + std::to_string(i), std::to_string(i)));
+            all.push_back(write.then([&completed, i] { completed.push_back(2 * i); }));
+            auto read = _db.query("SELECT count(*) AS n FROM patients");
+            all.push_back(read.then([&completed, i](const Rows& rows) {
+                QCOMPARE(rows.at(0).at("n").get<int>(), i + 1);  // sees exactly the writes before it
+                completed.push_back(2 * i + 1);
+            }));
+        }
+        auto done = whenAll(all);
+        QVERIFY(test::waitSettled(done, 20000));
+        QCOMPARE(test::settledError(done), QString());
+        QCOMPARE(completed.size(), size_t(120));
+        QVERIFY(std::is_sorted(completed.begin(), completed.end()));
+    }
+
+    void statementQueuedDuringATransactionRunsAfterIt() {
+        QSemaphore bodyStarted;
+        QSemaphore mayFinish;
+        std::vector<QString> order;
+        auto transaction = _db.transaction([&](DbTransaction& t) {
+            t.insertOrReplace("patients", patientRow("t1", "inside-1"));
+            bodyStarted.release();
+            mayFinish.acquire();
+            t.insertOrReplace("patients", patientRow("t2", "inside-2"));
+            return 2;
+        });
+        bodyStarted.acquire();  // the worker is inside the transaction now
+        auto outside = _db.query("SELECT title FROM patients ORDER BY rowid");
+        auto outsideDone = outside.then([&](const Rows&) { order.push_back("query"); });
+        auto transactionDone = transaction.then([&](const int&) { order.push_back("transaction"); });
+        mayFinish.release();
+        QVERIFY(test::waitSettled(outsideDone));
+        QCOMPARE(transaction.value(), 2);
+        QCOMPARE(order, (std::vector<QString>{"transaction", "query"}));
+        QCOMPARE(outside.value().size(), size_t(2));  // it saw the committed transaction whole
+    }
+
+    void failingTransactionRollsBackWhole() {
+        auto failed = _db.transaction([](DbTransaction& t) {
+            t.insertOrReplace("patients", patientRow("x1", "lost"));
+            t.insert("patients", patientRow("x1", "duplicate"));  // the key exists: fails
+        });
+        QVERIFY(test::waitSettled(failed));
+        QVERIFY(test::settledError(failed).contains("UNIQUE constraint failed"));
+        QCOMPARE(titles(), QStringList());
+        // The connection is usable again afterwards.
+        QVERIFY(test::waitSettled(_db.insertOrReplace("patients", patientRow("x2", "after"))));
+        QCOMPARE(titles(), QStringList{"after"});
+    }
+
+    void batchCommitsAtOnceOrNotAtAll() {
+        DbBatch good;
+        for (int i = 0; i < 3; ++i) good.insertOrReplace("patients", patientRow("b" + std::to_string(i), "b"));
+        good.update("patients", {{"title", "renamed"}}, "id = ?", {"b1"});
+        auto committed = _db.commit(good);
+        QVERIFY(test::waitSettled(committed));
+        QCOMPARE(test::settledError(committed), QString());
+        QCOMPARE(titles(), QStringList({"b", "renamed", "b"}));
+
+        DbBatch bad;
+        bad.deleteById("patients", "b0");
+        bad.execute("INSERT INTO nowhere VALUES (1)");
+        auto failed = _db.commit(bad);
+        QVERIFY(test::waitSettled(failed));
+        QVERIFY(test::settledError(failed).contains("no such table: nowhere"));
+        QCOMPARE(titles(), QStringList({"b", "renamed", "b"}));
+    }
+
+    void valuesKeepTheirKinds() {
+        Row row = patientRow("v1", "O'Brien \"quoted\" '); DROP TABLE patients; --");
+        row["phone"] = nullptr;
+        row["smoker"] = true;
+        row["pregnant"] = false;
+        row["tags"] = Row::array({"a", "b"});
+        auto wrote = _db.insertOrReplace("patients", row);
+        auto wroteAppointment = _db.insertOrReplace(
+            "appointments", {{"id", "a1"}, {"patient_id", "v1"}, {"operators_ids", "[]"}, {"date", 1700000000000},
+                             {"time", "10:00"}, {"price", 20.0}, {"paid", 7}, {"created_at", 1}, {"updated_at", 2}});
+        QVERIFY(test::waitSettled(wroteAppointment));
+        QCOMPARE(test::settledError(wrote), QString());
+        QCOMPARE(test::settledError(wroteAppointment), QString());
+
+        auto rows = _db.query("SELECT title, phone, smoker, pregnant, tags, birth FROM patients WHERE id = ?", {"v1"});
+        QVERIFY(test::waitSettled(rows));
+        QCOMPARE(QString::fromStdString(rows.value().at(0).dump()),
+                 QString::fromStdString("{\"title\":\"O'Brien \\\"quoted\\\" '); DROP TABLE patients; --\","
+                                        "\"phone\":null,\"smoker\":1,\"pregnant\":0,"
+                                        "\"tags\":\"[\\\"a\\\",\\\"b\\\"]\",\"birth\":1990}"));
+        auto appointment = _db.selectAll("appointments", "date DESC");
+        QVERIFY(test::waitSettled(appointment));
+        const Row& a = appointment.value().at(0);
+        QVERIFY(a.at("price").is_number_float());
+        QCOMPARE(a.at("price").dump(), std::string("20.0"));
+        QCOMPARE(a.at("paid").dump(), std::string("7.0"));  // REAL column keeps the real kind
+        QVERIFY(a.at("date").is_number_integer());
+        QVERIFY(a.at("notes").is_null());
+        QCOMPARE(a.begin().key(), std::string("id"));  // columns in table order
+    }
+
+    void rowHelpersAcceptOnlyFixedNames() {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        Row row = patientRow("n1", "n");
+        row[column.toStdString()] = "x";
+        auto inserted = _db.insertOrReplace(table, row);
+        QVERIFY(test::waitSettled(inserted));
+        QCOMPARE(test::settledError(inserted), expected);
+        QCOMPARE(titles(), QStringList());
+    }
+    void rowHelpersAcceptOnlyFixedNames_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unknown column") << "patients" << "nickname"
+                                        << "DatabaseException(no such column: patients.nickname)";
+        QTest::newRow("column text as SQL") << "patients" << "title) VALUES ('x'); DROP TABLE patients; --"
+                                            << "DatabaseException(no such column: patients.title) VALUES ('x'); "
+                                               "DROP TABLE patients; --)";
+        QTest::newRow("unknown table") << "patients; DROP TABLE users" << "title"
+                                       << "DatabaseException(no such table: patients; DROP TABLE users)";
+    }
+
+    void deleteAndUpdateCountRows() {
+        for (const char* id : {"d1", "d2", "d3"}) _db.insertOrReplace("patients", patientRow(id, id));
+        auto updated = _db.update("patients", {{"archived", 1}}, "id IN (?, ?)", {"d1", "d2"});
+        auto deleted = _db.deleteById("patients", "d1");
+        auto missing = _db.deleteById("patients", "nobody");
+        auto rest = _db.deleteWhere("patients", "archived = ?", {1});
+        QVERIFY(test::waitSettled(rest));
+        QCOMPARE(updated.value(), std::int64_t(2));
+        QCOMPARE(deleted.value(), std::int64_t(1));
+        QCOMPARE(missing.value(), std::int64_t(0));
+        QCOMPARE(rest.value(), std::int64_t(1));
+        QCOMPARE(titles(), QStringList{"d3"});
+    }
+
+    void wrongArgumentCountFails() {
+        auto rows = _db.query("SELECT * FROM patients WHERE id = ?", {});
+        QVERIFY(test::waitSettled(rows));
+        QVERIFY(test::settledError(rows).contains("expected 1 arguments, got 0"));
+    }
+
+    void repliesArriveOnTheUserInterfaceThread() {
+        QThread* replyThread = nullptr;
+        QThread* workThread = nullptr;
+        auto done = _db.transaction([&](DbTransaction&) { workThread = QThread::currentThread(); })
+                        .then([&] { replyThread = QThread::currentThread(); });
+        QVERIFY(test::waitSettled(done));
+        QCOMPARE(replyThread, QThread::currentThread());
+        QVERIFY(workThread != QThread::currentThread());
+    }
+
+    void shutdownRunsEverythingQueued() {
+        for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow("s" + std::to_string(i), "s"));
+        DatabaseHelper::shutdown();
+        test::RawSqlite raw(_dir->filePath("database/kalvo_clinic.db"));
+        QCOMPARE(raw.rows("SELECT count(*) FROM patients"), QStringList{"20"});
+        // A later call starts a new worker and opens again.
+        auto again = DatabaseHelper::database();
+        QVERIFY(test::waitSettled(again));
+        QCOMPARE(test::settledError(again), QString());
+        _db = again.value();
+        QCOMPARE(titles().size(), 20);
+    }
+};
+
+KALVO_CORE_TEST_MAIN(TestDatabaseWorker)
+#include "test_database_worker.moc"
