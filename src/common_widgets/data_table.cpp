@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "common_widgets/acrylic_surface.h"
 #include "common_widgets/data_table_command_button.h"
 #include "common_widgets/data_table_list_controller.h"
 #include "common_widgets/data_table_pagination.h"
@@ -17,28 +18,10 @@
 #include "common_widgets/data_table_row.h"
 #include "common_widgets/data_table_search_field.h"
 #include "common_widgets/data_table_support.h"
+#include "common_widgets/icons.h"
+#include "common_widgets/info_bar.h"
 
 namespace kalvo {
-
-namespace {
-
-QWidget* buildNoItemsBar(QWidget* parent, const QString& message) {
-    auto* bar = new QFrame(parent);
-    bar->setObjectName(QStringLiteral("dataTableNoItems"));
-    bar->setStyleSheet(QStringLiteral("#dataTableNoItems { background: rgba(247,99,12,0.12);"
-                                      " border: 1px solid rgba(247,99,12,0.35); border-radius: 4px; }"));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(12, 8, 12, 8);
-    auto* icon = new QLabel(bar);
-    icon->setPixmap(dataTable::icon(QStringLiteral("warning"), QColor(0xFFF7630C)).pixmap(18, 18));
-    layout->addWidget(icon);
-    auto* text = new QLabel(message, bar);
-    text->setObjectName(QStringLiteral("dataTableNoItemsText"));
-    layout->addWidget(text, 1);
-    return bar;
-}
-
-}  // namespace
 
 DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* parent)
     : QWidget(parent), _options(std::move(options)), _hooks(std::move(hooks)), _state(_options.initialSortDirection) {
@@ -54,7 +37,11 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     connect(_controller, &DataTableListController::directionToggled, this, [this] { _state.toggleSortDirection(); });
     layout->addWidget(_controller);
 
-    _noItems = buildNoItemsBar(this, text(QStringLiteral("noItemsFound")));
+    auto* noItems = new InfoBar(this);
+    noItems->setObjectName(QStringLiteral("dataTableNoItems"));
+    noItems->setSeverity(InfoBar::Severity::warning);
+    noItems->setTitle(text(QStringLiteral("noItemsFound")));
+    _noItems = noItems;
     _noItems->setVisible(false);
     layout->addWidget(_noItems);
 
@@ -88,10 +75,9 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
 DataTable::~DataTable() { _state.setOnChanged({}); }
 
 QWidget* DataTable::buildCommandBar() {
-    auto* surface = new QFrame(this);
+    auto* surface = new AcrylicSurface(this);
     surface->setObjectName(QStringLiteral("dataTableCommandSurface"));
-    surface->setStyleSheet(QStringLiteral("#dataTableCommandSurface { background: rgba(128,128,128,0.08);"
-                                          " border: 1px solid rgba(128,128,128,0.18); border-radius: 6px; }"));
+    surface->setRadius(6);
     auto* line = new QHBoxLayout(surface);
     line->setContentsMargins(4, 2, 6, 2);
     line->setSpacing(6);
@@ -226,7 +212,7 @@ QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
     const QString title = item ? item->title : QString();
     const bool archived = item && item->archived;
 
-    QAction* open = menu->addAction(dataTable::icon(QStringLiteral("edit")), title);
+    QAction* open = menu->addAction(Icons::icon(QStringLiteral("edit")), title);
     open->setObjectName(QStringLiteral("open"));
     connect(open, &QAction::triggered, this, [this, id] {
         if (_options.onSelect) _options.onSelect(id);
@@ -243,13 +229,13 @@ QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
     // A record being edited in a panel is archived or restored from there.
     if (!panelOpenFor(id)) {
         if (archived) {
-            QAction* restore = menu->addAction(dataTable::icon(QStringLiteral("restore")), text(QStringLiteral("restore")));
+            QAction* restore = menu->addAction(Icons::icon(QStringLiteral("restore")), text(QStringLiteral("restore")));
             restore->setObjectName(QStringLiteral("restore"));
             connect(restore, &QAction::triggered, this, [this, id] {
                 if (_options.store.unarchive) _options.store.unarchive(id);
             });
         } else {
-            QAction* archive = menu->addAction(dataTable::icon(QStringLiteral("archive")), text(QStringLiteral("archive")));
+            QAction* archive = menu->addAction(Icons::icon(QStringLiteral("archive")), text(QStringLiteral("archive")));
             archive->setObjectName(QStringLiteral("archive"));
             connect(archive, &QAction::triggered, this, [this, id] {
                 if (_options.store.archive) _options.store.archive(id);

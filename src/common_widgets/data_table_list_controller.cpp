@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "common_widgets/data_table_support.h"
+#include "common_widgets/icons.h"
 #include "utils/colors.h"
 
 namespace kalvo {
@@ -23,7 +24,7 @@ const QString kChipStyle = QStringLiteral(
     "QToolButton:checked { background: palette(base); border-color: palette(highlight); }");
 
 QIcon sortIcon(qint64 direction) {
-    return dataTable::icon(direction < 1 ? QStringLiteral("sortDown") : QStringLiteral("sortUp"));
+    return Icons::icon(direction < 1 ? QStringLiteral("sortDown") : QStringLiteral("sortUp"));
 }
 
 }  // namespace

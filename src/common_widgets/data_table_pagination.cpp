@@ -8,6 +8,7 @@
 
 #include "common_widgets/data_table_state.h"
 #include "common_widgets/data_table_support.h"
+#include "common_widgets/icons.h"
 
 namespace kalvo {
 
@@ -20,7 +21,7 @@ DataTablePagination::DataTablePagination(QWidget* parent) : QWidget(parent) {
     _previous = new QToolButton(this);
     _previous->setObjectName(QStringLiteral("dataTablePreviousPage"));
     _previous->setAutoRaise(true);
-    _previous->setIcon(dataTable::icon(QStringLiteral("chevronLeft")));
+    _previous->setIcon(Icons::icon(QStringLiteral("chevronLeft")));
     connect(_previous, &QToolButton::clicked, this, &DataTablePagination::previousPage);
     layout->addWidget(_previous);
 
@@ -34,7 +35,7 @@ DataTablePagination::DataTablePagination(QWidget* parent) : QWidget(parent) {
     _next = new QToolButton(this);
     _next->setObjectName(QStringLiteral("dataTableNextPage"));
     _next->setAutoRaise(true);
-    _next->setIcon(dataTable::icon(QStringLiteral("chevronRight")));
+    _next->setIcon(Icons::icon(QStringLiteral("chevronRight")));
     connect(_next, &QToolButton::clicked, this, &DataTablePagination::nextPage);
     layout->addWidget(_next);
 

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "common_widgets/data_table_support.h"
+#include "common_widgets/icons.h"
 
 namespace kalvo {
 
@@ -110,7 +111,7 @@ void DataTablePill::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(checkBox, 3, 3);
         const QSize iconSize(13, 13);
         const QPoint topLeft((checkBox.center() - QPointF(6.5, 6.5)).toPoint());
-        p.drawPixmap(topLeft, dataTable::icon(QStringLiteral("check"), _color).pixmap(iconSize));
+        p.drawPixmap(topLeft, Icons::icon(QStringLiteral("check"), _color).pixmap(iconSize));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "common_widgets/data_table_pill.h"
 #include "common_widgets/data_table_support.h"
+#include "common_widgets/icons.h"
 #include "common_widgets/data_table_title_cell.h"
 #include "utils/colors.h"
 
@@ -107,7 +108,7 @@ DataTableRow::DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& t
     _menuButton = new QToolButton(this);
     _menuButton->setObjectName(QStringLiteral("dataTableRowMenu"));
     _menuButton->setAutoRaise(true);
-    _menuButton->setIcon(dataTable::icon(QStringLiteral("more")));
+    _menuButton->setIcon(Icons::icon(QStringLiteral("more")));
     _menuButton->setIconSize(QSize(18, 18));
     connect(_menuButton, &QToolButton::clicked, this, [this] { emit menuRequested(_id, _menuButton); });
     layout->addWidget(_menuButton);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "common_widgets/data_table_support.h"
+#include "common_widgets/icons.h"
 #include "utils/colors.h"
 
 namespace kalvo {
@@ -55,7 +56,7 @@ void DataTableTitleCell::paintEvent(QPaintEvent*) {
     if (_archived && r >= 8) {
         const int s = int(r);
         p.drawPixmap(QPointF(centre.x() - s / 2.0, centre.y() - s / 2.0),
-                     dataTable::icon(QStringLiteral("archive"), Qt::white).pixmap(s, s));
+                     Icons::icon(QStringLiteral("archive"), Qt::white).pixmap(s, s));
     } else if (r >= 8) {
         QFont f = font();
         f.setPixelSize(int(r * 0.9));

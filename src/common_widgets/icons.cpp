@@ -53,6 +53,9 @@ constexpr IconEntry kTable[] = {
     {"check", 0xE73E, "check"},
     {"refresh", 0xE72C, "refresh"},
     {"search", 0xE721, "search"},
+    {"more", 0xE712, "more"},
+    {"sortUp", 0, "sort_up"},
+    {"sortDown", 0, "sort_down"},
 };
 
 const IconEntry* findByName(const QString& name) {

@@ -40,6 +40,7 @@ list(APPEND KALVO_UI_RESOURCE_FILES
   ${PROJECT_SOURCE_DIR}/assets/icons/info.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/lock.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/money.svg
+  ${PROJECT_SOURCE_DIR}/assets/icons/more.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/people.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/phone.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/refresh.svg
@@ -48,6 +49,8 @@ list(APPEND KALVO_UI_RESOURCE_FILES
   ${PROJECT_SOURCE_DIR}/assets/icons/search.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/settings.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/sign_out.svg
+  ${PROJECT_SOURCE_DIR}/assets/icons/sort_down.svg
+  ${PROJECT_SOURCE_DIR}/assets/icons/sort_up.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/success.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/switcher.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/warning.svg

@@ -21,6 +21,7 @@
 #include "common_widgets/data_table_row.h"
 #include "common_widgets/data_table_search_field.h"
 #include "common_widgets/data_table_title_cell.h"
+#include "common_widgets/info_bar.h"
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
@@ -480,7 +481,10 @@ void TestDataTable::selectionSurvivesPaging() {
 void TestDataTable::emptyList() {
     Fixture f(1200, {});
     QVERIFY(f.table->noItemsBar()->isVisibleTo(&f.window));
-    QCOMPARE(f.table->noItemsBar()->findChild<QLabel*>("dataTableNoItemsText")->text(), QString("No items found"));
+    auto* bar = qobject_cast<InfoBar*>(f.table->noItemsBar());
+    QVERIFY(bar);
+    QCOMPARE(bar->severity(), InfoBar::Severity::warning);
+    QCOMPARE(bar->title(), QString("No items found"));
     QCOMPARE(f.table->listController()->countLabel()->text(), QString("Showing 0/0"));
     QVERIFY(!f.table->listController()->chips()->isVisibleTo(&f.window));
     QVERIFY(!f.table->pagination()->isVisibleTo(&f.window));
@@ -557,7 +561,15 @@ void TestDataTable::screenshotOfSecondPage() {
     QCOMPARE(table->pagination()->pageText()->text(), QString("Page 2 of 2"));
     QCOMPARE(table->visibleRows().size(), 16);
     const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) QVERIFY(window.grab().save(dir + "/data_table_page2.png"));
+    if (dir.isEmpty()) return;
+    QVERIFY(window.grab().save(dir + "/data_table_page2.png"));
+    window.resize(640, 600);
+    QTRY_COMPARE(window.width(), 640);
+    QVERIFY(window.grab().save(dir + "/data_table_narrow.png"));
+    QTest::mouseClick(table->findChild<QAbstractButton*>("dataTableAction_1"), Qt::LeftButton);
+    QFrame* flyout = ArchiveSelectedFlyout::instance().flyout();
+    QVERIFY(flyout);
+    QVERIFY(flyout->grab().save(dir + "/data_table_archive_flyout.png"));
 }
 
 KALVO_UI_TEST_MAIN(TestDataTable)
