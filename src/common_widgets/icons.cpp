@@ -53,6 +53,8 @@ constexpr IconEntry kTable[] = {
     {"check", 0xE73E, "check"},
     {"refresh", 0xE72C, "refresh"},
     {"search", 0xE721, "search"},
+    {"play", 0xE768, "play"},
+    {"brokenImage", 0, "broken_image"},
 };
 
 const IconEntry* findByName(const QString& name) {
