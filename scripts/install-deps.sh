@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-image-formats-plugins libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev libzip-dev zlib1g-dev nlohmann-json3-dev libgl-dev
   xvfb xauth x11-utils poppler-utils fonts-dejavu-core fonts-noto-core
+  fonts-noto-color-emoji
 )
 
 missing=()

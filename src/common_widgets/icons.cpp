@@ -56,6 +56,8 @@ constexpr IconEntry kTable[] = {
     {"more", 0xE712, "more"},
     {"sortUp", 0, "sort_up"},
     {"sortDown", 0, "sort_down"},
+    {"play", 0xE768, "play"},
+    {"brokenImage", 0, "broken_image"},
 };
 
 const IconEntry* findByName(const QString& name) {
