@@ -41,6 +41,8 @@ constexpr IconEntry kTable[] = {
     {"chevronDown", 0xE70D, "chevron_down"},
     {"chevronLeft", 0xE76B, "chevron_left"},
     {"chevronRight", 0xE76C, "chevron_right"},
+    {"caretSolidDown", 0xEECD, "chevron_down"},
+    {"caretSolidUp", 0xEECC, "chevron_up"},
     {"back", 0xE72B, "back"},
     {"forward", 0xE72A, "forward"},
     {"phone", 0xE717, "phone"},

@@ -6,6 +6,8 @@ list(APPEND KALVO_CORE_SOURCES
   teeth_selector/tooth_set.cpp teeth_selector/tooth_set.h
   teeth_selector/load_teeth.cpp teeth_selector/load_teeth.h
   teeth_selector/tooth_border.cpp teeth_selector/tooth_border.h
+  teeth_selector/iso_to_textual_notation.cpp teeth_selector/iso_to_textual_notation.h
+  teeth_selector/dental_chart_patient.h
 )
 list(APPEND KALVO_CORE_RESOURCE_FILES
   ${PROJECT_SOURCE_DIR}/assets/teeth/teeth.svg
@@ -16,4 +18,7 @@ list(APPEND KALVO_UI_SOURCES
   teeth_selector/tooth_view.cpp teeth_selector/tooth_view.h
   teeth_selector/tooth_tooltip.cpp teeth_selector/tooth_tooltip.h
   teeth_selector/teeth_selector.cpp teeth_selector/teeth_selector.h
+  teeth_selector/tooth_note_card.cpp teeth_selector/tooth_note_card.h
+  teeth_selector/tooth_note_pointer.cpp teeth_selector/tooth_note_pointer.h
+  teeth_selector/dental_chart.cpp teeth_selector/dental_chart.h
 )
