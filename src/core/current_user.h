@@ -1,5 +1,5 @@
-// The current user: id, role, linked doctor, permissions and e-mail, a
-// change feed and the log-out. The accounts service provides the real one;
+// The current user: id, name, role, linked doctor, permissions and e-mail,
+// the logged-in state, a change feed and the log-out. The accounts service provides the real one;
 // until then nobody is logged in.
 #pragma once
 
@@ -20,8 +20,12 @@ public:
     virtual QString currentUserRole() const = 0;
     // The id of the doctor record linked to the user, "" when none.
     virtual QString currentDoctorId() const { return QString(); }
+    // The user name, "" when nobody is logged in.
+    virtual QString currentUserName() const { return QString(); }
     // The stored address, "" when the user has none.
     virtual QString currentUserEmail() const = 0;
+    // Whether someone is logged in.
+    virtual bool isLoggedIn() const { return !currentUserId().isEmpty(); }
     // True only when the user's permission map holds true for the key.
     virtual bool hasPermission(const QString& key) const = 0;
     // Ends the session; runs at once and reports nothing.
@@ -29,6 +33,7 @@ public:
 
     bool isAdmin() const { return currentUserRole() == QLatin1String("admin"); }
     bool isDoctor() const { return currentUserRole() == QLatin1String("doctor"); }
+    bool isSecretary() const { return currentUserRole() == QLatin1String("secretary"); }
 
     // Notifies at every log-in, restored log-in and log-out. One feed for
     // the process, shared by every implementation, so listeners stay when

@@ -23,6 +23,13 @@ public:
 class TestCurrentUser : public QObject {
     Q_OBJECT
 private slots:
+    void nobodyIsLoggedInAtFirst() {
+        const CurrentUserInfo& user = currentUserInfo();
+        QVERIFY(!user.isLoggedIn());
+        QCOMPARE(user.currentUserName(), QString());
+        QVERIFY(!user.isAdmin() && !user.isDoctor() && !user.isSecretary());
+        QVERIFY(!user.hasPermission("patients"));
+    }
     void listenersStayWhenTheUserIsReplaced() {
         int heard = 0;
         currentUserInfo().changes.observe(ObserverKey::named(this, "listener"), [&](const int&) { ++heard; });
@@ -31,6 +38,7 @@ private slots:
         QTRY_COMPARE(heard, 1);
         QCOMPARE(currentUserInfo().currentDoctorId(), QString("d1"));
         QVERIFY(currentUserInfo().isDoctor());
+        QVERIFY(currentUserInfo().isLoggedIn());
         currentUserInfo().changes.set(7);  // a log-out inside the service
         QTRY_COMPARE(heard, 2);
         setCurrentUserInfo(nullptr);

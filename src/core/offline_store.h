@@ -1,0 +1,224 @@
+// OfflineStore<R>: a Store kept in one SQLite table. It loads the whole
+// table (newest created first), writes each saved record as a row with
+// insert-or-replace and deletes rows. All database work goes to the
+// database worker; completions come back on the user-interface thread.
+#pragma once
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
+
+#include "core/database/database_error.h"
+#include "core/database/database_helper.h"
+#include "core/store.h"
+#include "services/photo_files.h"
+#include "utils/logger.h"
+#include "utils/stack_trace.h"
+
+namespace kalvo {
+
+// How long a reload waits before it reads the table again.
+struct OfflineStoreTiming {
+    static constexpr std::chrono::milliseconds kReloadDelay{102};
+};
+
+template <class R>
+class OfflineStore : public Store<R> {
+public:
+    using typename Store<R>::Json;
+    using typename Store<R>::Modeling;
+
+    OfflineStore(QString table, Modeling modeling, bool demoMode, ObservableState<bool>& showArchived)
+        : Store<R>(demoMode, std::move(modeling), showArchived), table(std::move(table)) {
+        _loaded = _loadFromDatabase();
+    }
+
+    const QString table;
+    // True while a load replaces the records.
+    bool isLoading = false;
+
+    // The first table load, started by the constructor. Never fails.
+    Pending<void> firstLoad() const { return _loaded; }
+
+    // Reads the table again; never fails (failures are logged).
+    Pending<void> load() override { return _loadFromDatabase(); }
+
+    // Reads the table again once the reload delay has passed.
+    Pending<void> reload() {
+        Promise<void> done;
+        auto alive = this->_alive;
+        QTimer::singleShot(OfflineStoreTiming::kReloadDelay, QCoreApplication::instance(), [this, alive, done] {
+            if (!*alive) {
+                done.resolve();
+                return;
+            }
+            _loadFromDatabase().subscribe([done] { done.resolve(); },
+                                          [done](std::exception_ptr e) { done.reject(e); });
+        });
+        return done.pending();
+    }
+
+    // Puts the record into the store and writes its row. The write is
+    // queued, not waited for; a failed write is logged and fails the
+    // returned result, so the caller can tell the user.
+    Pending<void> set(const R& record) override {
+        if (isLoading) return Store<R>::set(record);
+        // Building the row stamps the record; the stored one keeps the
+        // stamps its row gets.
+        R stamped = record;
+        Json row = stamped.toDatabaseJson();
+        Store<R>::set(stamped);
+        const QString tableName = table;
+        return _writeRow(stamped.id, std::move(row)).catchError([tableName](std::exception_ptr error) {
+            logger("Error saving " + tableName + " item to database: " + errorText(error));
+            std::rethrow_exception(error);
+        });
+    }
+
+    // Writes the record's row; fails with the error after logging it.
+    Pending<void> saveToDatabase(const R& record) {
+        R stamped = record;
+        return _writeRow(stamped.id, stamped.toDatabaseJson());
+    }
+
+    // Removes the record from memory and its row from the table; a failed
+    // delete is logged and raised (the record stays out of memory).
+    Pending<void> deleteItem(const QString& id) {
+        if (!this->has(id)) return Pending<void>::resolved();
+        this->observableDict.remove(id);
+        const QString tableName = table;
+        return deleteFromDatabase(id).catchError([tableName, id](std::exception_ptr error) {
+            logger("Error deleting " + tableName + " item " + id + ": " + errorText(error), currentStackTrace());
+            std::rethrow_exception(error);
+        });
+    }
+
+    Pending<void> deleteFromDatabase(const QString& id) {
+        const QString tableName = table;
+        return db::DatabaseHelper::database()
+            .then([tableName, id](const db::Database& database) { return database.deleteById(tableName, id); })
+            .then([tableName, id](const std::int64_t& deleted) {
+                if (deleted < 1)
+                    logger("Item " + id + " not found in " + tableName + " table");
+                else
+                    logger("Deleted item " + id + " from " + tableName + " table");
+            })
+            .catchError([](std::exception_ptr error) {
+                logger("Error deleting item from database: " + errorText(error), currentStackTrace());
+                std::rethrow_exception(error);
+            });
+    }
+
+    // Deletes one photo of the record and its thumbnail; never fails.
+    Pending<bool> deleteImg(const QString& rowId, const QString& name) { return deleteImage(rowId, name); }
+
+private:
+    // Rows hold flags as 1 and 0.
+    static Json flagsAsNumbers(Json row) {
+        for (auto& [key, value] : row.items()) {
+            if (value.is_boolean()) value = value.template get<bool>() ? 1 : 0;
+        }
+        return row;
+    }
+
+    Pending<void> _writeRow(const QString& id, Json row) {
+        const QString tableName = table;
+        return db::DatabaseHelper::database()
+            .then([tableName, id, row = std::move(row)](const db::Database& database) {
+                if (id.isEmpty()) throw KalvoError(QStringLiteral("Item ID cannot be empty"));
+                return database.insertOrReplace(tableName, flagsAsNumbers(row));
+            })
+            .then([tableName, id] { logger("Saved item " + id + " to " + tableName + " table"); })
+            .catchError([](std::exception_ptr error) {
+                logger("Error saving item to database: " + errorText(error), currentStackTrace());
+                std::rethrow_exception(error);
+            });
+    }
+
+    Pending<void> _loadFromDatabase() {
+        auto alive = this->_alive;
+        return attemptLoad().catchError([this, alive](std::exception_ptr error) -> Pending<void> {
+            logger("Error loading data from database: " + errorText(error), currentStackTrace());
+            if (!*alive) return Pending<void>::resolved();
+            isLoading = false;
+            return db::DatabaseHelper::close()
+                .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
+                .catchError([](std::exception_ptr retryError) {
+                    logger("Retry failed: " + errorText(retryError), currentStackTrace());
+                });
+        });
+    }
+
+    // One attempt: all rows, then one silent replacement. A handle whose
+    // connection was closed under it is replaced by a fresh one first.
+    Pending<void> attemptLoad() {
+        auto alive = this->_alive;
+        const QString tableName = table;
+        auto query = [tableName] {
+            return db::DatabaseHelper::database().then([tableName](const db::Database& database) {
+                return database.selectAll(tableName, QStringLiteral("created_at DESC"));
+            });
+        };
+        auto take = [this, alive, tableName](const db::Rows& rows) {
+            if (*alive) replaceWithRows(tableName, rows);
+        };
+        Promise<void> done;
+        auto fail = [done](std::exception_ptr error) { done.reject(error); };
+        auto finish = [done, take](const db::Rows& rows) {
+            try {
+                take(rows);
+                done.resolve();
+            } catch (...) {
+                done.reject(std::current_exception());
+            }
+        };
+        query().subscribe(finish, [query, finish, fail](std::exception_ptr error) {
+            if (!isClosedConnection(error)) {
+                fail(error);
+                return;
+            }
+            logger(QStringLiteral("Database is not open, attempting to reconnect..."));
+            db::DatabaseHelper::close().then([query] { return query(); }).subscribe(finish, fail);
+        });
+        return done.pending();
+    }
+
+    void replaceWithRows(const QString& tableName, const db::Rows& rows) {
+        QList<R> records;
+        records.reserve(qsizetype(rows.size()));
+        for (const auto& row : rows) {
+            try {
+                records.push_back(this->modeling(row));
+            } catch (...) {
+                // One unreadable row (rows also arrive from LAN peers) must
+                // not hide the rest of the table.
+                logger("Skipped unreadable row " + rowId(row) + " of " + tableName +
+                       " table: " + errorText(std::current_exception()));
+            }
+        }
+        isLoading = true;
+        this->replaceAll(records);
+        isLoading = false;
+        logger("Loaded " + QString::number(records.size()) + " items from " + tableName + " table");
+    }
+
+    static bool isClosedConnection(const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const db::DatabaseError& e) {
+            return e.message() == QLatin1String("database_closed");
+        } catch (...) {
+            return false;
+        }
+    }
+
+    static QString rowId(const Json& row) {
+        auto it = row.find("id");
+        if (it != row.end() && it->is_string()) return QString::fromStdString(it->template get<std::string>());
+        return it != row.end() ? QString::fromStdString(it->dump()) : QStringLiteral("(without id)");
+    }
+
+    Pending<void> _loaded;
+};
+
+}  // namespace kalvo

@@ -1,0 +1,336 @@
+// The table-backed store over the real SQLite file: rows written and read
+// back across two store lifetimes, the single notification of a load, the
+// exact log lines, a failed write reported to the caller, deletes, a row
+// that cannot be read, two failed load attempts and the reload delay.
+#include <QElapsedTimer>
+
+#include "core/offline_store.h"
+#include "database/raw_sqlite.h"
+#include "support/log_capture.h"
+#include "support/temporary_home.h"
+#include "support/test_main.h"
+#include "support/wait_pending.h"
+
+using namespace kalvo;
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A small record kept in the "doctors" table.
+struct Memo {
+    QString id;
+    std::optional<bool> archived;
+    QString title;
+    QString email;
+    std::optional<qint64> createdAt;
+    std::optional<qint64> updatedAt;
+
+    bool locked() const { return false; }
+    Json toJson() const {
+        Json out = {{"id", id.toStdString()}};
+        if (createdAt) out["created_at"] = *createdAt;
+        if (updatedAt) out["updated_at"] = *updatedAt;
+        if (archived) out["archived"] = *archived;
+        if (!title.isEmpty()) out["title"] = title.toStdString();
+        if (!email.isEmpty()) out["email"] = email.toStdString();
+        return out;
+    }
+    Json toDatabaseJson() {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!createdAt) createdAt = now;
+        updatedAt = now;
+        Json row = {{"id", id.toStdString()},        {"title", title.toStdString()},
+                    {"email", email.toStdString()},  {"archived", archived.value_or(false)},
+                    {"created_at", *createdAt},      {"updated_at", *updatedAt}};
+        return row;
+    }
+    static Memo fromJson(const Json& map) {
+        Memo m;
+        m.id = QString::fromStdString(map.at("id").get<std::string>());
+        if (map.contains("title") && !map["title"].is_null()) m.title = QString::fromStdString(map["title"].get<std::string>());
+        if (map.contains("email") && !map["email"].is_null()) m.email = QString::fromStdString(map["email"].get<std::string>());
+        if (map.contains("archived") && map["archived"].is_number()) m.archived = map["archived"].get<int>() != 0;
+        if (map.contains("created_at") && !map["created_at"].is_null()) {
+            if (!map["created_at"].is_number()) throw std::invalid_argument("created_at must be a number");
+            m.createdAt = map["created_at"].get<qint64>();
+        }
+        if (map.contains("updated_at") && map["updated_at"].is_number()) m.updatedAt = map["updated_at"].get<qint64>();
+        return m;
+    }
+    bool operator==(const Memo&) const = default;
+};
+
+using MemoStore = OfflineStore<Memo>;
+
+// Rows always hold the flag, so a record read back has it too.
+Memo memo(const QString& id, const QString& title) { return Memo{id, false, title, id + "@clinic.test", {}, {}}; }
+
+bool deliveriesDone() {
+    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+}
+
+// Records every notification of a store's dictionary.
+struct Heard {
+    explicit Heard(ObservableDict<Memo>& dict) {
+        dict.observe(ObserverKey::named(this, "heard"), [this](const DictEvents& e) { notifications.push_back(e); });
+    }
+    std::vector<DictEvents> notifications;
+};
+
+}  // namespace
+
+class TestOfflineStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        _home = std::make_unique<test::TemporaryHome>();
+        _archived = std::make_unique<ObservableState<bool>>(false);
+    }
+    void cleanup() {
+        deliveriesDone();
+        _home.reset();
+    }
+
+    void savedRowsComeBackInAnotherLifetime() {
+        Memo first = memo("m1", "Dr. Ada");
+        Memo second = memo("m2", "Dr. Bo");
+        second.archived = true;
+        {
+            auto store = makeStore();
+            QVERIFY(test::waitSettled(store->firstLoad()));
+            test::LogCapture log;
+            auto saved1 = store->set(first);
+            auto saved2 = store->set(second);
+            QVERIFY(test::waitSettled(saved1) && test::waitSettled(saved2));
+            QCOMPARE(test::settledError(saved1), QString());
+            QVERIFY(log.containsPlain("Saved item m1 to doctors table"));
+            // The stored record carries the time stamps of its row.
+            QVERIFY(store->find("m1")->createdAt.has_value());
+            first = *store->find("m1");
+            second = *store->find("m2");
+        }
+        QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
+        auto store = makeStore();
+        test::LogCapture log;
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(store->docs().size(), 2);
+        QCOMPARE(*store->find("m1"), first);
+        QCOMPARE(*store->find("m2"), second);
+        QVERIFY(log.containsPlain("Loaded 2 items from doctors table"));
+    }
+
+    void savingAgainKeepsTheCreationTime() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
+        const qint64 created = *store->find("m1")->createdAt;
+        QTest::qWait(5);
+        Memo changed = *store->find("m1");
+        changed.title = "B";
+        QVERIFY(test::waitSettled(store->set(changed)));
+        QCOMPARE(*store->find("m1")->createdAt, created);
+        QVERIFY(*store->find("m1")->updatedAt > created);
+        test::RawSqlite raw(_home->databaseFile());
+        QCOMPARE(raw.rows("SELECT title, created_at FROM doctors"), QStringList{"B|" + QString::number(created)});
+    }
+
+    void loadNotifiesOnceWithTheIgnoreMarker() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
+        deliveriesDone();
+        Heard heard(store->observableDict);
+        QVERIFY(test::waitSettled(store->load()));
+        deliveriesDone();
+        QCOMPARE(heard.notifications.size(), size_t(1));
+        QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        QCOMPARE(store->docs().keys(), QStringList{"m1"});
+
+        // An emptied table empties the store, with the same one notification.
+        test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors");
+        heard.notifications.clear();
+        QVERIFY(test::waitSettled(store->load()));
+        deliveriesDone();
+        QCOMPARE(heard.notifications.size(), size_t(1));
+        QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        QVERIFY(store->docs().isEmpty());
+    }
+
+    void loadOrdersNewestCreatedFirst() {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                              "('old', 'O', '', 1, 1), ('new', 'N', '', 3, 3), ('mid', 'M', '', 2, 2)"),
+                     QString());
+        }
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
+    }
+
+    void emptyIdIsKeptInMemoryAndTheWriteFails() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        test::LogCapture log;
+        auto saved = store->set(memo("", "Nameless id"));
+        QVERIFY(store->has(""));
+        QVERIFY(test::waitSettled(saved));
+        QCOMPARE(test::settledError(saved), QString("Item ID cannot be empty"));
+        QVERIFY(log.containsPlain("Error saving item to database: Item ID cannot be empty"));
+        QVERIFY(log.containsPlain("Error saving doctors item to database: Item ID cannot be empty"));
+    }
+
+    void failedWriteIsLoggedAndReportedToTheCaller() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(test::RawSqlite(_home->databaseFile())
+                     .exec("CREATE TRIGGER refuse BEFORE INSERT ON doctors WHEN NEW.title = 'Refused' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
+                 QString());
+        test::LogCapture log;
+        auto saved = store->set(memo("m1", "Refused"));
+        QVERIFY(test::waitSettled(saved));
+        QVERIFY(saved.hasError());
+        const QString error = test::settledError(saved);
+        QVERIFY2(error.contains("disk is full"), qPrintable(error));
+        QVERIFY(log.containsPlain("Error saving item to database: " + error));
+        QVERIFY(log.containsPlain("Error saving doctors item to database: " + error));
+        // The record stays in memory with its changes; the table has no row.
+        QCOMPARE(store->find("m1")->title, QString("Refused"));
+        QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors"), QStringList());
+    }
+
+    void deleteItemCases() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QVERIFY(test::waitSettled(store->set(memo("kept", "K"))));
+        QVERIFY(test::waitSettled(store->set(memo("gone", "G"))));
+        test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors WHERE id = 'gone'");
+        deliveriesDone();
+
+        test::LogCapture log;
+        Heard heard(store->observableDict);
+        QVERIFY(test::waitSettled(store->deleteItem("never-loaded")));
+        deliveriesDone();
+        QVERIFY(log.records().empty());
+        QVERIFY(heard.notifications.empty());
+
+        auto missingRow = store->deleteItem("gone");
+        QVERIFY(!store->has("gone"));
+        QVERIFY(test::waitSettled(missingRow));
+        QCOMPARE(test::settledError(missingRow), QString());
+        QVERIFY(log.containsPlain("Item gone not found in doctors table"));
+
+        auto withRow = store->deleteItem("kept");
+        QVERIFY(test::waitSettled(withRow));
+        QVERIFY(log.containsPlain("Deleted item kept from doctors table"));
+        deliveriesDone();
+        QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::remove, "gone"}}));
+        QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors"), QStringList());
+    }
+
+    void failedDeleteIsRaisedAndTheRecordStaysOutOfMemory() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
+        test::RawSqlite(_home->databaseFile())
+            .exec("CREATE TRIGGER keep BEFORE DELETE ON doctors BEGIN SELECT RAISE(ABORT, 'locked row'); END");
+        test::LogCapture log;
+        auto deleted = store->deleteItem("m1");
+        QVERIFY(test::waitSettled(deleted));
+        const QString error = test::settledError(deleted);
+        QVERIFY2(error.contains("locked row"), qPrintable(error));
+        QVERIFY(log.containsPlain("Error deleting item from database: " + error));
+        QVERIFY(log.containsPlain("Error deleting doctors item m1: " + error));
+        QVERIFY(!store->has("m1"));
+    }
+
+    void unreadableRowIsSkippedAndTheRestLoads() {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                              "('good', 'G', '', 1, 1), ('bad', 'B', '', 'not a time', 1)"),
+                     QString());
+        }
+        test::LogCapture log;
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(store->docs().keys(), QStringList{"good"});
+        QVERIFY(log.containsPlain("Skipped unreadable row bad of doctors table: created_at must be a number"));
+        QVERIFY(log.containsPlain("Loaded 1 items from doctors table"));
+    }
+
+    void twoFailedAttemptsKeepTheRecords() {
+        // A table the database does not have fails both attempts.
+        MemoStore store("no_such_table", &Memo::fromJson, false, *_archived);
+        QVERIFY(test::waitSettled(store.firstLoad()));
+        store.set(memo("m1", "A")).catchError([](std::exception_ptr) {});
+        deliveriesDone();
+        test::LogCapture log;
+        auto loading = store.load();
+        QVERIFY(test::waitSettled(loading, 10000));
+        QCOMPARE(test::settledError(loading), QString());
+        const QStringList lines = log.plainMessages().filter(QRegularExpression("^(Error loading|Retry failed)"));
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("Error loading data from database: ") && lines[0].contains("no such table"),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[1].startsWith("Retry failed: ") && lines[1].contains("no such table"), qPrintable(lines[1]));
+        QCOMPARE(store.docs().keys(), QStringList{"m1"});
+        QVERIFY(!store.isLoading);
+    }
+
+    void reloadReadsTheTableAfterTheDelay() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(test::RawSqlite(_home->databaseFile())
+                     .exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('x', 'X', '', 1, 1)"),
+                 QString());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 seenAt = -1;
+        store->observableDict.observe(ObserverKey::named(this, "reload"), [&](const DictEvents&) {
+            if (seenAt < 0) seenAt = clock.elapsed();
+        });
+        auto reloading = store->reload();
+        QVERIFY(!store->has("x"));
+        QVERIFY(test::waitSettled(reloading));
+        QVERIFY(store->has("x"));
+        deliveriesDone();
+        QVERIFY2(seenAt >= 102, qPrintable(QString::number(seenAt)));
+    }
+
+    void archiveChangesMemoryOnly() {
+        {
+            auto store = makeStore();
+            QVERIFY(test::waitSettled(store->firstLoad()));
+            QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
+            store->archive("m1");
+            QCOMPARE(store->find("m1")->archived, std::optional<bool>(true));
+            QVERIFY(store->present().isEmpty());
+            deliveriesDone();
+        }
+        QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(store->find("m1")->archived, std::optional<bool>(false));
+    }
+
+private:
+    std::unique_ptr<MemoStore> makeStore() {
+        return std::make_unique<MemoStore>(QStringLiteral("doctors"), &Memo::fromJson, false, *_archived);
+    }
+    // Opens the database once so the file has its schema, then closes it.
+    QString dbFileAfterCreate() {
+        auto opened = db::DatabaseHelper::database();
+        test::waitSettled(opened);
+        test::waitSettled(db::DatabaseHelper::close());
+        return _home->databaseFile();
+    }
+
+    std::unique_ptr<test::TemporaryHome> _home;
+    std::unique_ptr<ObservableState<bool>> _archived;
+};
+
+KALVO_CORE_TEST_MAIN(TestOfflineStore)
+#include "test_offline_store.moc"

@@ -1,0 +1,1 @@
+kalvo_add_test(test_global_settings CORE features/test_global_settings.cpp support/temporary_home.h)
