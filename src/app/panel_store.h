@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <optional>
 
 #include "app/panel_subject.h"
 #include "core/errors.h"
@@ -93,13 +94,16 @@ public:
 
     Pending<void> saveCopy() override {
         try {
-            const R copy = _model;
-            return _store.set(copy);
+            // The store keeps its own copy: later edits reach it only
+            // through the next save.
+            _lastSaved = _model;
+            return _store.set(*_lastSaved);
         } catch (...) {
             return Pending<void>::failed(std::current_exception());
         }
     }
-    void complete() override { _completer.resolve(_model); }
+    QString savedJsonText() const override { return _lastSaved ? record::jsonText(*_lastSaved) : jsonText(); }
+    void complete() override { _completer.resolve(_lastSaved ? *_lastSaved : _model); }
     bool isCompleted() const override { return _completer.isSettled(); }
     void archiveInStore() override { _store.archive(_model.id); }
     void unarchiveInStore() override { _store.unarchive(_model.id); }
@@ -142,6 +146,7 @@ private:
     static constexpr bool hasPhotos = requires(R r) { r.imgs.size(); r.imgs = r.imgs; };
 
     R _model;
+    std::optional<R> _lastSaved;
     S& _store;
     Promise<R> _completer;
     std::vector<ObserverKey> _photoFollowers;

@@ -31,7 +31,10 @@ public:
     // Hands the store a copy of the working record; fails with the
     // validation sentence or with the write error.
     virtual Pending<void> saveCopy() = 0;
-    // Completes the opener's result with the working record, once.
+    // The JSON text of the copy the last saveCopy handed over (the working
+    // record's before any save).
+    virtual QString savedJsonText() const = 0;
+    // Completes the opener's result, once, with the last saved copy.
     virtual void complete() = 0;
     virtual bool isCompleted() const = 0;
     virtual void archiveInStore() = 0;

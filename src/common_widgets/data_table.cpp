@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/data_table_panels.h"
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/data_table_command_button.h"
 #include "common_widgets/data_table_list_controller.h"
@@ -24,7 +25,11 @@
 namespace kalvo {
 
 DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* parent)
-    : QWidget(parent), _options(std::move(options)), _hooks(std::move(hooks)), _state(_options.initialSortDirection) {
+    : QWidget(parent),
+      _options(std::move(options)),
+      _hooks(withPanelStack(std::move(hooks))),
+      _state(_options.initialSortDirection) {
+    followPanelStack(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -28,10 +28,11 @@ struct DataTableArchiving {
 };
 
 struct DataTableHooks {
-    // Whether any editing panel is open (hides the sort chips). Default: none.
+    // Whether any editing panel is open (hides the sort chips). Default: the
+    // open panels of routes().
     std::function<bool()> anyPanelOpen;
     // Whether an open panel holds the record with this id (no archive or
-    // restore in its row menu). Default: none.
+    // restore in its row menu). Default: the open panels of routes().
     std::function<bool(const QString& id)> panelOpenFor;
     // The window width the chips' visibility follows. Default: the width of
     // the table's top-level window.

@@ -1,0 +1,163 @@
+// Controls that follow the shell's state: the archive switch, the back
+// button, the current-user line, the global actions, the data table's view
+// of the open panels and the empty page of a route without its screen.
+#include <QLabel>
+#include <QPushButton>
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "app/data_table_panels.h"
+#include "common_widgets/data_table.h"
+#include "app/network_actions.h"
+#include "app/route_screen.h"
+#include "app/routes.h"
+#include "common_widgets/archive_toggle.h"
+#include "common_widgets/back_button.h"
+#include "common_widgets/current_user_view.h"
+#include "core/current_user.h"
+#include "core/settings/show_archived.h"
+#include "services/localization/localization.h"
+#include "support/fake_current_user.h"
+#include "support/fake_panel_store.h"
+#include "support/ui_test_main.h"
+
+using namespace kalvo;
+
+class TestShellControls : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        routes().panels.set({});
+        routes().history.clear();
+        routes().currentIndex.set(0);
+        showArchived().set(false);
+        locale().setCurrentIndex(0);
+        QTest::qWait(0);
+    }
+
+    void everyArchiveSwitchFollowsTheFlag() {
+        int changed = 0;
+        ArchiveToggle one([&changed] { ++changed; });
+        ArchiveToggle two;
+        QVERIFY(!one.isChecked());
+        QCOMPARE(one.toolTip(), txt("showHideArchived"));
+        one.click();
+        QVERIFY(showArchived()());
+        QCOMPARE(changed, 1);
+        QTRY_VERIFY(two.isChecked());
+        two.click();
+        QVERIFY(!showArchived()());
+        QTRY_VERIFY(!one.isChecked());
+        QCOMPARE(changed, 1);  // only the switch that changed calls back
+    }
+
+    void backButtonShowsWithHistoryAndGoesBack() {
+        QWidget bar;
+        auto* back = new BackButton(&bar);
+        bar.show();
+        QVERIFY(!back->isVisible());
+        routes().navigate(*routes().allRoutes()[2]);
+        QTRY_VERIFY(back->isVisible());
+        QCOMPARE(back->toolTip(), QString("Back"));
+        back->click();
+        QCOMPARE(routes().currentIndex(), 0);
+        QTRY_VERIFY(!back->isVisible());
+    }
+
+    void backArrowPointsForwardInArabic() {
+        BackButton back;
+        QCOMPARE(back.arrowIcon(), QString("back"));
+        locale().setCurrentIndex(2);
+        QTRY_COMPARE(back.arrowIcon(), QString("forward"));
+        QCOMPARE(back.toolTip(), QString("Back"));
+    }
+
+    void currentUserShowsTheAddressAndLogsOut() {
+        auto user = std::make_shared<test::FakeCurrentUser>("secretary", QSet<QString>{}, "sara@clinic.example");
+        setCurrentUserInfo(user);
+        CurrentUser view;
+        QCOMPARE(view.emailLabel()->text(), QString("sara@clinic.example"));
+        auto noAddress = std::make_shared<test::FakeCurrentUser>("secretary");
+        setCurrentUserInfo(noAddress);
+        QTRY_COMPARE(view.emailLabel()->text(), QString());
+        QCOMPARE(view.logoutButton()->objectName(), QString("btnLogout"));
+        view.logoutButton()->click();
+        QCOMPARE(noAddress->logouts, 1);
+        setCurrentUserInfo(nullptr);
+    }
+
+    void globalActionsShowNothing() {
+        NetworkActions actions;
+        QCOMPARE(actions.shownActions(), 0);
+        QVERIFY(actions.findChildren<QPushButton*>().isEmpty());
+    }
+
+    void dataTableSeesTheOpenPanels() {
+        const DataTableHooks hooks = withPanelStack();
+        QVERIFY(!hooks.anyPanelOpen());
+        test::FakeStore store;
+        test::FakeRecord record;
+        store.put(record);
+        routes().openPanel(Panel::create(QStringLiteral("patients"), record, store));
+        QVERIFY(hooks.anyPanelOpen());
+        QVERIFY(hooks.panelOpenFor(record.id));
+        QVERIFY(!hooks.panelOpenFor(QStringLiteral("another")));
+        routes().closePanel(record.id);
+        QVERIFY(!hooks.anyPanelOpen());
+    }
+
+    void dataTableHidesItsChipsWhileAPanelIsOpen() {
+        QWidget window;
+        DataTableOptions options;
+        options.store = {[](const QString&) {}, [](const QString&) {}};
+        auto hasArchive = [](DataTable* t) {
+            std::unique_ptr<QMenu> menu(t->buildRowMenu("p1", t));
+            for (auto* action : menu->actions())
+                if (action->objectName() == "archive") return true;
+            return false;
+        };
+        auto* table = new DataTable(std::move(options), {}, &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(table);
+        std::vector<DataTableItem> items;
+        for (int i = 0; i < 3; ++i) {
+            DataTableItem item;
+            item.id = QString("p%1").arg(i);
+            item.title = QString("Patient %1").arg(i);
+            item.labels = {{"Age", QString::number(20 + i)}};
+            items.push_back(item);
+        }
+        table->setItems(std::move(items));
+        window.resize(1200, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(table->chipsShown());
+        QVERIFY(hasArchive(table));
+        test::FakeStore store;
+        test::FakeRecord record;
+        record.id = "p1";
+        store.put(record);
+        routes().openPanel(Panel::create(QStringLiteral("patients"), record, store));
+        QTRY_VERIFY(!table->chipsShown());
+        QVERIFY(!hasArchive(table));
+        routes().closePanel("p1");
+        QTRY_VERIFY(table->chipsShown());
+    }
+
+    void routeWithoutItsScreenShowsAnEmptyPageWithItsTitle() {
+        Route route;
+        route.identifier = "labworks";
+        route.title = "Labworks";
+        std::unique_ptr<QWidget> page(buildRouteScreen(route));
+        auto* title = page->findChild<QLabel*>("emptyScreenTitle");
+        QVERIFY(title);
+        QCOMPARE(title->text(), QString("Labworks"));
+        route.builder = [] { return new QLabel("the screen"); };
+        std::unique_ptr<QWidget> screen(buildRouteScreen(route));
+        QCOMPARE(qobject_cast<QLabel*>(screen.get())->text(), QString("the screen"));
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestShellControls)
+#include "test_shell_controls.moc"

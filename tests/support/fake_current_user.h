@@ -1,0 +1,29 @@
+// A current user for tests: a role, a permission set and an address; counts
+// its log-outs. An empty role means nobody is logged in.
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include "core/current_user.h"
+
+namespace kalvo::test {
+
+class FakeCurrentUser : public CurrentUserInfo {
+public:
+    FakeCurrentUser(QString role, QSet<QString> permissions = {}, QString email = QString())
+        : role(std::move(role)), permissions(std::move(permissions)), email(std::move(email)) {}
+
+    QString role;
+    QSet<QString> permissions;
+    QString email;
+    int logouts = 0;
+
+    QString currentUserId() const override { return role.isEmpty() ? QString() : QStringLiteral("u1"); }
+    QString currentUserRole() const override { return role; }
+    QString currentUserEmail() const override { return email; }
+    bool hasPermission(const QString& key) const override { return permissions.contains(key); }
+    void logout() override { ++logouts; }
+};
+
+}  // namespace kalvo::test
