@@ -1,57 +1,60 @@
-// A store of FakeRecord kept in the real "patients" table of a temporary
-// database: set validates (an empty title is refused with a sentence), puts
-// the record into the map and reports the row write; deleteItem deletes the
-// row, then the record. Tests make writes fail with a database trigger.
+// The record stores' own table store over the real "patients" table of a
+// temporary database, for a record kind with a title, a note and photos.
+// Like the record stores, set refuses an empty title with a sentence before
+// anything is stored. Tests make writes fail with a database trigger.
 #pragma once
 
-#include "core/database/database.h"
+#include <QDateTime>
+
+#include "core/offline_store.h"
 #include "core/settings/show_archived.h"
-#include "core/store.h"
 #include "support/fake_panel_store.h"
 
 namespace kalvo::test {
 
 struct StoredFake : FakeRecord {
+    std::optional<qint64> createdAt;
+
     bool locked() const { return false; }
+    nlohmann::ordered_json toDatabaseJson() {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!createdAt) createdAt = now;
+        return {{"id", id.toStdString()},     {"title", title.toStdString()},
+                {"birth", 1990},              {"gender", 0},
+                {"notes", note.toStdString()}, {"archived", archived.value_or(false)},
+                {"created_at", *createdAt},   {"updated_at", now}};
+    }
+    static StoredFake fromRow(const nlohmann::ordered_json& row) {
+        StoredFake r;
+        r.id = QString::fromStdString(row.at("id").get<std::string>());
+        r.title = QString::fromStdString(row.at("title").get<std::string>());
+        if (row.contains("notes") && row["notes"].is_string()) r.note = QString::fromStdString(row["notes"].get<std::string>());
+        return r;
+    }
 };
 
-class RowStore : public Store<StoredFake> {
+class RowStore : public OfflineStore<StoredFake> {
 public:
-    explicit RowStore(db::Database database)
-        : Store<StoredFake>(false, [](const Json&) { return StoredFake{}; }, showArchived()), _db(database) {}
+    RowStore() : OfflineStore<StoredFake>(QStringLiteral("patients"), &StoredFake::fromRow, false, showArchived()) {}
 
-    const QString table = QStringLiteral("patients");
     int setCalls = 0;
 
     Pending<void> set(const StoredFake& record) override {
         ++setCalls;
         if (record.title.trimmed().isEmpty()) throw KalvoError(QStringLiteral("Please enter the patient's name."));
-        observableDict.set(record);
-        const db::Row row{{"id", record.id.toStdString()},
-                          {"title", record.title.toStdString()},
-                          {"birth", 1990},
-                          {"gender", 0},
-                          {"notes", record.note.toStdString()},
-                          {"archived", record.archived.value_or(false) ? 1 : 0},
-                          {"created_at", 1},
-                          {"updated_at", 1}};
-        return _db.insertOrReplace(table, row);
-    }
-
-    Pending<void> deleteItem(const QString& id) {
-        return _db.deleteById(table, id).then([this, id](std::int64_t) { observableDict.remove(id); });
+        return OfflineStore<StoredFake>::set(record);
     }
 
     // The stored row's title, "" when there is no row.
     Pending<QString> rowTitle(const QString& id) const {
-        return _db.query(QStringLiteral("SELECT title FROM patients WHERE id = ?"), {id.toStdString()})
+        return db::DatabaseHelper::database()
+            .then([id](const db::Database& database) {
+                return database.query(QStringLiteral("SELECT title FROM patients WHERE id = ?"), {id.toStdString()});
+            })
             .then([](const db::Rows& rows) {
                 return rows.empty() ? QString() : QString::fromStdString(rows.front().at("title").get<std::string>());
             });
     }
-
-private:
-    db::Database _db;
 };
 
 }  // namespace kalvo::test

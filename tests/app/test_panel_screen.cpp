@@ -1,4 +1,4 @@
-// The panel frame over a store in a temporary database: the change check,
+// The panel frame over the table store on a temporary database: the change check,
 // Save with its error dialog, archive, restore, delete with confirmation,
 // the close confirmation, tabs, keys, the switcher, resizing and the photo
 // follow.
@@ -123,7 +123,8 @@ private slots:
         QVERIFY(test::waitSettled(opened));
         QCOMPARE(test::settledError(opened), QString());
         _db = opened.value();
-        _store = std::make_unique<RowStore>(_db);
+        _store = std::make_unique<RowStore>();
+        QVERIFY(test::waitSettled(_store->firstLoad()));
         routes().panels.set({});
         routes().panelsMinimized.set(false);
         routes().panelWidth.set(480);
@@ -340,8 +341,10 @@ private slots:
         dialogButton(view->openDialog(), "Delete")->click();
         QTRY_VERIFY(view->openDialog() && dialogText(view->openDialog()).contains("database is locked"));
         QCOMPARE(routes().panels().size(), 1);
-        QVERIFY(_store->find(r.id));
         QVERIFY(!view->panel()->busy());
+        auto title = _store->rowTitle(r.id);
+        QVERIFY(test::waitSettled(title));
+        QCOMPARE(title.value(), QString("Ali"));
     }
 
     void closeAsksOnlyWhenModified() {
