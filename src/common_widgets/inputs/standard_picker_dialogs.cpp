@@ -1,0 +1,86 @@
+#include "common_widgets/inputs/standard_picker_dialogs.h"
+
+#include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QTimeEdit>
+
+#include "common_widgets/button_styles.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/dialogs/dialog_styling.h"
+#include "services/localization/localization.h"
+#include "utils/date_patterns.h"
+
+namespace kalvo {
+
+namespace {
+
+std::shared_ptr<PickerDialogs>& installed() {
+    static std::shared_ptr<PickerDialogs> dialogs;
+    return dialogs;
+}
+
+ContentDialog* makeDialog(QWidget* context) {
+    auto* dialog = new ContentDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setDialogStyle(dialogStyling(context));
+    // The toolkit's own dialog texts, as its standard pickers have them.
+    dialog->addAction(QCoreApplication::translate("QPlatformTheme", "Cancel"), QDialog::Rejected, &greyButtonStyle());
+    dialog->addAction(QCoreApplication::translate("QPlatformTheme", "OK"), QDialog::Accepted);
+    return dialog;
+}
+
+QLocale interfaceLocale() { return localeForLanguageCode(locale().s().code()); }
+
+}  // namespace
+
+PickerDialogs& pickerDialogs() {
+    static StandardPickerDialogs standard;
+    if (installed()) return *installed();
+    return standard;
+}
+
+void setPickerDialogsForTests(std::shared_ptr<PickerDialogs> dialogs) { installed() = std::move(dialogs); }
+
+Pending<std::optional<QDate>> StandardPickerDialogs::pickDate(QWidget* context, QDate initial, QDate first,
+                                                              QDate last) {
+    Promise<std::optional<QDate>> promise;
+    ContentDialog* dialog = makeDialog(context);
+    dialog->setObjectName(QStringLiteral("datePickerDialog"));
+    auto* calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("datePickerCalendar"));
+    calendar->setLocale(interfaceLocale());
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(qBound(first, initial, last));
+    dialog->setContent(calendar);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog,
+                     [dialog] { dialog->closeWith(QDialog::Accepted); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise, calendar](int answer) {
+        if (answer == QDialog::Accepted)
+            promise.resolve(std::optional<QDate>(calendar->selectedDate()));
+        else
+            promise.resolve(std::optional<QDate>());
+    });
+    dialog->open();
+    return promise.pending();
+}
+
+Pending<std::optional<QTime>> StandardPickerDialogs::pickTime(QWidget* context, QTime initial) {
+    Promise<std::optional<QTime>> promise;
+    ContentDialog* dialog = makeDialog(context);
+    dialog->setObjectName(QStringLiteral("timePickerDialog"));
+    auto* edit = new QTimeEdit(initial);
+    edit->setObjectName(QStringLiteral("timePickerEdit"));
+    edit->setLocale(interfaceLocale());
+    edit->setDisplayFormat(QStringLiteral("hh:mm AP"));
+    dialog->setContent(edit);
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise, edit](int answer) {
+        if (answer == QDialog::Accepted)
+            promise.resolve(std::optional<QTime>(edit->time()));
+        else
+            promise.resolve(std::optional<QTime>());
+    });
+    dialog->open();
+    return promise.pending();
+}
+
+}  // namespace kalvo

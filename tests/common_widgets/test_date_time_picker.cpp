@@ -1,0 +1,155 @@
+// Date and time picker with recording dialogs: what a dismissal reports,
+// that a picked day arrives as that local day at midnight, and the range of
+// days offered around the moment of the click.
+#include <QPushButton>
+#include <QTest>
+
+#include "common_widgets/acrylic_button.h"
+#include "common_widgets/inputs/date_time_picker.h"
+#include "common_widgets/inputs/picker_dialogs.h"
+#include "support/ui_test_main.h"
+#include "support/wait_pending.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+// Answers every dialog with a preset result and remembers how it was asked.
+class RecordingDialogs : public PickerDialogs {
+public:
+    std::optional<QDate> dateAnswer;
+    std::optional<QTime> timeAnswer;
+    int dateCalls = 0;
+    int timeCalls = 0;
+    QDate initialDate, first, last;
+    QTime initialTime;
+
+    Pending<std::optional<QDate>> pickDate(QWidget*, QDate initial, QDate f, QDate l) override {
+        ++dateCalls;
+        initialDate = initial;
+        first = f;
+        last = l;
+        return Pending<std::optional<QDate>>::resolved(dateAnswer);
+    }
+    Pending<std::optional<QTime>> pickTime(QWidget*, QTime initial) override {
+        ++timeCalls;
+        initialTime = initial;
+        return Pending<std::optional<QTime>>::resolved(timeAnswer);
+    }
+};
+
+const QDateTime kValue(QDate(2024, 2, 5), QTime(14, 30, 45, 123));
+
+}  // namespace
+
+class TestDateTimePicker : public QObject {
+    Q_OBJECT
+    std::shared_ptr<RecordingDialogs> _dialogs;
+
+    DateTimePicker::Parameters parameters(bool time, QList<QDateTime>* reports) {
+        return {kValue, time, time ? "hh:mm a" : "d MMMM yyyy", "Change", "calendar",
+                [reports](const QDateTime& v) { reports->append(v); }, "fieldAppointmentDate"};
+    }
+
+private slots:
+    void init() {
+        _dialogs = std::make_shared<RecordingDialogs>();
+        setPickerDialogsForTests(_dialogs);
+    }
+    void cleanup() {
+        setPickerDialogsForTests(nullptr);
+        clock::setNowForTests({});
+    }
+
+    void showsTheValueInItsPattern() {
+        QList<QDateTime> reports;
+        DateTimePicker date(parameters(false, &reports));
+        QCOMPARE(date.shownText(), QString("5 February 2024"));
+        QCOMPARE(date.objectName(), QString("fieldAppointmentDate"));
+        DateTimePicker time(parameters(true, &reports));
+        QCOMPARE(time.shownText(), QString("02:30 PM"));
+    }
+
+    void dismissalStillReports_data() {
+        QTest::addColumn<bool>("pickTime");
+        QTest::addColumn<QDateTime>("reported");
+        // The time dialog falls back to the initial hour and minute, seconds dropped.
+        QTest::newRow("time") << true << QDateTime(QDate(2024, 2, 5), QTime(14, 30));
+        QTest::newRow("date") << false << kValue;
+    }
+    void dismissalStillReports() {
+        QFETCH(bool, pickTime);
+        QFETCH(QDateTime, reported);
+        QList<QDateTime> reports;
+        DateTimePicker picker(parameters(pickTime, &reports));
+        QVERIFY(test::waitSettled(picker.pick()));
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports[0], reported);
+        QCOMPARE(picker.value(), reported);
+        if (pickTime) QCOMPARE(_dialogs->initialTime, QTime(14, 30));
+    }
+
+    void aPickedDayArrivesAsThatLocalDayAtMidnight() {
+        _dialogs->dateAnswer = QDate(2024, 3, 31);
+        QList<QDateTime> reports;
+        DateTimePicker* seen = nullptr;
+        QDateTime shownWhenReported;
+        auto p = parameters(false, &reports);
+        p.onChange = [&](const QDateTime& v) {
+            reports << v;
+            shownWhenReported = seen->value();
+        };
+        DateTimePicker picker(p);
+        seen = &picker;
+        QVERIFY(test::waitSettled(picker.pick()));
+        QCOMPARE(reports.size(), 1);
+        QCOMPARE(reports[0].date(), QDate(2024, 3, 31));
+        QCOMPARE(reports[0].time(), QTime(0, 0));
+        QCOMPARE(reports[0].timeSpec(), Qt::LocalTime);
+        // The owner hears of the pick before the control takes it.
+        QCOMPARE(shownWhenReported, kValue);
+        QCOMPARE(picker.shownText(), QString("31 March 2024"));
+        QCOMPARE(_dialogs->initialDate, kValue.date());
+    }
+
+    void aPickedTimeKeepsThePickersOwnDate() {
+        _dialogs->timeAnswer = QTime(9, 5, 33);
+        QList<QDateTime> reports;
+        DateTimePicker picker(parameters(true, &reports));
+        QVERIFY(test::waitSettled(picker.pick()));
+        QCOMPARE(reports.value(0), QDateTime(QDate(2024, 2, 5), QTime(9, 5)));
+        QCOMPARE(picker.shownText(), QString("09:05 AM"));
+    }
+
+    void theRangeIsCentredOnTheClick() {
+        QDateTime now(QDate(2030, 6, 15), QTime(23, 50));
+        clock::setNowForTests([&now] { return now; });
+        QList<QDateTime> reports;
+        DateTimePicker picker(parameters(false, &reports));
+        QVERIFY(test::waitSettled(picker.pick()));
+        QCOMPARE(_dialogs->first, QDate(2030, 6, 15).addDays(-9999));
+        QCOMPARE(_dialogs->last, QDate(2030, 6, 15).addDays(9999));
+        now = now.addDays(1);
+        QVERIFY(test::waitSettled(picker.pick()));
+        QCOMPARE(_dialogs->first, QDate(2030, 6, 16).addDays(-9999));
+        QCOMPARE(_dialogs->last, QDate(2030, 6, 16).addDays(9999));
+    }
+
+    void aClickAnywhereOpensTheDialog() {
+        QList<QDateTime> reports;
+        DateTimePicker picker(parameters(false, &reports));
+        picker.resize(300, 40);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTest::mouseClick(&picker, Qt::LeftButton, {}, QPoint(150, 20));
+        QTRY_COMPARE(reports.size(), 1);
+        QTest::mouseClick(picker.button()->button(), Qt::LeftButton);
+        QTRY_COMPARE(reports.size(), 2);
+        QCOMPARE(_dialogs->dateCalls, 2);
+        QCOMPARE(_dialogs->timeCalls, 0);
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestDateTimePicker)
+#include "test_date_time_picker.moc"
