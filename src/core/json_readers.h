@@ -1,0 +1,56 @@
+// The readers every record kind shares when it builds itself from a map of
+// JSON values (a JSON form, a table row or a LAN body): key fallback, texts,
+// whole numbers, flags, lists given as lists or as their JSON text, numbers
+// given as numbers or as numeric text, and dates in their stored units.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace kalvo {
+
+using Json = nlohmann::ordered_json;
+
+// The text of a JSON string value.
+QString qtext(const Json& value);
+// The JSON string of a text.
+Json jtext(const QString& text);
+// A list of texts as a JSON list, and as its compact JSON text.
+Json jlist(const QStringList& list);
+std::string jlistText(const QStringList& list);
+
+// The first of `keys` whose value is present and not null; nullptr when none.
+const Json* firstValue(const Json& map, std::initializer_list<const char*> keys);
+
+// A text, or a type error naming the key.
+QString readText(const Json& value, const char* key);
+// A whole number (a number without a fractional part), or a type error.
+qint64 readWholeNumber(const Json& value, const char* key);
+
+// The lenient flag: a flag as it is, a number true when not 0, the texts
+// "true"/"1" and "false"/"0" in any case; anything else gives `fallback`.
+bool readFlag(const Json* value, bool fallback);
+// The strict flag: a flag as it is, a number true when not 0; anything
+// else gives none.
+std::optional<bool> readStrictFlag(const Json* value);
+
+// A list of texts from a list, or from the JSON text of one. None for any
+// other value and for a text that does not decode to a list of texts. A
+// list holding something other than texts is a type error.
+std::optional<QStringList> readTextList(const Json& value, const char* key);
+
+// A number given as a number or as its text (" 12.5 "); anything whose
+// text form is no finite number (a flag, a list, "abc") is a format error.
+double readNumericText(const Json& value, const char* key);
+
+// The date of a stored number: truncated to a whole number n, then read as
+// milliseconds since the epoch when n >= `millisecondsFrom`, otherwise as
+// n units of `unitMs` milliseconds. Not a number: type error; outside the
+// representable range: format error.
+QDateTime readDate(const Json& value, const char* key, qint64 millisecondsFrom, qint64 unitMs);
+
+}  // namespace kalvo

@@ -1,0 +1,95 @@
+// What records read beyond themselves: other records by id (an
+// appointment's patient and doctors), the appointments index (a patient's or
+// a doctor's appointments), and the show-archived switch. The stores install
+// the real ones; tests install fakes. Until something is installed, lookups
+// find nothing, the index is empty and the switch is the process-wide
+// showArchived(). The current user is read through currentUserInfo().
+// Everything here is used on the user-interface thread only.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace kalvo {
+
+class Appointment;
+class Doctor;
+class Patient;
+
+enum class AppointmentBucket { upcoming, done, past, all };
+
+// Records of the stores by id, archived and locked ones included. The
+// pointers stay valid until the store next changes.
+class RecordLookup {
+public:
+    virtual ~RecordLookup() = default;
+    virtual const Patient* findPatient(const QString& id) const = 0;
+    virtual const Doctor* findDoctor(const QString& id) const = 0;
+};
+
+// The appointments of each patient and each doctor by bucket: "upcoming"
+// (not done, after now), "done", "past" (not done, before now), "all". The
+// generation changes whenever the index is rebuilt.
+class AppointmentIndex {
+public:
+    virtual ~AppointmentIndex() = default;
+    virtual QList<Appointment> ofPatient(const QString& patientId, AppointmentBucket bucket) const = 0;
+    virtual QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const = 0;
+    virtual quint64 generation() const = 0;
+};
+
+// Whether archived records are shown; the generation changes with the flag.
+class ArchiveSwitch {
+public:
+    virtual ~ArchiveSwitch() = default;
+    virtual bool showArchived() const = 0;
+    virtual quint64 generation() const = 0;
+};
+
+class RecordContext {
+public:
+    // Each takes effect at once; nullptr restores the default. The caller
+    // keeps the object alive until it is replaced.
+    static void setLookup(const RecordLookup* lookup);
+    static void setAppointmentIndex(const AppointmentIndex* index);
+    static void setArchiveSwitch(const ArchiveSwitch* archiveSwitch);
+
+    static const Patient* findPatient(const QString& id);
+    static const Doctor* findDoctor(const QString& id);
+    static QList<Appointment> appointmentsOfPatient(const QString& patientId, AppointmentBucket bucket);
+    static QList<Appointment> appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket);
+    static bool showArchived();
+
+    // Changes whenever anything a cached appointment list depends on may
+    // have changed: an installation, an index rebuild, the archive switch.
+    struct Stamp {
+        quint64 installation = 0;
+        quint64 index = 0;
+        quint64 archive = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stamp();
+};
+
+// A value computed from the context, kept with the stamp it was computed
+// under. Copies share the value; records compare equal whatever it holds.
+template <class T>
+struct ContextCache {
+    mutable std::shared_ptr<const T> value;
+    mutable RecordContext::Stamp stamp;
+
+    template <class Compute>
+    const T& get(Compute compute) const {
+        const RecordContext::Stamp now = RecordContext::stamp();
+        if (!value || !(stamp == now)) {
+            value = std::make_shared<const T>(compute());
+            stamp = now;
+        }
+        return *value;
+    }
+    void clear() { value.reset(); }
+    bool operator==(const ContextCache&) const { return true; }
+};
+
+}  // namespace kalvo

@@ -1,0 +1,47 @@
+#include "features/dated_record.h"
+
+#include <algorithm>
+
+#include "core/current_user.h"
+#include "core/record_context.h"
+#include "utils/date_patterns.h"
+
+namespace kalvo::dated_record {
+
+namespace {
+constexpr qint64 kHourMs = 3'600'000;
+constexpr qint64 kMillisecondDatesFrom = 10'000'000'001LL;
+}  // namespace
+
+QDateTime readDate(const Json& map) {
+    const Json* v = firstValue(map, {"date"});
+    return v ? kalvo::readDate(*v, "date", kMillisecondDatesFrom, kHourMs) : QDateTime();
+}
+
+qint64 jsonHours(const QDateTime& date) {
+    const qint64 ms = date.toMSecsSinceEpoch();
+    // Down, also before the epoch, so a working copy never moves to a later hour.
+    return ms >= 0 ? ms / kHourMs : -((-ms + kHourMs - 1) / kHourMs);
+}
+
+QString title(const QDateTime& date) {
+    return formatDatePattern(date, QStringLiteral("yyyy-MM-dd"), QStringLiteral("en"));
+}
+
+QString month(const QDateTime& date) { return formatDatePattern(date, QStringLiteral("MMM yyyy")); }
+
+QList<Doctor> operators(const QStringList& ids) {
+    QList<Doctor> out;
+    for (const QString& doctorId : ids) {
+        if (const Doctor* d = RecordContext::findDoctor(doctorId)) out.push_back(*d);
+    }
+    return out;
+}
+
+bool locked(const QList<Doctor>& operators) {
+    if (operators.isEmpty()) return false;
+    if (currentUserInfo().isAdmin()) return false;
+    return std::all_of(operators.begin(), operators.end(), [](const Doctor& d) { return d.locked(); });
+}
+
+}  // namespace kalvo::dated_record

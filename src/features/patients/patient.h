@@ -1,0 +1,79 @@
+// Patient: one patient of the clinic: contact details, tags, notes, one
+// note per tooth, a medical overview and a profile picture, plus what is
+// derived from the patient's appointments (payments, last visit). The name
+// is the base title.
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <optional>
+
+#include "core/model.h"
+#include "core/record_context.h"
+#include "features/appointments/appointment.h"
+
+namespace kalvo {
+
+class Patient : public Model {
+public:
+    Patient();
+
+    // Plain keys; the medical texts, "requires_antibiotic" and
+    // "profile_image" also under their camel-case names. Tags and teeth as
+    // a list/map or as its JSON text.
+    static Patient fromJson(const Json& map);
+
+    int birth;  // the year; the current year - 18 by default
+    int gender = 0;  // 0 female, 1 male
+    QString phone;
+    QString email;
+    QString address;
+    QStringList tags;
+    QString notes;
+    // Tooth number to note.
+    QMap<QString, QString> teeth;
+    QString medicalHistory;
+    QString allergies;
+    QString medications;
+    QString medicalAlerts;
+    QString bloodPressure;
+    QString emergencyContact;
+    bool requiresAntibiotic = false;
+    bool pregnant = false;
+    bool smoker = false;
+    // The profile picture's file name, "" for none.
+    QString profileImage;
+
+    // Sparse: only what differs from a new patient made at the call.
+    Json toJson() const override;
+    // Every column; tags and teeth as JSON text, "title" always.
+    Json toDatabaseJson() override;
+
+    LabelMap labels() const override;
+    std::optional<QString> avatar() const override;
+    // The first appointment with a photo, for the avatar's folder.
+    std::optional<QString> imageRowId() const override;
+
+    // The current year - birth.
+    int age() const;
+    // From the appointments index, archived ones only while shown, earliest
+    // first; kept until the index is rebuilt or the switch changes.
+    QList<Appointment> allAppointments() const;
+    QList<Appointment> doneAppointments() const;
+    double paymentsMade() const;
+    double pricesGiven() const;
+    double outstandingPayments() const;
+    bool underPaid() const;
+    bool overPaid() const;
+    // Whole days from the latest done appointment to now; none without one.
+    std::optional<qint64> daysSinceLastAppointment() const;
+
+    bool operator==(const Patient&) const = default;
+
+private:
+    ContextCache<QList<Appointment>> _allAppointments;
+    ContextCache<QList<Appointment>> _doneAppointments;
+};
+
+}  // namespace kalvo
