@@ -60,6 +60,8 @@ constexpr IconEntry kTable[] = {
     {"sortDown", 0, "sort_down"},
     {"play", 0xE768, "play"},
     {"brokenImage", 0, "broken_image"},
+    {"view", 0xE890, "eye"},
+    {"hide", 0xED1A, "eye_off"},
 };
 
 const IconEntry* findByName(const QString& name) {

@@ -28,7 +28,9 @@ public:
     virtual bool isLoggedIn() const { return !currentUserId().isEmpty(); }
     // True only when the user's permission map holds true for the key.
     virtual bool hasPermission(const QString& key) const = 0;
-    // Ends the session; runs at once and reports nothing.
+    // Ends the session; runs at once and reports nothing. The full log-out
+    // of this computer (logged-in state, stored log-in, open panels) is
+    // offlineLogin().logout(), which calls this.
     virtual void logout() = 0;
 
     bool isAdmin() const { return currentUserRole() == QLatin1String("admin"); }

@@ -1,0 +1,113 @@
+#include "services/accounts/offline_setup_service.h"
+
+#include "core/box/json_fields.h"
+#include "core/database/database_helper.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/app_state/launch.h"
+#include "utils/logger.h"
+#include "utils/stack_trace.h"
+
+namespace kalvo {
+
+OfflineSetupService::OfflineSetupService(LocalAuthService& auth, ObservableState<bool>& loggedIn)
+    : ObservablePersistingObject(kBoxName), _auth(auth), _loggedIn(loggedIn) {}
+
+void OfflineSetupService::fromJson(const Json& map) {
+    bool stored = false;
+    json_fields::read(map, "isInitialized", stored, kBoxName);
+    isInitialized = stored;
+}
+
+OfflineSetupService::Json OfflineSetupService::toJson() const {
+    Json out = Json::object();
+    out["isInitialized"] = isInitialized;
+    return out;
+}
+
+Pending<void> OfflineSetupService::initialize() {
+    logger(QStringLiteral("=== OFFLINE SETUP INITIALIZE START ==="));
+    auto alive = _alive;
+    return db::DatabaseHelper::databaseExists()
+        .then([this, alive](const bool& exists) -> Pending<void> {
+            logger(QStringLiteral("Database exists: ") + (exists ? "true" : "false"));
+            if (!*alive) return Pending<void>::resolved();
+            if (exists) return checkUsersExist().then([this, alive] {
+                if (*alive) isInitialized = true;
+            });
+            logger(QStringLiteral("Setting up offline environment for first time"));
+            return createInitialSetup().then([this] { return checkUsersExist(); }).then([this, alive] {
+                if (!*alive) return;
+                isInitialized = true;
+                logger(QStringLiteral("Offline setup completed successfully"));
+            });
+        })
+        .then([this, alive] {
+            if (!*alive) return;
+            notifyAndPersist();
+            logger(QStringLiteral("=== OFFLINE SETUP INITIALIZE COMPLETE ==="));
+        })
+        .catchError([](std::exception_ptr error) {
+            logger("Error initializing offline setup: " + errorText(error), currentStackTrace());
+        });
+}
+
+Pending<void> OfflineSetupService::checkUsersExist() {
+    auto alive = _alive;
+    return _auth.hasAnyUser()
+        .catchError([](std::exception_ptr) { return false; })
+        .then([this, alive](const bool& any) {
+            if (*alive) hasUsers.set(any);
+        });
+}
+
+Pending<void> OfflineSetupService::createInitialSetup() { return db::DatabaseHelper::database().discardValue(); }
+
+QString OfflineSetupService::registrationError(const QString& username, const QString& password,
+                                               const QString& confirmation) {
+    const QString name = username.trimmed();
+    const QString pass = password.trimmed();
+    if (name.isEmpty() || pass.isEmpty()) return QStringLiteral("Username and password are required");
+    if (pass != confirmation.trimmed()) return QStringLiteral("Passwords do not match");
+    if (pass.size() < 6) return QStringLiteral("Password must be at least 6 characters");
+    return QString();
+}
+
+Pending<QString> OfflineSetupService::registerAdministrator(const QString& username, const QString& email,
+                                                            const QString& password) {
+    const QString name = username.trimmed();
+    const QString pass = password.trimmed();
+    const QString mail = email.trimmed();
+    auto alive = _alive;
+    // The screen may have stayed up while another computer or a second
+    // window created an account: never add an administrator beside it.
+    return _auth.hasAnyUser()
+        .then([=, this](const bool& any) -> Pending<QString> {
+            if (!*alive) return Pending<QString>::resolved(QString());
+            if (any) {
+                hasUsers.set(true);
+                return Pending<QString>::resolved(
+                    QStringLiteral("An administrator account already exists. Please log in."));
+            }
+            const std::optional<QString> optionalEmail = mail.isEmpty() ? std::nullopt : std::optional(mail);
+            return _auth.createUser(name, pass, QStringLiteral("admin"), optionalEmail, std::nullopt)
+                .then([=, this](const bool& created) -> Pending<QString> {
+                    if (!created)
+                        return Pending<QString>::resolved(
+                            QStringLiteral("Failed to create user. Username might be taken."));
+                    return _auth.authenticate(name, pass).then([this, alive](const bool&) {
+                        if (!*alive) return QString();
+                        hasUsers.set(true);
+                        _loggedIn.set(true);
+                        return QString();
+                    });
+                });
+        })
+        .catchError([](std::exception_ptr error) { return "An error occurred: " + errorText(error); });
+}
+
+OfflineSetupService& offlineSetup() {
+    static OfflineSetupService* service = new OfflineSetupService(localAuth(), launch().loggedIn);
+    return *service;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,94 @@
+// Saves PNG screenshots of the first-registration screen, the login screen
+// (English, Arabic, with an error) and the permission switches card into
+// the folder given as the first argument (/tmp/kalvo-accounts by default).
+// Run with QT_QPA_PLATFORM=offscreen.
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "common_widgets/expander.h"
+#include "common_widgets/theme.h"
+#include "core/delivering_application.h"
+#include "core/settings/local_settings.h"
+#include "features/accounts/initial_registration_screen.h"
+#include "features/accounts/login.h"
+#include "features/accounts/permissions_settings.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/accounts/login_controller.h"
+#include "services/accounts/offline_setup_service.h"
+#include "services/accounts/permissions.h"
+#include "services/localization/localization.h"
+#include "utils/paths.h"
+
+using namespace kalvo;
+
+namespace {
+
+void settle() {
+    QTest::qWait(50);
+    if (!QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 2000)) qWarning("still busy");
+    QTest::qWait(50);
+}
+
+bool save(QWidget& widget, const QString& path) {
+    widget.show();
+    settle();
+    const bool ok = widget.grab().save(path);
+    qInfo("%s %s", ok ? "saved" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+void chooseLanguage(int index) {
+    localSettings().selectedLocale = index;
+    localSettings().notifyAndPersist();
+    locale().setCurrentIndex(index);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DeliveringApplication<QApplication> app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/kalvo-accounts");
+    QDir().mkpath(out);
+    QTemporaryDir home;
+    paths::setDocumentsDir(home.path() + "/documents");
+    paths::setAppSupportDir(home.path() + "/support");
+    Theme::apply(ThemeMode::light);
+    bool ok = true;
+
+    auto auth = std::make_shared<LocalAuthService>();
+    ObservableState<bool> loggedIn{false};
+    OfflineSetupService setup(*auth, loggedIn);
+    {
+        InitialRegistrationScreen registration(setup);
+        registration.resize(900, 820);
+        ok &= save(registration, out + "/registration.png");
+    }
+    for (auto [index, name] : {std::pair{0, "login_en"}, std::pair{2, "login_ar"}}) {
+        chooseLanguage(index);
+        LoginController ctrl([](const QString&, const QString&) {});
+        ctrl.username.set(QStringLiteral("anna"));
+        Login login(ctrl);
+        login.resize(900, 640);
+        ok &= save(login, out + "/" + name + ".png");
+        if (index == 0) {
+            ctrl.password.set(QStringLiteral("wrong"));
+            ctrl.finishedLoginProcess(QStringLiteral("Invalid username or password"));
+            ok &= save(login, out + "/login_en_error.png");
+            ctrl.selectTab(LoginController::kResetPasswordTab);
+            ok &= save(login, out + "/login_en_reset.png");
+        }
+    }
+    chooseLanguage(0);
+    auth->restoreSession(db::Row::parse(R"({"id":"d","username":"d","role":"doctor"})"));
+    Permissions switches(*auth);
+    PermissionsSettings card(switches);
+    card.expander()->setExpanded(true);
+    switches.setDraft(4, true);
+    card.resize(560, 520);
+    ok &= save(card, out + "/permissions_card.png");
+    return ok ? 0 : 1;
+}

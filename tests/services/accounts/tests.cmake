@@ -1,0 +1,5 @@
+kalvo_add_test(test_local_auth CORE services/accounts/test_local_auth.cpp services/accounts/accounts_fixture.h)
+kalvo_add_test(test_offline_login CORE services/accounts/test_offline_login.cpp)
+kalvo_add_test(test_offline_users CORE services/accounts/test_offline_users.cpp)
+kalvo_add_test(test_offline_setup CORE services/accounts/test_offline_setup.cpp)
+kalvo_add_test(test_permissions CORE services/accounts/test_permissions.cpp)
