@@ -1,0 +1,190 @@
+#include "features/appointments/appointments.h"
+
+#include <QSet>
+#include <algorithm>
+
+#include "core/current_user.h"
+#include "core/lan_client_hooks.h"
+#include "core/settings/local_settings.h"
+#include "core/settings/show_archived.h"
+#include "features/settings/global_settings.h"
+#include "services/app_state/launch.h"
+#include "utils/clock.h"
+
+namespace kalvo {
+
+namespace {
+
+const char* const kSettingsListener = "Appointments::updateDoctorFilter/settings";
+const char* const kUserListener = "Appointments::updateDoctorFilter/user";
+const char* const kSyncListener = "Appointments::reload";
+
+[[noreturn]] void refuse(const QString& sentence) { throw KalvoError(sentence); }
+
+AppointmentBasic basicForm(const Appointment& a) {
+    AppointmentBasic basic;
+    basic.id = a.id;
+    basic.patientId = a.patientID.value_or(QString()).trimmed();
+    basic.operatorIds = a.operatorsIDs;
+    basic.dateMs = a.date.toMSecsSinceEpoch();
+    basic.time = a.date.toLocalTime().toString(QStringLiteral("HH:mm"));
+    basic.preOpNotes = a.preOpNotes;
+    basic.postOpNotes = a.postOpNotes;
+    basic.prescriptions = a.prescriptions;
+    basic.price = a.price;
+    basic.paid = a.paid;
+    basic.imgs = a.imgs;
+    basic.isDone = a.isDone;
+    basic.toothEntries = nlohmann::ordered_json::array();
+    for (const auto& entry : a.toothEntries) basic.toothEntries.push_back(entry.toJson());
+    return basic;
+}
+
+}  // namespace
+
+bool hasAppointmentConflict(const Appointment& appointment, const std::vector<const Appointment*>& others,
+                            int windowMinutes) {
+    const qint64 start = appointment.date.toMSecsSinceEpoch();
+    for (const Appointment* other : others) {
+        const qint64 minutes = (other->date.toMSecsSinceEpoch() - start) / 60000;  // whole minutes, cut toward zero
+        if (std::abs(minutes) >= windowMinutes) continue;
+        const bool sharesDoctor = std::any_of(other->operatorsIDs.begin(), other->operatorsIDs.end(),
+                                              [&](const QString& id) { return appointment.operatorsIDs.contains(id); });
+        if (sharesDoctor || other->patientID == appointment.patientID) return true;
+    }
+    return false;
+}
+
+Appointments::Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived)
+    : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromJson, demoMode, showArchived),
+      _settings(settings) {}
+
+Appointments::~Appointments() {
+    if (!_listening) return;
+    localSettings().unObserve(ObserverKey::named(this, kSettingsListener));
+    currentUserChanges().unObserve(ObserverKey::named(this, kUserListener));
+    lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
+}
+
+Pending<void> Appointments::set(const Appointment& input) {
+    // Works on a copy: the caller's record is not touched (the panels hand
+    // in copies anyway), the stored one loses its blank tooth entries.
+    Appointment appointment = input;
+    if (!appointment.patientID || appointment.patientID->trimmed().isEmpty())
+        refuse(QStringLiteral("Please select a patient before saving this appointment."));
+    if (std::none_of(appointment.operatorsIDs.begin(), appointment.operatorsIDs.end(),
+                     [](const QString& id) { return !id.trimmed().isEmpty(); }))
+        refuse(QStringLiteral("Please select at least one doctor for this appointment."));
+
+    QList<AppointmentToothEntry> kept;
+    QSet<QString> seen;
+    for (const auto& entry : appointment.toothEntries) {
+        const QString tooth = entry.toothId.trimmed();
+        if (tooth.isEmpty()) continue;
+        if (seen.contains(tooth))
+            refuse("Each tooth can only be referenced once in an appointment. Remove duplicates for tooth " +
+                          tooth + ".");
+        seen.insert(tooth);
+        kept.push_back(entry);
+    }
+    if (appointment.isDone && kept.isEmpty())
+        refuse(QStringLiteral("Please document at least one treated tooth before marking this appointment as done."));
+    appointment.toothEntries = kept;
+
+    if (!appointment.isDone && appointment.date < clock::now())
+        refuse(QStringLiteral("Appointment time must be in the future unless it is marked as done."));
+    const QSet<int> days = appointment.availableWeekDays();
+    if (!days.isEmpty() && !days.contains(appointment.date.date().dayOfWeek()))
+        refuse(QStringLiteral("Selected date is outside the duty days of the assigned doctor(s)."));
+
+    const int window = _conflictWindowMinutes();
+    std::vector<const Appointment*> others;
+    others.reserve(size_t(records().size()));
+    records().forEach([&](const Appointment& other) {
+        if (other.id != appointment.id) others.push_back(&other);
+    });
+    if (hasAppointmentConflict(appointment, others, window))
+        refuse("Time slot conflict: Doctor or patient has an appointment within " + QString::number(window) +
+                      " minutes of this time");
+
+    Pending<void> saved = OfflineStore<Appointment>::set(appointment);
+    LanClientHooks& lan = lanClientHooks();
+    if (!appointment.patientID->trimmed().isEmpty() && lan.isConnected()) {
+        // Not waited for; the LAN client reports its own failures.
+        lan.upsertAppointmentBasic(basicForm(appointment)).catchError([](std::exception_ptr) {});
+    }
+    return saved;
+}
+
+RecordMap<Appointment> Appointments::filtered() const {
+    const QString doctor = doctorFilter();
+    RecordMap<Appointment> out;
+    records().forEach([&](const Appointment& a) {
+        if (!isShown(a)) return;
+        if (!doctor.isEmpty() && !a.operatorsIDs.contains(doctor)) return;
+        out.insert(a.id, a);
+    });
+    return out;
+}
+
+QStringList Appointments::allPrescriptions() const {
+    if (_prescriptions) return *_prescriptions;
+    QStringList lines;
+    QSet<QString> seen;
+    records().forEach([&](const Appointment& a) {
+        if (!isShown(a)) return;
+        for (const QString& line : a.prescriptions) {
+            if (seen.contains(line)) continue;
+            seen.insert(line);
+            lines.push_back(line);
+        }
+    });
+    _prescriptions = lines;
+    return lines;
+}
+
+void Appointments::updateDoctorFilter() {
+    const CurrentUserInfo& user = currentUserInfo();
+    const QString doctorId = user.currentDoctorId();
+    const bool narrow = localSettings().doctorsSeeOnlyOwn && user.isDoctor() && !doctorId.isEmpty();
+    doctorFilter.set(narrow ? doctorId : QString());
+}
+
+int Appointments::_conflictWindowMinutes() const {
+    bool ok = false;
+    const int minutes = _settings.get(GlobalSettings::kAppointmentDuration).value.toInt(&ok);
+    if (!ok || minutes <= 0) return 60;
+    return std::clamp(minutes, 5, 480);
+}
+
+Pending<void> Appointments::_syncFromLanHost() {
+    LanClientHooks& lan = lanClientHooks();
+    if (!lan.isConnected()) return Pending<void>::resolved();
+    auto alive = _alive;
+    return lan.syncAppointmentsFromServer()
+        .then([this, alive] { return *alive ? reload() : Pending<void>::resolved(); })
+        .catchError([](std::exception_ptr) {});
+}
+
+void Appointments::init() {
+    if (isInitialized()) return;
+    OfflineStore<Appointment>::init();
+    observableDict.observe(ObserverKey::named(this, "Appointments::dropPrescriptions"),
+                           [this](const DictEvents&) { _prescriptions.reset(); });
+    observableDict.observe(ObserverKey::named(this, "Appointments::rebuildIndexes"),
+                           [this](const DictEvents&) { index.rebuild(clock::now()); });
+    index.rebuild(clock::now());
+    _listening = true;
+    localSettings().observe(ObserverKey::named(this, kSettingsListener),
+                            [this](LocalSettings* const&) { updateDoctorFilter(); });
+    currentUserChanges().observe(ObserverKey::named(this, kUserListener), [this](const int&) { updateDoctorFilter(); });
+    _syncFromLanHost();
+    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+}
+
+Appointments& appointments() {
+    static Appointments store(globalSettings(), launch().isDemo, showArchived());
+    return store;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,66 @@
+// Appointments (appointments): the store of all appointments, on the table
+// "appointments". It validates every appointment before saving, forwards
+// saved appointments to the Doctor PC on a connected receptionist PC, keeps
+// the per-patient and per-doctor index and holds the doctor filter that
+// narrows a doctor's views to their own appointments.
+#pragma once
+
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/offline_store.h"
+#include "features/appointments/appointment.h"
+#include "features/appointments/appointment_bucket_index.h"
+
+namespace kalvo {
+
+class GlobalSettings;
+
+// Whether another appointment starts less than `windowMinutes` whole minutes
+// (cut toward zero, either way) from this one and shares a doctor or the
+// patient. Only start times count.
+bool hasAppointmentConflict(const Appointment& appointment, const std::vector<const Appointment*>& others,
+                            int windowMinutes);
+
+class Appointments : public OfflineStore<Appointment> {
+public:
+    Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived);
+    ~Appointments() override;
+
+    // Rebuilt after every change notification of the dictionary (from init on).
+    AppointmentBucketIndex index{observableDict};
+    // A doctor id, or "" for no filter; changed by updateDoctorFilter only.
+    ObservableState<QString> doctorFilter{QString()};
+
+    // Validates (throws the first failing rule's sentence and saves
+    // nothing), saves and forwards while connected to the Doctor PC. The
+    // result fails when the row cannot be written.
+    Pending<void> set(const Appointment& appointment) override;
+
+    // `present`, narrowed to the filter's doctor while the filter is set.
+    RecordMap<Appointment> filtered() const;
+    // Every prescription line of the present appointments, each once, in
+    // order of first appearance; cached until the dictionary changes.
+    QStringList allPrescriptions() const;
+    // The linked doctor of a doctor user while doctors see only their own,
+    // else ""; notifies also when unchanged.
+    void updateDoctorFilter();
+
+    // First call only: change processing, the cache and index observers,
+    // the doctor filter's listeners, the LAN pull and the reload after each
+    // synchronisation.
+    void init() override;
+
+    int _conflictWindowMinutes() const;
+    Pending<void> _syncFromLanHost();
+
+private:
+    GlobalSettings& _settings;
+    mutable std::optional<QStringList> _prescriptions;
+    bool _listening = false;
+};
+
+Appointments& appointments();
+
+}  // namespace kalvo

@@ -1,0 +1,54 @@
+#include "features/doctors/doctors.h"
+
+#include "core/lan_client_hooks.h"
+#include "core/settings/show_archived.h"
+#include "services/app_state/launch.h"
+
+namespace kalvo {
+
+namespace {
+const char* const kSyncListener = "Doctors::reload";
+}
+
+Doctors::Doctors(bool demoMode, ObservableState<bool>& showArchived)
+    : OfflineStore<Doctor>(QStringLiteral("doctors"), &Doctor::fromJson, demoMode, showArchived) {}
+
+Doctors::~Doctors() {
+    if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
+}
+
+Pending<void> Doctors::set(const Doctor& doctor) {
+    if (doctor.title().trimmed().isEmpty())
+        throw KalvoError(QStringLiteral("Doctor name cannot be empty"));
+    return OfflineStore<Doctor>::set(doctor);
+}
+
+QList<Doctor> Doctors::activeDoctors() const {
+    QList<Doctor> out;
+    records().forEach([&](const Doctor& d) {
+        if (isShown(d) && !d.locked()) out.push_back(d);
+    });
+    return out;
+}
+
+std::optional<Doctor> Doctors::getByEmail(const QString& email) const {
+    std::optional<Doctor> found;
+    records().forEach([&](const Doctor& d) {
+        if (!found && isShown(d) && d.email == email) found = d;
+    });
+    return found;
+}
+
+void Doctors::init() {
+    if (isInitialized()) return;
+    OfflineStore<Doctor>::init();
+    _listening = true;
+    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+}
+
+Doctors& doctors() {
+    static Doctors store(launch().isDemo, showArchived());
+    return store;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,112 @@
+#include "features/patients/patients.h"
+
+#include <QSet>
+
+#include "core/current_user.h"
+#include "core/lan_client_hooks.h"
+#include "core/settings/local_settings.h"
+#include "core/settings/show_archived.h"
+#include "features/appointments/appointments.h"
+#include "services/app_state/launch.h"
+
+namespace kalvo {
+
+namespace {
+
+const char* const kSyncListener = "Patients::reload";
+
+PatientBasic basicForm(const Patient& p) {
+    PatientBasic basic;
+    basic.id = p.id;
+    basic.name = p.title();
+    basic.phone = p.phone;
+    basic.email = p.email;
+    basic.notes = p.notes;
+    basic.tags = p.tags;
+    basic.birth = p.birth;
+    basic.gender = p.gender;
+    basic.address = p.address;
+    basic.medicalHistory = p.medicalHistory;
+    basic.allergies = p.allergies;
+    basic.medications = p.medications;
+    basic.medicalAlerts = p.medicalAlerts;
+    basic.bloodPressure = p.bloodPressure;
+    basic.emergencyContact = p.emergencyContact;
+    basic.requiresAntibiotic = p.requiresAntibiotic;
+    basic.pregnant = p.pregnant;
+    basic.smoker = p.smoker;
+    basic.profileImage = p.profileImage;
+    return basic;
+}
+
+}  // namespace
+
+Patients::Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived)
+    : OfflineStore<Patient>(QStringLiteral("patients"), &Patient::fromJson, demoMode, showArchived),
+      _appointments(std::move(appointments)) {}
+
+Patients::~Patients() {
+    if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
+}
+
+Pending<void> Patients::set(const Patient& patient) {
+    if (patient.title().trimmed().isEmpty())
+        throw KalvoError(QStringLiteral("Patient name cannot be empty"));
+    Pending<void> saved = OfflineStore<Patient>::set(patient);
+    LanClientHooks& lan = lanClientHooks();
+    if (lan.isConnected()) lan.upsertPatientBasic(basicForm(patient)).catchError([](std::exception_ptr) {});
+    return saved;
+}
+
+RecordMap<Patient> Patients::filtered() const {
+    const CurrentUserInfo& user = currentUserInfo();
+    const bool narrow = localSettings().doctorsSeeOnlyOwn && user.currentUserRole() == QLatin1String("doctor") &&
+                        !user.currentDoctorId().isEmpty();
+    if (!narrow) return present();
+    QSet<QString> seen;
+    _appointments().filtered().forEach([&](const Appointment& a) {
+        if (a.patientID && !a.patientID->isEmpty()) seen.insert(*a.patientID);
+    });
+    RecordMap<Patient> out;
+    records().forEach([&](const Patient& p) {
+        if (seen.contains(p.id) && isShown(p)) out.insert(p.id, p);
+    });
+    return out;
+}
+
+QStringList Patients::allTags() const {
+    QStringList tags;
+    QSet<QString> seen;
+    filtered().forEach([&](const Patient& p) {
+        for (const QString& tag : p.tags) {
+            if (seen.contains(tag)) continue;
+            seen.insert(tag);
+            tags.push_back(tag);
+        }
+    });
+    return tags;
+}
+
+Pending<void> Patients::_syncFromLanHost() {
+    LanClientHooks& lan = lanClientHooks();
+    if (!lan.isConnected()) return Pending<void>::resolved();
+    auto alive = _alive;
+    return lan.syncPatientsFromServer()
+        .then([this, alive] { return *alive ? reload() : Pending<void>::resolved(); })
+        .catchError([](std::exception_ptr error) { logger("LAN patient sync store error: " + errorText(error)); });
+}
+
+void Patients::init() {
+    if (isInitialized()) return;
+    OfflineStore<Patient>::init();
+    _syncFromLanHost();
+    _listening = true;
+    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+}
+
+Patients& patients() {
+    static Patients store([]() -> const Appointments& { return appointments(); }, launch().isDemo, showArchived());
+    return store;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,48 @@
+// Patients (patients): the store of patient records on the table "patients".
+// It refuses nameless patients, forwards saved patients to the Doctor PC on
+// a connected receptionist PC, lists the patients a doctor user may see and
+// the tags in use.
+#pragma once
+
+#include <QStringList>
+#include <functional>
+
+#include "core/offline_store.h"
+#include "features/patients/patient.h"
+
+namespace kalvo {
+
+class Appointments;
+
+class Patients : public OfflineStore<Patient> {
+public:
+    // The appointments store is looked up when first needed, so creating
+    // this store does not create (and start loading) that one.
+    using AppointmentsSource = std::function<const Appointments&()>;
+    Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived);
+    ~Patients() override;
+
+    // Throws "Patient name cannot be empty" for a blank name and saves
+    // nothing; else saves (the result fails when the row cannot be written)
+    // and forwards while connected to the Doctor PC.
+    Pending<void> set(const Patient& patient) override;
+
+    // `present`; for a doctor user while doctors see only their own, only
+    // the patients of the appointments in `appointments.filtered`.
+    RecordMap<Patient> filtered() const;
+    // The tags of the patients in `filtered`, each once, first seen first.
+    QStringList allTags() const;
+
+    // First call only: change processing, the LAN pull and the reload after
+    // each synchronisation.
+    void init() override;
+    Pending<void> _syncFromLanHost();
+
+private:
+    AppointmentsSource _appointments;
+    bool _listening = false;
+};
+
+Patients& patients();
+
+}  // namespace kalvo

@@ -1,0 +1,18 @@
+// Start-up of the stores: once this computer's settings are loaded (where
+// the database lives depends on the LAN mode), each store is created and
+// initialised in a fixed order. The first table loads then run on their
+// own; nothing here waits for them.
+#pragma once
+
+#include "core/pending.h"
+
+namespace kalvo {
+
+// Fails when the per-computer settings cannot be loaded.
+Pending<void> initializeStores();
+
+// The first table loads of the five record stores (the log-in flow waits
+// for them before it initialises the stores again).
+Pending<void> firstStoreLoads();
+
+}  // namespace kalvo

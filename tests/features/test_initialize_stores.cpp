@@ -1,0 +1,112 @@
+// Store start-up with the global stores: on a receptionist PC ("client" in
+// the per-computer settings) the stores load from the in-memory database;
+// initialising again, as every log-in does, registers nothing twice: one
+// change rebuilds the indexes once and one synchronisation reloads each
+// shared store once.
+#include <QFileInfo>
+
+#include "core/box/box_store.h"
+#include "core/box/files_dir.h"
+#include "core/settings/local_settings.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
+#include "features/expenses/expenses.h"
+#include "features/labwork/labworks.h"
+#include "features/patients/patients.h"
+#include "features/settings/global_settings.h"
+#include "support/fake_lan_client.h"
+#include "support/log_capture.h"
+#include "support/temporary_home.h"
+#include "support/test_main.h"
+#include "support/wait_pending.h"
+#include "utils/clock.h"
+#include "utils/initialize_stores.h"
+
+using namespace kalvo;
+
+namespace {
+
+int countPlain(const test::LogCapture& log, const QString& text) {
+    int n = 0;
+    for (const auto& m : log.plainMessages()) n += m.contains(text) ? 1 : 0;
+    return n;
+}
+
+bool deliveriesDone() {
+    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+}
+
+}  // namespace
+
+class TestInitializeStores : public QObject {
+    Q_OBJECT
+private slots:
+    void receptionistPcLoadsFromMemoryAndInitActsOnce() {
+        test::TemporaryHome home(false);  // the LAN mode comes from the settings
+        {
+            auto box = openBoxInFilesDir(LocalSettings::kBoxName);
+            QVERIFY(test::waitSettled(box));
+            auto put = box.value()->put(LocalSettings::kBoxName, R"({"lanMode":"client"})");
+            QVERIFY(test::waitSettled(put));
+            QCOMPARE(test::settledError(put), QString());
+            BoxStore::instance().close(LocalSettings::kBoxName);
+        }
+        QStringList console;
+        const ConsoleWriter previous = setConsoleWriter([&](const QString& line) { console << line; });
+        test::LogCapture log;
+        test::FakeLanClientScope lan;
+
+        auto started = initializeStores();
+        QVERIFY(test::waitSettled(started));
+        QCOMPARE(test::settledError(started), QString());
+        QCOMPARE(localSettings().lanMode, QString("client"));
+        QVERIFY(test::waitSettled(firstStoreLoads()));
+        QVERIFY(console.contains("Opening in-memory database for Client Mode"));
+        QVERIFY(!QFileInfo::exists(home.databaseFile()));
+        for (const char* table : {"doctors", "patients", "appointments", "labwork", "expenses"})
+            QCOMPARE(countPlain(log, QString("Loaded 0 items from ") + table + " table"), 1);
+        QVERIFY(test::waitSettled(globalSettings().loaded));
+        QCOMPARE(globalSettings().get(GlobalSettings::kCurrency).value, QString("USD"));
+
+        // Each log-in initialises the stores again.
+        for (int i = 0; i < 3; ++i) {
+            doctors().init();
+            patients().init();
+            appointments().init();
+            globalSettings().init();
+            labworks().init();
+            expenses().init();
+        }
+        QVERIFY(deliveriesDone());
+        const quint64 before = appointments().index.generation();
+        Appointment a;
+        a.id = "a1";
+        a.patientID = "p1";
+        a.operatorsIDs = {"d1"};
+        a.date = clock::now().addDays(1);
+        auto saved = appointments().set(a);
+        QVERIFY(test::waitSettled(saved));
+        QCOMPARE(test::settledError(saved), QString());
+        QVERIFY(deliveriesDone());
+        QCOMPARE(appointments().index.generation(), before + 1);
+        QVERIFY(appointments().index.forPatient("p1"));
+
+        log.clear();
+        test::FakeLanClient::fireDataSynced();
+        QTRY_VERIFY(countPlain(log, "items from patients table") == 1 &&
+                    countPlain(log, "items from appointments table") == 1 &&
+                    countPlain(log, "items from doctors table") == 1);
+        QTest::qWait(300);  // nothing further may follow
+        QCOMPARE(countPlain(log, "items from patients table"), 1);
+        QCOMPARE(countPlain(log, "items from appointments table"), 1);
+        QCOMPARE(countPlain(log, "items from doctors table"), 1);
+        QCOMPARE(countPlain(log, "items from expenses table"), 0);
+        QCOMPARE(countPlain(log, "items from labwork table"), 0);
+        // The in-memory database kept the row.
+        QVERIFY(appointments().has("a1"));
+        setConsoleWriter(previous);
+    }
+};
+
+KALVO_CORE_TEST_MAIN(TestInitializeStores)
+#include "test_initialize_stores.moc"

@@ -1,0 +1,627 @@
+// The record stores over a real SQLite file: a restart gives back every
+// field; every save rule with its sentence; the conflict window; the doctor
+// filter for each role; forwarding to the Doctor PC only while connected;
+// one reload per synchronisation; failed row writes reach the caller.
+#include <QElapsedTimer>
+
+#include "core/current_user.h"
+#include "support/fake_lan_client.h"
+#include "support/log_capture.h"
+#include "support/store_fixture.h"
+#include "support/test_main.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+class FakeUser : public CurrentUserInfo {
+public:
+    FakeUser(QString role, QString doctorId) : _role(std::move(role)), _doctorId(std::move(doctorId)) {}
+    QString currentUserId() const override { return "u-" + _role; }
+    QString currentUserRole() const override { return _role; }
+    QString currentDoctorId() const override { return _doctorId; }
+    QString currentUserEmail() const override { return QString(); }
+    bool hasPermission(const QString&) const override { return true; }
+    void logout() override {}
+
+private:
+    QString _role;
+    QString _doctorId;
+};
+
+Doctor doctor(const QString& id, const QString& name, QStringList days = allDays()) {
+    Doctor d;
+    d.id = id;
+    d.setTitle(name);
+    d.dutyDays = std::move(days);
+    return d;
+}
+
+Patient patient(const QString& id, const QString& name, QStringList tags = {}) {
+    Patient p;
+    p.id = id;
+    p.setTitle(name);
+    p.tags = std::move(tags);
+    return p;
+}
+
+// Tomorrow at 10:00, local time.
+QDateTime tomorrowAt(int hour, int minute = 0) {
+    return QDateTime(clock::now().date().addDays(1), QTime(hour, minute));
+}
+
+Appointment appointment(const QString& id, const QString& patientId, QStringList doctors, QDateTime date) {
+    Appointment a;
+    a.id = id;
+    a.patientID = patientId;
+    a.operatorsIDs = std::move(doctors);
+    a.date = std::move(date);
+    return a;
+}
+
+QString failure(const Pending<void>& pending) {
+    if (!test::waitSettled(pending)) return QStringLiteral("(not settled)");
+    return test::settledError(pending);
+}
+
+bool settle() {
+    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+}
+
+// What a save said: the thrown sentence of a refused record, or the
+// outcome of its row write ("" when written).
+template <class F>
+QString outcomeOf(F&& save) {
+    try {
+        return failure(save());
+    } catch (...) {
+        return errorText(std::current_exception());
+    }
+}
+#define OUTCOME(call) outcomeOf([&] { return call; })
+
+int countPlain(const test::LogCapture& log, const QString& text) {
+    int n = 0;
+    for (const auto& m : log.plainMessages()) n += m.contains(text) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+class TestRecordStores : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void restartGivesBackEveryField();
+    void unreadableRowIsSkipped();
+    void saveRules_data();
+    void saveRules();
+    void blankToothEntriesAreDropped();
+    void conflictWindowFromSetting_data();
+    void conflictWindowFromSetting();
+    void conflictAt44And45Minutes();
+    void conflictRules();
+    void doctorFilterByRole_data();
+    void doctorFilterByRole();
+    void forwardingOnlyWhileConnected();
+    void dataSyncedReloadsThreeStoresOnce();
+    void connectedAtInitPullsThenReloads();
+    void failedRowWriteReachesTheCaller();
+    void deleteItemRemovesRowAndLogs();
+    void indexesAndDoctorLabelsFollowAppointments();
+    void suggestionLists();
+
+private:
+    std::unique_ptr<test::TemporaryHome> _home;
+};
+
+void TestRecordStores::init() {
+    _home = std::make_unique<test::TemporaryHome>();
+    clock::setNowForTests({});
+    setCurrentUserInfo(nullptr);
+}
+
+void TestRecordStores::cleanup() {
+    QVERIFY(settle());
+    setCurrentUserInfo(nullptr);
+    localSettings().doctorsSeeOnlyOwn = false;
+    _home.reset();
+}
+
+void TestRecordStores::restartGivesBackEveryField() {
+    Doctor savedDoctor;
+    Patient savedPatient;
+    Appointment savedAppointment;
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        Doctor d = doctor("d1", "Dr. Lina", {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"});
+        d.email = "lina@clinic.test";
+        d.lockToUserIDs = {"u7"};
+        Patient p = patient("p1", "Ann Smith", {"vip", "child"});
+        p.birth = 1980;
+        p.gender = 1;
+        p.phone = "555-0101";
+        p.email = "ann@example.test";
+        p.address = "1 Main St";
+        p.notes = "Prefers mornings";
+        p.teeth = {{"11", "chipped"}};
+        p.medicalHistory = "asthma";
+        p.allergies = "penicillin";
+        p.medications = "inhaler";
+        p.medicalAlerts = "latex";
+        p.bloodPressure = "120/80";
+        p.emergencyContact = "Bob";
+        p.requiresAntibiotic = true;
+        p.smoker = true;
+        p.profileImage = "face_1a2b3c4d.jpg";
+        Appointment a = appointment("a1", "p1", {"d1"}, tomorrowAt(14, 5));
+        a.preOpNotes = "check";
+        a.postOpNotes = "fine";
+        a.prescriptions = {"Amoxicillin 500mg"};
+        a.price = 150.5;
+        a.paid = 100;
+        a.imgs = {"x_11111111.jpg"};
+        a.toothEntries = {AppointmentToothEntry("11", "filling", "deep", {"t_22222222.jpg"}, true)};
+
+        // Rows always hold the flag, so records come back with it set.
+        d.archived = false;
+        p.archived = false;
+        a.archived = false;
+        QCOMPARE(OUTCOME(first.doctors.set(d)), QString());
+        QCOMPARE(OUTCOME(first.patients.set(p)), QString());
+        QCOMPARE(OUTCOME(first.appointments.set(a)), QString());
+        QVERIFY(settle());
+        savedDoctor = *first.doctors.find("d1");
+        savedPatient = *first.patients.find("p1");
+        savedAppointment = *first.appointments.find("a1");
+        QVERIFY(savedPatient.createdAt.has_value());
+    }
+    test::LogCapture log;
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QVERIFY(log.containsPlain("Loaded 1 items from appointments table"));
+    QVERIFY(second.doctors.find("d1") && second.patients.find("p1") && second.appointments.find("a1"));
+    QCOMPARE(QString::fromStdString(second.doctors.find("d1")->toJson().dump()), QString::fromStdString(savedDoctor.toJson().dump()));
+    QCOMPARE(QString::fromStdString(second.patients.find("p1")->toJson().dump()), QString::fromStdString(savedPatient.toJson().dump()));
+    QCOMPARE(QString::fromStdString(second.appointments.find("a1")->toJson().dump()), QString::fromStdString(savedAppointment.toJson().dump()));
+    QVERIFY(*second.doctors.find("d1") == savedDoctor);
+    QVERIFY(*second.patients.find("p1") == savedPatient);
+    QVERIFY(*second.appointments.find("a1") == savedAppointment);
+}
+
+void TestRecordStores::unreadableRowIsSkipped() {
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.patients.set(patient("good", "Good"))), QString());
+        // A row as a peer might leave it: a birth year that is no number.
+        auto db = db::DatabaseHelper::database();
+        QVERIFY(test::waitSettled(db));
+        Patient copy = *first.patients.find("good");
+        db::Row bad = copy.toDatabaseJson();
+        bad["id"] = "bad";
+        bad["birth"] = "nineteen";
+        auto written = db.value().insertOrReplace("patients", bad);
+        QVERIFY(test::waitSettled(written));
+        QCOMPARE(test::settledError(written), QString());
+    }
+    test::LogCapture log;
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QCOMPARE(second.patients.docs().keys(), QStringList{"good"});
+    QVERIFY(log.containsPlain("Skipped unreadable row bad of patients table"));
+    QVERIFY(log.containsPlain("Loaded 1 items from patients table"));
+    QVERIFY(!log.containsPlain("Retry failed"));
+}
+
+void TestRecordStores::saveRules_data() {
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("message");
+    const QString future = QString::number(tomorrowAt(10).toMSecsSinceEpoch());
+    const QString lastWeek = QString::number(clock::now().addDays(-7).toMSecsSinceEpoch());
+    auto appt = [&](const QString& fields) { return R"({"id":"n1","date":)" + future + (fields.isEmpty() ? "" : ",") + fields + "}"; };
+
+    QTest::newRow("patient blank name") << "patients" << R"({"id":"p9","title":"   "})" << "Patient name cannot be empty";
+    QTest::newRow("patient padded name") << "patients" << R"({"id":"p9","title":" Ann "})" << "";
+    QTest::newRow("doctor empty name") << "doctors" << R"({"id":"d9","title":""})" << "Doctor name cannot be empty";
+    QTest::newRow("doctor named") << "doctors" << R"({"id":"d9","title":"Dr. B"})" << "";
+    QTest::newRow("expense amount first") << "expenses" << R"({"id":"e1","amount":0})"
+                                          << "Expense amount must be greater than zero";
+    QTest::newRow("expense negative") << "expenses" << R"({"id":"e1","amount":-3,"issuer":"A"})"
+                                      << "Expense amount must be greater than zero";
+    QTest::newRow("expense blank issuer") << "expenses" << R"({"id":"e1","amount":12.5,"issuer":"  "})"
+                                          << "Expense issuer cannot be empty";
+    QTest::newRow("expense fine") << "expenses" << R"({"id":"e1","amount":12.5,"issuer":"Depot"})" << "";
+    QTest::newRow("labwork nothing") << "labworks" << R"({"id":"l1"})" << "Labwork must have a patient selected";
+    QTest::newRow("labwork empty patient") << "labworks" << R"({"id":"l1","patientID":"","operatorsIDs":["d1"]})"
+                                           << "Labwork must have a patient selected";
+    QTest::newRow("labwork no doctor") << "labworks" << R"({"id":"l1","patientID":"p1"})"
+                                       << "Labwork must have a doctor selected";
+    QTest::newRow("labwork fine") << "labworks" << R"({"id":"l1","patientID":"p1","operatorsIDs":["d1"]})" << "";
+    QTest::newRow("appointment blank patient")
+        << "appointments" << appt(R"("patient_id":"   ","operators_ids":["d1"])")
+        << "Please select a patient before saving this appointment.";
+    QTest::newRow("appointment no patient") << "appointments" << appt(R"("operators_ids":["d1"])")
+                                            << "Please select a patient before saving this appointment.";
+    QTest::newRow("appointment blank doctors") << "appointments" << appt(R"("patient_id":"p1","operators_ids":[""," "])")
+                                               << "Please select at least one doctor for this appointment.";
+    QTest::newRow("appointment duplicate tooth")
+        << "appointments"
+        << appt(R"("patient_id":"p1","operators_ids":["d1"],"tooth_entries":[{"tooth_id":" 11"},{"tooth_id":"11"}])")
+        << "Each tooth can only be referenced once in an appointment. Remove duplicates for tooth 11.";
+    QTest::newRow("appointment done without teeth")
+        << "appointments" << appt(R"("patient_id":"p1","operators_ids":["d1"],"is_done":true)")
+        << "Please document at least one treated tooth before marking this appointment as done.";
+    QTest::newRow("appointment done last week")
+        << "appointments"
+        << R"({"id":"n1","date":)" + lastWeek +
+               R"(,"patient_id":"p1","operators_ids":["d1"],"is_done":true,"tooth_entries":[{"tooth_id":"11"}]})"
+        << "";
+    QTest::newRow("appointment past not done")
+        << "appointments"
+        << R"({"id":"n1","date":)" + lastWeek + R"(,"patient_id":"p1","operators_ids":["d1"],"tooth_entries":[{"tooth_id":"11"}]})"
+        << "Appointment time must be in the future unless it is marked as done.";
+    QTest::newRow("appointment on a weekday off") << "appointments" << "sunday:weekdays"
+                                                  << "Selected date is outside the duty days of the assigned doctor(s).";
+    QTest::newRow("appointment second doctor works sunday") << "appointments" << "sunday:weekdays+sunday" << "";
+    QTest::newRow("appointment unknown doctor") << "appointments" << "sunday:unknown" << "";
+    QTest::newRow("appointment fine") << "appointments" << appt(R"("patient_id":"p1","operators_ids":["d1"])") << "";
+}
+
+void TestRecordStores::saveRules() {
+    QFETCH(QString, store);
+    QFETCH(QString, json);
+    QFETCH(QString, message);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    QCOMPARE(OUTCOME(stores.doctors.set(doctor("weekdays", "Dr. W", {"monday", "tuesday", "wednesday", "thursday", "friday"}))),
+             QString());
+    QCOMPARE(OUTCOME(stores.doctors.set(doctor("sunday", "Dr. S", {"sunday"}))), QString());
+
+    QString got;
+    if (json.startsWith("sunday:")) {
+        // Next Sunday at 10:00 with the named doctors.
+        QDate day = clock::now().date().addDays(1);
+        while (day.dayOfWeek() != 7) day = day.addDays(1);
+        QStringList doctors = json.mid(7).split('+');
+        got = OUTCOME(stores.appointments.set(appointment("n1", "p1", doctors, QDateTime(day, QTime(10, 0)))));
+        store = "appointments";
+    } else {
+        const Json map = Json::parse(json.toStdString());
+        if (store == "patients") got = OUTCOME(stores.patients.set(Patient::fromJson(map)));
+        if (store == "doctors") got = OUTCOME(stores.doctors.set(Doctor::fromJson(map)));
+        if (store == "expenses") got = OUTCOME(stores.expenses.set(Expense::fromJson(map)));
+        if (store == "labworks") got = OUTCOME(stores.labworks.set(Labwork::fromJson(map)));
+        if (store == "appointments") got = OUTCOME(stores.appointments.set(Appointment::fromJson(map)));
+    }
+    QCOMPARE(got, message);
+    const QString id = store == "patients" ? "p9" : store == "doctors" ? "d9" : store == "expenses" ? "e1"
+                       : store == "labworks"                              ? "l1"
+                                                                          : "n1";
+    const bool stored = store == "patients"   ? stores.patients.has(id)
+                        : store == "doctors"  ? stores.doctors.has(id)
+                        : store == "expenses" ? stores.expenses.has(id)
+                        : store == "labworks" ? stores.labworks.has(id)
+                                              : stores.appointments.has(id);
+    QCOMPARE(stored, message.isEmpty());
+}
+
+void TestRecordStores::blankToothEntriesAreDropped() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    Appointment a = appointment("a1", "p1", {"d1"}, tomorrowAt(9));
+    a.toothEntries = {AppointmentToothEntry(""), AppointmentToothEntry("11"), AppointmentToothEntry("12")};
+    QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    QCOMPARE(stores.appointments.find("a1")->toothEntries.size(), 2);
+}
+
+void TestRecordStores::conflictWindowFromSetting_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("window");
+    QTest::newRow("2") << "2" << 5;
+    QTest::newRow("1000") << "1000" << 480;
+    QTest::newRow("x") << "x" << 60;
+    QTest::newRow("0") << "0" << 60;
+    QTest::newRow("-5") << "-5" << 60;
+    QTest::newRow("45") << "45" << 45;
+}
+
+void TestRecordStores::conflictWindowFromSetting() {
+    QFETCH(QString, value);
+    QFETCH(int, window);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    QCOMPARE(stores.appointments._conflictWindowMinutes(), 60);  // the default
+    stores.settings.set(Setting(GlobalSettings::kAppointmentDuration, value));
+    QCOMPARE(stores.appointments._conflictWindowMinutes(), window);
+}
+
+void TestRecordStores::conflictAt44And45Minutes() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    stores.settings.set(Setting(GlobalSettings::kAppointmentDuration, "45"));
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, tomorrowAt(10)))), QString());
+    QVERIFY(settle());
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a2", "p2", {"d1"}, tomorrowAt(10, 44)))),
+             QString("Time slot conflict: Doctor or patient has an appointment within 45 minutes of this time"));
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a2", "p2", {"d1"}, tomorrowAt(10, 45)))), QString());
+}
+
+void TestRecordStores::conflictRules() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    const QDateTime at = tomorrowAt(11);
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, at))), QString());
+    QVERIFY(settle());
+    // The same appointment again does not conflict with itself.
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, at))), QString());
+    // Different doctor and patient at the same time: fine.
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a2", "p2", {"d2"}, at))), QString());
+    // An archived appointment of the same patient still counts.
+    stores.appointments.archive("a1");
+    QVERIFY(!OUTCOME(stores.appointments.set(appointment("a3", "p1", {"d3"}, at.addSecs(60)))).isEmpty());
+    // Only start times matter: a long window, then another doctor and patient.
+    std::vector<const Appointment*> others;
+    const Appointment far = appointment("x", "p5", {"d5"}, at.addSecs(-59 * 60 - 59));
+    others.push_back(&far);
+    QVERIFY(hasAppointmentConflict(appointment("y", "p5", {"d6"}, at), others, 60));
+    QVERIFY(!hasAppointmentConflict(appointment("y", "p6", {"d6"}, at), others, 60));
+}
+
+void TestRecordStores::doctorFilterByRole_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("doctorId");
+    QTest::addColumn<bool>("seeOnlyOwn");
+    QTest::addColumn<QStringList>("appointments");
+    QTest::addColumn<QStringList>("patients");
+    const QStringList allAppointments{"a1", "a2", "a3"};
+    const QStringList allPatients{"p1", "p2", "p3"};
+    QTest::newRow("doctor d1") << "doctor" << "d1" << true << QStringList{"a1", "a3"} << QStringList{"p1", "p2"};
+    QTest::newRow("doctor, switch off") << "doctor" << "d1" << false << allAppointments << allPatients;
+    QTest::newRow("doctor without record") << "doctor" << "" << true << allAppointments << allPatients;
+    QTest::newRow("secretary") << "secretary" << "d1" << true << allAppointments << allPatients;
+    QTest::newRow("admin") << "admin" << "d1" << true << allAppointments << allPatients;
+}
+
+void TestRecordStores::doctorFilterByRole() {
+    QFETCH(QString, role);
+    QFETCH(QString, doctorId);
+    QFETCH(bool, seeOnlyOwn);
+    QFETCH(QStringList, appointments);
+    QFETCH(QStringList, patients);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    for (const auto& id : {"p1", "p2", "p3"}) QCOMPARE(OUTCOME(stores.patients.set(patient(id, id))), QString());
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, tomorrowAt(8)))), QString());
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a2", "p2", {"d2"}, tomorrowAt(10)))), QString());
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a3", "p2", {"d2", "d1"}, tomorrowAt(12)))), QString());
+    // An archived appointment of d1 does not bring its patient in.
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a4", "p3", {"d1"}, tomorrowAt(14)))), QString());
+    stores.appointments.archive("a4");
+    appointments.removeAll("a4");
+
+    QList<QString> heard;
+    stores.appointments.doctorFilter.observe([&](const QString& v) { heard << v; });
+    localSettings().doctorsSeeOnlyOwn = seeOnlyOwn;
+    localSettings().notifyAndPersist();
+    setCurrentUserInfo(std::make_shared<FakeUser>(role, doctorId));
+    QVERIFY(settle());
+    // The listeners ran the update: once for the settings, once for the user.
+    QCOMPARE(heard.size(), 2);
+    const QString expected = role == "doctor" && seeOnlyOwn ? doctorId : QString();
+    QCOMPARE(stores.appointments.doctorFilter(), expected);
+    QCOMPARE(stores.appointments.filtered().keys(), appointments);
+    QCOMPARE(stores.patients.filtered().keys(), patients);
+}
+
+void TestRecordStores::forwardingOnlyWhileConnected() {
+    test::FakeLanClientScope lan;
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    QCOMPARE(OUTCOME(stores.patients.set(patient("p1", " Ann "))), QString());
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, tomorrowAt(9, 5)))), QString());
+    QCOMPARE(OUTCOME(stores.doctors.set(doctor("d1", "Dr. A"))), QString());
+    QVERIFY(lan->forwardedPatients.empty());
+    QVERIFY(lan->forwardedAppointments.empty());
+
+    lan->connected = true;
+    QCOMPARE(OUTCOME(stores.patients.set(patient("p1", " Ann ", {"vip"}))), QString());
+    Appointment a = appointment("a2", " p1 ", {"d1"}, tomorrowAt(9, 5).addSecs(7 * 3600));
+    a.toothEntries = {AppointmentToothEntry("11", "filling")};
+    a.price = 80;
+    QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    QCOMPARE(OUTCOME(stores.doctors.set(doctor("d2", "Dr. B"))), QString());
+    QVERIFY(!OUTCOME(stores.patients.set(patient("p2", "  "))).isEmpty());
+
+    QCOMPARE(lan->forwardedPatients.size(), size_t(1));
+    QCOMPARE(lan->forwardedPatients[0].name, QString(" Ann "));
+    QCOMPARE(lan->forwardedPatients[0].tags, QStringList{"vip"});
+    QCOMPARE(lan->forwardedAppointments.size(), size_t(1));
+    const AppointmentBasic& sent = lan->forwardedAppointments[0];
+    QCOMPARE(sent.patientId, QString("p1"));
+    QCOMPARE(sent.time, QString("16:05"));
+    QCOMPARE(sent.dateMs, a.date.toMSecsSinceEpoch());
+    QCOMPARE(sent.price, 80.0);
+    QCOMPARE(QString::fromStdString(sent.toothEntries.dump()),
+             QString(R"([{"tooth_id":"11","status":"filling","notes":"","media_paths":[],"follow_up_needed":false}])"));
+}
+
+void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
+    test::FakeLanClientScope lan;
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    // Later log-ins call init again; nothing may be registered twice.
+    for (int i = 0; i < 3; ++i) {
+        stores.doctors.init();
+        stores.patients.init();
+        stores.appointments.init();
+        stores.expenses.init();
+        stores.labworks.init();
+        stores.settings.init();
+    }
+    test::LogCapture log;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    test::FakeLanClient::fireDataSynced();
+    QTRY_VERIFY(countPlain(log, "items from patients table") == 1 &&
+                countPlain(log, "items from appointments table") == 1 &&
+                countPlain(log, "items from doctors table") == 1);
+    QVERIFY2(elapsed.elapsed() >= OfflineStoreTiming::kReloadDelay.count(), qPrintable(QString::number(elapsed.elapsed())));
+    QTest::qWait(300);  // nothing else may follow
+    QCOMPARE(countPlain(log, "items from patients table"), 1);
+    QCOMPARE(countPlain(log, "items from appointments table"), 1);
+    QCOMPARE(countPlain(log, "items from doctors table"), 1);
+    QCOMPARE(countPlain(log, "items from expenses table"), 0);
+    QCOMPARE(countPlain(log, "items from labwork table"), 0);
+    QVERIFY(lan->pulls.isEmpty());  // not connected: no pulls at init
+}
+
+void TestRecordStores::connectedAtInitPullsThenReloads() {
+    test::FakeLanClientScope lan;
+    lan->connected = true;
+    test::LogCapture log;
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    QCOMPARE(lan->pulls, (QStringList{"patients", "appointments"}));
+    // The first load, then the reload after each pull.
+    QTRY_VERIFY(countPlain(log, "items from patients table") == 2 &&
+                countPlain(log, "items from appointments table") == 2);
+    QCOMPARE(countPlain(log, "items from doctors table"), 1);
+}
+
+void TestRecordStores::failedRowWriteReachesTheCaller() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    {
+        test::LogCapture log;
+        const Pending<void> saved = stores.doctors.set(doctor("", "Dr. Nobody"));
+        QCOMPARE(failure(saved), QString("Item ID cannot be empty"));
+        QVERIFY(stores.doctors.has(""));  // kept in memory
+        QVERIFY(log.containsPlain("Error saving item to database: Item ID cannot be empty"));
+        QVERIFY(log.containsPlain("Error saving doctors item to database: Item ID cannot be empty"));
+    }
+    {
+        // A database that takes no writes.
+        auto db = db::DatabaseHelper::database();
+        QVERIFY(test::waitSettled(db));
+        auto readOnly = db.value().execute("PRAGMA query_only = ON");
+        QVERIFY(test::waitSettled(readOnly));
+        test::LogCapture log;
+        const Pending<void> saved = stores.patients.set(patient("p1", "Ann"));
+        const QString error = failure(saved);
+        QVERIFY2(error.contains("readonly"), qPrintable(error));
+        QVERIFY(log.containsPlain("Error saving item to database: " + error));
+        QVERIFY(log.containsPlain("Error saving patients item to database: " + error));
+        QVERIFY(stores.patients.has("p1"));
+        QVERIFY(!log.containsPlain("Saved item p1"));
+        auto writable = db.value().execute("PRAGMA query_only = OFF");
+        QVERIFY(test::waitSettled(writable));
+    }
+}
+
+void TestRecordStores::deleteItemRemovesRowAndLogs() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    QCOMPARE(OUTCOME(stores.doctors.set(doctor("d1", "Dr. A"))), QString());
+    test::LogCapture log;
+    QCOMPARE(OUTCOME(stores.doctors.deleteItem("missing")), QString());
+    QVERIFY(log.plainMessages().isEmpty());
+    QCOMPARE(OUTCOME(stores.doctors.deleteItem("d1")), QString());
+    QVERIFY(!stores.doctors.has("d1"));
+    QVERIFY(log.containsPlain("Deleted item d1 from doctors table"));
+    // In memory only, no row behind it.
+    stores.doctors.observableDict.set(doctor("ghost", "Dr. G"));
+    QCOMPARE(OUTCOME(stores.doctors.deleteItem("ghost")), QString());
+    QVERIFY(log.containsPlain("Item ghost not found in doctors table"));
+    QVERIFY(stores.doctors.find("ghost") == nullptr);
+}
+
+void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    QCOMPARE(OUTCOME(stores.doctors.set(doctor("d1", "Dr. A"))), QString());
+    QVERIFY(settle());
+    const Doctor d = *stores.doctors.find("d1");
+    QCOMPARE(d.labels().value("upcomingAppointments"), QString("0"));
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, tomorrowAt(9)))), QString());
+    Appointment done = appointment("a2", "", {"d1"}, clock::now().addDays(-2));
+    done.patientID.reset();
+    QVERIFY(settle());
+    // Straight into the map: past and not done, without a patient.
+    stores.appointments.observableDict.set(done);
+    QVERIFY(settle());
+    QCOMPARE(d.labels().value("upcomingAppointments"), QString("1"));
+    QCOMPARE(d.labels().value("pastAppointments"), QString("1"));
+    const auto* noPatient = stores.appointments.index.forPatient("");
+    QVERIFY(noPatient);
+    QCOMPARE(noPatient->all, QList<QString>{"a2"});
+    QCOMPARE(noPatient->past, QList<QString>{"a2"});
+    // Not done and dated exactly now: in "all" only.
+    const QDateTime fixedNow = clock::now();
+    clock::setNowForTests([fixedNow] { return fixedNow; });
+    stores.appointments.observableDict.set(appointment("a3", "p9", {"d9"}, fixedNow));
+    QVERIFY(settle());
+    clock::setNowForTests({});
+    const auto* atNow = stores.appointments.index.forPatient("p9");
+    QVERIFY(atNow);
+    QCOMPARE(atNow->all, QList<QString>{"a3"});
+    QVERIFY(atNow->upcoming.isEmpty() && atNow->past.isEmpty() && atNow->done.isEmpty());
+    const auto* byDoctor = stores.appointments.index.forDoctor("d1");
+    QCOMPARE(byDoctor->all.size(), 2);
+    QCOMPARE(byDoctor->upcoming, QList<QString>{"a1"});
+}
+
+void TestRecordStores::suggestionLists() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    auto expense = [](const QString& id, const QString& issuer, const QString& phone, QStringList tags) {
+        Expense e;
+        e.id = id;
+        e.amount = 10;
+        e.issuer = issuer;
+        e.phoneNumber = phone;
+        e.tags = std::move(tags);
+        e.items = {"gloves"};
+        return e;
+    };
+    QCOMPARE(OUTCOME(stores.expenses.set(expense("e1", "A", "1", {"x"}))), QString());
+    QCOMPARE(OUTCOME(stores.expenses.set(expense("e2", "B", "2", {"y", "x"}))), QString());
+    QCOMPARE(OUTCOME(stores.expenses.set(expense("e3", "A", "3", {"z"}))), QString());
+    stores.expenses.archive("e3");
+    QCOMPARE(stores.expenses.allIssuers(), (QStringList{"A", "B"}));
+    QCOMPARE(stores.expenses.allPhones(), (QStringList{"1", "2", "3"}));
+    QCOMPARE(stores.expenses.allTags(), (QStringList{"x", "y", "z"}));
+    QCOMPARE(stores.expenses.allItems(), QStringList{"gloves"});
+    QCOMPARE(stores.expenses.getPhoneNumber("A"), std::optional<QString>("1"));
+    QCOMPARE(stores.expenses.getPhoneNumber("C"), std::nullopt);
+
+    QCOMPARE(OUTCOME(stores.patients.set(patient("p1", "Ann", {"vip", "child"}))), QString());
+    QCOMPARE(OUTCOME(stores.patients.set(patient("p2", "Bo", {"child", "new"}))), QString());
+    QCOMPARE(stores.patients.allTags(), (QStringList{"vip", "child", "new"}));
+
+    Doctor d = doctor("d1", "Dr. A");
+    d.email = "a@clinic.test";
+    QCOMPARE(OUTCOME(stores.doctors.set(d)), QString());
+    QVERIFY(stores.doctors.getByEmail("a@clinic.test").has_value());
+    QVERIFY(!stores.doctors.getByEmail("A@clinic.test").has_value());
+
+    Appointment a = appointment("a1", "p1", {"d1"}, tomorrowAt(9));
+    a.prescriptions = {"Rest", "Ice"};
+    Appointment b = appointment("a2", "p2", {"d2"}, tomorrowAt(11));
+    b.prescriptions = {"Ice", "Water"};
+    QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    QCOMPARE(OUTCOME(stores.appointments.set(b)), QString());
+    QVERIFY(settle());
+    QCOMPARE(stores.appointments.allPrescriptions(), (QStringList{"Rest", "Ice", "Water"}));
+    stores.appointments.archive("a1");
+    QVERIFY(settle());
+    QCOMPARE(stores.appointments.allPrescriptions(), (QStringList{"Ice", "Water"}));
+}
+
+KALVO_CORE_TEST_MAIN(TestRecordStores)
+#include "test_record_stores.moc"

@@ -1,0 +1,72 @@
+// A full set of record stores over a real SQLite file and real boxes in
+// temporary folders, wired into what records read (lookups, index, user).
+// Destroying one and creating another over the same folders stands for a
+// restart of the program.
+#pragma once
+
+#include <memory>
+
+#include "core/box/box_store.h"
+#include "core/database/database_helper.h"
+#include "core/settings/local_settings.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
+#include "features/expenses/expenses.h"
+#include "features/labwork/labworks.h"
+#include "features/patients/patients.h"
+#include "features/settings/global_settings.h"
+#include "support/temporary_home.h"
+#include "support/wait_pending.h"
+#include "utils/store_record_context.h"
+
+namespace kalvo::test {
+
+class StoreSet {
+public:
+    explicit StoreSet(bool init = true)
+        : settings(false, archived),
+          doctors(false, archived),
+          appointments(settings, false, archived),
+          patients([this]() -> const Appointments& { return appointments; }, false, archived),
+          expenses(false, archived),
+          labworks(false, archived),
+          context(patients, doctors, appointments, archived) {
+        if (init) {
+            doctors.init();
+            patients.init();
+            appointments.init();
+            settings.init();
+            labworks.init();
+            expenses.init();
+        }
+    }
+    ~StoreSet() {
+        (void)QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+        // Boxes and the database close as at the end of a run.
+        if (settings.local) {
+            BoxStore::instance().close(settings.local->mainBoxName());
+            BoxStore::instance().close(settings.local->metaBoxName());
+        }
+        auto closing = db::DatabaseHelper::close();
+        waitSettled(closing);
+    }
+
+    // Every first table load and the settings box load have finished.
+    bool loaded() {
+        return waitSettled(whenAll({doctors.firstLoad(), patients.firstLoad(), appointments.firstLoad(),
+                                    expenses.firstLoad(), labworks.firstLoad()})) &&
+               waitSettled(settings.loaded) &&
+               QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+    }
+
+    ObservableState<bool> archived{false};
+    GlobalSettings settings;
+    Doctors doctors;
+    Appointments appointments;
+    Patients patients;
+    Expenses expenses;
+    Labworks labworks;
+    StoreRecordContext context;
+};
+
+}  // namespace kalvo::test
