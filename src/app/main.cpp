@@ -1,24 +1,14 @@
-// Entry point of Kalvo: runs the start-up steps built so far.
-#include <QTimer>
-
+// Entry point of Kalvo: the start-up steps, then the event loop.
+#include "app/clean_quit.h"
 #include "app/kalvo_application.h"
-#include "core/errors.h"
-#include "core/settings/local_settings.h"
-#include "utils/logger.h"
+#include "app/kalvo_startup.h"
 
 int main(int argc, char** argv) {
     kalvo::KalvoApplication app(argc, argv);
-    kalvo::installConsolePrinter();
+    kalvo::CleanQuit::install(app);
 
-    // Nothing reads the settings before they have loaded.
-    kalvo::localSettings().ready().subscribe(
-        [] {
-            kalvo::logger("The application window is not built yet.");
-            QCoreApplication::exit(0);
-        },
-        [](std::exception_ptr error) {
-            kalvo::logger("Could not load the settings of this computer: " + kalvo::errorText(error));
-            QCoreApplication::exit(1);
-        });
+    kalvo::KalvoStartup startup(kalvo::KalvoStartup::Options{});
+    // A failed start-up has told the user and asked the loop to end.
+    startup.start().subscribe([] {}, [](std::exception_ptr) {});
     return app.exec();
 }

@@ -1,0 +1,19 @@
+// Quitting cleanly: when the application is about to end (the window was
+// closed or the tray's Exit destroyed it), every statement still queued on
+// the database worker runs, the connection closes and the worker joins, so
+// no handed-over save is lost.
+#pragma once
+
+class QCoreApplication;
+
+namespace kalvo {
+
+class CleanQuit {
+public:
+    // Connects the drain to the application's aboutToQuit, once.
+    static void install(QCoreApplication& app);
+    // The drain itself.
+    static void drainDatabase();
+};
+
+}  // namespace kalvo

@@ -1,0 +1,62 @@
+#include "app/kalvo_startup.h"
+
+#include <QCoreApplication>
+
+#include "app/kalvo_window.h"
+#include "app/main_window_setup.h"
+#include "app/qt_tray_icon_host.h"
+#include "app/startup_failure.h"
+#include "app/startup_sequence.h"
+#include "app/startup_services.h"
+#include "app/system_tray_service.h"
+#include "app/widget_window_manager.h"
+
+namespace kalvo {
+
+KalvoStartup::KalvoStartup(Options options, QObject* parent) : QObject(parent), _options(std::move(options)) {
+    if (!_options.services) _options.services = &startupServices();
+    if (!_options.lanMode) _options.lanMode = &StartupSequence::settingsLanMode;
+    if (!_options.makeTrayHost) _options.makeTrayHost = [] { return std::make_unique<QtTrayIconHost>(); };
+    if (!_options.exit) _options.exit = [](int code) { QCoreApplication::exit(code); };
+}
+
+KalvoStartup::~KalvoStartup() {
+    // The window is a top-level widget without a parent.
+    delete _window.data();
+}
+
+KalvoWindow* KalvoStartup::window() const { return _window.data(); }
+
+Pending<void> KalvoStartup::start() {
+    _sequence = std::make_unique<StartupSequence>(*_options.services, _options.lanMode, _options.onPermissionsChanged);
+    return _sequence->run()
+        .then([this] { openWindow(); })
+        .catchError([this](std::exception_ptr error) {
+            fail(error);
+            std::rethrow_exception(error);
+        });
+}
+
+void KalvoStartup::openWindow() {
+    _window = new KalvoWindow();
+    _windowManager = std::make_unique<WidgetWindowManager>(_window.data());
+    _windowSetup = new MainWindowSetup(*_windowManager, this);
+    _windowSetup->prepare();
+
+    // The ready step runs from the event loop; the root view is built now.
+    _window->setContent(_options.makeRootView ? _options.makeRootView() : new QWidget());
+
+    connect(_window.data(), &KalvoWindow::firstFrame, this, [this] {
+        _windowSetup->afterFirstFrame(
+            [this] {
+                std::unique_ptr<TrayIconHost> host = _options.makeTrayHost();
+                _tray = std::make_unique<SystemTrayService>(*_windowManager, std::move(host), _options.selectScreen);
+                _tray->initialize();
+            },
+            [promise = _afterFirstFrame] { promise.resolve(); });
+    });
+}
+
+void KalvoStartup::fail(std::exception_ptr error) { StartupFailure::report(error, _options.exit); }
+
+}  // namespace kalvo

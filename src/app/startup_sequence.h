@@ -1,0 +1,37 @@
+// The service half of start-up, each step finishing before the next: the
+// SQLite library check, the console log, the record stores, the Doctor PC's
+// set-up check and backup (skipped on a receptionist PC), the user, LAN and
+// log-in services, and the permission callback. The window comes after it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "core/pending.h"
+
+namespace kalvo {
+
+struct StartupServices;
+
+class StartupSequence {
+public:
+    // `lanMode` is read once the stores have started, when the settings
+    // are known to be loaded.
+    StartupSequence(StartupServices& services, std::function<QString()> lanMode,
+                    std::function<void()> onPermissionsChanged);
+
+    // Fails at the first step that fails; the later steps do not run.
+    Pending<void> run();
+
+    // Opens an in-memory database once on the database worker and closes it.
+    static Pending<void> loadSqliteLibrary();
+    // The default lanMode source: localSettings().lanMode.
+    static QString settingsLanMode();
+
+private:
+    StartupServices& _services;
+    std::function<QString()> _lanMode;
+    std::function<void()> _onPermissionsChanged;
+};
+
+}  // namespace kalvo

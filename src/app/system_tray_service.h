@@ -1,0 +1,55 @@
+// SystemTrayService: the application's icon in the desktop's system tray,
+// with a menu that brings the window forward, jumps straight to the
+// dashboard, the calendar or the patients screen, or ends the application.
+// A failure is logged and leaves the application without a tray icon.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QMenu;
+
+namespace kalvo {
+
+class TrayIconHost;
+class WindowManager;
+
+class SystemTrayService {
+public:
+    static inline const QString kIconAsset = QStringLiteral("assets/app_icon.png");
+    static inline const QString kTrayTitle = QStringLiteral("Kalvo");
+    // Route-table positions the menu jumps to.
+    static constexpr int kDashboardIndex = 0;
+    static constexpr int kPatientsIndex = 2;
+    static constexpr int kCalendarIndex = 3;
+
+    // `selectScreen` makes a route-table position current directly: no back
+    // stack entry, no closed panels, no reload.
+    SystemTrayService(WindowManager& window, std::unique_ptr<TrayIconHost> host,
+                      std::function<void(int)> selectScreen);
+    ~SystemTrayService();
+
+    // Creates the icon and its menu once; never throws.
+    void initialize();
+    bool isInitialized() const { return _initialized; }
+    // Null until initialised.
+    QMenu* menu() const { return _menu.get(); }
+
+    // The icon file: beside the program in data/assets, else under the
+    // working folder, else the copy built into the program.
+    static QString iconFile(const QString& programDir, const QString& workingDir);
+
+private:
+    void buildMenu();
+    void showWindow();
+    void showScreen(int index);
+
+    WindowManager& _window;
+    std::unique_ptr<TrayIconHost> _host;
+    std::function<void(int)> _selectScreen;
+    std::unique_ptr<QMenu> _menu;
+    bool _initialized = false;
+};
+
+}  // namespace kalvo

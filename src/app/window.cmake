@@ -1,0 +1,17 @@
+list(APPEND KALVO_CORE_SOURCES
+  app/startup_services.cpp app/startup_services.h
+  app/startup_sequence.cpp app/startup_sequence.h
+  app/clean_quit.cpp app/clean_quit.h
+)
+list(APPEND KALVO_UI_SOURCES
+  app/window_manager.h
+  app/widget_window_manager.cpp app/widget_window_manager.h
+  app/main_window_setup.cpp app/main_window_setup.h
+  app/kalvo_window.cpp app/kalvo_window.h
+  app/tray_icon_host.h
+  app/qt_tray_icon_host.cpp app/qt_tray_icon_host.h
+  app/system_tray_service.cpp app/system_tray_service.h
+  app/startup_failure.cpp app/startup_failure.h
+  app/kalvo_startup.cpp app/kalvo_startup.h
+)
+list(APPEND KALVO_UI_RESOURCE_FILES ${PROJECT_SOURCE_DIR}/assets/app_icon.png)

@@ -1,0 +1,73 @@
+// Quitting through the tray's Exit with writes still queued on the database
+// worker: the window goes, the event loop ends, and every write is in the
+// database file afterwards.
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/clean_quit.h"
+#include "app/kalvo_startup.h"
+#include "app/kalvo_window.h"
+#include "app/startup_services.h"
+#include "app/system_tray_service.h"
+#include "core/database/database_helper.h"
+#include "database/raw_sqlite.h"
+#include "recording_tray_host.h"
+#include "support/ui_test_main.h"
+#include "support/wait_pending.h"
+#include "utils/paths.h"
+
+using namespace kalvo;
+
+class TestCleanQuit : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _home;
+
+private slots:
+    void exitWritesEveryQueuedStatement() {
+        paths::setAppSupportDir(_home.path());
+        db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        CleanQuit::install(*QCoreApplication::instance());
+
+        StartupServices services;
+        services.initializeStores = [] { return Pending<void>::resolved(); };
+        KalvoStartup::Options options;
+        options.services = &services;
+        options.lanMode = [] { return QStringLiteral("server"); };
+        options.makeTrayHost = [] {
+            return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
+        };
+        KalvoStartup startup(options);
+        QVERIFY(test::waitSettled(startup.start()));
+        QVERIFY(test::waitSettled(startup.afterFirstFrame()));
+
+        auto opened = db::DatabaseHelper::database();
+        QVERIFY(test::waitSettled(opened));
+        QCOMPARE(test::settledError(opened), QString());
+        db::Database database = opened.value();
+
+        constexpr int kWrites = 200;
+        QAction* exitAction = startup.tray()->menu()->actions().last();
+        QCOMPARE(exitAction->text(), QString("Exit"));
+        QTimer::singleShot(0, qApp, [&] {
+            // Queued and not waited for, then Exit at once.
+            for (int i = 0; i < kWrites; ++i)
+                database.insertOrReplace("patients", {{"id", "q" + std::to_string(i)},
+                                                       {"title", "queued"},
+                                                       {"birth", 1990},
+                                                       {"gender", 0},
+                                                       {"created_at", 1},
+                                                       {"updated_at", 1}});
+            exitAction->trigger();
+        });
+        // The program's own loop: it ends when the window has gone.
+        QCOMPARE(QCoreApplication::exec(), 0);
+
+        test::RawSqlite raw(QDir(_home.path()).filePath("database/kalvo_clinic.db"));
+        QCOMPARE(raw.rows("SELECT count(*) FROM patients"), QStringList{QString::number(kWrites)});
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestCleanQuit)
+#include "test_clean_quit.moc"

@@ -1,0 +1,154 @@
+// The window half of start-up: the size, options and ready steps in their
+// order, the step after the first frame (tray, then the one-pixel nudge),
+// and the real window brought up by the whole start-up.
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QWidget>
+
+#include "app/kalvo_startup.h"
+#include "app/kalvo_window.h"
+#include "app/main_window_setup.h"
+#include "app/startup_services.h"
+#include "app/system_tray_service.h"
+#include "core/database/database_helper.h"
+#include "recording_tray_host.h"
+#include "recording_window_manager.h"
+#include "support/log_capture.h"
+#include "support/ui_test_main.h"
+#include "support/wait_pending.h"
+
+using namespace kalvo;
+using test::RecordingTrayHost;
+using test::RecordingWindowManager;
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase() { db::DatabaseHelper::shutdown(); }
+
+    void requestedSize_data() {
+        QTest::addColumn<QSize>("present");
+        QTest::addColumn<QSize>("requested");
+        QTest::newRow("no size yet") << QSize(0, 0) << QSize(1920, 1080);
+        QTest::newRow("negative width") << QSize(-1, 600) << QSize(1920, 1080);
+        QTest::newRow("only the width is tested") << QSize(1280, 0) << QSize(1280, 0);
+        QTest::newRow("kept") << QSize(1024, 700) << QSize(1024, 700);
+    }
+    void requestedSize() {
+        QFETCH(QSize, present);
+        QFETCH(QSize, requested);
+        QCOMPARE(MainWindowSetup::requestedSize(present), requested);
+    }
+
+    void prepareAppliesTheOptionsInOrderThenTheReadyStep() {
+        RecordingWindowManager window;
+        window.currentSize = QSize(0, 0);
+        window.fullScreen = window.maximized = window.minimized = true;
+        MainWindowSetup setup(window);
+        QCOMPARE(setup.prepare(), QSize(1920, 1080));
+        const QStringList options{"init", "titleBar", "leaveFullScreen", "unmaximize", "restore", "size 1920x1080",
+                                  "center", "minimum 800x600", "title Kalvo Clinic Management"};
+        // The ready step is not waited for.
+        QCOMPARE(window.calls, options);
+        const QStringList ready{"leaveFullScreen", "titleBar", "resizable 1", "skipTaskbar 0", "show", "focus"};
+        QTRY_COMPARE(window.calls, options + ready);
+    }
+
+    void aWindowInNoSpecialStateIsOnlySizedAndPlaced() {
+        RecordingWindowManager window;
+        MainWindowSetup setup(window);
+        setup.prepare();
+        QCOMPARE(window.calls, QStringList({"init", "titleBar", "size 1280x720", "center", "minimum 800x600",
+                                            "title Kalvo Clinic Management"}));
+    }
+
+    void afterTheFirstFrameTheTrayComesThenTheNudge_data() {
+        QTest::addColumn<bool>("trayThrows");
+        QTest::newRow("tray created") << false;
+        QTest::newRow("tray throws") << true;
+    }
+    void afterTheFirstFrameTheTrayComesThenTheNudge() {
+        QFETCH(bool, trayThrows);
+        RecordingWindowManager window;
+        window.currentSize = QSize(1000, 700);
+        MainWindowSetup setup(window);
+        bool done = false;
+        QElapsedTimer clock;
+        clock.start();
+        setup.afterFirstFrame(
+            [&] {
+                window.calls << "tray";
+                if (trayThrows) throw KalvoError("no tray");
+            },
+            [&] { done = true; });
+        QCOMPARE(window.calls, QStringList{"tray"});
+        QTRY_VERIFY(done);
+        QVERIFY(clock.elapsed() >= MainWindowSetup::kNudgeDelayMs + MainWindowSetup::kNudgeBackMs);
+        QCOMPARE(window.calls,
+                 QStringList({"tray", "leaveFullScreen", "titleBar", "size 1001x701", "size 1000x700"}));
+    }
+
+    void startUpOpensTheRealWindowAndTheTrayAfterItsFirstFrame() {
+        test::LogCapture log;
+        StartupServices services;
+        services.initializeStores = [] { return Pending<void>::resolved(); };
+        auto tray = std::make_shared<RecordingTrayHost::Log>();
+        QList<int> selected;
+        KalvoStartup::Options options;
+        options.services = &services;
+        options.lanMode = [] { return QStringLiteral("server"); };
+        options.makeTrayHost = [tray] { return std::make_unique<RecordingTrayHost>(tray); };
+        options.selectScreen = [&](int index) { selected << index; };
+        int rootViews = 0;
+        options.makeRootView = [&] {
+            ++rootViews;
+            auto* view = new QWidget();
+            view->setObjectName("rootView");
+            return view;
+        };
+        KalvoStartup startup(options);
+        auto started = startup.start();
+        QVERIFY(test::waitSettled(started));
+        QCOMPARE(test::settledError(started), QString());
+        KalvoWindow* window = startup.window();
+        QVERIFY(window);
+        QCOMPARE(rootViews, 1);
+        QCOMPARE(window->windowTitle(), QString("Kalvo Clinic Management"));
+        QCOMPARE(window->minimumSize(), QSize(800, 600));
+        QCOMPARE(window->size(), KalvoWindow::kInitialSize);
+        QVERIFY(window->findChild<QWidget*>("rootView"));
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(test::waitSettled(startup.afterFirstFrame()));
+        QVERIFY(startup.tray() && startup.tray()->isInitialized());
+        QVERIFY(log.containsPlain("System tray initialized successfully"));
+        // Back to its size after the nudge.
+        QCOMPARE(window->size(), KalvoWindow::kInitialSize);
+
+        // The tray's jumps reach the route table's setter.
+        for (QAction* a : startup.tray()->menu()->actions())
+            if (a->text() == "Calendar") a->trigger();
+        QCOMPARE(selected, QList<int>{3});
+    }
+
+    void withoutATrayTheWindowStillGetsItsNudge() {
+        test::LogCapture log;
+        StartupServices services;
+        services.initializeStores = [] { return Pending<void>::resolved(); };
+        KalvoStartup::Options options;
+        options.services = &services;
+        options.lanMode = [] { return QStringLiteral("server"); };
+        options.makeTrayHost = [] {
+            return std::make_unique<RecordingTrayHost>(std::make_shared<RecordingTrayHost::Log>(), "no tray host");
+        };
+        KalvoStartup startup(options);
+        QVERIFY(test::waitSettled(startup.start()));
+        QVERIFY(test::waitSettled(startup.afterFirstFrame()));
+        QVERIFY(!startup.tray()->isInitialized());
+        QVERIFY(log.containsPlain("Failed to initialize system tray: no tray host"));
+        QVERIFY(startup.window()->isVisible());
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

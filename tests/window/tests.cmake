@@ -1,0 +1,6 @@
+kalvo_add_test(test_startup_sequence CORE window/test_startup_sequence.cpp)
+kalvo_add_test(test_main_window UI window/test_main_window.cpp window/recording_window_manager.h window/recording_tray_host.h)
+kalvo_add_test(test_system_tray UI window/test_system_tray.cpp window/recording_window_manager.h window/recording_tray_host.h)
+kalvo_add_test(test_startup_failure UI window/test_startup_failure.cpp)
+kalvo_add_test(test_clean_quit UI window/test_clean_quit.cpp window/recording_tray_host.h database/raw_sqlite.h)
+target_link_libraries(test_clean_quit PRIVATE SQLite::SQLite3)
