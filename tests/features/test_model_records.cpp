@@ -10,10 +10,13 @@
 #include "core/model.h"
 #include "core/printed_form.h"
 #include "core/record_error.h"
+#include "support/record_reading.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
+using kalvo::test::dumped;
+using kalvo::test::failureOf;
 
 namespace {
 
@@ -29,20 +32,6 @@ public:
 // "~" stands for an escaped quote (JSON text inside JSON).
 Json parsed(QString text) { return Json::parse(text.replace(QLatin1Char('~'), QStringLiteral("\\\"")).toStdString()); }
 
-QString dumped(const Json& json) { return QString::fromStdString(json.dump()); }
-
-// "" when reading works, else "type" or "format".
-template <class Read>
-QString failureOf(Read read) {
-    try {
-        read();
-    } catch (const RecordTypeError&) {
-        return QStringLiteral("type");
-    } catch (const RecordFormatError&) {
-        return QStringLiteral("format");
-    }
-    return QString();
-}
 
 }  // namespace
 

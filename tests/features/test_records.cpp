@@ -14,11 +14,14 @@
 #include "features/patients/patient.h"
 #include "services/localization/localization.h"
 #include "support/fake_record_context.h"
+#include "support/record_reading.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
 #include "utils/date_patterns.h"
 
 using namespace kalvo;
+using kalvo::test::dumped;
+using kalvo::test::failureOf;
 using kalvo::test::FakeRecordContext;
 using kalvo::test::LoggedIn;
 
@@ -33,7 +36,6 @@ qint64 nowMs() { return fixedNow().toMSecsSinceEpoch(); }
 
 QString expand(QString text);
 Json parsed(const QString& text) { return Json::parse(expand(text).toStdString()); }
-QString dumped(const Json& json) { return QString::fromStdString(json.dump()); }
 
 // Placeholders of the tables: ~ for an escaped quote (JSON text inside
 // JSON), $NOW (milliseconds now), $HOURS (whole hours now, rounded down).
@@ -44,17 +46,6 @@ QString expand(QString text) {
     return text;
 }
 
-template <class Read>
-QString failureOf(Read read) {
-    try {
-        read();
-    } catch (const RecordTypeError&) {
-        return QStringLiteral("type");
-    } catch (const RecordFormatError&) {
-        return QStringLiteral("format");
-    }
-    return QString();
-}
 
 void addReadingColumns() {
     QTest::addColumn<QString>("input");
