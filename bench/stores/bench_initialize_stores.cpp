@@ -1,5 +1,5 @@
 // Times the store start-up over a generated clinic file (20,000 patients,
-// 100,000 appointments with tooth entries, 8 doctors, the same shape as the
+// 100,000 appointments with tooth entries, 8 doctors; the same file as the
 // database benchmark's file): from initializeStores until every store has
 // loaded and the appointment indexes are built, beside a raw sqlite3 loop
 // over the same rows. Prints both, their ratio and the peak memory (RSS).
@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "generated_clinic.h"
 #include "raw_table_scan.h"
 #include "utils/initialize_stores.h"
 #include "utils/paths.h"
@@ -29,82 +29,8 @@ using namespace kalvo;
 
 namespace {
 
-constexpr int kPatients = 20000;
-constexpr int kAppointments = 100000;
-constexpr int kDoctors = 8;
-constexpr int kChunk = 10000;
-
-void awaitDone(const Pending<void>& pending) {
-    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (pending.hasError()) {
-        std::fprintf(stderr, "failed: %s\n", qPrintable(errorText(pending.error())));
-        std::exit(1);
-    }
-}
-
 db::Database openDatabase() {
-    auto opened = db::DatabaseHelper::database();
-    while (!opened.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    if (opened.hasError()) {
-        std::fprintf(stderr, "cannot open: %s\n", qPrintable(errorText(opened.error())));
-        std::exit(1);
-    }
-    return opened.value();
-}
-
-QString patientId(int i) { return QStringLiteral("p%1").arg(i, 14, 10, QLatin1Char('0')); }
-
-void generate() {
-    const db::Database database = openDatabase();
-    awaitDone(database.transaction([](db::DbTransaction& t) {
-        for (int i = 0; i < kDoctors; ++i) {
-            Doctor d;
-            d.id = QStringLiteral("d%1").arg(i);
-            d.setTitle(QStringLiteral("Doctor %1").arg(i));
-            t.insertOrReplace(QStringLiteral("doctors"), d.toDatabaseJson());
-        }
-    }));
-    for (int from = 0; from < kPatients; from += kChunk) {
-        awaitDone(database.transaction([from](db::DbTransaction& t) {
-            QRandomGenerator random(quint32(from + 1));
-            for (int i = from; i < std::min(from + kChunk, kPatients); ++i) {
-                Patient p;
-                p.id = patientId(i);
-                p.setTitle(QStringLiteral("Patient %1").arg(i));
-                p.birth = 1940 + int(random.bounded(80));
-                p.phone = QString::number(600000000 + i);
-                p.tags = {QStringLiteral("vip"), QStringLiteral("ortho")};
-                t.insertOrReplace(QStringLiteral("patients"), p.toDatabaseJson());
-            }
-        }));
-    }
-    const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
-    const QStringList procedures{"filling", "crown", "extraction", "root_canal", "cleaning"};
-    for (int from = 0; from < kAppointments; from += kChunk) {
-        awaitDone(database.transaction([from, start, procedures](db::DbTransaction& t) {
-            QRandomGenerator random(quint32(from + 7));
-            for (int i = from; i < std::min(from + kChunk, kAppointments); ++i) {
-                Appointment a;
-                a.id = QStringLiteral("a%1").arg(i, 14, 10, QLatin1Char('0'));
-                a.patientID = patientId(int(random.bounded(kPatients)));
-                a.operatorsIDs = {QStringLiteral("d%1").arg(random.bounded(kDoctors))};
-                a.date = QDateTime::fromMSecsSinceEpoch(start + qint64(i) * 1'800'000);
-                a.price = 50 + random.bounded(40) * 10;
-                a.paid = a.price - random.bounded(3) * 10;
-                a.isDone = random.bounded(3) != 0;
-                a.preOpNotes = QStringLiteral("Check-up and treatment plan");
-                a.prescriptions = {QStringLiteral("Ibuprofen 400 mg, twice a day")};
-                const int teeth = 1 + int(random.bounded(3));
-                for (int k = 0; k < teeth; ++k) {
-                    a.toothEntries.push_back(AppointmentToothEntry(QString::number(11 + int(random.bounded(38))),
-                                                                   procedures.at(random.bounded(procedures.size())),
-                                                                   QStringLiteral("ok")));
-                }
-                t.insertOrReplace(QStringLiteral("appointments"), a.toDatabaseJson());
-            }
-        }));
-    }
-    db::DatabaseHelper::shutdown();
+    return bench::awaitOrExit(db::DatabaseHelper::database());
 }
 
 // Peak resident memory of this process in MB.
@@ -126,7 +52,8 @@ int main(int argc, char** argv) {
         paths::setAppSupportDir(args[2]);
         paths::setDocumentsDir(args[2]);
         db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
-        generate();
+        bench::generateClinic(openDatabase());
+        db::DatabaseHelper::shutdown();
         return 0;
     }
 
@@ -151,8 +78,8 @@ int main(int argc, char** argv) {
     const double rawMs = double(timer.nsecsElapsed()) / 1e6;
 
     timer.restart();
-    awaitDone(initializeStores());
-    awaitDone(firstStoreLoads());
+    bench::awaitOrExit(initializeStores());
+    bench::awaitOrExit(firstStoreLoads());
     // The index observers run when the loads' notifications are delivered.
     while (!DeliveryQueue::instance().isEmpty()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const double storesMs = double(timer.nsecsElapsed()) / 1e6;

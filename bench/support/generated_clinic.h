@@ -1,0 +1,42 @@
+// The clinic file the benchmarks read: 20,000 patients, 100,000 appointments
+// with one to three tooth entries each, and 8 doctors, made the same way
+// every time so runs compare.
+#pragma once
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/database/database.h"
+#include "core/errors.h"
+#include "core/pending.h"
+
+namespace kalvo::bench {
+
+constexpr int kGeneratedPatients = 20000;
+constexpr int kGeneratedAppointments = 100000;
+constexpr int kGeneratedDoctors = 8;
+
+// Waits on this thread, delivering events, and exits the benchmark on error.
+template <class T>
+const T& awaitOrExit(const Pending<T>& pending) {
+    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (pending.hasError()) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(errorText(pending.error())));
+        std::exit(1);
+    }
+    return pending.value();
+}
+
+inline void awaitOrExit(const Pending<void>& pending) {
+    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (pending.hasError()) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(errorText(pending.error())));
+        std::exit(1);
+    }
+}
+
+// Writes the clinic into `database`, in transactions of 10,000 rows.
+void generateClinic(const db::Database& database);
+
+}  // namespace kalvo::bench
