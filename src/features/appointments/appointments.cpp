@@ -57,7 +57,16 @@ bool hasAppointmentConflict(const Appointment& appointment, const std::vector<co
 
 Appointments::Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromJson, demoMode, showArchived),
-      _settings(settings) {}
+      _settings(settings) {
+    // Made before this store is, the feeds outlive it at exit, when the
+    // destructor takes its listeners off again. Process-wide stores are
+    // destroyed in the reverse order of their making; a feed first made in
+    // init() would be gone before this store's destructor touches it.
+    // (The per-computer settings are made before any store: start-up waits
+    // for them.)
+    currentUserChanges();
+    lanDataSynced();
+}
 
 Appointments::~Appointments() {
     if (!_listening) return;

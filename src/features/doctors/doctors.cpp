@@ -11,7 +11,11 @@ const char* const kSyncListener = "Doctors::reload";
 }
 
 Doctors::Doctors(bool demoMode, ObservableState<bool>& showArchived)
-    : OfflineStore<Doctor>(QStringLiteral("doctors"), &Doctor::fromJson, demoMode, showArchived) {}
+    : OfflineStore<Doctor>(QStringLiteral("doctors"), &Doctor::fromJson, demoMode, showArchived) {
+    // Made before this store is, the feed outlives it at exit, when the
+    // destructor takes its listener off again.
+    lanDataSynced();
+}
 
 Doctors::~Doctors() {
     if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));

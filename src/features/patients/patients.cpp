@@ -43,7 +43,11 @@ PatientBasic basicForm(const Patient& p) {
 
 Patients::Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Patient>(QStringLiteral("patients"), &Patient::fromJson, demoMode, showArchived),
-      _appointments(std::move(appointments)) {}
+      _appointments(std::move(appointments)) {
+    // Made before this store is, the feed outlives it at exit, when the
+    // destructor takes its listener off again.
+    lanDataSynced();
+}
 
 Patients::~Patients() {
     if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
