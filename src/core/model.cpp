@@ -23,7 +23,10 @@ qint64 readStamp(const Json& value, const char* key) {
 Model::Model() : id(uuid()) {}
 
 void Model::readBase(const Json& map) {
-    if (const Json* v = firstValue(map, {"id"})) id = readText(*v, "id");
+    if (const Json* v = firstValue(map, {"id"}))
+        id = readText(*v, "id");
+    else if (id.isEmpty())
+        id = uuid();
     if (const Json* v = firstValue(map, {"archived"})) {
         if (auto flag = readStrictFlag(v)) archived = *flag;
     }

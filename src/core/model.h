@@ -53,9 +53,15 @@ public:
     bool operator==(const Model&) const = default;
 
 protected:
+    // Starts a record that fromJson fills in: the fresh id is drawn only
+    // when the map has none, so a table load draws none.
+    struct Reading {};
+    explicit Model(Reading) {}
+
     // The base reading. A key that is missing or null leaves the default;
     // a wrong kind under "id", "title", "created_at" or "updated_at" is a
-    // type error; "archived" that is no flag or number leaves it absent.
+    // type error; "archived" that is no flag or number leaves it absent. A
+    // record started for reading without an id gets a fresh one.
     void readBase(const Json& map);
     // The base row form: stamps, then the record kind's JSON form with the
     // two stamps set.

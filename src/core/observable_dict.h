@@ -56,14 +56,17 @@ public:
 
     // Returns true when the id was new.
     bool insert(const QString& id, R record) {
-        auto it = _records.find(id);
-        if (it != _records.end()) {
-            it.value() = std::move(record);
-            return false;
-        }
-        _records.insert(id, std::move(record));
+        const qsizetype before = _records.size();
+        _records.emplace(id, std::move(record));
+        if (_records.size() == before) return false;
         _order.push_back(id);
         return true;
+    }
+    // Room for `count` records in all, so a whole table goes in without
+    // growing the map on the way.
+    void reserve(qsizetype count) {
+        _records.reserve(count);
+        _order.reserve(count);
     }
     bool erase(const QString& id) {
         if (!_records.remove(id)) return false;
@@ -89,12 +92,22 @@ public:
     }
 
     void setAll(const QList<R>& records) {
+        QList<R> copy = records;
+        setAll(std::move(copy));
+    }
+    // Takes the records over without copying them.
+    void setAll(QList<R>&& records) {
+        // Inside `silently` the events would be dropped unread.
+        const bool heard = silentDepth() == 0;
         DictEvents events;
-        events.reserve(records.size());
-        for (const auto& r : records) {
-            _map.insert(r.id, r);
-            events.push_back({DictEventType::add, r.id});
+        if (heard) events.reserve(records.size());
+        _map.reserve(_map.size() + records.size());
+        for (R& r : records) {
+            if (heard) events.push_back({DictEventType::add, r.id});
+            const QString id = r.id;
+            _map.insert(id, std::move(r));
         }
+        records.clear();
         notifyObservers(events);
     }
 

@@ -2,11 +2,16 @@
 // table (newest created first), writes each saved record as a row with
 // insert-or-replace and deletes rows. All database work goes to the
 // database worker; completions come back on the user-interface thread.
+// A load makes its records on the worker, so `modeling` must read nothing
+// but the row it is given.
 #pragma once
 
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
@@ -149,24 +154,48 @@ private:
         });
     }
 
+    // What the worker made of the table: the records in table order, and
+    // the id and error of each row that could not be read. Shared, so the
+    // hop to this thread passes a pointer, and the records move into the map.
+    struct ReadTable {
+        QList<R> records;
+        std::vector<std::pair<QString, std::exception_ptr>> skipped;
+    };
+    using ReadResult = std::shared_ptr<ReadTable>;
+
     // One attempt: all rows, then one silent replacement. A handle whose
     // connection was closed under it is replaced by a fresh one first.
+    // Records are made on the database worker as the rows are read (they
+    // are plain values and `modeling` reads only its row), so the rows of a
+    // large table are never all held at once.
     Pending<void> attemptLoad() {
         auto alive = this->_alive;
         const QString tableName = table;
-        auto query = [tableName] {
-            return db::DatabaseHelper::database().then([tableName](const db::Database& database) {
-                return database.selectAll(tableName, QStringLiteral("created_at DESC"));
+        auto query = [tableName, modeling = this->modeling] {
+            return db::DatabaseHelper::database().then([tableName, modeling](const db::Database& database) {
+                auto start = [](std::int64_t rows) {
+                    auto read = std::make_shared<ReadTable>();
+                    read->records.reserve(qsizetype(rows));
+                    return read;
+                };
+                return database.foldAll(
+                    tableName, QStringLiteral("created_at DESC"), start, [modeling](ReadResult& read, db::Row&& row) {
+                        try {
+                            read->records.push_back(modeling(row));
+                        } catch (...) {
+                            read->skipped.emplace_back(rowId(row), std::current_exception());
+                        }
+                    });
             });
         };
-        auto take = [this, alive, tableName](const db::Rows& rows) {
-            if (*alive) replaceWithRows(tableName, rows);
+        auto take = [this, alive, tableName](const ReadResult& read) {
+            if (*alive) replaceWithRead(tableName, std::move(*read));
         };
         Promise<void> done;
         auto fail = [done](std::exception_ptr error) { done.reject(error); };
-        auto finish = [done, take](const db::Rows& rows) {
+        auto finish = [done, take](const ReadResult& read) {
             try {
-                take(rows);
+                take(read);
                 done.resolve();
             } catch (...) {
                 done.reject(std::current_exception());
@@ -183,23 +212,16 @@ private:
         return done.pending();
     }
 
-    void replaceWithRows(const QString& tableName, const db::Rows& rows) {
-        QList<R> records;
-        records.reserve(qsizetype(rows.size()));
-        for (const auto& row : rows) {
-            try {
-                records.push_back(this->modeling(row));
-            } catch (...) {
-                // One unreadable row (rows also arrive from LAN peers) must
-                // not hide the rest of the table.
-                logger("Skipped unreadable row " + rowId(row) + " of " + tableName +
-                       " table: " + errorText(std::current_exception()));
-            }
-        }
+    void replaceWithRead(const QString& tableName, ReadTable read) {
+        // One unreadable row (rows also arrive from LAN peers) must not hide
+        // the rest of the table.
+        for (const auto& [id, error] : read.skipped)
+            logger("Skipped unreadable row " + id + " of " + tableName + " table: " + errorText(error));
+        const qsizetype count = read.records.size();
         isLoading = true;
-        this->replaceAll(records);
+        this->replaceAll(std::move(read.records));
         isLoading = false;
-        logger("Loaded " + QString::number(records.size()) + " items from " + tableName + " table");
+        logger("Loaded " + QString::number(count) + " items from " + tableName + " table");
     }
 
     static bool isClosedConnection(const std::exception_ptr& error) {

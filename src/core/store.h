@@ -24,7 +24,8 @@ template <class R>
 class Store {
 public:
     using Json = nlohmann::ordered_json;
-    // Makes a record from a JSON object or a table row.
+    // Makes a record from a JSON object or a table row. Table-backed stores
+    // run it on the database worker.
     using Modeling = std::function<R(const Json&)>;
 
     Store(bool demoMode, Modeling modeling, ObservableState<bool>& showArchived)
@@ -103,7 +104,7 @@ public:
                 if (!map.is_object()) throw KalvoError("A stored record is not a JSON object: " + text);
                 records.push_back(modeling(map));
             }
-            replaceAll(records);
+            replaceAll(std::move(records));
         });
     }
 
@@ -118,10 +119,10 @@ public:
 
 protected:
     // One silent clear and set-all, then exactly one "__ignore_view__".
-    void replaceAll(const QList<R>& records) {
+    void replaceAll(QList<R> records) {
         observableDict.silently([&] {
             observableDict.clear();
-            observableDict.setAll(records);
+            observableDict.setAll(std::move(records));
         });
         observableDict.notifyView();
     }

@@ -211,6 +211,41 @@ private slots:
         QVERIFY(workThread != QThread::currentThread());
     }
 
+    void foldAllHandsEveryRowInOrderOnTheWorker() {
+        for (const auto& [id, created] : {std::pair{"p1", 1}, {"p3", 3}, {"p2", 2}}) {
+            Row row = patientRow(id, id);
+            row["created_at"] = created;
+            _db.insertOrReplace("patients", row);
+        }
+        struct Seen {
+            QStringList ids;
+            bool onWorker = true;
+        };
+        QThread* ui = QThread::currentThread();
+        std::int64_t counted = -1;
+        auto start = [&counted](std::int64_t rows) {
+            counted = rows;
+            return Seen{};
+        };
+        auto folded = _db.foldAll("patients", "created_at DESC", start, [ui](Seen& seen, Row&& row) {
+            seen.ids << QString::fromStdString(row.at("id").get<std::string>());
+            seen.onWorker = seen.onWorker && QThread::currentThread() != ui;
+        });
+        QVERIFY(test::waitSettled(folded));
+        QCOMPARE(test::settledError(folded), QString());
+        QCOMPARE(folded.value().ids, (QStringList{"p3", "p2", "p1"}));
+        QVERIFY(folded.value().onWorker);
+        QCOMPARE(counted, 3);
+
+        // An empty table gives the starting value; an unknown one fails.
+        auto startAt = [](std::int64_t rows) { return int(rows) + 10; };
+        auto empty = _db.foldAll("doctors", QString(), startAt, [](int& n, Row&&) { ++n; });
+        auto unknown = _db.foldAll("no_such_table", QString(), startAt, [](int& n, Row&&) { ++n; });
+        QVERIFY(test::waitSettled(empty) && test::waitSettled(unknown));
+        QCOMPARE(empty.value(), 10);
+        QVERIFY(test::settledError(unknown).contains("no such table"));
+    }
+
     void shutdownRunsEverythingQueued() {
         for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow("s" + std::to_string(i), "s"));
         DatabaseHelper::shutdown();

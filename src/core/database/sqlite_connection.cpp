@@ -157,6 +157,12 @@ void SqliteConnection::bind(sqlite3_stmt* stmt, const Params& params, const QStr
 }
 
 Rows SqliteConnection::query(const QString& sql, const Params& params) {
+    Rows rows;
+    queryEach(sql, params, [&rows](Row&& row) { rows.push_back(std::move(row)); });
+    return rows;
+}
+
+void SqliteConnection::queryEach(const QString& sql, const Params& params, const std::function<void(Row&&)>& each) {
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
     bind(stmt, params, sql);
@@ -169,7 +175,6 @@ Rows SqliteConnection::query(const QString& sql, const Params& params) {
         for (const auto& seen : names) unique = unique && seen != name;
         names.push_back(std::move(name));
     }
-    Rows rows;
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
@@ -185,9 +190,8 @@ Rows SqliteConnection::query(const QString& sql, const Params& params) {
             // A repeated name keeps the last column's value, as a map would.
             for (int i = 0; i < count; ++i) row[names[static_cast<size_t>(i)]] = columnValue(stmt, i);
         }
-        rows.push_back(std::move(row));
+        each(std::move(row));
     }
-    return rows;
 }
 
 ExecResult SqliteConnection::execute(const QString& sql, const Params& params) {
@@ -220,11 +224,29 @@ QStringList SqliteConnection::checkedRowColumns(const QString& table, const Row&
     return used;
 }
 
-Rows SqliteConnection::selectAll(const QString& table, const QString& orderBy) {
-    checkedColumns(table);
+namespace {
+QString selectAllText(const QString& table, const QString& orderBy) {
     QString sql = "SELECT * FROM " + table;
     if (!orderBy.isEmpty()) sql += " ORDER BY " + orderBy;
-    return query(sql);
+    return sql;
+}
+}  // namespace
+
+Rows SqliteConnection::selectAll(const QString& table, const QString& orderBy) {
+    checkedColumns(table);
+    return query(selectAllText(table, orderBy));
+}
+
+void SqliteConnection::selectEach(const QString& table, const QString& orderBy,
+                                  const std::function<void(Row&&)>& each) {
+    checkedColumns(table);
+    queryEach(selectAllText(table, orderBy), {}, each);
+}
+
+std::int64_t SqliteConnection::countAll(const QString& table) {
+    checkedColumns(table);
+    const Rows rows = query("SELECT COUNT(*) FROM " + table);
+    return rows.empty() ? 0 : rows.front().begin()->get<std::int64_t>();
 }
 
 ExecResult SqliteConnection::insert(const QString& table, const Row& row, Conflict conflict) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/database/db_types.h"
 
@@ -30,11 +31,16 @@ public:
 
     // Statements with "?" parameters; `sql` is always a fixed text.
     Rows query(const QString& sql, const Params& params = {});
+    // Like query, but hands each row to `each` as soon as it is read, so
+    // the rows of a large table are never all held at once.
+    void queryEach(const QString& sql, const Params& params, const std::function<void(Row&&)>& each);
     ExecResult execute(const QString& sql, const Params& params = {});
 
     // Table helpers: the table must be one of the schema's tables and every
     // key of `row` one of its fixed columns, so no outside text reaches SQL.
     Rows selectAll(const QString& table, const QString& orderBy = QString());
+    void selectEach(const QString& table, const QString& orderBy, const std::function<void(Row&&)>& each);
+    std::int64_t countAll(const QString& table);
     ExecResult insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail);
     std::int64_t update(const QString& table, const Row& row, const QString& where, const Params& whereParams);
     std::int64_t deleteWhere(const QString& table, const QString& where, const Params& whereParams);

@@ -35,7 +35,7 @@ Json entriesJson(const QList<AppointmentToothEntry>& entries) {
 Appointment::Appointment() : date(clock::now()) {}
 
 Appointment Appointment::fromJson(const Json& map) {
-    Appointment a;
+    Appointment a{Reading{}};
     a.readBase(map);
     a.setTitle(QString());  // the title is computed; a stored one plays no part
     if (const Json* v = firstValue(map, {"operators_ids", "operatorsIDs"}))
@@ -49,7 +49,10 @@ Appointment Appointment::fromJson(const Json& map) {
         a.postOpNotes = readText(*v, "post_op_notes");
     if (const Json* v = firstValue(map, {"price"})) a.price = readNumericText(*v, "price");
     if (const Json* v = firstValue(map, {"paid"})) a.paid = readNumericText(*v, "paid");
-    if (const Json* v = firstValue(map, {"date"})) a.date = readDate(*v, "date", kMillisecondDatesFrom, kMinuteMs);
+    if (const Json* v = firstValue(map, {"date"}))
+        a.date = readDate(*v, "date", kMillisecondDatesFrom, kMinuteMs);
+    else
+        a.date = clock::now();
     a.isDone = readStrictFlag(firstValue(map, {"is_done", "isDone"})).value_or(false);
     if (const Json* v = firstValue(map, {"tooth_entries", "toothEntries"})) {
         if (v->is_string()) {

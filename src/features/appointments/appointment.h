@@ -71,6 +71,11 @@ public:
     QString subtitleLine2() const;
 
     bool operator==(const Appointment&) const = default;
+
+private:
+    // The date comes from the map, or from the clock only when it has none
+    // (reading the local time is costly over a whole table).
+    explicit Appointment(Reading reading) : Model(reading) {}
 };
 
 }  // namespace kalvo

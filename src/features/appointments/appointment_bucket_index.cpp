@@ -6,15 +6,26 @@ namespace kalvo {
 
 namespace {
 
-// Not done and dated exactly now goes into "all" only.
-void file(AppointmentBuckets& buckets, const QString& id, bool done, qint64 dateMs, qint64 nowMs) {
+enum class Filed { done, upcoming, past, none };
+
+// Not done and dated exactly now goes into "all" only. Local times are
+// compared as they are: turning each into milliseconds since the epoch
+// costs a time-zone look-up per appointment.
+Filed bucketOf(const Appointment& a, const QDateTime& now) {
+    if (a.isDone) return Filed::done;
+    if (a.date > now) return Filed::upcoming;
+    if (a.date < now) return Filed::past;
+    return Filed::none;
+}
+
+void file(AppointmentBuckets& buckets, const QString& id, Filed filed) {
     buckets.all.push_back(id);
-    if (done)
-        buckets.done.push_back(id);
-    else if (dateMs > nowMs)
-        buckets.upcoming.push_back(id);
-    else if (dateMs < nowMs)
-        buckets.past.push_back(id);
+    switch (filed) {
+    case Filed::done: buckets.done.push_back(id); break;
+    case Filed::upcoming: buckets.upcoming.push_back(id); break;
+    case Filed::past: buckets.past.push_back(id); break;
+    case Filed::none: break;
+    }
 }
 
 }  // namespace
@@ -36,11 +47,10 @@ const QList<QString>& AppointmentBuckets::operator[](AppointmentBucket bucket) c
 void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     QHash<QString, AppointmentBuckets> byPatient;
     QHash<QString, AppointmentBuckets> byDoctor;
-    const qint64 nowMs = now.toMSecsSinceEpoch();
     _appointments.map().forEach([&](const Appointment& a) {
-        const qint64 dateMs = a.date.toMSecsSinceEpoch();
-        file(byPatient[a.patientID.value_or(QString())], a.id, a.isDone, dateMs, nowMs);
-        for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, a.isDone, dateMs, nowMs);
+        const Filed filed = bucketOf(a, now);
+        file(byPatient[a.patientID.value_or(QString())], a.id, filed);
+        for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, filed);
     });
     _byPatient = std::move(byPatient);
     _byDoctor = std::move(byDoctor);

@@ -11,7 +11,9 @@ QList<Appointment> shownByDate(QList<Appointment> appointments) {
         appointments.removeIf([](const Appointment& a) { return a.archived.value_or(false); });
     }
     std::stable_sort(appointments.begin(), appointments.end(), [](const Appointment& a, const Appointment& b) {
-        return a.date.toMSecsSinceEpoch() < b.date.toMSecsSinceEpoch();
+        // Compared as local times: the same order, without a time-zone
+        // look-up per comparison.
+        return a.date < b.date;
     });
     return appointments;
 }

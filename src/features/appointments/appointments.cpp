@@ -44,10 +44,14 @@ AppointmentBasic basicForm(const Appointment& a) {
 
 bool hasAppointmentConflict(const Appointment& appointment, const std::vector<const Appointment*>& others,
                             int windowMinutes) {
-    const qint64 start = appointment.date.toMSecsSinceEpoch();
+    // Whole minutes cut toward zero stay below the window exactly when the
+    // two dates are less than the window apart. The bounds are computed
+    // once; comparing local times needs no time-zone look-up per appointment.
+    const qint64 windowMs = qint64(windowMinutes) * 60000;
+    const QDateTime from = appointment.date.addMSecs(-windowMs);
+    const QDateTime until = appointment.date.addMSecs(windowMs);
     for (const Appointment* other : others) {
-        const qint64 minutes = (other->date.toMSecsSinceEpoch() - start) / 60000;  // whole minutes, cut toward zero
-        if (std::abs(minutes) >= windowMinutes) continue;
+        if (!(from < other->date && other->date < until)) continue;
         const bool sharesDoctor = std::any_of(other->operatorsIDs.begin(), other->operatorsIDs.end(),
                                               [&](const QString& id) { return appointment.operatorsIDs.contains(id); });
         if (sharesDoctor || other->patientID == appointment.patientID) return true;

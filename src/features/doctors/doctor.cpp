@@ -13,7 +13,7 @@ const QStringList& allDays() {
 }
 
 Doctor Doctor::fromJson(const Json& map) {
-    Doctor d;
+    Doctor d{Reading{}};
     d.readBase(map);
     if (const Json* v = firstValue(map, {"dutyDays", "duty_days"})) d.dutyDays = readTextList(*v, "dutyDays").value_or(d.dutyDays);
     if (const Json* v = firstValue(map, {"email"})) d.email = readText(*v, "email");

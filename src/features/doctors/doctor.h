@@ -46,6 +46,8 @@ public:
     bool operator==(const Doctor&) const = default;
 
 private:
+    explicit Doctor(Reading reading) : Model(reading) {}
+
     ContextCache<LabelMap> _labels;
 };
 

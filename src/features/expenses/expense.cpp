@@ -22,13 +22,16 @@ void readTextField(const Json& map, std::initializer_list<const char*> keys, QSt
 Expense::Expense() : date(clock::now()) {}
 
 Expense Expense::fromJson(const Json& map) {
-    Expense e;
+    Expense e{Reading{}};
     e.readBase(map);
     e.setTitle(QString());  // the title is the date; a stored one plays no part
     readTextField(map, {"note", "description"}, e.note);
     if (const Json* v = firstValue(map, {"amount"})) e.amount = readNumericText(*v, "amount");
     e.paid = readFlag(firstValue(map, {"paid", "locked"}), false);
-    if (const QDateTime date = dated_record::readDate(map); date.isValid()) e.date = date;
+    if (const QDateTime date = dated_record::readDate(map); date.isValid())
+        e.date = date;
+    else
+        e.date = clock::now();
     readTextField(map, {"issuer"}, e.issuer);
     readTextField(map, {"phoneNumber", "phone_number"}, e.phoneNumber);
     readList(map, {"items"}, e.items);

@@ -44,6 +44,10 @@ public:
     QList<Doctor> operators() const;
 
     bool operator==(const Expense&) const = default;
+
+private:
+    // The date comes from the map, or from the clock only when it has none.
+    explicit Expense(Reading reading) : Model(reading) {}
 };
 
 }  // namespace kalvo

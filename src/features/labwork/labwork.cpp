@@ -19,7 +19,7 @@ void readTextField(const Json& map, std::initializer_list<const char*> keys, QSt
 Labwork::Labwork() : date(clock::now()) {}
 
 Labwork Labwork::fromJson(const Json& map) {
-    Labwork l;
+    Labwork l{Reading{}};
     l.readBase(map);
     l.setTitle(QString());  // the title is the date; a stored one plays no part
     if (const Json* v = firstValue(map, {"operatorsIDs", "operators_ids"})) {
@@ -32,7 +32,10 @@ Labwork Labwork::fromJson(const Json& map) {
     readTextField(map, {"note", "description"}, l.note);
     l.paid = readFlag(firstValue(map, {"paid"}), false);
     if (const Json* v = firstValue(map, {"price"})) l.price = readNumericText(*v, "price");
-    if (const QDateTime date = dated_record::readDate(map); date.isValid()) l.date = date;
+    if (const QDateTime date = dated_record::readDate(map); date.isValid())
+        l.date = date;
+    else
+        l.date = clock::now();
     readTextField(map, {"lab"}, l.lab);
     readTextField(map, {"phoneNumber", "phone_number"}, l.phoneNumber);
     l.delivered = readFlag(firstValue(map, {"delivered"}), false);

@@ -50,6 +50,10 @@ public:
     std::optional<Patient> patient() const;
 
     bool operator==(const Labwork&) const = default;
+
+private:
+    // The date comes from the map, or from the clock only when it has none.
+    explicit Labwork(Reading reading) : Model(reading) {}
 };
 
 }  // namespace kalvo

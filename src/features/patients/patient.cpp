@@ -50,9 +50,12 @@ Json teethJson(const QMap<QString, QString>& teeth) {
 Patient::Patient() : birth(defaultBirth()) {}
 
 Patient Patient::fromJson(const Json& map) {
-    Patient p;
+    Patient p{Reading{}};
     p.readBase(map);
-    if (const Json* v = firstValue(map, {"birth"})) p.birth = readYearLike(*v, "birth");
+    if (const Json* v = firstValue(map, {"birth"}))
+        p.birth = readYearLike(*v, "birth");
+    else
+        p.birth = defaultBirth();
     if (const Json* v = firstValue(map, {"gender"})) p.gender = readYearLike(*v, "gender");
     readTextField(map, {"phone"}, p.phone);
     readTextField(map, {"email"}, p.email);

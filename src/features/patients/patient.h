@@ -72,6 +72,10 @@ public:
     bool operator==(const Patient&) const = default;
 
 private:
+    // The birth year comes from the map, or from the clock only when it
+    // has none.
+    explicit Patient(Reading reading) : Model(reading), birth(0) {}
+
     ContextCache<QList<Appointment>> _allAppointments;
     ContextCache<QList<Appointment>> _doneAppointments;
 };
