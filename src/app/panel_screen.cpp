@@ -387,4 +387,7 @@ bool PanelScreen::handleKey(QKeyEvent* event) {
     return false;
 }
 
+ContentDialog* PanelScreen::openDialog() const { return _dialog; }
+Flyout* PanelScreen::closeConfirmation() const { return _closeConfirmation; }
+
 }  // namespace kalvo

@@ -54,8 +54,8 @@ public:
     void openPanelSwitch();
 
     // The dialog or flyout open now, for tests and the shortcuts.
-    ContentDialog* openDialog() const { return _dialog; }
-    Flyout* closeConfirmation() const { return _closeConfirmation; }
+    ContentDialog* openDialog() const;
+    Flyout* closeConfirmation() const;
     PanelHeader* header() const { return _header; }
     PanelTabStrip* tabStrip() const { return _tabStrip; }
     PanelBottomControls* bottomControls() const { return _controls; }

@@ -15,3 +15,16 @@ list(APPEND KALVO_UI_SOURCES
   app/kalvo_startup.cpp app/kalvo_startup.h
 )
 list(APPEND KALVO_UI_RESOURCE_FILES ${PROJECT_SOURCE_DIR}/assets/app_icon.png)
+list(APPEND KALVO_CORE_SOURCES
+  app/layout_rules.cpp app/layout_rules.h
+  app/record_openers.cpp app/record_openers.h
+)
+list(APPEND KALVO_UI_SOURCES
+  app/keyboard_shortcuts.cpp app/keyboard_shortcuts.h
+  app/bottom_nav_bar_button.cpp app/bottom_nav_bar_button.h
+  app/bottom_nav_bar.cpp app/bottom_nav_bar.h
+  app/app_bar.cpp app/app_bar.h
+  app/navigation_pane.cpp app/navigation_pane.h
+  app/kalvo_app.cpp app/kalvo_app.h
+  app/kalvo_services.cpp app/kalvo_services.h
+)

@@ -6,6 +6,7 @@
 
 #include "common_widgets/icons.h"
 #include "core/current_user.h"
+#include "services/accounts/offline_login_service.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -27,7 +28,7 @@ CurrentUser::CurrentUser(QWidget* parent) : QWidget(parent) {
     _logout->setCursor(Qt::PointingHandCursor);
     row->addWidget(_logout);
     row->addStretch(1);
-    connect(_logout, &QPushButton::clicked, this, [] { currentUserInfo().logout(); });
+    connect(_logout, &QPushButton::clicked, this, [] { offlineLogin().logout(); });
     _userChanges = currentUserChanges().stream().listen([this](const int&) { refresh(); });
     refresh();
 }

@@ -3,6 +3,7 @@
 // of the open panels and the empty page of a route without its screen.
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -17,10 +18,12 @@
 #include "common_widgets/current_user_view.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"
+#include "services/app_state/launch.h"
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
 #include "support/ui_test_main.h"
+#include "utils/paths.h"
 
 using namespace kalvo;
 
@@ -82,8 +85,14 @@ private slots:
         setCurrentUserInfo(noAddress);
         QTRY_COMPARE(view.emailLabel()->text(), QString());
         QCOMPARE(view.logoutButton()->objectName(), QString("btnLogout"));
+        // The button logs out through the log-in service, whose boxes go here.
+        QTemporaryDir home;
+        paths::setDocumentsDir(home.path());
+        paths::setAppSupportDir(home.path());
+        launch().loggedIn.set(true);
         view.logoutButton()->click();
-        QCOMPARE(noAddress->logouts, 1);
+        QVERIFY(!launch().loggedIn());
+        QCOMPARE(currentUserInfo().currentUserRole(), QString());
         setCurrentUserInfo(nullptr);
     }
 

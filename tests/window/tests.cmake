@@ -4,3 +4,11 @@ kalvo_add_test(test_system_tray UI window/test_system_tray.cpp window/recording_
 kalvo_add_test(test_startup_failure UI window/test_startup_failure.cpp)
 kalvo_add_test(test_clean_quit UI window/test_clean_quit.cpp window/recording_tray_host.h database/raw_sqlite.h)
 target_link_libraries(test_clean_quit PRIVATE SQLite::SQLite3)
+kalvo_add_test(test_root_layout UI window/test_root_layout.cpp window/shell_fixture.h)
+kalvo_add_test(test_keyboard_shortcuts UI window/test_keyboard_shortcuts.cpp window/shell_fixture.h)
+kalvo_add_test(test_bottom_nav_bar UI window/test_bottom_nav_bar.cpp window/shell_fixture.h)
+# Not a test: saves pictures of the real window (see README).
+add_executable(window_screenshot tools/window_screenshot.cpp)
+target_include_directories(window_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(window_screenshot PRIVATE kalvo_ui)
+kalvo_add_test(test_whole_program UI window/test_whole_program.cpp window/recording_tray_host.h services/accounts/accounts_fixture.h)

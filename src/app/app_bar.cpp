@@ -1,0 +1,47 @@
+#include "app/app_bar.h"
+
+#include <QHBoxLayout>
+
+#include "app/layout_rules.h"
+#include "app/network_actions.h"
+#include "app/routes.h"
+#include "common_widgets/back_button.h"
+#include "common_widgets/txt.h"
+#include "services/app_state/launch.h"
+#include "services/localization/localization.h"
+
+namespace kalvo {
+
+AppBar::AppBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("appBar"));
+    setFixedHeight(LayoutRules::kAppBarHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    _back = new BackButton(this);
+    _back->setObjectName(QStringLiteral("backButton"));
+    row->addWidget(_back);
+    _title = new Txt(QString(), this);
+    _title->setObjectName(QStringLiteral("appBarTitle"));
+    _title->setMaxLines(1);
+    _title->setOverflow(Txt::Overflow::ellipsis);
+    _title->setTextScale(1.35);
+    _title->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    row->addWidget(_title, 1);
+    _actions = new NetworkActions(this);
+    _actions->setObjectName(QStringLiteral("globalActions"));
+    row->addWidget(_actions);
+    refresh();
+}
+
+void AppBar::setLeading(QWidget* widget) {
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    widget->setParent(this);
+    row->insertWidget(0, widget);
+}
+
+void AppBar::refresh() {
+    _title->setText(launch().loggedIn() ? routes().currentRoute().title : txt(QStringLiteral("login")));
+}
+
+}  // namespace kalvo

@@ -1,0 +1,43 @@
+#include "app/kalvo_services.h"
+
+#include "app/routes.h"
+#include "app/screen_registry.h"
+#include "app/startup_services.h"
+#include "features/accounts/initial_registration_screen.h"
+#include "features/accounts/login.h"
+#include "features/appointments/appointments.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/accounts/offline_login_service.h"
+#include "services/accounts/offline_setup_service.h"
+#include "services/accounts/offline_user_service.h"
+#include "services/accounts/permissions.h"
+#include "services/accounts/session_hooks.h"
+#include "utils/initialize_stores.h"
+
+namespace kalvo {
+
+void installKalvoServices() {
+    // The accounts service replaces the "nobody logged in" default of the
+    // current user before anything reads it.
+    localAuth();
+
+    StartupServices& startup = startupServices();
+    startup.initializeStores = [] { return initializeStores(); };
+    startup.initializeOfflineSetup = [] { return offlineSetup().initialize(); };
+    startup.initializeOfflineUsers = [] { return offlineUsers().initialize(); };
+    startup.initializeOfflineLogin = [] { return offlineLogin().initialize(); };
+    startup.installPermissionsCallback = [](std::function<void()> onUpdate) {
+        permissions().onUpdate = std::move(onUpdate);
+    };
+
+    SessionHooks& session = sessionHooks();
+    session.initializeStores = [] { return initializeStores().then([] { return firstStoreLoads(); }); };
+    session.closeAllPanels = [] { routes().panels.set({}); };
+    session.updateDoctorFilter = [] { appointments().updateDoctorFilter(); };
+
+    screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
+    screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
+                                    [] { return new InitialRegistrationScreen(); });
+}
+
+}  // namespace kalvo

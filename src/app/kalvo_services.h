@@ -1,0 +1,10 @@
+// Connects the program's services to the places that call them: the
+// start-up slots, the hooks of the log-in flow, and the screens that stand
+// in the root view while nobody is logged in. Called once, before start-up.
+#pragma once
+
+namespace kalvo {
+
+void installKalvoServices();
+
+}  // namespace kalvo

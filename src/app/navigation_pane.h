@@ -1,0 +1,63 @@
+// The navigation pane of a logged-in user: the logo, the current user (or
+// its icon while the pane is too narrow), one item per main screen (a lock
+// for a screen the user may not use) and, on a receptionist PC, the LAN
+// status in the footer; beside it the current screen. Open, it shows the
+// titles; compact, only the icons; minimal, it is hidden and the bottom bar
+// takes its place.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "app/layout_rules.h"
+
+class QFrame;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kalvo {
+
+class NavigationPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kOpenWidth = 280;
+    static constexpr int kCompactWidth = 48;
+
+    explicit NavigationPane(QWidget* parent = nullptr);
+
+    PaneMode mode() const { return _mode; }
+    void setMode(PaneMode mode);
+    // Items from the route table, and the current screen when it changed.
+    void refresh();
+    // Room kept free below the screen (for the bottom bar).
+    void setBottomRoom(int room);
+
+    QFrame* pane() const { return _pane; }
+    QWidget* currentBody() const { return _body; }
+
+signals:
+    void modeChanged(PaneMode mode);
+
+private:
+    void rebuildItems();
+    void showBody();
+    void applyModeToItems();
+
+    PaneMode _mode = PaneMode::open;
+    QFrame* _pane;
+    QVBoxLayout* _paneColumn;
+    QWidget* _logo;
+    QWidget* _user;
+    QToolButton* _userIcon;
+    QWidget* _items;
+    QVBoxLayout* _itemColumn;
+    QWidget* _footer;
+    QWidget* _content;
+    QVBoxLayout* _contentColumn;
+    QPointer<QWidget> _body;
+    QString _bodyIdentifier;
+    bool _bodyEnabled = false;
+    int _bottomRoom = 0;
+};
+
+}  // namespace kalvo

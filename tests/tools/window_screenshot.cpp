@@ -1,0 +1,78 @@
+// Starts the program's real start-up with a fake administrator logged in,
+// sizes the window and saves a picture of it, for a person to look at (not
+// a test). Arguments: out.png width height [ar] [dark] [panel] [loggedout]
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "app/clean_quit.h"
+#include "app/kalvo_app.h"
+#include "app/kalvo_application.h"
+#include "app/kalvo_startup.h"
+#include "app/kalvo_window.h"
+#include "app/panel.h"
+#include "app/routes.h"
+#include "core/current_user.h"
+#include "core/settings/local_settings.h"
+#include "services/app_state/launch.h"
+#include "support/fake_panel_store.h"
+
+using namespace kalvo;
+
+namespace {
+
+class Administrator : public CurrentUserInfo {
+public:
+    QString currentUserId() const override { return QStringLiteral("admin"); }
+    QString currentUserRole() const override { return QStringLiteral("admin"); }
+    QString currentUserEmail() const override { return QStringLiteral("admin@kalvo.clinic"); }
+    bool hasPermission(const QString&) const override { return true; }
+    void logout() override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    KalvoApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) return 2;
+    const QString out = args.at(1);
+    const QSize size(args.at(2).toInt(), args.at(3).toInt());
+    const bool arabic = args.contains("ar");
+    const bool dark = args.contains("dark");
+    const bool panel = args.contains("panel");
+    const bool loggedOut = args.contains("loggedout");
+    CleanQuit::install(app);
+
+    static test::FakeStore store(QStringLiteral("patients"));
+    KalvoStartup::Options options;
+    options.makeRootView = [] { return new KalvoApp(); };
+    options.selectScreen = [](int index) { routes().currentIndex.set(index); };
+    KalvoStartup startup(options);
+    startup.start().subscribe(
+        [&] {
+            localSettings().selectedLocale = arabic ? 2 : 0;
+            localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
+            localSettings().notifyAndPersist();
+            if (!loggedOut) {
+                setCurrentUserInfo(std::make_shared<Administrator>());
+                launch().loggedIn.set(true);
+            }
+            QTimer::singleShot(300, &app, [&] {
+                routes().updateRoutes();
+                if (panel) {
+                    test::FakeRecord record;
+                    record.title = QStringLiteral("Ada Lovelace");
+                    routes().currentIndex.set(2);
+                    routes().openPanel(Panel::create(QStringLiteral("patients"), record, store));
+                }
+                startup.window()->resize(size);
+            });
+            QTimer::singleShot(1500, &app, [&] {
+                const bool saved = startup.window()->grab().save(out);
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        },
+        [](std::exception_ptr) { QCoreApplication::exit(1); });
+    return app.exec();
+}

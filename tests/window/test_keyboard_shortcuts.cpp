@@ -1,0 +1,235 @@
+// The window-wide keys: Control with the main row's digits, Control+N and
+// Control+S only for a logged-in user on a screen open to them, Esc closing
+// the front panel, and handled keys still reaching the focused control.
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "app/keyboard_shortcuts.h"
+#include "app/panel.h"
+#include "app/record_openers.h"
+#include "core/settings/local_settings.h"
+#include "shell_fixture.h"
+#include "support/fake_panel_store.h"
+#include "support/log_capture.h"
+#include "support/ui_test_main.h"
+#include "utils/paths.h"
+
+using namespace kalvo;
+
+namespace {
+
+QKeyEvent press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+    return QKeyEvent(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+}
+
+}  // namespace
+
+class TestKeyboardShortcuts : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _home;
+    QStringList _opened;
+
+    // Two panels stand side by side only for records the store holds; new
+    // records of one kind share one panel.
+    std::shared_ptr<Panel> openPanel(test::FakeStore& store, const QString& title, bool stored = false) {
+        test::FakeRecord record;
+        record.title = title;
+        if (stored) store.put(record);
+        auto panel = Panel::create(QStringLiteral("patients"), record, store);
+        routes().openPanel(panel);
+        test::settle();
+        return panel;
+    }
+
+private slots:
+    void initTestCase() {
+        paths::setDocumentsDir(_home.filePath("Documents"));
+        localSettings();
+        recordOpeners().openNewDoctor = [this] { _opened << "doctor"; };
+        recordOpeners().openNewPatient = [this] { _opened << "patient"; };
+        recordOpeners().openNewAppointment = [this] { _opened << "appointment"; };
+    }
+    void init() {
+        test::logInAdmin();
+        test::resetRoutes();
+        _opened.clear();
+    }
+
+    void screenKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("handled");
+        QTest::addColumn<int>("index");
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << true << 0;
+        QTest::newRow("Ctrl+2") << int(Qt::Key_2) << ctrl << true << 1;
+        QTest::newRow("Ctrl+3") << int(Qt::Key_3) << ctrl << true << 2;
+        QTest::newRow("Ctrl+4") << int(Qt::Key_4) << ctrl << true << 3;
+        QTest::newRow("Ctrl+Shift+2 still counts") << int(Qt::Key_2) << int(ctrl | Qt::ShiftModifier) << true << 1;
+        QTest::newRow("Ctrl+5 is nothing") << int(Qt::Key_5) << ctrl << false << 7;
+        QTest::newRow("keypad 2 is nothing") << int(Qt::Key_2) << int(ctrl | Qt::KeypadModifier) << false << 7;
+        QTest::newRow("2 without Control") << int(Qt::Key_2) << 0 << false << 7;
+    }
+    void screenKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, handled);
+        QFETCH(int, index);
+        test::FakeStore store(QStringLiteral("patients"));
+        openPanel(store, "Ada");
+        routes().currentIndex.set(7);
+        test::settle();
+        QCOMPARE(KeyboardShortcuts::handle(press(key, Qt::KeyboardModifiers(modifiers)), nullptr), handled);
+        test::settle();
+        QCOMPARE(routes().currentIndex(), index);
+        // Directly: no history, the panel stays.
+        QVERIFY(routes().history.isEmpty());
+        QCOMPARE(routes().panels().size(), 1);
+    }
+
+    void onlyKeyPressesThatAreNotRepeatsCount() {
+        QVERIFY(!KeyboardShortcuts::handle(press(Qt::Key_2, Qt::ControlModifier, true), nullptr));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier);
+        QVERIFY(!KeyboardShortcuts::handle(release, nullptr));
+        test::settle();
+        QCOMPARE(routes().currentIndex(), 0);
+    }
+
+    void newRecord_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QStringList>("opened");
+        const QStringList all{"patients", "appointments", "doctors", "labwork", "expenses", "reports", "settings"};
+        QTest::newRow("dashboard") << 0 << "admin" << QStringList() << true << QStringList();
+        QTest::newRow("patients") << 2 << "admin" << QStringList() << true << QStringList{"patient"};
+        QTest::newRow("calendar") << 3 << "admin" << QStringList() << true << QStringList{"appointment"};
+        QTest::newRow("doctors with the permission") << 1 << "doctor" << QStringList{"doctors"} << true
+                                                     << QStringList{"doctor"};
+        QTest::newRow("doctors without it") << 1 << "admin" << QStringList() << true << QStringList();
+        QTest::newRow("lab work") << 4 << "admin" << QStringList() << true << QStringList();
+        QTest::newRow("nobody logged in") << 2 << "admin" << QStringList() << false << QStringList();
+        QTest::newRow("patients locked for the user") << 2 << "secretary" << QStringList{"appointments"} << true
+                                                      << QStringList();
+        QTest::newRow("calendar locked for the user") << 3 << "secretary" << QStringList{"patients"} << true
+                                                      << QStringList();
+    }
+    void newRecord() {
+        QFETCH(int, index);
+        QFETCH(QString, role);
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, loggedIn);
+        QFETCH(QStringList, opened);
+        test::logIn(std::make_shared<test::FakeUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
+        if (!loggedIn) test::logOut();
+        routes().currentIndex.set(index);
+        test::settle();
+        QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_N, Qt::ControlModifier), nullptr));
+        QCOMPARE(_opened, opened);
+    }
+
+    void saveStoresACopyAndLeavesThePanelAlone() {
+        routes().currentIndex.set(2);
+        test::FakeStore patients(QStringLiteral("patients"));
+        auto panel = openPanel(patients, "Ada");
+        const QString savedJson = panel->savedJson;
+        const QString identifier = panel->identifier;
+        panel->model<test::FakeRecord>()->note = "edited";
+        QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_S, Qt::ControlModifier), nullptr));
+        test::settle();
+        QCOMPARE(patients.setCalls, 1);
+        QCOMPARE(patients.saved.last().note, QString("edited"));
+        QCOMPARE(routes().panels().size(), 1);
+        QCOMPARE(panel->savedJson, savedJson);
+        QCOMPARE(panel->identifier, identifier);
+        // Later edits reach no stored record.
+        panel->model<test::FakeRecord>()->note = "later";
+        QCOMPARE(patients.find(panel->recordId())->note, QString("edited"));
+    }
+
+    void saveRefusals_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<int>("setCalls");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("blank name: nothing saved, only logged") << "patients" << " " << true << 1 << true;
+        QTest::newRow("receipt") << "expenses" << "Bill" << true << 0 << false;
+        QTest::newRow("lab order") << "labworks" << "Crown" << true << 0 << false;
+        QTest::newRow("nobody logged in") << "patients" << "Ada" << false << 0 << false;
+    }
+    void saveRefusals() {
+        QFETCH(QString, table);
+        QFETCH(QString, title);
+        QFETCH(bool, loggedIn);
+        QFETCH(int, setCalls);
+        QFETCH(bool, logged);
+        test::FakeStore store(table);
+        openPanel(store, title);
+        if (!loggedIn) test::logOut();
+        test::LogCapture log;
+        QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_S, Qt::ControlModifier), nullptr));
+        test::settle();
+        QCOMPARE(store.setCalls, setCalls);
+        QVERIFY(store.saved.isEmpty());
+        QCOMPARE(log.containsPlain("Control+S did not save the record: Exception: Please enter a title."), logged);
+        QCOMPARE(routes().panels().size(), 1);
+    }
+
+    void escapeClosesOnlyTheFrontPanel() {
+        test::FakeStore store(QStringLiteral("patients"));
+        auto back = openPanel(store, "Ada", true);
+        auto front = openPanel(store, "Grace", true);
+        front->busy.set(true);  // closes all the same
+        QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_Escape), nullptr));
+        test::settle();
+        QCOMPARE(routes().panels().size(), 1);
+        QCOMPARE(routes().panels().last(), back);
+        QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_Escape, Qt::ControlModifier), nullptr));
+        test::settle();
+        QVERIFY(routes().panels().isEmpty());
+        QVERIFY(!KeyboardShortcuts::handle(press(Qt::Key_Escape), nullptr));
+    }
+
+    void theInstalledHandlerSeesKeysOnceAndLetsThemThrough() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* other = new QLineEdit(&window);
+        auto* search = new QLineEdit(&window);
+        search->setObjectName("dataTableSearch");
+        layout->addWidget(other);
+        layout->addWidget(search);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        KeyboardShortcuts::initialize(&window);
+        KeyboardShortcuts::initialize(&window);  // still one handler
+        QVERIFY(KeyboardShortcuts::isInstalled());
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+
+        test::FakeStore store(QStringLiteral("patients"));
+        openPanel(store, "Ada", true);
+        openPanel(store, "Grace", true);
+        // One press closes one panel, however many handlers the event passes.
+        QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        test::settle();
+        QCOMPARE(routes().panels().size(), 1);
+
+        QTest::keyClick(window.windowHandle(), Qt::Key_3, Qt::ControlModifier);
+        test::settle();
+        QCOMPARE(routes().currentIndex(), 2);
+        // The focused field still got the key.
+        QTest::keyClicks(other, "ab");
+        QCOMPARE(other->text(), QString("ab"));
+
+        QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(search->hasFocus());
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestKeyboardShortcuts)
+#include "test_keyboard_shortcuts.moc"

@@ -1,0 +1,324 @@
+// The root view's layout rules over window widths: the pane's form and the
+// bottom bar, the panel column's width, height and edge, the barrier and
+// what a back request does; the mirrored layout of a right-to-left
+// language; the logged-out content.
+#include <QApplication>
+#include <QFrame>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/app_bar.h"
+#include "app/kalvo_app.h"
+#include "common_widgets/icons.h"
+#include "common_widgets/txt.h"
+#include "app/layout_rules.h"
+#include "app/navigation_pane.h"
+#include "app/panel.h"
+#include "app/panel_screen.h"
+#include "app/bottom_nav_bar.h"
+#include "common_widgets/theme.h"
+#include "core/settings/local_settings.h"
+#include "services/localization/localization.h"
+#include "shell_fixture.h"
+#include "support/fake_panel_store.h"
+#include "support/ui_test_main.h"
+#include "utils/paths.h"
+
+using namespace kalvo;
+
+class TestRootLayout : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _home;
+    test::FakeStore _store{QStringLiteral("patients")};
+
+    std::shared_ptr<Panel> openPanel(const QString& title) {
+        test::FakeRecord record;
+        record.title = title;
+        auto panel = Panel::create(QStringLiteral("patients"), record, _store);
+        routes().openPanel(panel);
+        test::settle();
+        return panel;
+    }
+
+    static constexpr int kHeight = 700;
+
+private slots:
+    void initTestCase() {
+        paths::setDocumentsDir(_home.filePath("Documents"));
+        paths::setAppSupportDir(_home.filePath("Support"));
+        localSettings();
+        test::settle();
+    }
+    void init() {
+        test::logInAdmin();
+        test::resetRoutes();
+    }
+    void cleanup() {
+        test::resetRoutes();
+        localSettings().selectedLocale = 0;
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+
+    void panelWidthRule_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("wide window") << 1200.0 << 480.0 << false << 480.0;
+        QTest::newRow("700: room for 640") << 700.0 << 480.0 << false << 480.0;
+        QTest::newRow("700 minimised") << 700.0 << 480.0 << true << 480.0;
+        QTest::newRow("450 minimised: full width") << 450.0 << 480.0 << true << 450.0;
+        QTest::newRow("450 not minimised: lower bound") << 450.0 << 480.0 << false << 390.0;
+        QTest::newRow("400: never below 360") << 400.0 << 480.0 << false << 360.0;
+        QTest::newRow("360: full width") << 360.0 << 480.0 << false << 360.0;
+        QTest::newRow("350 not minimised") << 350.0 << 480.0 << false << 350.0;
+        QTest::newRow("350 minimised") << 350.0 << 480.0 << true << 350.0;
+        QTest::newRow("stored 900: upper bound") << 1000.0 << 900.0 << false << 720.0;
+        QTest::newRow("stored 200: lower bound") << 1000.0 << 200.0 << false << 360.0;
+        QTest::newRow("stored 700 leaves 60") << 740.0 << 700.0 << false << 680.0;
+        QTest::newRow("800 minimised is not narrow") << 800.0 << 480.0 << true << 480.0;
+    }
+    void panelWidthRule() {
+        QFETCH(double, width);
+        QFETCH(double, stored);
+        QFETCH(bool, minimized);
+        QFETCH(double, expected);
+        QCOMPARE(LayoutRules::calculatePanelWidth(width, stored, minimized), expected);
+    }
+
+    void paneModeByWidth_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("bottomBar");
+        QTest::newRow("500") << 500 << int(PaneMode::minimal) << true;
+        QTest::newRow("640") << 640 << int(PaneMode::minimal) << true;
+        QTest::newRow("641") << 641 << int(PaneMode::compact) << false;
+        QTest::newRow("1007") << 1007 << int(PaneMode::compact) << false;
+        QTest::newRow("1008") << 1008 << int(PaneMode::open) << false;
+        QTest::newRow("1600") << 1600 << int(PaneMode::open) << false;
+    }
+    void paneModeByWidth() {
+        QFETCH(int, width);
+        QFETCH(int, mode);
+        QFETCH(bool, bottomBar);
+        KalvoApp app;
+        app.resize(width, kHeight);
+        app.show();
+        test::settle();
+        QVERIFY(app.navigationPane());
+        QCOMPARE(int(app.navigationPane()->mode()), mode);
+        QCOMPARE(routes().compactPane(), mode == int(PaneMode::minimal));
+        QCOMPARE(launch().layoutWidth, double(width));
+        QCOMPARE(app.bottomBar()->isVisibleTo(&app), bottomBar);
+        QCOMPARE(app.navigationPane()->pane()->isVisibleTo(&app), mode != int(PaneMode::minimal));
+        // The screen keeps room for the bar below it.
+        const QWidget* content = app.navigationPane()->findChild<QWidget*>("navigationContent");
+        QCOMPARE(content->layout()->contentsMargins().bottom(), bottomBar ? LayoutRules::kBottomBarRoom : 0);
+        if (bottomBar) {
+            QCOMPARE(app.bottomBar()->geometry(), QRect(0, kHeight - 60, width, 60));
+            // An open panel takes the bar away.
+            openPanel("Ada");
+            QVERIFY(!app.bottomBar()->isVisibleTo(&app));
+        }
+    }
+
+    void panelPlacement_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("minimized");
+        QTest::addColumn<QRect>("panel");
+        QTest::addColumn<bool>("barrier");
+        QTest::addColumn<bool>("backMinimizes");
+        QTest::newRow("1200") << 1200 << 480.0 << false << QRect(720, 0, 480, kHeight) << false << false;
+        QTest::newRow("700") << 700 << 480.0 << false << QRect(220, 0, 480, kHeight) << true << true;
+        QTest::newRow("700 minimised") << 700 << 480.0 << true << QRect(220, kHeight - 56, 480, 56) << false
+                                       << false;
+        QTest::newRow("450 minimised") << 450 << 480.0 << true << QRect(0, kHeight - 56, 450, 56) << false << false;
+        QTest::newRow("400") << 400 << 480.0 << false << QRect(40, 0, 360, kHeight) << true << true;
+        QTest::newRow("350") << 350 << 480.0 << false << QRect(0, 0, 350, kHeight) << true << true;
+        QTest::newRow("1000 stored 900") << 1000 << 900.0 << false << QRect(280, 0, 720, kHeight) << false << false;
+        QTest::newRow("800 minimised") << 800 << 480.0 << true << QRect(320, 0, 480, kHeight) << false << false;
+    }
+    void panelPlacement() {
+        QFETCH(int, width);
+        QFETCH(double, stored);
+        QFETCH(bool, minimized);
+        QFETCH(QRect, panel);
+        QFETCH(bool, barrier);
+        QFETCH(bool, backMinimizes);
+        routes().panelWidth.set(stored);
+        KalvoApp app;
+        app.resize(width, kHeight);
+        test::settle();
+        QVERIFY(!app.panelSlot()->isVisibleTo(&app));
+        routes().currentIndex.set(2);
+        routes().history = {0};
+        auto opened = openPanel("Ada");
+        routes().panelsMinimized.set(minimized);
+        test::settle();
+        QCOMPARE(app.panelSlot()->geometry(), panel);
+        QVERIFY(app.panelSlot()->isVisibleTo(&app));
+        QVERIFY(app.panelScreen());
+        QCOMPARE(app.panelKey(), opened->identifier + "_" + QString::number(panel.width()));
+        QCOMPARE(app.barrier()->isVisibleTo(&app), barrier);
+        // The main screen never shrinks for the panel.
+        QCOMPARE(app.mainScreen()->geometry(), QRect(0, 0, width, kHeight));
+
+        app.handleBackRequest();
+        test::settle();
+        if (backMinimizes) {
+            QVERIFY(routes().panelsMinimized());
+            QCOMPARE(routes().currentIndex(), 2);
+        } else {
+            QCOMPARE(routes().currentIndex(), 0);
+        }
+    }
+
+    void tappingTheBarrierMinimisesThePanels() {
+        KalvoApp app;
+        app.resize(700, kHeight);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        openPanel("Ada");
+        QVERIFY(app.barrier()->isVisible());
+        QTest::mouseClick(app.barrier(), Qt::LeftButton, {}, QPoint(20, 20));
+        test::settle();
+        QVERIFY(routes().panelsMinimized());
+        QVERIFY(!app.barrier()->isVisibleTo(&app));
+        QCOMPARE(app.panelSlot()->height(), 56);
+    }
+
+    void aNewFrontPanelOrWholePixelWidthMakesAFreshFrame() {
+        KalvoApp app;
+        app.resize(1200, kHeight);
+        app.show();
+        openPanel("Ada");
+        QPointer<PanelScreen> first = app.panelScreen();
+        QVERIFY(first);
+        routes().panelWidth.set(480.4);
+        test::settle();
+        QCOMPARE(app.panelScreen(), first.data());  // same whole pixel
+        routes().panelWidth.set(481);
+        test::settle();
+        QVERIFY(!first);
+        QPointer<PanelScreen> second = app.panelScreen();
+        // A stored record's panel: another identifier at the front.
+        test::FakeRecord grace;
+        grace.title = "Grace";
+        _store.put(grace);
+        routes().openPanel(Panel::create(QStringLiteral("patients"), grace, _store));
+        test::settle();
+        QVERIFY(!second);
+        QVERIFY(app.panelScreen());
+        QCOMPARE(app.panelScreen()->panel(), routes().panels().last());
+    }
+
+    void rightToLeftMirrorsTheSides() {
+        localSettings().selectedLocale = 2;  // Arabic
+        KalvoApp app;
+        QCOMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        app.resize(1200, kHeight);
+        openPanel("Ada");
+        // The panel stands at the left edge, the pane at the right.
+        QCOMPARE(app.panelSlot()->geometry(), QRect(0, 0, 480, kHeight));
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QWidget* pane = app.navigationPane()->pane();
+        QVERIFY(pane->mapTo(&app, QPoint(0, 0)).x() > 600);
+        QCOMPARE(app.mainScreen()->geometry(), QRect(0, 0, 1200, kHeight));
+    }
+
+    void nobodyLoggedIn_data() {
+        QTest::addColumn<QString>("lanMode");
+        QTest::addColumn<bool>("hasUsers");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("Doctor PC, no user yet") << "server" << false << "initialRegistration";
+        QTest::newRow("Doctor PC") << "server" << true << "loginScreen";
+        QTest::newRow("receptionist PC") << "client" << true << "receptionistLogin";
+    }
+    void nobodyLoggedIn() {
+        QFETCH(QString, lanMode);
+        QFETCH(bool, hasUsers);
+        QFETCH(QString, content);
+        test::logOut();
+        const QString savedMode = localSettings().lanMode;
+        localSettings().lanMode = lanMode;
+        ObservableState<bool> users(hasUsers);
+        {
+            KalvoApp app(&users);
+            app.resize(1200, kHeight);
+            openPanel("Ada");  // a panel stays out of sight while nobody is logged in
+            QVERIFY(!app.navigationPane());
+            QVERIFY(app.loggedOutContent());
+            QCOMPARE(app.loggedOutContent()->objectName(), content);
+            QVERIFY(!app.bottomBar()->isVisibleTo(&app));
+            QVERIFY(!app.panelSlot()->isVisibleTo(&app));
+            QCOMPARE(app.appBar()->title()->text(), txt("login"));
+            if (lanMode == "server" && !hasUsers) {
+                users.set(true);
+                test::settle();
+                QCOMPARE(app.loggedOutContent()->objectName(), QString("loginScreen"));
+            }
+            test::logInAdmin();
+            QVERIFY(app.navigationPane());
+            QVERIFY(!app.loggedOutContent());
+        }
+        localSettings().lanMode = savedMode;
+    }
+
+    void aLockedRouteShowsALockAndNothingElse() {
+        test::logIn(std::make_shared<test::FakeUser>("doctor", QSet<QString>{"patients", "appointments"}));
+        KalvoApp app;
+        app.resize(1200, kHeight);
+        app.show();
+        test::settle();
+        auto* expenses = app.findChild<QToolButton*>("expenses_screen_button");
+        QVERIFY(expenses);
+        QVERIFY(!expenses->isEnabled());
+        QCOMPARE(expenses->icon().pixmap(18).toImage(), Icons::icon(Icons::kLock).pixmap(18).toImage());
+        auto* patients = app.findChild<QToolButton*>("patients_screen_button");
+        QVERIFY(patients->isEnabled());
+        // Made current directly, it shows an empty page.
+        routes().currentIndex.set(5);
+        test::settle();
+        QWidget* body = app.navigationPane()->currentBody();
+        QVERIFY(body);
+        QCOMPARE(body->objectName(), QString("expenses_body"));
+        QVERIFY(body->findChildren<QWidget*>().isEmpty());
+    }
+
+    void theAppBarShowsTheTitleBackButtonAndActions() {
+        KalvoApp app;
+        app.resize(1200, kHeight);
+        app.show();
+        test::settle();
+        QVERIFY(app.findChild<QWidget*>("globalActions"));
+        QCOMPARE(app.appBar()->height(), 50);
+        QCOMPARE(app.appBar()->title()->text(), routes().currentRoute().title);
+        QVERIFY(!app.appBar()->backButton()->isVisibleTo(&app));
+        app.findChild<QToolButton*>("patients_screen_button")->click();
+        test::settle();
+        QCOMPARE(routes().currentIndex(), 2);
+        QCOMPARE(app.appBar()->title()->text(), routes().currentRoute().title);
+        QVERIFY(app.appBar()->backButton()->isVisibleTo(&app));
+        app.appBar()->backButton()->click();
+        test::settle();
+        QCOMPARE(routes().currentIndex(), 0);
+    }
+
+    void darkThemeFollowsTheSetting() {
+        localSettings().selectedTheme = ThemeMode::dark;
+        {
+            KalvoApp app;
+            QVERIFY(Theme::isDark());
+        }
+        localSettings().selectedTheme = ThemeMode::light;
+        KalvoApp app;
+        QVERIFY(!Theme::isDark());
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestRootLayout)
+#include "test_root_layout.moc"
