@@ -142,11 +142,14 @@ void NavigationPane::rebuildItems() {
 void NavigationPane::showBody() {
     const Route& route = routes().currentRoute();
     // The screen is kept while the same route stays current with the same
-    // verdict, also across rebuilds of the table.
-    if (_body && _bodyIdentifier == route.identifier && _bodyEnabled == route.enabled) return;
+    // verdict and title, also across rebuilds of the table; a table built in
+    // a new language builds it again so that its texts are looked up anew.
+    if (_body && _bodyIdentifier == route.identifier && _bodyEnabled == route.enabled && _bodyTitle == route.title)
+        return;
     delete _body.data();
     _bodyIdentifier = route.identifier;
     _bodyEnabled = route.enabled;
+    _bodyTitle = route.title;
     // A screen the user may not use shows nothing.
     _body = route.enabled ? buildRouteScreen(route, _content) : new QWidget(_content);
     if (_body->objectName().isEmpty()) _body->setObjectName(route.identifier + QStringLiteral("_body"));

@@ -57,6 +57,7 @@ private:
     QPointer<QWidget> _body;
     QString _bodyIdentifier;
     bool _bodyEnabled = false;
+    QString _bodyTitle;
     int _bottomRoom = 0;
 };
 

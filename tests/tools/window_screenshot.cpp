@@ -3,6 +3,7 @@
 // a test). Arguments: out.png width height [ar] [dark] [panel] [loggedout]
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/clean_quit.h"
@@ -16,6 +17,7 @@
 #include "core/settings/local_settings.h"
 #include "services/app_state/launch.h"
 #include "support/fake_panel_store.h"
+#include "utils/paths.h"
 
 using namespace kalvo;
 
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
     const bool panel = args.contains("panel");
     const bool loggedOut = args.contains("loggedout");
     CleanQuit::install(app);
+    // Its settings and database live in a folder of its own, never the user's.
+    QTemporaryDir home;
+    paths::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
+    paths::setAppSupportDir(home.filePath(QStringLiteral("Support")));
 
     static test::FakeStore store(QStringLiteral("patients"));
     KalvoStartup::Options options;
@@ -66,6 +72,9 @@ int main(int argc, char** argv) {
                     routes().currentIndex.set(2);
                     routes().openPanel(Panel::create(QStringLiteral("patients"), record, store));
                 }
+                // The desktop window keeps to its minimum size; the narrow
+                // layouts are shown by lifting it for the picture only.
+                if (size.width() < startup.window()->minimumWidth()) startup.window()->setMinimumSize(0, 0);
                 startup.window()->resize(size);
             });
             QTimer::singleShot(1500, &app, [&] {

@@ -106,6 +106,10 @@ InitialRegistrationScreen::InitialRegistrationScreen(OfflineSetupService& setup,
     tip->setSeverity(InfoBar::Severity::info);
     tip->setTitle(QStringLiteral("Security Tip"));
     tip->setMessage(QStringLiteral("This account will have full access to the system. Choose a strong password."));
+    // The card is centred at its own size, so the wrapped message's height
+    // for the card's inner width is asked for up front.
+    const QMargins margins = form->contentsMargins();
+    tip->setMinimumHeight(tip->heightForWidth(kCardWidth - margins.left() - margins.right()));
     form->addWidget(tip);
 
     page->addWidget(card, 0, Qt::AlignHCenter);
