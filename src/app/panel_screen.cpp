@@ -22,6 +22,7 @@
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/dialogs/close_button_in_dialog.h"
+#include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/swipe_detector.h"
@@ -239,24 +240,9 @@ void PanelScreen::save() {
         });
 }
 
-QString PanelScreen::saveErrorMessage(const QString& errorText) {
-    QString message = errorText;
-    static const QString prefix = QStringLiteral("Exception: ");
-    if (message.startsWith(prefix)) message.remove(0, prefix.size());
-    message = message.trimmed();
-    return message.isEmpty() ? txt(QStringLiteral("unknownError")) : message;
-}
-
 void PanelScreen::showSaveError(std::exception_ptr error) {
     if (!isVisible()) return;
-    auto* dialog = new ContentDialog(this);
-    dialog->setObjectName(QStringLiteral("panelErrorDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setTitle(txt(QStringLiteral("error")), QStringLiteral("error"), accentRed().normal);
-    dialog->setContentText(saveErrorMessage(errorText(error)), 13);
-    dialog->addAction(txt(QStringLiteral("close")), QDialog::Rejected, &greyButtonStyle());
-    _dialog = dialog;
-    dialog->open();
+    _dialog = showSaveErrorDialog(this, error);
 }
 
 void PanelScreen::archive() {

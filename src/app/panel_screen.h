@@ -63,9 +63,6 @@ public:
     QWidget* tabBody() const { return _body; }
     bool leftControlHeld() const { return _leftControl; }
 
-    // The text shown for a failed save or delete.
-    static QString saveErrorMessage(const QString& errorText);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -1,10 +1,18 @@
-// The openers of new-record panels that the keyboard shortcuts call. The
-// screens of each record kind install theirs at start-up; an empty opener
-// does nothing. An opener brings an already open panel for a new record of
-// its kind to the front instead of opening another.
+// The openers of record panels: those of new-record panels that the
+// keyboard shortcuts call, and those of a given record that the shared
+// controls call (an appointment card, a picker's chip). The screens of each
+// record kind install theirs at start-up; an empty opener of a new record
+// does nothing, and a call to an empty opener of a given record is logged.
+// An opener brings an already open panel for a new record of its kind to
+// the front instead of opening another.
 #pragma once
 
 #include <functional>
+#include <optional>
+
+#include "features/appointments/appointment.h"
+#include "features/doctors/doctor.h"
+#include "features/patients/patient.h"
 
 namespace kalvo {
 
@@ -12,8 +20,16 @@ struct RecordOpeners {
     std::function<void()> openNewDoctor;
     std::function<void()> openNewPatient;
     std::function<void()> openNewAppointment;
+    // None opens a new record of the kind.
+    std::function<void(const std::optional<Appointment>&)> openAppointment;
+    std::function<void(const std::optional<Patient>&)> openPatient;
+    std::function<void(const std::optional<Doctor>&)> openDoctor;
 };
 
 RecordOpeners& recordOpeners();
+
+void openAppointment(const std::optional<Appointment>& appointment);
+void openPatient(const std::optional<Patient>& patient);
+void openDoctor(const std::optional<Doctor>& doctor);
 
 }  // namespace kalvo

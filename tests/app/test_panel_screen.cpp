@@ -21,6 +21,7 @@
 #include "app/routes.h"
 #include "app/row_store.h"
 #include "common_widgets/content_dialog.h"
+#include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/theme.h"
 #include "core/database/database_helper.h"
@@ -255,7 +256,7 @@ private slots:
     void saveErrorMessage() {
         QFETCH(QString, error);
         QFETCH(QString, shown);
-        QCOMPARE(PanelScreen::saveErrorMessage(error), shown);
+        QCOMPARE(kalvo::saveErrorMessage(error), shown);
     }
 
     void archiveAndRestoreChangeBothRecordsAndWaitForSave() {
