@@ -149,7 +149,8 @@ private slots:
         QList<TagInputItems> reports;
         TagInputWidget input({kDrugs, {{"d1", "Amoxicillin"}}, false, 999,
                               [&](const TagInputItems& t) { reports << t; }, {}, "pick"});
-        input.resize(300, 80);
+        // Tall enough that the list has the room a form gives it below the field.
+        input.resize(300, 240);
         input.show();
         QVERIFY(QTest::qWaitForWindowExposed(&input));
         input.field()->setFocus();
