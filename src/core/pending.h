@@ -158,7 +158,8 @@ public:
     }
 
     // Handles an error: `onError(exception_ptr)` gives the replacement value
-    // (nothing for Pending<void>), or throws to fail the returned Pending.
+    // (nothing for Pending<void>) or another Pending that settles the
+    // returned one, or throws to fail the returned Pending.
     template <class F>
     Pending<T> catchError(F onError) const {
         Promise<T> out;
@@ -173,7 +174,12 @@ public:
                 return;
             }
             try {
-                if constexpr (std::is_void_v<T>) {
+                using R = decltype(onError(state->error));
+                if constexpr (detail::IsPending<R>::value) {
+                    // A retry: the returned Pending waits for it.
+                    R next = onError(state->error);
+                    next.forwardTo(out);
+                } else if constexpr (std::is_void_v<T>) {
                     onError(state->error);
                     out.resolve();
                 } else {

@@ -35,6 +35,26 @@ private slots:
         QTRY_COMPARE(error, QString("no connection"));
         QVERIFY(!thenRan);
     }
+    void aRetryFromTheErrorHandlerIsWaitedFor() {
+        // The handler starts another attempt; the result settles with it.
+        Promise<void> retry;
+        auto recovered = Pending<void>::failedWith(KalvoError("no such table"))
+                             .catchError([&](std::exception_ptr) { return retry.pending(); });
+        QTest::qWait(20);
+        QVERIFY(!recovered.isSettled());
+        retry.rejectWith(KalvoError("still no table"));
+        QTRY_VERIFY(recovered.isSettled());
+        QCOMPARE(errorText(recovered.error()), QString("still no table"));
+
+        Promise<int> value;
+        auto replaced = Pending<int>::failedWith(KalvoError("lost"))
+                            .catchError([&](std::exception_ptr) { return value.pending(); });
+        QTest::qWait(20);
+        QVERIFY(!replaced.isSettled());
+        value.resolve(7);
+        QTRY_VERIFY(replaced.isSettled());
+        QCOMPARE(replaced.value(), 7);
+    }
     void throwingContinuationFailsTheResult() {
         QString error;
         Pending<void>::resolved()
