@@ -6,13 +6,15 @@
 
 #include "core/delivery_queue.h"
 #include "core/errors.h"
+#include "utils/clock.h"
 
 namespace kalvo {
 
 template <class Base>
 class DeliveringApplication : public Base {
 public:
-    DeliveringApplication(int& argc, char** argv) : Base(argc, argv) {}
+    // The zone is pinned before Qt starts any thread of its own.
+    DeliveringApplication(int& argc, char** argv) : Base(pinnedZone(argc), argv) {}
 
     bool notify(QObject* receiver, QEvent* event) override {
         auto& queue = DeliveryQueue::instance();
@@ -25,6 +27,12 @@ public:
         }
         queue.leaveEvent();
         return result;
+    }
+
+private:
+    static int& pinnedZone(int& argc) {
+        clock::pinLocalTimeZone();
+        return argc;
     }
 };
 

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/observable.h"
 
@@ -26,61 +28,148 @@ inline const QString kIgnoreViewId = QStringLiteral("__ignore_view__");
 // The map was emptied.
 inline const QString kRemovedAllId = QStringLiteral("__removed_all__");
 
-// A map from id to record in insertion order.
+// A map from id to record in insertion order. The records stand in a few
+// blocks, in order: walking them reads memory in order, a table read in
+// runs moves in run by run without touching each record, and a copy
+// shares the blocks until one side changes one of them. A hash finds a
+// record's block and place by id.
 template <class R>
 class RecordMap {
 public:
-    bool contains(const QString& id) const { return _records.contains(id); }
+    // The map of `records` in their order. A repeated id keeps the place of
+    // its first record and the value of its last, as inserting them one by
+    // one would.
+    static RecordMap fromRecords(QList<R>&& records) {
+        std::vector<QList<R>> blocks;
+        blocks.push_back(std::move(records));
+        return fromBlocks(std::move(blocks));
+    }
+    // The same for records that come in several lists, which become the
+    // map's blocks.
+    static RecordMap fromBlocks(std::vector<QList<R>>&& blocks) {
+        RecordMap map;
+        qsizetype total = 0;
+        for (const QList<R>& block : blocks) total += block.size();
+        map._at.reserve(total);
+        map._ids.reserve(total);
+        for (QList<R>& block : blocks) {
+            const qsizetype b = map._blocks.size();
+            qsizetype kept = 0;
+            for (qsizetype i = 0; i < block.size(); ++i) {
+                const QString id = block.at(i).id;
+                auto found = map._at.constFind(id);
+                if (found != map._at.constEnd()) {
+                    const auto [inBlock, at] = split(found.value());
+                    (inBlock == b ? block[at] : map._blocks[inBlock][at]) = std::move(block[i]);
+                    continue;
+                }
+                map._at.insert(id, join(b, kept));
+                map._ids.push_back(id);
+                if (kept != i) block[kept] = std::move(block[i]);
+                ++kept;
+            }
+            block.resize(kept);
+            if (kept > 0) map._blocks.push_back(std::move(block));
+        }
+        return map;
+    }
+
+    bool contains(const QString& id) const { return _at.contains(id); }
     const R* find(const QString& id) const {
-        auto it = _records.constFind(id);
-        return it == _records.constEnd() ? nullptr : &it.value();
+        auto it = _at.constFind(id);
+        if (it == _at.constEnd()) return nullptr;
+        const auto [block, at] = split(it.value());
+        return &_blocks.at(block).at(at);
     }
     std::optional<R> get(const QString& id) const {
         const R* r = find(id);
         return r ? std::optional<R>(*r) : std::nullopt;
     }
-    qsizetype size() const { return _order.size(); }
-    bool isEmpty() const { return _order.isEmpty(); }
-    const QList<QString>& keys() const { return _order; }
+    qsizetype size() const { return _ids.size(); }
+    bool isEmpty() const { return _ids.isEmpty(); }
+    const QList<QString>& keys() const { return _ids; }
     QList<R> values() const {
+        if (_blocks.size() == 1) return _blocks.first();  // shared, not copied
         QList<R> out;
-        out.reserve(_order.size());
-        for (const auto& id : _order) out.push_back(_records.value(id));
+        out.reserve(size());
+        forEach([&out](const R& r) { out.push_back(r); });
         return out;
     }
     // Calls f(record) in insertion order without copying.
     template <class F>
     void forEach(F&& f) const {
-        for (const auto& id : _order) f(*find(id));
+        for (const QList<R>& block : _blocks)
+            for (const R& r : block) f(r);
+    }
+    // Moves the records out in their order and leaves the map empty.
+    QList<R> takeValues() {
+        QList<R> out;
+        if (_blocks.size() == 1) {
+            out = std::move(_blocks.first());
+        } else {
+            out.reserve(size());
+            for (QList<R>& block : _blocks)
+                for (R& r : block) out.push_back(std::move(r));
+        }
+        clear();
+        return out;
     }
 
-    // Returns true when the id was new.
+    // Returns true when the id was new; a known id keeps its place.
     bool insert(const QString& id, R record) {
-        const qsizetype before = _records.size();
-        _records.emplace(id, std::move(record));
-        if (_records.size() == before) return false;
-        _order.push_back(id);
+        auto it = _at.constFind(id);
+        if (it != _at.constEnd()) {
+            const auto [block, at] = split(it.value());
+            _blocks[block][at] = std::move(record);
+            return false;
+        }
+        if (_blocks.isEmpty()) _blocks.emplace_back();
+        QList<R>& last = _blocks.last();
+        _at.insert(id, join(_blocks.size() - 1, last.size()));
+        _ids.push_back(id);
+        last.push_back(std::move(record));
         return true;
     }
     // Room for `count` records in all, so a whole table goes in without
     // growing the map on the way.
     void reserve(qsizetype count) {
-        _records.reserve(count);
-        _order.reserve(count);
+        _at.reserve(count);
+        _ids.reserve(count);
+        if (_blocks.isEmpty()) _blocks.emplace_back();
+        _blocks.last().reserve(count - (size() - _blocks.last().size()));
     }
+    // Only the places after the record in its own block change; an emptied
+    // block stays, empty.
     bool erase(const QString& id) {
-        if (!_records.remove(id)) return false;
-        _order.removeOne(id);
+        auto it = _at.constFind(id);
+        if (it == _at.constEnd()) return false;
+        const auto [block, at] = split(it.value());
+        _at.erase(it);
+        qsizetype flat = at;
+        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
+        QList<R>& records = _blocks[block];
+        records.removeAt(at);
+        _ids.removeAt(flat);
+        for (qsizetype i = at; i < records.size(); ++i) _at[_ids.at(flat + i - at)] = join(block, i);
         return true;
     }
     void clear() {
-        _records.clear();
-        _order.clear();
+        _at.clear();
+        _ids.clear();
+        _blocks.clear();
     }
 
 private:
-    QHash<QString, R> _records;
-    QList<QString> _order;
+    // A place is its block's number in the high half and the record's
+    // place in that block in the low half.
+    static qint64 join(qsizetype block, qsizetype at) { return (qint64(block) << 32) | qint64(at); }
+    static std::pair<qsizetype, qsizetype> split(qint64 place) {
+        return {qsizetype(place >> 32), qsizetype(place & 0xffffffff)};
+    }
+
+    QList<QList<R>> _blocks;
+    QList<QString> _ids;
+    QHash<QString, qint64> _at;
 };
 
 template <class R>
@@ -94,6 +183,21 @@ public:
     void setAll(const QList<R>& records) {
         QList<R> copy = records;
         setAll(std::move(copy));
+    }
+    // Takes the map over whole when nothing is stored yet; otherwise adds
+    // its records one by one. Either way without copying them.
+    void setAll(RecordMap<R>&& records) {
+        if (!_map.isEmpty()) {
+            setAll(records.takeValues());
+            return;
+        }
+        DictEvents events;
+        if (silentDepth() == 0) {
+            events.reserve(records.size());
+            for (const QString& id : records.keys()) events.push_back({DictEventType::add, id});
+        }
+        _map = std::move(records);
+        notifyObservers(events);
     }
     // Takes the records over without copying them.
     void setAll(QList<R>&& records) {

@@ -2,8 +2,8 @@
 // table (newest created first), writes each saved record as a row with
 // insert-or-replace and deletes rows. All database work goes to the
 // database worker; completions come back on the user-interface thread.
-// A load makes its records on the worker, so `modeling` must read nothing
-// but the row it is given.
+// A load makes its records on threads of its own, so `modeling` must read
+// nothing but the row it is given.
 #pragma once
 
 #include <QCoreApplication>
@@ -15,6 +15,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/parallel_chunks.h"
 #include "core/store.h"
 #include "services/photo_files.h"
 #include "utils/logger.h"
@@ -156,36 +157,69 @@ private:
 
     // What the worker made of the table: the records in table order, and
     // the id and error of each row that could not be read. Shared, so the
-    // hop to this thread passes a pointer, and the records move into the map.
-    struct ReadTable {
+    // hop to this thread passes a pointer, and the map moves in whole.
+    using Skipped = std::vector<std::pair<QString, std::exception_ptr>>;
+    struct ReadChunk {
         QList<R> records;
-        std::vector<std::pair<QString, std::exception_ptr>> skipped;
+        Skipped skipped;
+    };
+    struct ReadTable {
+        RecordMap<R> records;
+        Skipped skipped;
     };
     using ReadResult = std::shared_ptr<ReadTable>;
+    using RowsToRecords = ParallelChunks<db::RowBatch, ReadChunk>;
+    // Rows handed on at a time: enough to make a thread's start worth it.
+    static constexpr size_t kRowsPerBatch = 512;
+
+    // Makes the records of a batch of rows; runs on a pool thread, so the
+    // rows are made, read and freed on one thread.
+    static ReadChunk readChunk(const Modeling& modeling, const db::RowBatch& rows) {
+        ReadChunk chunk;
+        chunk.records.reserve(qsizetype(rows.size()));
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Json row = rows.row(i);
+            try {
+                chunk.records.push_back(modeling(row));
+            } catch (...) {
+                chunk.skipped.emplace_back(rowId(row), std::current_exception());
+            }
+        }
+        return chunk;
+    }
 
     // One attempt: all rows, then one silent replacement. A handle whose
     // connection was closed under it is replaced by a fresh one first.
-    // Records are made on the database worker as the rows are read (they
-    // are plain values and `modeling` reads only its row), so the rows of a
-    // large table are never all held at once.
+    // The worker reads the rows and hands them on in runs, and the records
+    // are made on other threads as the reading goes on (they are plain
+    // values and `modeling` reads only its row); the map of them is put
+    // together on the worker, so this thread only takes it over.
     Pending<void> attemptLoad() {
         auto alive = this->_alive;
         const QString tableName = table;
         auto query = [tableName, modeling = this->modeling] {
             return db::DatabaseHelper::database().then([tableName, modeling](const db::Database& database) {
-                auto start = [](std::int64_t rows) {
+                auto start = [modeling] {
+                    return std::make_unique<RowsToRecords>(
+                        [modeling](db::RowBatch&& rows) { return readChunk(modeling, rows); });
+                };
+                auto fold = [](std::unique_ptr<RowsToRecords>& chunks, db::RowBatch&& rows) {
+                    chunks->add(std::move(rows));
+                };
+                auto finish = [](std::unique_ptr<RowsToRecords>&& chunks) {
+                    std::vector<ReadChunk> parts = chunks->finish();
                     auto read = std::make_shared<ReadTable>();
-                    read->records.reserve(qsizetype(rows));
+                    std::vector<QList<R>> blocks;
+                    blocks.reserve(parts.size());
+                    for (ReadChunk& part : parts) {
+                        blocks.push_back(std::move(part.records));
+                        for (auto& skipped : part.skipped) read->skipped.push_back(std::move(skipped));
+                    }
+                    read->records = RecordMap<R>::fromBlocks(std::move(blocks));
                     return read;
                 };
-                return database.foldAll(
-                    tableName, QStringLiteral("created_at DESC"), start, [modeling](ReadResult& read, db::Row&& row) {
-                        try {
-                            read->records.push_back(modeling(row));
-                        } catch (...) {
-                            read->skipped.emplace_back(rowId(row), std::current_exception());
-                        }
-                    });
+                return database.foldBatches(tableName, QStringLiteral("created_at DESC"), kRowsPerBatch, start,
+                                            fold, finish);
             });
         };
         auto take = [this, alive, tableName](const ReadResult& read) {

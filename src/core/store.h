@@ -119,7 +119,8 @@ public:
 
 protected:
     // One silent clear and set-all, then exactly one "__ignore_view__".
-    void replaceAll(QList<R> records) {
+    void replaceAll(QList<R> records) { replaceAll(RecordMap<R>::fromRecords(std::move(records))); }
+    void replaceAll(RecordMap<R>&& records) {
         observableDict.silently([&] {
             observableDict.clear();
             observableDict.setAll(std::move(records));

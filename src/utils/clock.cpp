@@ -1,5 +1,8 @@
 #include "utils/clock.h"
 
+#include <QFileInfo>
+#include <QtGlobal>
+
 namespace kalvo::clock {
 
 namespace {
@@ -11,6 +14,14 @@ std::function<QDateTime()>& override() {
 
 QDateTime now() { return override() ? override()() : QDateTime::currentDateTime(); }
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
+void pinLocalTimeZone() {
+#ifdef Q_OS_UNIX
+    static const char* const kDefaultZoneFile = "/etc/localtime";
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QString::fromLatin1(kDefaultZoneFile))) return;
+    qputenv("TZ", QByteArray(":") + kDefaultZoneFile);
+#endif
+}
+
 void setNowForTests(std::function<QDateTime()> now) { override() = std::move(now); }
 
 }  // namespace kalvo::clock

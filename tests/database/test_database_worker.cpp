@@ -211,7 +211,7 @@ private slots:
         QVERIFY(workThread != QThread::currentThread());
     }
 
-    void foldAllHandsEveryRowInOrderOnTheWorker() {
+    void foldBatchesHandsEveryRowInOrderOnTheWorker() {
         for (const auto& [id, created] : {std::pair{"p1", 1}, {"p3", 3}, {"p2", 2}}) {
             Row row = patientRow(id, id);
             row["created_at"] = created;
@@ -219,31 +219,80 @@ private slots:
         }
         struct Seen {
             QStringList ids;
+            QList<int> batchSizes;
             bool onWorker = true;
         };
         QThread* ui = QThread::currentThread();
-        std::int64_t counted = -1;
-        auto start = [&counted](std::int64_t rows) {
-            counted = rows;
-            return Seen{};
-        };
-        auto folded = _db.foldAll("patients", "created_at DESC", start, [ui](Seen& seen, Row&& row) {
-            seen.ids << QString::fromStdString(row.at("id").get<std::string>());
+        auto start = [] { return Seen{}; };
+        auto fold = [ui](Seen& seen, RowBatch&& batch) {
+            seen.batchSizes << int(batch.size());
+            for (size_t i = 0; i < batch.size(); ++i)
+                seen.ids << QString::fromStdString(batch.row(i).at("id").get<std::string>());
             seen.onWorker = seen.onWorker && QThread::currentThread() != ui;
-        });
+        };
+        auto finish = [ui](Seen&& seen) {
+            seen.onWorker = seen.onWorker && QThread::currentThread() != ui;
+            return seen;
+        };
+        auto folded = _db.foldBatches("patients", "created_at DESC", 2, start, fold, finish);
         QVERIFY(test::waitSettled(folded));
         QCOMPARE(test::settledError(folded), QString());
         QCOMPARE(folded.value().ids, (QStringList{"p3", "p2", "p1"}));
+        QCOMPARE(folded.value().batchSizes, (QList<int>{2, 1}));
         QVERIFY(folded.value().onWorker);
-        QCOMPARE(counted, 3);
 
         // An empty table gives the starting value; an unknown one fails.
-        auto startAt = [](std::int64_t rows) { return int(rows) + 10; };
-        auto empty = _db.foldAll("doctors", QString(), startAt, [](int& n, Row&&) { ++n; });
-        auto unknown = _db.foldAll("no_such_table", QString(), startAt, [](int& n, Row&&) { ++n; });
+        auto startAt = [] { return 10; };
+        auto count = [](int& n, RowBatch&& batch) { n += int(batch.size()); };
+        auto same = [](int&& n) { return n; };
+        auto empty = _db.foldBatches("doctors", QString(), 2, startAt, count, same);
+        auto unknown = _db.foldBatches("no_such_table", QString(), 2, startAt, count, same);
         QVERIFY(test::waitSettled(empty) && test::waitSettled(unknown));
         QCOMPARE(empty.value(), 10);
         QVERIFY(test::settledError(unknown).contains("no such table"));
+    }
+
+    // Batched rows read exactly as whole queries do: every kind of value,
+    // empty texts and blobs, nulls and a repeated column name.
+    void batchedRowsMatchQueriedRows() {
+        const QString sql = QStringLiteral(
+            "SELECT 7 AS i, 2.5 AS r, 'text' AS t, '' AS e, x'00ff' AS b, x'' AS eb, NULL AS n, 1 AS d, 2 AS d");
+        auto queried = _db.query(sql);
+        QVERIFY(test::waitSettled(queried));
+        QCOMPARE(test::settledError(queried), QString());
+        QCOMPARE(queried.value().size(), size_t(1));
+        const Row& row = queried.value().front();
+        auto dumped = [&row](const char* key) { return QString::fromStdString(row.at(key).dump()); };
+        QCOMPARE(dumped("i"), "7");
+        QVERIFY(row.at("i").is_number_integer());
+        QCOMPARE(dumped("r"), "2.5");
+        QCOMPARE(dumped("t"), "\"text\"");
+        QCOMPARE(dumped("e"), "\"\"");
+        QVERIFY(row.at("b").is_binary());
+        const std::vector<std::uint8_t> bytes{0x00, 0xff};
+        QVERIFY(static_cast<const std::vector<std::uint8_t>&>(row.at("b").get_binary()) == bytes);
+        QVERIFY(row.at("eb").is_binary() && row.at("eb").get_binary().empty());
+        QVERIFY(row.at("n").is_null());
+        QCOMPARE(dumped("d"), "2");
+        QCOMPARE(row.size(), size_t(8));
+
+        // More rows than one batch holds: every row, in order, equal to the
+        // whole query's.
+        for (int i = 0; i < 7; ++i) {
+            Row patient = patientRow("b" + std::to_string(i), "Name " + std::to_string(i));
+            patient["created_at"] = i;
+            _db.insertOrReplace("patients", patient);
+        }
+        auto whole = _db.selectAll("patients", "created_at DESC");
+        auto batched = _db.foldBatches(
+            "patients", "created_at DESC", 3, [] { return Rows{}; },
+            [](Rows& rows, RowBatch&& batch) {
+                for (size_t i = 0; i < batch.size(); ++i) rows.push_back(batch.row(i));
+            },
+            [](Rows&& rows) { return rows; });
+        QVERIFY(test::waitSettled(whole) && test::waitSettled(batched));
+        QCOMPARE(batched.value().size(), size_t(7));
+        QVERIFY(batched.value() == whole.value());
     }
 
     void shutdownRunsEverythingQueued() {

@@ -27,19 +27,25 @@ public:
     Pending<ExecResult> execute(const QString& sql, const Params& params = {}) const;
     // Every row of a table, ordered by a fixed text such as "created_at DESC".
     Pending<Rows> selectAll(const QString& table, const QString& orderBy = QString()) const;
-    // Every row of a table, in the same order as selectAll, each handed on
-    // the worker to `fold(T& value, Row&& row)` as soon as it is read; gives
-    // the folded value, which `start(rowCount) -> T` makes first (so it can
-    // make room). A large table is then never held as rows all at once.
-    // Both run on the worker: they must touch no user-interface object and
-    // hold no Pending or Promise.
-    template <class Start, class Fold>
-    auto foldAll(const QString& table, const QString& orderBy, Start start, Fold fold) const {
-        using T = std::invoke_result_t<Start&, std::int64_t>;
-        return run<T>([table, orderBy, start = std::move(start), fold = std::move(fold)](SqliteConnection& c) mutable {
-            T value = start(c.countAll(table));
-            c.selectEach(table, orderBy, [&value, &fold](Row&& row) { fold(value, std::move(row)); });
-            return value;
+    // Every row of a table, in the same order as selectAll, handed on the
+    // worker in batches of up to `batchRows` rows as they stand
+    // (`fold(T& value, RowBatch&& batch)`) as soon as they are read, so a
+    // large table is never held as rows all at once and the rows can be
+    // made on other threads. `start() -> T` makes the value first and
+    // `finish(T&&) -> U` gives the result. All three run on the worker:
+    // they must touch no user-interface object and hold no Pending or
+    // Promise.
+    template <class Start, class Fold, class Finish>
+    auto foldBatches(const QString& table, const QString& orderBy, size_t batchRows, Start start, Fold fold,
+                     Finish finish) const {
+        using T = std::invoke_result_t<Start&>;
+        using U = std::invoke_result_t<Finish&, T&&>;
+        return run<U>([table, orderBy, batchRows, start = std::move(start), fold = std::move(fold),
+                       finish = std::move(finish)](SqliteConnection& c) mutable {
+            T value = start();
+            c.selectBatches(table, orderBy, batchRows,
+                            [&value, &fold](RowBatch&& batch) { fold(value, std::move(batch)); });
+            return finish(std::move(value));
         });
     }
     // Keys of `row` must be columns of the table's fixed list.

@@ -39,23 +39,6 @@ private:
     sqlite3_stmt* _stmt;
 };
 
-Value columnValue(sqlite3_stmt* stmt, int i) {
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        return Value(std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, i))));
-    }
-    case SQLITE_BLOB: {
-        const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
-        const int size = sqlite3_column_bytes(stmt, i);
-        return Value::binary(std::vector<std::uint8_t>(bytes, bytes + size));
-    }
-    default: return Value();
-    }
-}
-
 }  // namespace
 
 SqliteConnection::~SqliteConnection() { close(); }
@@ -166,32 +149,37 @@ void SqliteConnection::queryEach(const QString& sql, const Params& params, const
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
     bind(stmt, params, sql);
-    const int count = sqlite3_column_count(stmt);
-    std::vector<std::string> names;
-    names.reserve(static_cast<size_t>(count));
-    bool unique = true;
-    for (int i = 0; i < count; ++i) {
-        std::string name = sqlite3_column_name(stmt, i);
-        for (const auto& seen : names) unique = unique && seen != name;
-        names.push_back(std::move(name));
-    }
+    RowBatch current(RowBatch::columnsOf(stmt));
     for (;;) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) fail(sql, rc);
-        Row row = Row::object();
-        if (unique) {
-            // Names are distinct, so the map's key search can be skipped.
-            auto& entries = row.get_ref<Row::object_t&>();
-            entries.reserve(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
-                entries.Row::object_t::Container::emplace_back(names[static_cast<size_t>(i)], columnValue(stmt, i));
-        } else {
-            // A repeated name keeps the last column's value, as a map would.
-            for (int i = 0; i < count; ++i) row[names[static_cast<size_t>(i)]] = columnValue(stmt, i);
-        }
-        each(std::move(row));
+        current.clear();
+        current.append(stmt);
+        each(current.row(0));
     }
+}
+
+void SqliteConnection::queryBatches(const QString& sql, const Params& params, size_t batchRows,
+                                    const std::function<void(RowBatch&&)>& each) {
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementUse use(stmt);
+    bind(stmt, params, sql);
+    const auto columns = RowBatch::columnsOf(stmt);
+    RowBatch batch(columns);
+    batch.reserve(batchRows);
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) fail(sql, rc);
+        batch.append(stmt);
+        if (batch.size() >= batchRows) {
+            each(std::move(batch));
+            batch = RowBatch(columns);
+            batch.reserve(batchRows);
+        }
+    }
+    if (!batch.empty()) each(std::move(batch));
 }
 
 ExecResult SqliteConnection::execute(const QString& sql, const Params& params) {
@@ -237,16 +225,10 @@ Rows SqliteConnection::selectAll(const QString& table, const QString& orderBy) {
     return query(selectAllText(table, orderBy));
 }
 
-void SqliteConnection::selectEach(const QString& table, const QString& orderBy,
-                                  const std::function<void(Row&&)>& each) {
+void SqliteConnection::selectBatches(const QString& table, const QString& orderBy, size_t batchRows,
+                                     const std::function<void(RowBatch&&)>& each) {
     checkedColumns(table);
-    queryEach(selectAllText(table, orderBy), {}, each);
-}
-
-std::int64_t SqliteConnection::countAll(const QString& table) {
-    checkedColumns(table);
-    const Rows rows = query("SELECT COUNT(*) FROM " + table);
-    return rows.empty() ? 0 : rows.front().begin()->get<std::int64_t>();
+    queryBatches(selectAllText(table, orderBy), {}, batchRows, each);
 }
 
 ExecResult SqliteConnection::insert(const QString& table, const Row& row, Conflict conflict) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/database/db_types.h"
+#include "core/database/row_batch.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,13 +35,17 @@ public:
     // Like query, but hands each row to `each` as soon as it is read, so
     // the rows of a large table are never all held at once.
     void queryEach(const QString& sql, const Params& params, const std::function<void(Row&&)>& each);
+    // Like queryEach, but hands the rows on in batches of up to `batchRows`
+    // rows copied as they stand, for making them into rows elsewhere.
+    void queryBatches(const QString& sql, const Params& params, size_t batchRows,
+                      const std::function<void(RowBatch&&)>& each);
     ExecResult execute(const QString& sql, const Params& params = {});
 
     // Table helpers: the table must be one of the schema's tables and every
     // key of `row` one of its fixed columns, so no outside text reaches SQL.
     Rows selectAll(const QString& table, const QString& orderBy = QString());
-    void selectEach(const QString& table, const QString& orderBy, const std::function<void(Row&&)>& each);
-    std::int64_t countAll(const QString& table);
+    void selectBatches(const QString& table, const QString& orderBy, size_t batchRows,
+                       const std::function<void(RowBatch&&)>& each);
     ExecResult insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail);
     std::int64_t update(const QString& table, const Row& row, const QString& where, const Params& whereParams);
     std::int64_t deleteWhere(const QString& table, const QString& where, const Params& whereParams);

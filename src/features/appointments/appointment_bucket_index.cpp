@@ -47,9 +47,13 @@ const QList<QString>& AppointmentBuckets::operator[](AppointmentBucket bucket) c
 void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     QHash<QString, AppointmentBuckets> byPatient;
     QHash<QString, AppointmentBuckets> byDoctor;
+    // The last rebuild's sizes spare the maps most of their growing.
+    byPatient.reserve(_byPatient.size());
+    byDoctor.reserve(_byDoctor.size());
+    const QString noPatient;
     _appointments.map().forEach([&](const Appointment& a) {
         const Filed filed = bucketOf(a, now);
-        file(byPatient[a.patientID.value_or(QString())], a.id, filed);
+        file(byPatient[a.patientID ? *a.patientID : noPatient], a.id, filed);
         for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, filed);
     });
     _byPatient = std::move(byPatient);

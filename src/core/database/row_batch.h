@@ -1,0 +1,65 @@
+// RowBatch: rows copied out of a statement as they stand, a run at a time.
+// Numbers stay numbers and every text or blob goes into one buffer, so
+// copying a row costs almost nothing on the database worker; the JSON rows
+// are made later, on whichever thread works on the batch.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/database/db_types.h"
+
+struct sqlite3_stmt;
+
+namespace kalvo::db {
+
+class RowBatch {
+public:
+    // The statement's column names, shared by every batch of one query.
+    struct Columns {
+        std::vector<std::string> names;
+        bool unique = true;
+    };
+    static std::shared_ptr<const Columns> columnsOf(sqlite3_stmt* stmt);
+
+    explicit RowBatch(std::shared_ptr<const Columns> columns) : _columns(std::move(columns)) {}
+
+    // Copies the statement's current row.
+    void append(sqlite3_stmt* stmt);
+    // Room for `rows` rows of numbers; texts grow as they come.
+    void reserve(size_t rows) { _cells.reserve(rows * _columns->names.size()); }
+    void clear() {
+        _cells.clear();
+        _bytes.clear();
+        _rows = 0;
+    }
+    size_t size() const { return _rows; }
+    bool empty() const { return _rows == 0; }
+    // Row `i` as a map of column name to value; a repeated column name
+    // keeps the last column's value.
+    Row row(size_t i) const;
+
+private:
+    enum class Kind : std::uint8_t { null, integer, real, text, blob };
+    struct Cell {
+        Kind kind = Kind::null;
+        union {
+            std::int64_t integer;
+            double real;
+            struct {
+                std::uint64_t offset;
+                std::uint64_t length;
+            } bytes;
+        };
+    };
+    Value value(const Cell& cell) const;
+
+    std::shared_ptr<const Columns> _columns;
+    std::vector<Cell> _cells;
+    std::string _bytes;
+    size_t _rows = 0;
+};
+
+}  // namespace kalvo::db
