@@ -46,6 +46,10 @@ private slots:
     void dictEvents();
     void setAllKeepsPositionAndReportsAdd();
     void docsIsASnapshot();
+    void recordMapFromBlocks_data();
+    void recordMapFromBlocks();
+    void recordMapKeepsPlacesAfterChanges();
+    void setAllOfAMapTakesItOver();
     void stateCallSemantics();
     void streamBuilderBuildsWithLatestValues();
     void cancelledSubscriptionReceivesNothing();
@@ -185,6 +189,92 @@ void TestObservables::docsIsASnapshot() {
     dict.set({"b", 2});
     QCOMPARE(before.size(), 1);
     QVERIFY(!before.contains("b"));
+}
+
+namespace {
+
+// Blocks as "a=1 b=2|c=3": ids and values, blocks apart by "|".
+std::vector<QList<Rec>> blocksOf(const QString& text) {
+    std::vector<QList<Rec>> blocks;
+    for (const QString& block : text.split('|')) {
+        QList<Rec> records;
+        for (const QString& item : block.split(' ', Qt::SkipEmptyParts))
+            records.push_back({item.section('=', 0, 0), item.section('=', 1).toInt()});
+        blocks.push_back(records);
+    }
+    return blocks;
+}
+
+QString contentsOf(const RecordMap<Rec>& map) {
+    QStringList parts;
+    map.forEach([&parts](const Rec& r) { parts << r.id + "=" + QString::number(r.v); });
+    // Every id is found again at the record it names.
+    for (const QString& id : map.keys())
+        if (!map.find(id) || map.find(id)->id != id) parts << "lost:" + id;
+    return parts.join(' ');
+}
+
+}  // namespace
+
+void TestObservables::recordMapFromBlocks_data() {
+    QTest::addColumn<QString>("blocks");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one block") << "a=1 b=2" << "a=1 b=2";
+    QTest::newRow("several blocks") << "a=1|b=2 c=3|d=4" << "a=1 b=2 c=3 d=4";
+    QTest::newRow("empty blocks") << "|a=1||b=2|" << "a=1 b=2";
+    QTest::newRow("nothing") << "" << "";
+    // A repeated id keeps its first place and its last value.
+    QTest::newRow("repeat in a block") << "a=1 b=2 a=3 c=4" << "a=3 b=2 c=4";
+    QTest::newRow("repeat across blocks") << "a=1 b=2|c=3 a=4|b=5" << "a=4 b=5 c=3";
+    QTest::newRow("a block of repeats") << "a=1|a=2 a=3|b=4" << "a=3 b=4";
+}
+
+void TestObservables::recordMapFromBlocks() {
+    QFETCH(QString, blocks);
+    QFETCH(QString, expected);
+    const RecordMap<Rec> map = RecordMap<Rec>::fromBlocks(blocksOf(blocks));
+    QCOMPARE(contentsOf(map), expected);
+    QCOMPARE(map.size(), qsizetype(expected.split(' ', Qt::SkipEmptyParts).size()));
+    QStringList ids;
+    for (const Rec& r : map.values()) ids << r.id;
+    QCOMPARE(ids, map.keys());
+}
+
+void TestObservables::recordMapKeepsPlacesAfterChanges() {
+    RecordMap<Rec> map = RecordMap<Rec>::fromBlocks(blocksOf("a=1 b=2 c=3|d=4 e=5|f=6"));
+    const RecordMap<Rec> before = map;
+    // Removing renumbers the rest of its block only; later blocks are found.
+    QVERIFY(map.erase("b"));
+    QVERIFY(!map.erase("b"));
+    QCOMPARE(contentsOf(map), QString("a=1 c=3 d=4 e=5 f=6"));
+    QVERIFY(map.erase("d"));
+    QVERIFY(map.erase("e"));  // empties its block
+    QCOMPARE(contentsOf(map), QString("a=1 c=3 f=6"));
+    // A new record goes last; a known one keeps its place.
+    QVERIFY(map.insert("g", {"g", 7}));
+    QVERIFY(!map.insert("c", {"c", 30}));
+    QVERIFY(map.erase("a"));
+    QCOMPARE(contentsOf(map), QString("c=30 f=6 g=7"));
+    QCOMPARE(map.keys(), (QList<QString>{"c", "f", "g"}));
+    // A copy taken before shares nothing that changed.
+    QCOMPARE(contentsOf(before), QString("a=1 b=2 c=3 d=4 e=5 f=6"));
+    map.clear();
+    QVERIFY(map.isEmpty() && !map.find("c"));
+    QVERIFY(map.insert("x", {"x", 1}));
+    QCOMPARE(contentsOf(map), QString("x=1"));
+}
+
+void TestObservables::setAllOfAMapTakesItOver() {
+    ObservableDict<Rec> dict;
+    QStringList delivered;
+    dict.observe([&](const DictEvents& e) { delivered << describe(e); });
+    dict.setAll(RecordMap<Rec>::fromBlocks(blocksOf("a=1|b=2")));
+    QTRY_COMPARE(delivered, QStringList{"add:a,add:b"});
+    // Into a map that holds records: added one by one, places kept.
+    dict.setAll(RecordMap<Rec>::fromBlocks(blocksOf("c=3|a=9")));
+    QTRY_COMPARE(delivered.size(), 2);
+    QCOMPARE(delivered.last(), QString("add:c,add:a"));
+    QCOMPARE(contentsOf(dict.map()), QString("a=9 b=2 c=3"));
 }
 
 void TestObservables::stateCallSemantics() {

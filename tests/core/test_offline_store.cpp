@@ -3,6 +3,7 @@
 // exact log lines, a failed write reported to the caller, deletes, a row
 // that cannot be read, two failed load attempts and the reload delay.
 #include <QElapsedTimer>
+#include <QSet>
 
 #include "core/offline_store.h"
 #include "database/raw_sqlite.h"
@@ -259,6 +260,40 @@ private slots:
         QCOMPARE(store->docs().keys(), QStringList{"good"});
         QVERIFY(log.containsPlain("Skipped unreadable row bad of doctors table: created_at must be a number"));
         QVERIFY(log.containsPlain("Loaded 1 items from doctors table"));
+    }
+
+    // A table of many runs of rows (they are made into records on several
+    // threads) loads whole, newest first, with unreadable rows in different
+    // runs skipped and each one logged.
+    void aLargeTableLoadsInOrderWithItsUnreadableRowsSkipped() {
+        const int rows = 2000;
+        const QSet<int> bad{5, 700, 1999};
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QString sql = "BEGIN; ";
+            for (int i = 0; i < rows; ++i) {
+                const QString created = bad.contains(i) ? QStringLiteral("'x'") : QString::number(i);
+                sql += QStringLiteral("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                                      "('m%1', 'T%1', '', %2, 1); ")
+                           .arg(i)
+                           .arg(created);
+            }
+            QCOMPARE(raw.exec(sql + "COMMIT;"), QString());
+        }
+        test::LogCapture log;
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QStringList expected;
+        for (int i = rows - 1; i >= 0; --i)
+            if (!bad.contains(i)) expected << QStringLiteral("m%1").arg(i);
+        QCOMPARE(store->docs().keys(), expected);
+        QCOMPARE(store->find("m1234")->title, QString("T1234"));
+        for (int i : bad) {
+            QVERIFY(!store->has(QStringLiteral("m%1").arg(i)));
+            QVERIFY(log.containsPlain(
+                QStringLiteral("Skipped unreadable row m%1 of doctors table: created_at must be a number").arg(i)));
+        }
+        QVERIFY(log.containsPlain(QStringLiteral("Loaded %1 items from doctors table").arg(rows - bad.size())));
     }
 
     void twoFailedAttemptsKeepTheRecords() {
