@@ -3,6 +3,8 @@
 // database benchmark's file): from initializeStores until every store has
 // loaded and the appointment indexes are built, beside a raw sqlite3 loop
 // over the same rows. Prints both, their ratio and the peak memory (RSS).
+// The records are made on as many threads as the machine has, so the
+// ratio depends on its cores as well as on its speed.
 // The file is made by a child run of this program, so its memory does not
 // count. Run on demand: build/bench/bench_initialize_stores
 #include <QCoreApplication>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
@@ -70,12 +73,20 @@ int main(int argc, char** argv) {
     for (const char* table : {"doctors", "patients", "appointments", "labwork", "expenses"})
         bench::rawTableScan(file, QString::fromLatin1(table));
 
+    // The raw loop can run again and again; its median of five stands
+    // against the one start-up a process can make.
     QElapsedTimer timer;
-    timer.start();
     std::int64_t rawRows = 0;
-    for (const char* table : {"doctors", "patients", "appointments", "labwork", "expenses"})
-        rawRows += bench::rawTableScan(file, QString::fromLatin1(table)).rows;
-    const double rawMs = double(timer.nsecsElapsed()) / 1e6;
+    std::vector<double> rawRuns;
+    for (int run = 0; run < 5; ++run) {
+        timer.start();
+        rawRows = 0;
+        for (const char* table : {"doctors", "patients", "appointments", "labwork", "expenses"})
+            rawRows += bench::rawTableScan(file, QString::fromLatin1(table)).rows;
+        rawRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(rawRuns.begin(), rawRuns.end());
+    const double rawMs = rawRuns[rawRuns.size() / 2];
 
     timer.restart();
     bench::awaitOrExit(initializeStores());
@@ -90,9 +101,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(rawRows), static_cast<long long>(loaded),
                 static_cast<long long>(appointments().index.byPatient().size()),
                 static_cast<long long>(appointments().index.byDoctor().size()));
-    std::printf("raw sqlite3 loop: %.1f ms\n", rawMs);
+    std::printf("raw sqlite3 loop: %.1f ms (median of %zu)\n", rawMs, rawRuns.size());
     std::printf("initializeStores until loaded and indexed: %.1f ms\n", storesMs);
-    std::printf("ratio: %.2fx (aim: within 3x)\n", storesMs / rawMs);
+    std::printf("ratio: %.2fx (aim: within 3x); against the fastest raw run (%.1f ms): %.2fx\n", storesMs / rawMs,
+                rawRuns.front(), storesMs / rawRuns.front());
     std::printf("peak RSS: %.1f MB (aim: under 400 MB)\n", peakRssMb());
     db::DatabaseHelper::shutdown();
     return 0;
