@@ -149,15 +149,13 @@ void SqliteConnection::queryEach(const QString& sql, const Params& params, const
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
     bind(stmt, params, sql);
+    // One batch serves every row in turn.
     RowBatch current(RowBatch::columnsOf(stmt));
-    for (;;) {
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) fail(sql, rc);
+    stepEach(stmt, sql, [&] {
         current.clear();
         current.append(stmt);
         each(current.row(0));
-    }
+    });
 }
 
 void SqliteConnection::queryBatches(const QString& sql, const Params& params, size_t batchRows,
@@ -168,18 +166,23 @@ void SqliteConnection::queryBatches(const QString& sql, const Params& params, si
     const auto columns = RowBatch::columnsOf(stmt);
     RowBatch batch(columns);
     batch.reserve(batchRows);
+    stepEach(stmt, sql, [&] {
+        batch.append(stmt);
+        if (batch.size() < batchRows) return;
+        each(std::move(batch));
+        batch = RowBatch(columns);
+        batch.reserve(batchRows);
+    });
+    if (!batch.empty()) each(std::move(batch));
+}
+
+void SqliteConnection::stepEach(sqlite3_stmt* stmt, const QString& sql, const std::function<void()>& onRow) {
     for (;;) {
         const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_DONE) return;
         if (rc != SQLITE_ROW) fail(sql, rc);
-        batch.append(stmt);
-        if (batch.size() >= batchRows) {
-            each(std::move(batch));
-            batch = RowBatch(columns);
-            batch.reserve(batchRows);
-        }
+        onRow();
     }
-    if (!batch.empty()) each(std::move(batch));
 }
 
 ExecResult SqliteConnection::execute(const QString& sql, const Params& params) {

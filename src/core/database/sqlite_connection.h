@@ -60,6 +60,8 @@ public:
 private:
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const Params& params, const QString& sql);
+    // Steps the statement to its end, calling `onRow` at each row.
+    void stepEach(sqlite3_stmt* stmt, const QString& sql, const std::function<void()>& onRow);
     [[noreturn]] void fail(const QString& sql, int code);
     void finalizeAll();
     const QStringList& checkedColumns(const QString& table) const;
