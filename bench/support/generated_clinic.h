@@ -18,9 +18,12 @@ constexpr int kGeneratedAppointments = 100000;
 constexpr int kGeneratedDoctors = 8;
 
 // Waits on this thread, delivering events, and exits the benchmark on error.
+// It sleeps until the next event comes, as the application's event loop
+// does: a timed processEvents never sleeps and would take a core from the
+// threads being measured.
 template <class T>
 const T& awaitOrExit(const Pending<T>& pending) {
-    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (pending.hasError()) {
         std::fprintf(stderr, "failed: %s\n", qPrintable(errorText(pending.error())));
         std::exit(1);
@@ -29,7 +32,7 @@ const T& awaitOrExit(const Pending<T>& pending) {
 }
 
 inline void awaitOrExit(const Pending<void>& pending) {
-    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    while (!pending.isSettled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (pending.hasError()) {
         std::fprintf(stderr, "failed: %s\n", qPrintable(errorText(pending.error())));
         std::exit(1);

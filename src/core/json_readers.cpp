@@ -93,8 +93,60 @@ bool readFlag(const Json* value, bool fallback) {
 
 std::optional<bool> readStrictFlag(const Json* value) { return value ? flagOrNumber(*value) : std::nullopt; }
 
+namespace {
+
+bool isJsonSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The list in a stored text such as ["a","b"] when the text is that
+// simple: plain ASCII texts without escapes, JSON spaces between. Lists
+// are read for every row of a table, and most are like that; anything
+// else (an escape, another character, a number, an error) is left to the
+// full parser, so what is read does not change.
+std::optional<QStringList> simpleTextList(const std::string& text) {
+    const size_t n = text.size();
+    size_t i = 0;
+    auto skipSpaces = [&] {
+        while (i < n && isJsonSpace(text[i])) ++i;
+    };
+    skipSpaces();
+    if (i == n || text[i] != '[') return std::nullopt;
+    ++i;
+    skipSpaces();
+    QStringList out;
+    if (i < n && text[i] == ']') {
+        ++i;
+        skipSpaces();
+        return i == n ? std::optional<QStringList>(out) : std::nullopt;
+    }
+    for (;;) {
+        if (i == n || text[i] != '"') return std::nullopt;
+        const size_t start = ++i;
+        while (i < n && text[i] != '"') {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c == '\\' || c < 0x20 || c >= 0x80) return std::nullopt;
+            ++i;
+        }
+        if (i == n) return std::nullopt;
+        out << QString::fromLatin1(text.data() + start, qsizetype(i - start));
+        ++i;
+        skipSpaces();
+        if (i < n && text[i] == ',') {
+            ++i;
+            skipSpaces();
+            continue;
+        }
+        if (i == n || text[i] != ']') return std::nullopt;
+        ++i;
+        skipSpaces();
+        return i == n ? std::optional<QStringList>(out) : std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<QStringList> readTextList(const Json& value, const char* key) {
     if (value.is_string()) {
+        if (auto simple = simpleTextList(value.get_ref<const std::string&>())) return simple;
         const Json decoded = Json::parse(value.get_ref<const std::string&>(), nullptr, false);
         if (!decoded.is_array()) return std::nullopt;
         QStringList out;

@@ -199,6 +199,16 @@ private slots:
         QTest::newRow("number") << "5" << "none" << "";
         QTest::newRow("map") << R"({"a":"b"})" << "none" << "";
         QTest::newRow("list holding a number") << R"(["a",1])" << "" << "type";
+        // Texts read past the quick path for plain lists give the same.
+        QTest::newRow("JSON text with spaces") << "\" [ ~a~ ,\\n ~b~ ] \"" << "[a, b]" << "";
+        QTest::newRow("JSON text with an escape") << "\"[~a\\\\~b~,~c\\\\u0041~]\"" << "[a\"b, cA]" << "";
+        QTest::newRow("JSON text in Arabic") << R"("[~أحمد~,~b~]")" << "[أحمد, b]" << "";
+        QTest::newRow("JSON text with an empty text") << R"("[~~,~b~]")" << "[, b]" << "";
+        QTest::newRow("JSON text and more") << R"("[~a~] x")" << "none" << "";
+        QTest::newRow("unclosed JSON text") << "\"[~a~\"" << "none" << "";
+        QTest::newRow("unclosed text in JSON text") << R"("[~a]")" << "none" << "";
+        QTest::newRow("JSON text with a trailing comma") << R"("[~a~,]")" << "none" << "";
+        QTest::newRow("JSON text of a nested list") << R"("[[~a~]]")" << "none" << "";
     }
     void textLists() {
         QFETCH(QString, value);
