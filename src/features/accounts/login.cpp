@@ -105,7 +105,10 @@ Login::Login(LoginController& controller, QWidget* parent) : QWidget(parent), _c
                                          [this](const auto&) { rebuildContent(); }, this);
 }
 
-Login::~Login() = default;
+Login::~Login() {
+    // A replaced body still listens to the controller, which outlives the screen.
+    for (const QPointer<QWidget>& body : std::as_const(_replacedBodies)) delete body.data();
+}
 
 void Login::buildHeader(QVBoxLayout* layout) {
     auto* header = new QHBoxLayout;
@@ -167,6 +170,8 @@ void Login::rebuildContent() {
         _tabBody->hide();
         _tabBody->setParent(nullptr);
         _tabBody->deleteLater();
+        _replacedBodies.removeAll(nullptr);
+        _replacedBodies.append(_tabBody);
     }
     const bool busy = _ctrl.isBusy();
     QList<QWidget*> fields;

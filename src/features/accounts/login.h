@@ -4,6 +4,7 @@
 // state is the login controller, which outlives the screen.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -43,6 +44,8 @@ private:
     QTabBar* _tabs = nullptr;
     QWidget* _tabHost = nullptr;
     QWidget* _tabBody = nullptr;
+    // Bodies taken out by a rebuild and not yet deleted; they go with the screen.
+    QList<QPointer<QWidget>> _replacedBodies;
     MStreamBuilder* _contentBuilder = nullptr;
     MStreamBuilder* _languageBuilder = nullptr;
     MStreamBuilder* _errorBuilder = nullptr;

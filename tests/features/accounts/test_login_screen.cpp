@@ -1,6 +1,7 @@
 // The login screen offscreen: the form's rules, Enter per tab, the locked
 // form while a log-in runs, the language choice, and a real log-in and
 // log-out against a database file.
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 
 #include "common_widgets/info_bar.h"
 #include "common_widgets/theme.h"
+#include "core/delivery_queue.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/login.h"
 #include "services/accounts/accounts_fixture.h"
@@ -176,6 +178,32 @@ private slots:
         QCOMPARE(count("btnLogin"), 1);
         QVERIFY(find<QLineEdit>("emailField")->isEnabled());
         QCOMPARE(errorBar()->message(), QString("Invalid username or password"));
+    }
+
+    // The main window drops the screen as soon as the log-in succeeds; the
+    // body replaced by that last rebuild must not reach back into it.
+    void closingTheScreenRightAfterALogIn() {
+        type("passwordField", "secret");
+        _ctrl->progressText.set("Authenticating");
+        settle();
+        int boxesLeft = -1;
+        const Subscription closer = _ctrl->progressText.stream().listen([&](const QString& text) {
+            if (!text.isEmpty()) return;
+            DeliveryQueue::instance().post([&] {
+                _screen.reset();
+                // Before any deferred deletion: what is still alive now still
+                // receives the emptied password in this same drain.
+                const QWidgetList all = QApplication::allWidgets();
+                boxesLeft = int(std::count_if(all.begin(), all.end(), [](const QWidget* w) {
+                    return w->objectName() == QLatin1String("passwordField");
+                }));
+            });
+        });
+        _ctrl->finishedLoginProcess(QString());
+        settle();
+        QVERIFY(!_screen);
+        QCOMPARE(boxesLeft, 0);
+        QCOMPARE(_ctrl->password(), QString());
     }
 
     void hidePasswordSwitch() {
