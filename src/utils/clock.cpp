@@ -14,6 +14,7 @@ std::function<QDateTime()>& override() {
 
 QDateTime now() { return override() ? override()() : QDateTime::currentDateTime(); }
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
+
 void pinLocalTimeZone() {
 #ifdef Q_OS_UNIX
     static const char* const kDefaultZoneFile = "/etc/localtime";
