@@ -509,6 +509,9 @@ void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
     bar->setValue(bar->maximum() / 2);
     const int scrolled = bar->value();
     QCheckBox* firstBox = f.checkBox("p1");
+    // The window's own focus widget: it does not wait on the window system
+    // making the window active, which a bare X server never does.
+    QCOMPARE(f.window.focusWidget(), static_cast<QWidget*>(search));
 
     std::vector<DataTableItem> fresh = patients(60);
     fresh[0].title = "Patient 01 renamed";
@@ -516,7 +519,7 @@ void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
 
     QCOMPARE(search->text(), QString("patient"));
     QCOMPARE(search->cursorPosition(), 3);
-    QVERIFY(search->hasFocus());
+    QCOMPARE(f.window.focusWidget(), static_cast<QWidget*>(search));
     QCOMPARE(bar->value(), scrolled);
     // The same row widgets show the new list.
     QCOMPARE(f.checkBox("p1"), firstBox);
