@@ -566,8 +566,8 @@ private slots:
         waitModified(view, true);
         view->resize(480, 420);
         QTest::qWait(50);
-        const QString file = QString("/tmp/kalvo_panel_%1.png").arg(dark ? "dark" : "light");
-        QVERIFY(view->grab().save(file));
+        const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(view->grab().save(dir + QString("/panel_%1.png").arg(dark ? "dark" : "light")));
         Theme::apply(ThemeMode::light);
     }
 
