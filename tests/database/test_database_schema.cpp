@@ -10,6 +10,7 @@
 #include "core/settings/local_settings.h"
 #include "database/raw_sqlite.h"
 #include "support/console_capture.h"
+#include "support/test_data.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -21,9 +22,7 @@ using kalvo::test::RawSqlite;
 namespace {
 
 QStringList readGolden(const QString& name) {
-    QFile file(qEnvironmentVariable("KALVO_TEST_DATA") + "/database/" + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    QStringList lines = QString::fromUtf8(test::readTestData("database/" + name)).split('\n');
     lines.removeAll(QString());
     return lines;
 }
