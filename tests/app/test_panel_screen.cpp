@@ -25,6 +25,7 @@
 #include "common_widgets/flyout.h"
 #include "common_widgets/theme.h"
 #include "core/database/database_helper.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -75,6 +76,9 @@ constexpr quint32 kTab = 0xFF09;
 class TestPanelScreen : public QObject {
     Q_OBJECT
 private:
+    // The settings box for the whole run (it stays open in the folder it was
+    // first opened in); each test has its own database folder below.
+    test::TemporaryHome _home;
     std::unique_ptr<QTemporaryDir> _dir;
     db::Database _db;
     std::unique_ptr<RowStore> _store;

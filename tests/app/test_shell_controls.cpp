@@ -3,7 +3,6 @@
 // of the open panels and the empty page of a route without its screen.
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -22,13 +21,17 @@
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_main.h"
-#include "utils/paths.h"
 
 using namespace kalvo;
 
 class TestShellControls : public QObject {
     Q_OBJECT
+    // The boxes of the settings and the log-in service, for the whole run:
+    // they stay open in the folder they were first opened in.
+    test::TemporaryHome _home;
+
 private slots:
     void init() {
         routes().panels.set({});
@@ -85,10 +88,7 @@ private slots:
         setCurrentUserInfo(noAddress);
         QTRY_COMPARE(view.emailLabel()->text(), QString());
         QCOMPARE(view.logoutButton()->objectName(), QString("btnLogout"));
-        // The button logs out through the log-in service, whose boxes go here.
-        QTemporaryDir home;
-        paths::setDocumentsDir(home.path());
-        paths::setAppSupportDir(home.path());
+        // The button logs out through the log-in service and its boxes.
         launch().loggedIn.set(true);
         view.logoutButton()->click();
         QVERIFY(!launch().loggedIn());
