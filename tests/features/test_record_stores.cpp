@@ -2,7 +2,7 @@
 // field; every save rule with its sentence; the conflict window; the doctor
 // filter for each role; forwarding to the Doctor PC only while connected;
 // one reload per synchronisation; failed row writes reach the caller; early
-// dates survive a restart.
+// dates survive a restart; archiving writes the row.
 #include <QElapsedTimer>
 
 #include "core/current_user.h"
@@ -116,6 +116,7 @@ private slots:
     void suggestionLists();
     void earlyDatesSurviveARestart_data();
     void earlyDatesSurviveARestart();
+    void archivingFromAListSurvivesARestart();
 
 private:
     std::unique_ptr<test::TemporaryHome> _home;
@@ -684,6 +685,41 @@ void TestRecordStores::earlyDatesSurviveARestart() {
     if (kind == "labworks" && second.labworks.find("x1")) read = second.labworks.find("x1")->date;
     QVERIFY(read.isValid());
     QCOMPARE(read.toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
+}
+
+// Archiving and restoring write the row: the next load (every screen change
+// reloads) and a restart keep the flag. The rules of `set` do not apply, so
+// an old appointment that was never done can still be archived.
+void TestRecordStores::archivingFromAListSurvivesARestart() {
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p2", "Bea"))), QString());
+        Appointment old = appointment("a1", "p1", {"d1"}, clock::now().addDays(-3));
+        old.archived = false;
+        QCOMPARE(failure(first.appointments.saveToDatabase(old)), QString());
+        QVERIFY(test::waitSettled(first.appointments.load()));
+        QVERIFY(first.appointments.find("a1"));
+
+        QCOMPARE(failure(first.appointments.archive("a1")), QString());
+        QCOMPARE(failure(first.patients.archive("p1")), QString());
+        QCOMPARE(failure(first.patients.archive("p2")), QString());
+        QCOMPARE(failure(first.patients.unarchive("p2")), QString());
+        QVERIFY(test::waitSettled(first.patients.load()));
+        QCOMPARE(first.patients.find("p1")->archived, std::optional<bool>(true));
+        QCOMPARE(first.patients.find("p2")->archived, std::optional<bool>(false));
+        // Not in the table: nothing is written and nothing fails.
+        QCOMPARE(failure(first.patients.archive("missing")), QString());
+    }
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QCOMPARE(second.appointments.find("a1")->archived, std::optional<bool>(true));
+    QCOMPARE(second.patients.find("p1")->archived, std::optional<bool>(true));
+    QCOMPARE(second.patients.find("p2")->archived, std::optional<bool>(false));
+    QVERIFY(!second.patients.has("missing"));
+    QCOMPARE(second.patients.present().keys(), QStringList{"p2"});
 }
 
 KALVO_CORE_TEST_MAIN(TestRecordStores)
