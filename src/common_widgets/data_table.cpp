@@ -12,6 +12,7 @@
 
 #include "app/data_table_panels.h"
 #include "common_widgets/acrylic_surface.h"
+#include "common_widgets/archive_selected.h"
 #include "common_widgets/data_table_command_button.h"
 #include "common_widgets/data_table_list_controller.h"
 #include "common_widgets/data_table_pagination.h"
@@ -237,13 +238,13 @@ QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
             QAction* restore = menu->addAction(Icons::icon(QStringLiteral("restore")), text(QStringLiteral("restore")));
             restore->setObjectName(QStringLiteral("restore"));
             connect(restore, &QAction::triggered, this, [this, id] {
-                if (_options.store.unarchive) _options.store.unarchive(id);
+                if (_options.store.unarchive) showArchivingFailure(this, _options.store.unarchive(id));
             });
         } else {
             QAction* archive = menu->addAction(Icons::icon(QStringLiteral("archive")), text(QStringLiteral("archive")));
             archive->setObjectName(QStringLiteral("archive"));
             connect(archive, &QAction::triggered, this, [this, id] {
-                if (_options.store.archive) _options.store.archive(id);
+                if (_options.store.archive) showArchivingFailure(this, _options.store.archive(id));
             });
         }
     }

@@ -1,7 +1,8 @@
 // OfflineStore<R>: a Store kept in one SQLite table. It loads the whole
-// table (newest created first), writes each saved record as a row with
-// insert-or-replace and deletes rows. All database work goes to the
-// database worker; completions come back on the user-interface thread.
+// table (newest created first), writes each saved, archived or restored
+// record as a row with insert-or-replace and deletes rows. All database
+// work goes to the database worker; completions come back on the
+// user-interface thread.
 // A load makes its records on threads of its own, so `modeling` must read
 // nothing but the row it is given.
 #pragma once
@@ -117,6 +118,35 @@ public:
 
     // Deletes one photo of the record and its thumbnail; never fails.
     Pending<bool> deleteImg(const QString& rowId, const QString& name) { return deleteImage(rowId, name); }
+
+protected:
+    // Archiving is no edit: the row is written without the content rules of
+    // `set` (an old appointment that is not done can still be archived).
+    Pending<void> setArchived(const QString& id, bool archived) override {
+        const R* stored = this->find(id);
+        if (!stored) return Pending<void>::resolved();
+        const std::optional<bool> before = stored->archived;
+        R changed = *stored;
+        changed.archived = archived;
+        Json row = changed.toDatabaseJson();
+        this->observableDict.set(changed);
+        auto alive = this->_alive;
+        const QString tableName = table;
+        return _writeRow(id, std::move(row))
+            .catchError([this, alive, tableName, id, before, archived](std::exception_ptr error) {
+                logger("Error saving " + tableName + " item to database: " + errorText(error));
+                // Memory follows the row again, unless the record changed since.
+                if (*alive) {
+                    const R* now = this->find(id);
+                    if (now && now->archived == std::optional<bool>(archived)) {
+                        R reverted = *now;
+                        reverted.archived = before;
+                        this->observableDict.set(reverted);
+                    }
+                }
+                std::rethrow_exception(error);
+            });
+    }
 
 private:
     // Rows hold flags as 1 and 0.

@@ -83,11 +83,12 @@ public:
     // Every view of the store redraws; nothing is persisted.
     void notify() { observableDict.notifyView(); }
 
-    // Changes the flag in memory only; a box-backed store persists it
-    // through change processing, a table row keeps the old flag until the
-    // record is next saved.
-    void archive(const QString& id) { setArchived(id, true); }
-    void unarchive(const QString& id) { setArchived(id, false); }
+    // Sets the stored record's flag; an absent id does nothing. A box-backed
+    // store persists it through change processing; a table-backed one also
+    // writes the record's row, and when that fails puts the flag back and
+    // fails the result with why, so the caller can tell the user.
+    Pending<void> archive(const QString& id) { return setArchived(id, true); }
+    Pending<void> unarchive(const QString& id) { return setArchived(id, false); }
 
     virtual Pending<void> load() { return deleteMemoryAndLoadFromPersistence(); }
 
@@ -128,20 +129,22 @@ protected:
         observableDict.notifyView();
     }
 
+    // Changes the flag in memory; persisting it is change processing's job.
+    virtual Pending<void> setArchived(const QString& id, bool archived) {
+        const R* stored = find(id);
+        if (!stored) return Pending<void>::resolved();
+        R changed = *stored;
+        changed.archived = archived;
+        observableDict.set(changed);
+        return Pending<void>::resolved();
+    }
+
     ObservableState<bool>& showArchivedSwitch() const { return _showArchived; }
     // Cleared when the store is destroyed; completions that arrive later
     // check it before touching the store.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 private:
-    void setArchived(const QString& id, bool archived) {
-        const R* stored = find(id);
-        if (!stored) return;
-        R changed = *stored;
-        changed.archived = archived;
-        observableDict.set(changed);
-    }
-
     void onChanges(const DictEvents& events) {
         if (!events.isEmpty() && events.first().type == DictEventType::modify &&
             events.first().id == kIgnoreViewId)

@@ -119,7 +119,8 @@ private slots:
     void dataTableHidesItsChipsWhileAPanelIsOpen() {
         QWidget window;
         DataTableOptions options;
-        options.store = {[](const QString&) {}, [](const QString&) {}};
+        options.store = {[](const QString&) { return Pending<void>::resolved(); },
+                         [](const QString&) { return Pending<void>::resolved(); }};
         auto hasArchive = [](DataTable* t) {
             std::unique_ptr<QMenu> menu(t->buildRowMenu("p1", t));
             for (auto* action : menu->actions())

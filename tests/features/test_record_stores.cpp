@@ -1,7 +1,8 @@
 // The record stores over a real SQLite file: a restart gives back every
 // field; every save rule with its sentence; the conflict window; the doctor
 // filter for each role; forwarding to the Doctor PC only while connected;
-// one reload per synchronisation; failed row writes reach the caller.
+// one reload per synchronisation; failed row writes reach the caller; early
+// dates survive a restart; archiving writes the row.
 #include <QElapsedTimer>
 
 #include "core/current_user.h"
@@ -113,6 +114,9 @@ private slots:
     void deleteItemRemovesRowAndLogs();
     void indexesAndDoctorLabelsFollowAppointments();
     void suggestionLists();
+    void earlyDatesSurviveARestart_data();
+    void earlyDatesSurviveARestart();
+    void archivingFromAListSurvivesARestart();
 
 private:
     std::unique_ptr<test::TemporaryHome> _home;
@@ -621,6 +625,101 @@ void TestRecordStores::suggestionLists() {
     stores.appointments.archive("a1");
     QVERIFY(settle());
     QCOMPARE(stores.appointments.allPrescriptions(), (QStringList{"Ice", "Water"}));
+}
+
+// Rows are written in milliseconds; those before 9 September 2001 (below
+// 10^12) and, for expenses and lab orders, before late April 1970 (below
+// 10^10) read back as themselves, not as minutes or hours.
+void TestRecordStores::earlyDatesSurviveARestart_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QDateTime>("date");
+    const auto utc = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); };
+    QTest::newRow("appointment the day before milliseconds reach 10^12") << "appointments" << utc(2001, 9, 8, 9, 30);
+    QTest::newRow("appointment in 1999") << "appointments" << utc(1999, 12, 31, 16, 45);
+    QTest::newRow("appointment before the epoch") << "appointments" << utc(1969, 7, 20, 20, 17);
+    QTest::newRow("expense in March 1970") << "expenses" << utc(1970, 3, 1, 9, 40);
+    QTest::newRow("expense in 1999") << "expenses" << utc(1999, 5, 4, 11, 5);
+    QTest::newRow("lab order in the first week of 1970") << "labworks" << utc(1970, 1, 5, 12, 0);
+}
+
+void TestRecordStores::earlyDatesSurviveARestart() {
+    QFETCH(QString, kind);
+    QFETCH(QDateTime, date);
+    const QDateTime local = date.toLocalTime();
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
+        QString outcome;
+        if (kind == "appointments") {
+            // A past appointment is saved as done, with a treated tooth.
+            Appointment a = appointment("x1", "p1", {"d1"}, local);
+            a.isDone = true;
+            a.toothEntries = {AppointmentToothEntry("11", "filling", "", {}, true)};
+            outcome = OUTCOME(first.appointments.set(a));
+        } else if (kind == "expenses") {
+            Expense e;
+            e.id = "x1";
+            e.amount = 40;
+            e.issuer = "Depot";
+            e.date = local;
+            outcome = OUTCOME(first.expenses.set(e));
+        } else {
+            Labwork l;
+            l.id = "x1";
+            l.patientID = "p1";
+            l.operatorsIDs = {"d1"};
+            l.date = local;
+            outcome = OUTCOME(first.labworks.set(l));
+        }
+        QCOMPARE(outcome, QString());
+    }
+    test::LogCapture log;
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QVERIFY2(!log.containsPlain("Skipped unreadable row"), qPrintable(log.plainMessages().join("\n")));
+    QDateTime read;
+    if (kind == "appointments" && second.appointments.find("x1")) read = second.appointments.find("x1")->date;
+    if (kind == "expenses" && second.expenses.find("x1")) read = second.expenses.find("x1")->date;
+    if (kind == "labworks" && second.labworks.find("x1")) read = second.labworks.find("x1")->date;
+    QVERIFY(read.isValid());
+    QCOMPARE(read.toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
+}
+
+// Archiving and restoring write the row: the next load (every screen change
+// reloads) and a restart keep the flag. The rules of `set` do not apply, so
+// an old appointment that was never done can still be archived.
+void TestRecordStores::archivingFromAListSurvivesARestart() {
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p2", "Bea"))), QString());
+        Appointment old = appointment("a1", "p1", {"d1"}, clock::now().addDays(-3));
+        old.archived = false;
+        QCOMPARE(failure(first.appointments.saveToDatabase(old)), QString());
+        QVERIFY(test::waitSettled(first.appointments.load()));
+        QVERIFY(first.appointments.find("a1"));
+
+        QCOMPARE(failure(first.appointments.archive("a1")), QString());
+        QCOMPARE(failure(first.patients.archive("p1")), QString());
+        QCOMPARE(failure(first.patients.archive("p2")), QString());
+        QCOMPARE(failure(first.patients.unarchive("p2")), QString());
+        QVERIFY(test::waitSettled(first.patients.load()));
+        QCOMPARE(first.patients.find("p1")->archived, std::optional<bool>(true));
+        QCOMPARE(first.patients.find("p2")->archived, std::optional<bool>(false));
+        // Not in the table: nothing is written and nothing fails.
+        QCOMPARE(failure(first.patients.archive("missing")), QString());
+    }
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QCOMPARE(second.appointments.find("a1")->archived, std::optional<bool>(true));
+    QCOMPARE(second.patients.find("p1")->archived, std::optional<bool>(true));
+    QCOMPARE(second.patients.find("p2")->archived, std::optional<bool>(false));
+    QVERIFY(!second.patients.has("missing"));
+    QCOMPARE(second.patients.present().keys(), QStringList{"p2"});
 }
 
 KALVO_CORE_TEST_MAIN(TestRecordStores)
