@@ -7,6 +7,7 @@
 
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
+#include "support/numbered_id.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -18,14 +19,6 @@ namespace {
 
 Row patientRow(const std::string& id, const std::string& title) {
     return {{"id", id}, {"title", title}, {"birth", 1990}, {"gender", 0}, {"created_at", 1}, {"updated_at", 1}};
-}
-
-// "prefix" followed by n, built by appending: GCC 12 at -O3 gives false
-// overlap warnings for `"text" + std::to_string(n)`.
-std::string numbered(const char* prefix, int n) {
-    std::string out(prefix);
-    out += std::to_string(n);
-    return out;
 }
 
 }  // namespace
@@ -66,7 +59,7 @@ private slots:
         std::vector<Pending<void>> all;
         for (int i = 0; i < 60; ++i) {
             // Writes and reads interleaved, none waited for before the next.
-            auto write = _db.insertOrReplace("patients", patientRow(numbered("p", i), std::to_string(i)));
+            auto write = _db.insertOrReplace("patients", patientRow(test::numbered("p", i), std::to_string(i)));
             all.push_back(write.then([&completed, i] { completed.push_back(2 * i); }));
             auto read = _db.query("SELECT count(*) AS n FROM patients");
             all.push_back(read.then([&completed, i](const Rows& rows) {
@@ -118,7 +111,7 @@ private slots:
 
     void batchCommitsAtOnceOrNotAtAll() {
         DbBatch good;
-        for (int i = 0; i < 3; ++i) good.insertOrReplace("patients", patientRow(numbered("b", i), "b"));
+        for (int i = 0; i < 3; ++i) good.insertOrReplace("patients", patientRow(test::numbered("b", i), "b"));
         good.update("patients", {{"title", "renamed"}}, "id = ?", {"b1"});
         auto committed = _db.commit(good);
         QVERIFY(test::waitSettled(committed));
@@ -287,7 +280,7 @@ private slots:
         // More rows than one batch holds: every row, in order, equal to the
         // whole query's.
         for (int i = 0; i < 7; ++i) {
-            Row patient = patientRow(numbered("b", i), numbered("Name ", i));
+            Row patient = patientRow(test::numbered("b", i), test::numbered("Name ", i));
             patient["created_at"] = i;
             _db.insertOrReplace("patients", patient);
         }
@@ -304,7 +297,7 @@ private slots:
     }
 
     void shutdownRunsEverythingQueued() {
-        for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow(numbered("s", i), "s"));
+        for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow(test::numbered("s", i), "s"));
         DatabaseHelper::shutdown();
         test::RawSqlite raw(_dir->filePath("database/kalvo_clinic.db"));
         QCOMPARE(raw.rows("SELECT count(*) FROM patients"), QStringList{"20"});

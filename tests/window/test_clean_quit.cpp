@@ -13,6 +13,7 @@
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "recording_tray_host.h"
+#include "support/numbered_id.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -53,7 +54,7 @@ private slots:
         QTimer::singleShot(0, qApp, [&] {
             // Queued and not waited for, then Exit at once.
             for (int i = 0; i < kWrites; ++i)
-                database.insertOrReplace("patients", {{"id", "q" + std::to_string(i)},
+                database.insertOrReplace("patients", {{"id", test::numbered("q", i)},
                                                        {"title", "queued"},
                                                        {"birth", 1990},
                                                        {"gender", 0},
