@@ -1,8 +1,8 @@
 // OfflineStore<R>: a Store kept in one SQLite table. It loads the whole
 // table (newest created first), writes each saved, archived or restored
-// record as a row with insert-or-replace and deletes rows. All database
-// work goes to the database worker; completions come back on the
-// user-interface thread.
+// record as a row with insert-or-replace and deletes rows. A load's result
+// keeps what was saved after the load began. All database work goes to the
+// database worker; completions come back on the user-interface thread.
 // A load makes its records on threads of its own, so `modeling` must read
 // nothing but the row it is given.
 #pragma once
@@ -92,6 +92,7 @@ public:
     // delete is logged and raised (the record stays out of memory).
     Pending<void> deleteItem(const QString& id) {
         if (!this->has(id)) return Pending<void>::resolved();
+        this->noteChanged(id);
         this->observableDict.remove(id);
         const QString tableName = table;
         return deleteFromDatabase(id).catchError([tableName, id](std::exception_ptr error) {
@@ -129,6 +130,7 @@ protected:
         R changed = *stored;
         changed.archived = archived;
         Json row = changed.toDatabaseJson();
+        this->noteChanged(id);
         this->observableDict.set(changed);
         auto alive = this->_alive;
         const QString tableName = table;
@@ -141,6 +143,7 @@ protected:
                     if (now && now->archived == std::optional<bool>(archived)) {
                         R reverted = *now;
                         reverted.archived = before;
+                        this->noteChanged(id);
                         this->observableDict.set(reverted);
                     }
                 }
@@ -173,16 +176,21 @@ private:
 
     Pending<void> _loadFromDatabase() {
         auto alive = this->_alive;
-        return attemptLoad().catchError([this, alive](std::exception_ptr error) -> Pending<void> {
-            logger("Error loading data from database: " + errorText(error), currentStackTrace());
-            if (!*alive) return Pending<void>::resolved();
-            isLoading = false;
-            return db::DatabaseHelper::close()
-                .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
-                .catchError([](std::exception_ptr retryError) {
-                    logger("Retry failed: " + errorText(retryError), currentStackTrace());
-                });
-        });
+        this->loadStarted();
+        return attemptLoad()
+            .catchError([this, alive](std::exception_ptr error) -> Pending<void> {
+                logger("Error loading data from database: " + errorText(error), currentStackTrace());
+                if (!*alive) return Pending<void>::resolved();
+                isLoading = false;
+                return db::DatabaseHelper::close()
+                    .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
+                    .catchError([](std::exception_ptr retryError) {
+                        logger("Retry failed: " + errorText(retryError), currentStackTrace());
+                    });
+            })
+            .finally([this, alive] {
+                if (*alive) this->loadFinished();
+            });
     }
 
     // What the worker made of the table: the records in table order, and

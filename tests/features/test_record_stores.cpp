@@ -2,7 +2,7 @@
 // field; every save rule with its sentence; the conflict window; the doctor
 // filter for each role; forwarding to the Doctor PC only while connected;
 // one reload per synchronisation; failed row writes reach the caller; early
-// dates survive a restart; archiving writes the row.
+// dates survive; saves made while a load is under way stay; archiving writes.
 #include <QElapsedTimer>
 
 #include "core/current_user.h"
@@ -116,6 +116,8 @@ private slots:
     void suggestionLists();
     void earlyDatesSurviveARestart_data();
     void earlyDatesSurviveARestart();
+    void changesDuringALoadStay_data();
+    void changesDuringALoadStay();
     void archivingFromAListSurvivesARestart();
 
 private:
@@ -685,6 +687,75 @@ void TestRecordStores::earlyDatesSurviveARestart() {
     if (kind == "labworks" && second.labworks.find("x1")) read = second.labworks.find("x1")->date;
     QVERIFY(read.isValid());
     QCOMPARE(read.toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
+}
+
+// Right after a load starts, a new record is saved, a stored one edited,
+// archived or deleted. The load's result, read before those writes, leaves
+// them as they were saved, in memory and after the next load.
+void TestRecordStores::changesDuringALoadStay_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new record") << "new";
+    QTest::newRow("edited record") << "edit";
+    QTest::newRow("archived record") << "archive";
+    QTest::newRow("restored record") << "restore";
+    QTest::newRow("deleted record") << "delete";
+}
+
+void TestRecordStores::changesDuringALoadStay() {
+    QFETCH(QString, change);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    Patient stored = patient("p1", "Ann");
+    stored.archived = change == "restore";
+    QCOMPARE(OUTCOME(stores.patients.set(stored)), QString());
+    QVERIFY(settle());
+
+    const Pending<void> loading = stores.patients.load();
+    Pending<void> saved = Pending<void>::resolved();
+    if (change == "new") {
+        saved = stores.patients.set(patient("p2", "Bea"));
+    } else if (change == "edit") {
+        Patient edited = *stores.patients.find("p1");
+        edited.setTitle("Anna");
+        saved = stores.patients.set(edited);
+    } else if (change == "archive") {
+        saved = stores.patients.archive("p1");
+    } else if (change == "restore") {
+        saved = stores.patients.unarchive("p1");
+    } else {
+        saved = stores.patients.deleteItem("p1");
+    }
+    QVERIFY(!loading.isSettled());
+
+    auto describe = [&stores] {
+        QStringList out;
+        stores.patients.records().forEach([&out](const Patient& p) {
+            out << p.id + ":" + p.title() + (p.archived.value_or(false) ? ":archived" : "");
+        });
+        out.sort();
+        return out;
+    };
+    QStringList expected;
+    if (change == "new") expected = QStringList{"p1:Ann", "p2:Bea"};
+    if (change == "edit") expected = QStringList{"p1:Anna"};
+    if (change == "archive") expected = QStringList{"p1:Ann:archived"};
+    if (change == "restore") expected = QStringList{"p1:Ann"};
+    QCOMPARE(describe(), expected);
+    QVERIFY(test::waitSettled(loading));
+    QCOMPARE(describe(), expected);
+    QCOMPARE(failure(saved), QString());
+    QVERIFY(settle());
+    QCOMPARE(describe(), expected);
+
+    // A second edit starts from what was saved, not from what the load read.
+    if (change == "edit") {
+        Patient again = *stores.patients.find("p1");
+        again.phone = "555-0199";
+        QCOMPARE(OUTCOME(stores.patients.set(again)), QString());
+    }
+    QVERIFY(test::waitSettled(stores.patients.load()));
+    QCOMPARE(describe(), expected);
+    if (change == "edit") QCOMPARE(stores.patients.find("p1")->phone, QString("555-0199"));
 }
 
 // Archiving and restoring write the row: the next load (every screen change
