@@ -6,6 +6,7 @@
 
 #include "core/box/box_frame.h"
 #include "utils/logger.h"
+#include "utils/paths.h"
 
 namespace kalvo {
 
@@ -20,6 +21,9 @@ Pending<void> settleWith(F work) {
         return Pending<void>::failed(std::current_exception());
     }
 }
+
+// Boxes hold accounts and sessions: readable by this user alone.
+constexpr QFile::Permissions kFilePermissions = QFile::ReadOwner | QFile::WriteOwner;
 
 bool renameReplacing(const QString& from, const QString& to) {
     // POSIX rename replaces the target in one step.
@@ -41,7 +45,7 @@ QString Box::lockFilePath() const { return pathWith(kLockExtension); }
 std::shared_ptr<Box> Box::open(const QString& name, const QString& folder) {
     QString dir = folder;
     if (dir.endsWith(QLatin1Char('\\'))) dir.chop(1);
-    if (!QDir().mkpath(dir.isEmpty() ? QStringLiteral(".") : dir))
+    if (!paths::makePrivatePath(dir.isEmpty() ? QStringLiteral(".") : dir))
         throw KalvoError("Could not create the folder " + dir + " for box \"" + name + "\".");
 
     // The lock comes first, so a second process never touches the files of a
@@ -66,7 +70,7 @@ std::shared_ptr<Box> Box::open(const QString& name, const QString& folder) {
 
 void Box::openFile() {
     _file.setFileName(filePath());
-    if (!_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered, kFilePermissions))
         throw KalvoError("Could not open box file " + filePath() + ": " + _file.errorString());
     _end = _file.size();
 }
@@ -217,7 +221,7 @@ void Box::compactNow() {
         QFile::remove(compactPath);
         throw KalvoError(message);
     };
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate, kFilePermissions))
         fail("Could not compact box: " + target.errorString());
     if (!source.open(QIODevice::ReadOnly)) fail("Could not compact box: " + source.errorString());
 
