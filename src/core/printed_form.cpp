@@ -29,7 +29,13 @@ QString printNumber(double value) {
     std::string out;
     if (exponent >= 21 || exponent < -6) {
         out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        // Appended piece by piece, and the sign put on as a QString: g++ 12
+        // at -O3 wrongly warns about the string temporaries otherwise
+        // (stringop-overflow), which fails the Release build.
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
         out += exponent > 0 ? "e+" : "e-";
         out += std::to_string(std::abs(exponent));
     } else if (exponent >= 0) {
@@ -42,8 +48,9 @@ QString printNumber(double value) {
     } else {
         out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
     }
-    if (negative) out.insert(0, "-");
-    return QString::fromStdString(out);
+    QString text = QString::fromStdString(out);
+    if (negative) text.prepend(QLatin1Char('-'));
+    return text;
 }
 
 QString printedList(const QStringList& list) { return QLatin1Char('[') + list.join(QStringLiteral(", ")) + QLatin1Char(']'); }
