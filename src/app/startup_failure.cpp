@@ -17,25 +17,41 @@ namespace kalvo {
 
 namespace {
 
-QString databaseHeadline(int code) {
+// What went wrong with the clinic database, and what the user can do.
+struct DatabaseTrouble {
+    QString what;
+    QString remedy;
+};
+
+DatabaseTrouble databaseTrouble(int code) {
     switch (code & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return QStringLiteral("The clinic database is locked by another program.");
-    case SQLITE_NOTADB: return QStringLiteral("The clinic database file is not a database.");
-    case SQLITE_CORRUPT: return QStringLiteral("The clinic database file is damaged.");
+    case SQLITE_LOCKED:
+        return {QStringLiteral("The clinic database is locked by another program."),
+                QStringLiteral("Close the program that is using the file")};
+    case SQLITE_NOTADB:
+        return {QStringLiteral("The clinic database file is not a database."),
+                QStringLiteral("Put the clinic's database file back, or restore a backup")};
+    case SQLITE_CORRUPT:
+        return {QStringLiteral("The clinic database file is damaged."), QStringLiteral("Restore a backup")};
     case SQLITE_READONLY:
-    case SQLITE_PERM: return QStringLiteral("The clinic database file cannot be written.");
-    case SQLITE_FULL: return QStringLiteral("The disk that holds the clinic database is full.");
-    default: return QStringLiteral("The clinic database could not be opened.");
+    case SQLITE_PERM:
+        return {QStringLiteral("The clinic database file cannot be written."),
+                QStringLiteral("Allow this account to write the file and its folder")};
+    case SQLITE_FULL:
+        return {QStringLiteral("The disk that holds the clinic database is full."),
+                QStringLiteral("Free some space on the disk")};
+    default:
+        return {QStringLiteral("The clinic database could not be opened."), QStringLiteral("Put the cause right")};
     }
 }
 
 QString databaseMessage(const db::DatabaseFileError& e) {
-    return "Kalvo cannot use its clinic database and will close.\n\n" + databaseHeadline(e.code()) +
-           "\n\nFile: " + e.path() + "\nSQLite's reason: " + e.message() +
-           "\n\nThe file has been left as it is, and no new clinic is set up over it. Put the cause right "
-           "(close the program that holds the file, free some disk space or restore a backup), then start "
-           "Kalvo again.";
+    const DatabaseTrouble trouble = databaseTrouble(e.code());
+    return "Kalvo cannot use its clinic database and will close.\n\n" + trouble.what + "\n\nFile: " + e.path() +
+           "\nSQLite's reason: " + e.message() +
+           "\n\nThe file has been left as it is, and no new clinic is set up over it. " + trouble.remedy +
+           ", then start Kalvo again.";
 }
 
 QString settingsMessage(const BoxLoadError& e) {

@@ -84,6 +84,8 @@ private slots:
         QTRY_VERIFY((box = shownFailureBox()) != nullptr);
         auto* defaults = box->findChild<QPushButton*>("startWithDefaults");
         QVERIFY(defaults);
+        if (const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(box->grab().save(dir + "/settings_unreadable.png"));
         QCOMPARE(defaults->text(), StartupFailure::kStartWithDefaults);
         defaults->click();
         QTRY_VERIFY(startup.window());

@@ -108,6 +108,11 @@ private slots:
         QVERIFY(table.loadErrorBar()->isVisible());
         QCOMPARE(table.loadErrorBar()->title(), error);
         QVERIFY(!table.noItemsBar()->isVisible());
+        if (const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            table.resize(900, 300);
+            QVERIFY(QTest::qWaitForWindowExposed(&table));
+            QVERIFY(table.grab().save(dir + "/table_load_error.png"));
+        }
         table.setLoadError(QString());
         QVERIFY(!table.loadErrorBar()->isVisible());
         QVERIFY(table.noItemsBar()->isVisible());
@@ -182,6 +187,8 @@ private slots:
         QVERIFY2(text.contains("SQLite's reason: " + reason), qPrintable(text));
         QCOMPARE(box->buttons().size(), 1);
         QVERIFY(exits.isEmpty());
+        if (const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(box->grab().save(dir + "/database_" + QString(QTest::currentDataTag()).replace(' ', '_') + ".png"));
         box->button(QMessageBox::Close)->click();
         QCOMPARE(exits, QList<int>{1});
 
