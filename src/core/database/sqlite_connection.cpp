@@ -163,13 +163,8 @@ void SqliteConnection::queryEach(const QString& sql, const Params& params, const
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
     bind(stmt, params, sql);
-    // One batch serves every row in turn.
-    RowBatch current(RowBatch::columnsOf(stmt));
-    stepEach(stmt, sql, [&] {
-        current.clear();
-        current.append(stmt);
-        each(current.row(0));
-    });
+    const auto columns = RowBatch::columnsOf(stmt);
+    stepEach(stmt, sql, [&] { each(RowBatch::currentRow(stmt, *columns)); });
 }
 
 void SqliteConnection::queryBatches(const QString& sql, const Params& params, size_t batchRows,
