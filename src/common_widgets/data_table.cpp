@@ -51,6 +51,13 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     _noItems->setVisible(false);
     layout->addWidget(_noItems);
 
+    auto* loadError = new InfoBar(this);
+    loadError->setObjectName(QStringLiteral("dataTableLoadError"));
+    loadError->setSeverity(InfoBar::Severity::error);
+    _loadError = loadError;
+    _loadError->setVisible(false);
+    layout->addWidget(_loadError);
+
     _listView = new QScrollArea(this);
     _listView->setObjectName(QStringLiteral("dataTableListView"));
     _listView->setWidgetResizable(true);
@@ -121,6 +128,12 @@ void DataTable::pressAction(int index) {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     const DataTableAction& action = _options.actions.at(index);
     if (action.onPressed) action.onPressed(QStringList(_state.selectedIds()));
+}
+
+void DataTable::setLoadError(const QString& message) {
+    _loadError->setTitle(message);
+    _loadError->setVisible(!message.isEmpty());
+    if (_drawn) refresh();
 }
 
 QString DataTable::text(const QString& key) const { return dataTable::text(key); }
@@ -196,7 +209,8 @@ void DataTable::refresh() {
         _searchField->showSearchTerm(_state.searchTerm());
         _controller->showState(rows.size(), filtered, sortKeys, _state.sortBy(), _state.sortDirection(), textOf);
         updateChips();
-        _noItems->setVisible(filtered == 0);
+        // A list that failed to load is not an empty one.
+        _noItems->setVisible(filtered == 0 && _loadError->title().isEmpty());
 
         for (int i = 0; i < rows.size(); ++i) {
             DataTableRow* row = rowAt(i);

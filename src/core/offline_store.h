@@ -43,6 +43,9 @@ public:
     const QString table;
     // True while a load replaces the records.
     bool isLoading = false;
+    // Why the last load failed (after its retry), for the screen to show in
+    // place of a list that would look empty; "" once a load succeeds.
+    ObservableState<QString> loadError{QString()};
 
     // The first table load, started by the constructor. Never fails.
     Pending<void> firstLoad() const { return _loaded; }
@@ -184,8 +187,9 @@ private:
                 isLoading = false;
                 return db::DatabaseHelper::close()
                     .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
-                    .catchError([](std::exception_ptr retryError) {
+                    .catchError([this, alive](std::exception_ptr retryError) {
                         logger("Retry failed: " + errorText(retryError), currentStackTrace());
+                        if (*alive) setLoadError(loadErrorText(table, retryError));
                     });
             })
             .finally([this, alive] {
@@ -293,7 +297,24 @@ private:
         isLoading = true;
         this->replaceAll(std::move(read.records));
         isLoading = false;
+        setLoadError(QString());
         logger("Loaded " + QString::number(count) + " items from " + tableName + " table");
+    }
+
+    void setLoadError(const QString& text) {
+        if (loadError() != text) loadError.set(text);
+    }
+
+    // SQLite's own reason, without the statement.
+    static QString loadErrorText(const QString& tableName, const std::exception_ptr& error) {
+        QString reason = errorText(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const db::DatabaseError& e) {
+            reason = e.message();
+        } catch (...) {
+        }
+        return "Could not load the " + tableName + " from the clinic database: " + reason;
     }
 
     static bool isClosedConnection(const std::exception_ptr& error) {

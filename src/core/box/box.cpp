@@ -6,6 +6,7 @@
 
 #include "core/box/box_frame.h"
 #include "utils/logger.h"
+#include "utils/paths.h"
 
 namespace kalvo {
 
@@ -27,6 +28,9 @@ std::function<bool(BoxCompactionStep)>& compactionFault() {
 }
 
 bool injected(BoxCompactionStep step) { return compactionFault() && compactionFault()(step); }
+
+// Boxes hold accounts and sessions: readable by this user alone.
+constexpr QFile::Permissions kFilePermissions = QFile::ReadOwner | QFile::WriteOwner;
 
 bool renameReplacing(const QString& from, const QString& to) {
     // POSIX rename replaces the target in one step.
@@ -52,7 +56,7 @@ QString Box::lockFilePath() const { return pathWith(kLockExtension); }
 std::shared_ptr<Box> Box::open(const QString& name, const QString& folder) {
     QString dir = folder;
     if (dir.endsWith(QLatin1Char('\\'))) dir.chop(1);
-    if (!QDir().mkpath(dir.isEmpty() ? QStringLiteral(".") : dir))
+    if (!paths::makePrivatePath(dir.isEmpty() ? QStringLiteral(".") : dir))
         throw KalvoError("Could not create the folder " + dir + " for box \"" + name + "\".");
 
     // The lock comes first, so a second process never touches the files of a
@@ -77,7 +81,7 @@ std::shared_ptr<Box> Box::open(const QString& name, const QString& folder) {
 
 void Box::openFile() {
     _file = std::make_unique<QFile>(filePath());
-    if (!_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered, kFilePermissions))
         throw KalvoError("Could not open box file " + filePath() + ": " + _file->errorString());
     _end = _file->size();
 }
@@ -236,7 +240,7 @@ void Box::compactNow() {
         QFile::remove(compactPath);
         throw KalvoError(message);
     };
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate, kFilePermissions))
         fail("Could not compact box: " + target.errorString());
     if (!source.open(QIODevice::ReadOnly)) fail("Could not compact box: " + source.errorString());
 
