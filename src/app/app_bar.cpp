@@ -1,11 +1,13 @@
 #include "app/app_bar.h"
 
 #include <QHBoxLayout>
+#include <QToolButton>
 
 #include "app/layout_rules.h"
 #include "app/network_actions.h"
 #include "app/routes.h"
 #include "common_widgets/back_button.h"
+#include "common_widgets/icons.h"
 #include "common_widgets/txt.h"
 #include "services/app_state/launch.h"
 #include "services/localization/localization.h"
@@ -21,6 +23,15 @@ AppBar::AppBar(QWidget* parent) : QWidget(parent) {
     _back = new BackButton(this);
     _back->setObjectName(QStringLiteral("backButton"));
     row->addWidget(_back);
+    _menu = new QToolButton(this);
+    _menu->setObjectName(QStringLiteral("appBarMenuButton"));
+    _menu->setAutoRaise(true);
+    _menu->setFixedSize(40, 40);
+    _menu->setIconSize(QSize(18, 18));
+    _menu->setIcon(Icons::icon(Icons::kMenu));
+    _menu->hide();
+    connect(_menu, &QToolButton::clicked, this, &AppBar::menuRequested);
+    row->addWidget(_menu);
     _title = new Txt(QString(), this);
     _title->setObjectName(QStringLiteral("appBarTitle"));
     _title->setMaxLines(1);
@@ -34,10 +45,8 @@ AppBar::AppBar(QWidget* parent) : QWidget(parent) {
     refresh();
 }
 
-void AppBar::setLeading(QWidget* widget) {
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    widget->setParent(this);
-    row->insertWidget(0, widget);
+void AppBar::setMenuButtonVisible(bool visible) {
+    if (_menu->isVisibleTo(this) != visible) _menu->setVisible(visible);
 }
 
 void AppBar::refresh() {

@@ -1,6 +1,7 @@
 // The app bar over the main screen: the back button while there is history,
-// the current screen's title (or the log-in title while nobody is logged
-// in) and the global actions.
+// the navigation pane's menu button while the pane is minimal, the current
+// screen's title (or the log-in title while nobody is logged in) and the
+// global actions.
 #pragma once
 
 #include <QWidget>
@@ -21,12 +22,17 @@ public:
     void refresh();
 
     QToolButton* backButton() const { return _back; }
+    QToolButton* menuButton() const { return _menu; }
     Txt* title() const { return _title; }
-    // Extra leading control (the pane's menu button in its minimal form).
-    void setLeading(QWidget* widget);
+    // The pane's menu button stands here while the pane is minimal.
+    void setMenuButtonVisible(bool visible);
+
+signals:
+    void menuRequested();
 
 private:
     QToolButton* _back;
+    QToolButton* _menu;
     Txt* _title;
     NetworkActions* _actions;
 };

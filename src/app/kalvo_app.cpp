@@ -49,6 +49,9 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _appBar = new AppBar(_mainScreen);
+    connect(_appBar, &AppBar::menuRequested, this, [this] {
+        if (_pane) _pane->openMenu();
+    });
     column->addWidget(_appBar);
     _body = new QWidget(_mainScreen);
     _body->setObjectName(QStringLiteral("mainContent"));
@@ -167,6 +170,8 @@ void KalvoApp::layoutFrame() {
     const bool minimal = mode == PaneMode::minimal;
     if (routes().compactPane() != minimal) routes().compactPane.set(minimal);
     if (_pane) _pane->setBottomRoom(routes().compactPane() ? LayoutRules::kBottomBarRoom : 0);
+    // The minimal pane has no strip of its own for its menu button.
+    _appBar->setMenuButtonVisible(_pane && minimal);
 
     // The main screen always fills the frame; the panel lies over it.
     _mainScreen->setGeometry(0, 0, width(), height());

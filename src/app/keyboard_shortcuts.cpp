@@ -44,6 +44,13 @@ void run(const std::function<void()>& opener) {
 // Creating and saving records is for a logged-in user on a screen open to them.
 bool mayChangeRecords() { return launch().loggedIn() && routes().currentRoute().enabled; }
 
+// A popup (menu, suggestion list, flyout) or a modal dialog (the image viewer
+// among them) takes Esc for itself; the front panel and its unsaved edits
+// stay.
+bool escapeBelongsToSomethingAbove() {
+    return QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
+}
+
 }  // namespace
 
 void KeyboardShortcuts::initialize(QWidget* context) {
@@ -80,7 +87,7 @@ bool KeyboardShortcuts::handle(const QKeyEvent& event, QWidget* context) {
             default: break;
         }
     }
-    if (event.key() == Qt::Key_Escape && !routes().panels().isEmpty()) {
+    if (event.key() == Qt::Key_Escape && !routes().panels().isEmpty() && !escapeBelongsToSomethingAbove()) {
         routes().closePanel(routes().panels().last()->recordId());
         return true;
     }

@@ -1,7 +1,8 @@
 // The keys that work anywhere in the window: Control+1 to Control+4 make one
 // of the first four main screens current, Control+N opens a new record of
 // the current screen's kind, Control+S stores the front panel's record,
-// Control+F moves to the search field and Esc closes the front panel. The
+// Control+F moves to the search field and Esc closes the front panel unless
+// a popup, menu, suggestion list or modal dialog is open to take it. The
 // new-record and save keys act only while someone is logged in and the
 // current screen is enabled for them. A handled key still reaches the
 // focused control.

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/navigation_menu.h"
 #include "app/route_screen.h"
 #include "app/routes.h"
 #include "common_widgets/app_logo.h"
@@ -40,6 +41,12 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     _paneColumn = new QVBoxLayout(_pane);
     _paneColumn->setContentsMargins(4, 4, 4, 4);
     _paneColumn->setSpacing(2);
+    _menuButton = makeItem(_pane);
+    _menuButton->setObjectName(QStringLiteral("paneMenuButton"));
+    _menuButton->setCheckable(false);
+    _menuButton->setIcon(Icons::icon(Icons::kMenu));
+    connect(_menuButton, &QToolButton::clicked, this, &NavigationPane::openMenu);
+    _paneColumn->addWidget(_menuButton);
     _logo = new AppLogo(_pane);
     _paneColumn->addWidget(_logo);
     _user = new CurrentUser(_pane);
@@ -49,6 +56,8 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     _userIcon->setObjectName(QStringLiteral("currentUserIcon"));
     _userIcon->setCheckable(false);
     _userIcon->setIcon(Icons::icon(Icons::kContact));
+    // The user's section is in the menu.
+    connect(_userIcon, &QToolButton::clicked, this, &NavigationPane::openMenu);
     _paneColumn->addWidget(_userIcon);
     _items = new QWidget(_pane);
     _itemColumn = new QVBoxLayout(_items);
@@ -88,6 +97,9 @@ void NavigationPane::setMode(PaneMode mode) {
     // The user section needs the open pane's room; the icon stands in for it.
     _user->setVisible(mode == PaneMode::open);
     _userIcon->setVisible(mode != PaneMode::open);
+    _menuButton->setVisible(mode == PaneMode::compact);
+    // The open pane shows all the menu would.
+    if (mode == PaneMode::open && _menu) _menu->close();
     applyModeToItems();
     if (changed) emit modeChanged(mode);
 }
@@ -105,6 +117,33 @@ void NavigationPane::setBottomRoom(int room) {
     _contentColumn->setContentsMargins(0, 0, 0, room);
 }
 
+NavigationMenu* NavigationPane::menu() const { return _menu.data(); }
+
+void NavigationPane::openMenu() {
+    if (_menu) _menu->close();
+    _menu = new NavigationMenu(this);
+    _menu->openOver(QRect(mapToGlobal(QPoint(0, 0)), size()), layoutDirection() == Qt::RightToLeft);
+}
+
+QToolButton* NavigationPane::makeRouteItem(size_t index, const QString& nameSuffix, QWidget* parent) {
+    const auto& table = routes().allRoutes();
+    const std::shared_ptr<Route> chosen = table.at(index);
+    QToolButton* item = makeItem(parent);
+    item->setObjectName(chosen->identifier + nameSuffix);
+    item->setText(chosen->title);
+    item->setToolTip(chosen->title);
+    item->setIcon(Icons::icon(chosen->enabled ? chosen->icon : Icons::kLock));
+    item->setEnabled(chosen->enabled);
+    item->setChecked(static_cast<int>(index) == routes().currentIndex());
+    connect(item, &QToolButton::clicked, item, [chosen] {
+        if (!chosen->enabled) return;
+        // navigate compares by identity: hand it the table's own route
+        // when the table was not rebuilt meanwhile.
+        if (const Route* same = routes().getByIdentifier(chosen->identifier)) routes().navigate(*same);
+    });
+    return item;
+}
+
 void NavigationPane::refresh() {
     _footer->setVisible(localSettings().lanMode == QLatin1String("client"));
     rebuildItems();
@@ -116,26 +155,9 @@ void NavigationPane::rebuildItems() {
         delete entry->widget();
         delete entry;
     }
-    const int current = routes().currentIndex();
-    const auto& table = routes().allRoutes();
-    for (size_t i = 0; i < table.size(); ++i) {
-        const Route& route = *table[i];
-        QToolButton* item = makeItem(_items);
-        item->setObjectName(route.identifier + QStringLiteral("_screen_button"));
-        item->setText(route.title);
-        item->setToolTip(route.title);
-        item->setIcon(Icons::icon(route.enabled ? route.icon : Icons::kLock));
-        item->setEnabled(route.enabled);
-        item->setChecked(static_cast<int>(i) == current);
-        std::shared_ptr<Route> chosen = table[i];
-        connect(item, &QToolButton::clicked, this, [chosen] {
-            if (!chosen->enabled) return;
-            // navigate compares by identity: hand it the table's own route
-            // when the table was not rebuilt meanwhile.
-            if (const Route* same = routes().getByIdentifier(chosen->identifier)) routes().navigate(*same);
-        });
-        _itemColumn->addWidget(item);
-    }
+    const size_t count = routes().allRoutes().size();
+    for (size_t i = 0; i < count; ++i)
+        _itemColumn->addWidget(makeRouteItem(i, QStringLiteral("_screen_button"), _items));
     applyModeToItems();
 }
 

@@ -75,9 +75,17 @@ void PanelBottomControls::refresh(const State& s) {
     applyButtonStyle(_archive, base);
 
     _save->setText(txt(QStringLiteral("save")));
-    QColor faded = greyButtonStyle().background;
-    faded.setAlphaF(0.25f);
-    applyButtonStyle(_save, base.withBackground(s.modified ? accentBlue().normal : faded));
+    ButtonStyle save = base.withBackground(accentBlue().normal);
+    if (!s.modified) {
+        // Nothing to save: a faint grey. On a dark surface the white label
+        // would still read as a live button, so it fades as well.
+        QColor faded = greyButtonStyle().background;
+        faded.setAlphaF(0.25f);
+        save.background = faded;
+        if (Theme::isDark()) save.foreground.setAlphaF(0.35f);
+    }
+    _save->setIcon(Icons::icon(QStringLiteral("save"), save.foreground));
+    applyButtonStyle(_save, save);
 
     _cancel->setText(txt(s.modified ? QStringLiteral("cancel") : QStringLiteral("close")));
     applyButtonStyle(_cancel, base.withBackground(s.modified ? accentOrange().normal : greyButtonStyle().background));

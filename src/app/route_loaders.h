@@ -1,5 +1,6 @@
-// What selecting a main screen reloads. The stores and the statistics
-// controller fill these in at start-up; tests put recording fakes here.
+// What selecting a main screen reloads. The program fills these in with the
+// stores' loads before start-up (installKalvoServices); a slot left empty
+// does nothing. Tests put recording fakes here.
 #pragma once
 
 #include <functional>

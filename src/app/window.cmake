@@ -25,6 +25,7 @@ list(APPEND KALVO_UI_SOURCES
   app/bottom_nav_bar.cpp app/bottom_nav_bar.h
   app/app_bar.cpp app/app_bar.h
   app/navigation_pane.cpp app/navigation_pane.h
+  app/navigation_menu.cpp app/navigation_menu.h
   app/kalvo_app.cpp app/kalvo_app.h
   app/kalvo_services.cpp app/kalvo_services.h
 )

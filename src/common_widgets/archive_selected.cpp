@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/button_styles.h"
-#include "common_widgets/data_table_support.h"
 #include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
+#include "services/localization/localization.h"
 
 namespace kalvo {
 
@@ -23,7 +23,7 @@ DataTableAction archiveSelected(DataTableArchiving store) {
     DataTableAction action;
     action.icon = Icons::icon(QStringLiteral("archive"));
     action.child = [](QWidget* parent) {
-        auto* label = new QLabel(dataTable::text(QStringLiteral("archiveSelected")), parent);
+        auto* label = new QLabel(txt(QStringLiteral("archiveSelected")), parent);
         label->setObjectName(QStringLiteral("archiveSelected"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         ArchiveSelectedFlyout::instance().setAnchor(label);
@@ -62,7 +62,7 @@ void ArchiveSelectedFlyout::open(const QStringList& ids, const DataTableArchivin
     layout->setSpacing(10);
 
     auto* question = new QLabel(
-        dataTable::text(QStringLiteral("sureArchiveSelected")) + QStringLiteral(" (") + QString::number(ids.size()) + ')',
+        txt(QStringLiteral("sureArchiveSelected")) + QStringLiteral(" (") + QString::number(ids.size()) + ')',
         content);
     question->setObjectName(QStringLiteral("archiveSelectedQuestion"));
     question->setWordWrap(true);
@@ -70,12 +70,12 @@ void ArchiveSelectedFlyout::open(const QStringList& ids, const DataTableArchivin
 
     auto* buttons = new QHBoxLayout;
     auto* confirm = new QPushButton(Icons::icon(QStringLiteral("archive"), Qt::white),
-                                    dataTable::text(QStringLiteral("archive")), content);
+                                    txt(QStringLiteral("archive")), content);
     confirm->setObjectName(QStringLiteral("archiveSelectedConfirm"));
     applyButtonStyle(confirm, filledButtonStyle());
     // The dialogs' close button: grey, a dismiss icon and the text of "cancel".
     auto* cancel = new QPushButton(Icons::icon(QStringLiteral("dismiss"), Qt::white),
-                                   dataTable::text(QStringLiteral("cancel")), content);
+                                   txt(QStringLiteral("cancel")), content);
     cancel->setObjectName(QStringLiteral("cancel"));
     applyButtonStyle(cancel, greyButtonStyle());
     buttons->addWidget(confirm);

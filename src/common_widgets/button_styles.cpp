@@ -2,12 +2,15 @@
 
 #include <QAbstractButton>
 
+#include "common_widgets/theme.h"
 #include "utils/colors.h"
 
 namespace kalvo {
 
 const ButtonStyle& greyButtonStyle() {
-    static const ButtonStyle style{QColor::fromRgba(0xFF323130), Qt::white};
+    static ButtonStyle style{QColor::fromRgba(0xFF323130), Qt::white};
+    // Read at every call: the theme can change while the program runs.
+    style.background = Theme::colors().neutralButton;
     return style;
 }
 
@@ -31,7 +34,7 @@ void applyButtonStyle(QAbstractButton* button, const ButtonStyle& style) {
     QColor disabled = style.background;
     disabled.setAlphaF(disabled.alphaF() * 0.4f);
     QColor disabledText = style.foreground;
-    disabledText.setAlphaF(0.6f);
+    disabledText.setAlphaF(Theme::isDark() ? 0.35f : 0.6f);
     const QString font = style.fontSize > 0 ? QStringLiteral("font-size: %1px;").arg(style.fontSize) : QString();
     button->setStyleSheet(
         QStringLiteral("QAbstractButton { background: %1; color: %2; border: none; border-radius: %3px;"

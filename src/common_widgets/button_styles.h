@@ -26,7 +26,8 @@ struct ButtonStyle {
     }
 };
 
-// Neutral dark grey with white text; one style for the whole run.
+// Neutral dark grey with white text; one style for the whole run, whose
+// grey is the theme's (a lighter one in the dark theme).
 const ButtonStyle& greyButtonStyle();
 // The red accent with white text; one style for the whole run.
 const ButtonStyle& dangerButtonStyle();
@@ -34,7 +35,8 @@ const ButtonStyle& dangerButtonStyle();
 ButtonStyle filledButtonStyle();
 
 // Gives the button the style's colours, with lighter hover and darker
-// pressed shades and a faded disabled state.
+// pressed shades and a faded disabled state (fainter text in the dark
+// theme, where half-white text still reads as enabled).
 void applyButtonStyle(QAbstractButton* button, const ButtonStyle& style);
 
 }  // namespace kalvo

@@ -17,6 +17,5 @@ list(APPEND KALVO_UI_SOURCES
   common_widgets/data_table_pill.cpp common_widgets/data_table_pill.h
   common_widgets/data_table_row.cpp common_widgets/data_table_row.h
   common_widgets/data_table_search_field.cpp common_widgets/data_table_search_field.h
-  common_widgets/data_table_support.cpp common_widgets/data_table_support.h
   common_widgets/data_table_title_cell.cpp common_widgets/data_table_title_cell.h
 )

@@ -19,9 +19,9 @@
 #include "common_widgets/data_table_pill.h"
 #include "common_widgets/data_table_row.h"
 #include "common_widgets/data_table_search_field.h"
-#include "common_widgets/data_table_support.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
+#include "services/localization/localization.h"
 
 namespace kalvo {
 
@@ -46,7 +46,7 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     auto* noItems = new InfoBar(this);
     noItems->setObjectName(QStringLiteral("dataTableNoItems"));
     noItems->setSeverity(InfoBar::Severity::warning);
-    noItems->setTitle(text(QStringLiteral("noItemsFound")));
+    noItems->setTitle(txt(QStringLiteral("noItemsFound")));
     _noItems = noItems;
     _noItems->setVisible(false);
     layout->addWidget(_noItems);
@@ -136,8 +136,6 @@ void DataTable::setLoadError(const QString& message) {
     if (_drawn) refresh();
 }
 
-QString DataTable::text(const QString& key) const { return dataTable::text(key); }
-
 bool DataTable::anyPanelOpen() const { return _hooks.anyPanelOpen && _hooks.anyPanelOpen(); }
 
 bool DataTable::panelOpenFor(const QString& id) const { return _hooks.panelOpenFor && _hooks.panelOpenFor(id); }
@@ -204,10 +202,9 @@ void DataTable::refresh() {
         sortKeys += _state.nonNullLabels();
         const qsizetype filtered = _state.filteredCount();
         const QList<const DataTableItem*> rows = _state.sortedItems();
-        const auto textOf = [this](const QString& key) { return text(key); };
 
         _searchField->showSearchTerm(_state.searchTerm());
-        _controller->showState(rows.size(), filtered, sortKeys, _state.sortBy(), _state.sortDirection(), textOf);
+        _controller->showState(rows.size(), filtered, sortKeys, _state.sortBy(), _state.sortDirection());
         updateChips();
         // A list that failed to load is not an empty one.
         _noItems->setVisible(filtered == 0 && _loadError->title().isEmpty());
@@ -215,12 +212,12 @@ void DataTable::refresh() {
         for (int i = 0; i < rows.size(); ++i) {
             DataTableRow* row = rowAt(i);
             const DataTableItem& item = *rows.at(i);
-            row->showItem(item, _state.isSelected(item.id), _options.compact, labels, _state.searchTerm(), textOf);
+            row->showItem(item, _state.isSelected(item.id), _options.compact, labels, _state.searchTerm());
             row->setVisible(true);
         }
         for (qsizetype i = rows.size(); i < _rows.size(); ++i) _rows.at(i)->setVisible(false);
 
-        _pagination->showState(_state.page(), _state.pageCount(), _state.perPage(), textOf);
+        _pagination->showState(_state.page(), _state.pageCount(), _state.perPage());
     } while (_refreshAgain);
     _refreshing = false;
 }
@@ -249,13 +246,13 @@ QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
     // A record being edited in a panel is archived or restored from there.
     if (!panelOpenFor(id)) {
         if (archived) {
-            QAction* restore = menu->addAction(Icons::icon(QStringLiteral("restore")), text(QStringLiteral("restore")));
+            QAction* restore = menu->addAction(Icons::icon(QStringLiteral("restore")), txt(QStringLiteral("restore")));
             restore->setObjectName(QStringLiteral("restore"));
             connect(restore, &QAction::triggered, this, [this, id] {
                 if (_options.store.unarchive) showArchivingFailure(this, _options.store.unarchive(id));
             });
         } else {
-            QAction* archive = menu->addAction(Icons::icon(QStringLiteral("archive")), text(QStringLiteral("archive")));
+            QAction* archive = menu->addAction(Icons::icon(QStringLiteral("archive")), txt(QStringLiteral("archive")));
             archive->setObjectName(QStringLiteral("archive"));
             connect(archive, &QAction::triggered, this, [this, id] {
                 if (_options.store.archive) showArchivingFailure(this, _options.store.archive(id));

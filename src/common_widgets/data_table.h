@@ -114,7 +114,6 @@ private:
     void watchWindow();
     DataTableRow* rowAt(int index);
     void openRowMenu(const QString& id, QWidget* anchor);
-    QString text(const QString& key) const;
     bool anyPanelOpen() const;
     bool panelOpenFor(const QString& id) const;
     int windowWidth() const;

@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "common_widgets/data_table_support.h"
 #include "common_widgets/icons.h"
+#include "services/localization/localization.h"
 #include "utils/colors.h"
 
 namespace kalvo {
@@ -68,9 +68,9 @@ DataTableListController::DataTableListController(QWidget* parent) : QWidget(pare
     layout->addWidget(_direction);
 }
 
-void DataTableListController::rebuildSortEntries(const QStringList& sortKeys,
-                                                 const std::function<QString(const QString&)>& text) {
+void DataTableListController::rebuildSortEntries(const QStringList& sortKeys) {
     _sortKeys = sortKeys;
+    _sortLanguage = kalvo::locale().currentIndex();
     _sortKeysBuilt = true;
     for (auto* chip : _chipButtons) chip->deleteLater();
     _chipButtons.clear();
@@ -82,7 +82,7 @@ void DataTableListController::rebuildSortEntries(const QStringList& sortKeys,
         const qint64 value = i - 1;
         auto* chip = new QToolButton(_chips);
         chip->setObjectName(QStringLiteral("dataTableSortChip_") + sortKeys.at(i));
-        chip->setText(text(sortKeys.at(i)));
+        chip->setText(txt(sortKeys.at(i)));
         chip->setCheckable(true);
         chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         chip->setStyleSheet(kChipStyle);
@@ -97,18 +97,19 @@ void DataTableListController::rebuildSortEntries(const QStringList& sortKeys,
         _chipButtons.push_back(chip);
 
         const QSignalBlocker block(_sortBox);
-        const QString entry = i == 0 ? text(sortKeys.at(i))
-                                     : text(QStringLiteral("by")) + QLatin1Char(' ') + text(sortKeys.at(i));
+        const QString entry = i == 0 ? txt(sortKeys.at(i))
+                                     : txt(QStringLiteral("by")) + QLatin1Char(' ') + txt(sortKeys.at(i));
         _sortBox->addItem(entry, QVariant::fromValue<qint64>(value));
     }
 }
 
 void DataTableListController::showState(qsizetype rowsShown, qsizetype filteredCount, const QStringList& sortKeys,
-                                        qint64 sortBy, qint64 sortDirection,
-                                        const std::function<QString(const QString&)>& text) {
-    _count->setText(text(QStringLiteral("showing")) + QLatin1Char(' ') + QString::number(rowsShown) +
+                                        qint64 sortBy, qint64 sortDirection) {
+    _count->setText(txt(QStringLiteral("showing")) + QLatin1Char(' ') + QString::number(rowsShown) +
                     QLatin1Char('/') + QString::number(filteredCount));
-    if (!_sortKeysBuilt || sortKeys != _sortKeys) rebuildSortEntries(sortKeys, text);
+    // Built again for new keys or in a new language.
+    if (!_sortKeysBuilt || sortKeys != _sortKeys || _sortLanguage != kalvo::locale().currentIndex())
+        rebuildSortEntries(sortKeys);
     _sortBy = sortBy;
 
     for (qsizetype i = 0; i < _chipButtons.size(); ++i) {

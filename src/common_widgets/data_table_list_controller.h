@@ -23,7 +23,7 @@ public:
     // sortKeys: the title sort's key followed by the sortable label keys;
     // the entry at position i sorts by i - 1 (the title sort is -1).
     void showState(qsizetype rowsShown, qsizetype filteredCount, const QStringList& sortKeys, qint64 sortBy,
-                   qint64 sortDirection, const std::function<QString(const QString&)>& text);
+                   qint64 sortDirection);
     void setChipsVisible(bool visible);
 
     QLabel* countLabel() const { return _count; }
@@ -37,7 +37,7 @@ signals:
     void directionToggled();
 
 private:
-    void rebuildSortEntries(const QStringList& sortKeys, const std::function<QString(const QString&)>& text);
+    void rebuildSortEntries(const QStringList& sortKeys);
 
     QLabel* _count;
     QWidget* _chips;
@@ -47,6 +47,7 @@ private:
     QToolButton* _direction;
     QStringList _sortKeys;
     bool _sortKeysBuilt = false;
+    int _sortLanguage = -1;
     qint64 _sortBy = -1;
 };
 

@@ -7,8 +7,8 @@
 #include <QToolButton>
 
 #include "common_widgets/data_table_state.h"
-#include "common_widgets/data_table_support.h"
 #include "common_widgets/icons.h"
+#include "services/localization/localization.h"
 
 namespace kalvo {
 
@@ -47,23 +47,24 @@ DataTablePagination::DataTablePagination(QWidget* parent) : QWidget(parent) {
     layout->addStretch(1);
 }
 
-void DataTablePagination::showState(qint64 page, qint64 pageCount, qint64 perPage,
-                                    const std::function<QString(const QString&)>& text) {
+void DataTablePagination::showState(qint64 page, qint64 pageCount, qint64 perPage) {
     if (pageCount <= 1) {
         setVisible(false);
         return;
     }
-    if (!_sizesBuilt) {
+    // Built again in a new language.
+    if (_sizesLanguage != kalvo::locale().currentIndex()) {
         const QSignalBlocker block(_pageSize);
+        _pageSize->clear();
         for (qint64 size : DataTableState::pageSizes())
-            _pageSize->addItem(text(QStringLiteral("show")) + QLatin1Char(' ') + QString::number(size),
+            _pageSize->addItem(txt(QStringLiteral("show")) + QLatin1Char(' ') + QString::number(size),
                                QVariant::fromValue<qint64>(size));
-        _sizesBuilt = true;
+        _sizesLanguage = kalvo::locale().currentIndex();
     }
     _previous->setEnabled(page >= 1);
     _next->setEnabled(page + 1 < pageCount);
-    _pageText->setText(text(QStringLiteral("page")) + QLatin1Char(' ') + QString::number(page + 1) + QLatin1Char(' ') +
-                       text(QStringLiteral("of")) + QLatin1Char(' ') + QString::number(pageCount));
+    _pageText->setText(txt(QStringLiteral("page")) + QLatin1Char(' ') + QString::number(page + 1) + QLatin1Char(' ') +
+                       txt(QStringLiteral("of")) + QLatin1Char(' ') + QString::number(pageCount));
     {
         const QSignalBlocker block(_pageSize);
         _pageSize->setCurrentIndex(_pageSize->findData(QVariant::fromValue<qint64>(perPage)));

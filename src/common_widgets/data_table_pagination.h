@@ -16,7 +16,7 @@ class DataTablePagination : public QWidget {
 public:
     explicit DataTablePagination(QWidget* parent = nullptr);
 
-    void showState(qint64 page, qint64 pageCount, qint64 perPage, const std::function<QString(const QString&)>& text);
+    void showState(qint64 page, qint64 pageCount, qint64 perPage);
 
     QToolButton* previousButton() const { return _previous; }
     QToolButton* nextButton() const { return _next; }
@@ -36,7 +36,7 @@ private:
     QLabel* _pageText;
     QToolButton* _next;
     QComboBox* _pageSize;
-    bool _sizesBuilt = false;
+    int _sizesLanguage = -1;  // the language the page sizes were written in
 };
 
 }  // namespace kalvo

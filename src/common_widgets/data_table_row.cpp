@@ -10,9 +10,9 @@
 #include <QToolButton>
 
 #include "common_widgets/data_table_pill.h"
-#include "common_widgets/data_table_support.h"
-#include "common_widgets/icons.h"
 #include "common_widgets/data_table_title_cell.h"
+#include "common_widgets/icons.h"
+#include "services/localization/localization.h"
 #include "utils/colors.h"
 
 namespace kalvo {
@@ -134,7 +134,7 @@ QList<DataTablePill*> DataTableRow::visiblePills() const {
 }
 
 void DataTableRow::showItem(const DataTableItem& item, bool selected, bool compact, const QStringList& labelKeys,
-                            const QString& searchTerm, const std::function<QString(const QString&)>& labelText) {
+                            const QString& searchTerm) {
     const bool newRecord = item.id != _id;
     _id = item.id;
     _selected = selected;
@@ -165,7 +165,7 @@ void DataTableRow::showItem(const DataTableItem& item, bool selected, bool compa
         const QColor color = palette.at(((shown - 1) % 7 + 7) % 7).normal;
         const bool active = term == value->toLower();
         DataTablePill* pill = pillAt(shown);
-        pill->setPill(active, color, key, labelText(key), *value);
+        pill->setPill(active, color, key, txt(key), *value);
         pill->setVisible(true);
         ++shown;
     }

@@ -29,9 +29,9 @@ public:
     DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& titleCell, QWidget* parent = nullptr);
 
     // labelKeys: the table's label cache, in order; pills show for those the
-    // record has a value for. labelText translates a key.
+    // record has a value for, each under the text of its key.
     void showItem(const DataTableItem& item, bool selected, bool compact, const QStringList& labelKeys,
-                  const QString& searchTerm, const std::function<QString(const QString&)>& labelText);
+                  const QString& searchTerm);
 
     const QString& id() const { return _id; }
     QCheckBox* checkBox() const { return _checkBox; }

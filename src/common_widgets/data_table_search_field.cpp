@@ -1,6 +1,6 @@
 #include "common_widgets/data_table_search_field.h"
 
-#include "common_widgets/data_table_support.h"
+#include "services/localization/localization.h"
 
 namespace kalvo {
 
@@ -17,8 +17,8 @@ DataTableSearchField::DataTableSearchField(std::function<void(const QString&)> o
 
 void DataTableSearchField::showSearchTerm(const QString& searchTerm) {
     const QString placeholder = searchTerm.isEmpty()
-                                    ? QStringLiteral("🔍 ") + dataTable::text(QStringLiteral("searchPlaceholder"))
-                                    : dataTable::text(QStringLiteral("filter")) + QStringLiteral(": ") + searchTerm;
+                                    ? QStringLiteral("🔍 ") + txt(QStringLiteral("searchPlaceholder"))
+                                    : txt(QStringLiteral("filter")) + QStringLiteral(": ") + searchTerm;
     if (placeholderText() != placeholder) setPlaceholderText(placeholder);
 }
 

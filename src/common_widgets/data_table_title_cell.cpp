@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "common_widgets/data_table_support.h"
 #include "common_widgets/icons.h"
 #include "utils/colors.h"
 

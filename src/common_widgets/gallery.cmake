@@ -1,6 +1,5 @@
 # The photo grid gallery and the pulsing border of the viewer's play button.
 list(APPEND KALVO_UI_SOURCES
-  common_widgets/ui_text.h
   common_widgets/border_color_transition.cpp common_widgets/border_color_transition.h
   common_widgets/gallery_tile.cpp common_widgets/gallery_tile.h
   common_widgets/grid_gallery.cpp common_widgets/grid_gallery.h

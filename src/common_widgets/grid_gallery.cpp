@@ -10,7 +10,7 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/slideshow/easy_image_provider.h"
 #include "common_widgets/slideshow/image_viewer.h"
-#include "common_widgets/ui_text.h"
+#include "services/localization/localization.h"
 #include "services/photo_files.h"
 
 namespace kalvo {
@@ -92,7 +92,7 @@ void GridGallery::remember(const ImageSource& source) {
 bool GridGallery::isStillShown() const { return isVisible(); }
 
 Pending<void> GridGallery::openSingleImage(const QString& name) {
-    QPointer<ContentDialog> loading = showLoadingBlockingDialog(this, uiText(QStringLiteral("gettingImages")));
+    QPointer<ContentDialog> loading = showLoadingBlockingDialog(this, txt(QStringLiteral("gettingImages")));
     QPointer<GridGallery> self(this);
     return getImage(_parameters.rowId, name, false)
         .finally([loading] {
@@ -108,7 +108,7 @@ Pending<void> GridGallery::openSingleImage(const QString& name) {
 }
 
 Pending<void> GridGallery::openSlideShow(const QString& startName) {
-    QPointer<ContentDialog> loading = showLoadingBlockingDialog(this, uiText(QStringLiteral("gettingImages")));
+    QPointer<ContentDialog> loading = showLoadingBlockingDialog(this, txt(QStringLiteral("gettingImages")));
     QPointer<GridGallery> self(this);
     const QStringList order = slideshowOrder(_parameters.names, startName);
     auto images = std::make_shared<QList<ImageSource>>(order.size());

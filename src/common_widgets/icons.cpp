@@ -56,6 +56,7 @@ constexpr IconEntry kTable[] = {
     {"refresh", 0xE72C, "refresh"},
     {"search", 0xE721, "search"},
     {"more", 0xE712, "more"},
+    {"menu", 0xE700, "menu"},
     {"sortUp", 0, "sort_up"},
     {"sortDown", 0, "sort_down"},
     {"play", 0xE768, "play"},

@@ -22,6 +22,8 @@ public:
     static constexpr char16_t kSettings = 0xE713;
     static constexpr char16_t kLock = 0xE72E;
     static constexpr char16_t kContact = 0xE77B;
+    // The navigation pane's menu button.
+    static constexpr char16_t kMenu = 0xE700;
 
     // The icon of a name in the table, tinted with `color` (the theme's icon
     // colour when invalid); a null icon for an unknown name.

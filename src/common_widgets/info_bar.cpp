@@ -1,8 +1,9 @@
 #include "common_widgets/info_bar.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolButton>
 
 #include "common_widgets/icons.h"
@@ -12,6 +13,8 @@
 namespace kalvo {
 
 namespace {
+
+constexpr int kSpacing = 10;
 
 QColor severityColor(InfoBar::Severity s) {
     switch (s) {
@@ -37,27 +40,68 @@ QString severityIcon(InfoBar::Severity s) {
 
 InfoBar::InfoBar(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("infoBar"));
-    auto* row = new QHBoxLayout(this);
+    // Extra height in a column goes elsewhere, not into blank bar.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     row->setContentsMargins(12, 8, 8, 8);
-    row->setSpacing(10);
+    row->setSpacing(kSpacing);
     _icon = new QLabel(this);
     _title = new QLabel(this);
+    _title->setObjectName(QStringLiteral("infoBarTitle"));
     QFont bold = _title->font();
     bold.setBold(true);
     _title->setFont(bold);
     _message = new QLabel(this);
+    _message->setObjectName(QStringLiteral("infoBarMessage"));
     _message->setWordWrap(true);
+    _message->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     _close = new QToolButton(this);
     _close->setObjectName(QStringLiteral("infoBarClose"));
     _close->setAutoRaise(true);
     _close->setIcon(Icons::icon(QStringLiteral("dismiss")));
     _close->hide();
     connect(_close, &QToolButton::clicked, this, &InfoBar::closeRequested);
+    _text = new QBoxLayout(QBoxLayout::LeftToRight);
+    _text->setSpacing(kSpacing);
+    _text->addWidget(_title, 0, Qt::AlignTop);
+    _text->addWidget(_message, 1);
     row->addWidget(_icon, 0, Qt::AlignTop);
-    row->addWidget(_title, 0, Qt::AlignTop);
-    row->addWidget(_message, 1);
+    row->addLayout(_text, 1);
     row->addWidget(_close, 0, Qt::AlignTop);
     refreshIcon();
+}
+
+bool InfoBar::isStacked() const { return _text->direction() == QBoxLayout::TopToBottom; }
+
+void InfoBar::arrangeText() {
+    // The room the title and message share: the bar less its margins, the
+    // icon and the close button.
+    const QMargins m = layout()->contentsMargins();
+    int room = width() - m.left() - m.right() - _icon->sizeHint().width() - kSpacing;
+    if (_close->isVisibleTo(this)) room -= _close->sizeHint().width() + kSpacing;
+    const bool both = !_title->text().isEmpty() && !_message->text().isEmpty();
+    const int oneLine = _title->sizeHint().width() + kSpacing +
+                        _message->fontMetrics().horizontalAdvance(_message->text()) + 2 * _message->margin() + 1;
+    const QBoxLayout::Direction direction =
+        both && oneLine > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (_text->direction() == direction) return;
+    _text->setDirection(direction);
+    _text->setSpacing(direction == QBoxLayout::TopToBottom ? 4 : kSpacing);
+    // The title keeps to its own size in a row and to the top left in a column.
+    _text->setAlignment(_title, direction == QBoxLayout::TopToBottom ? Qt::AlignLeading | Qt::AlignTop : Qt::AlignTop);
+}
+
+QSize InfoBar::sizeHint() const {
+    QSize size = QFrame::sizeHint();
+    if (width() > 0 && hasHeightForWidth()) size.setHeight(heightForWidth(width()));
+    return size;
+}
+
+void InfoBar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    arrangeText();
+    // The height the text needs follows the width.
+    if (event->size().width() != event->oldSize().width()) updateGeometry();
 }
 
 void InfoBar::setSeverity(Severity severity) {
@@ -69,11 +113,18 @@ void InfoBar::setSeverity(Severity severity) {
 void InfoBar::setTitle(const QString& title) {
     _title->setText(title);
     _title->setVisible(!title.isEmpty());
+    arrangeText();
 }
 
-void InfoBar::setMessage(const QString& message) { _message->setText(message); }
+void InfoBar::setMessage(const QString& message) {
+    _message->setText(message);
+    arrangeText();
+}
 
-void InfoBar::setClosable(bool closable) { _close->setVisible(closable); }
+void InfoBar::setClosable(bool closable) {
+    _close->setVisible(closable);
+    arrangeText();
+}
 
 QString InfoBar::title() const { return _title->text(); }
 

@@ -1,9 +1,12 @@
 // An inline message bar: a severity icon, a bold title and a message on a
-// tinted background, with an optional close button.
+// tinted background, with an optional close button. The message stands
+// beside the title while both fit on one line, and under it, across the
+// bar's whole width, once they do not.
 #pragma once
 
 #include <QFrame>
 
+class QBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -23,20 +26,27 @@ public:
     void setClosable(bool closable);
     QString title() const;
     QString message() const;
+    // True while the message stands under the title.
+    bool isStacked() const;
+    // As high as its text needs at its present width, never higher.
+    QSize sizeHint() const override;
 
 signals:
     void closeRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refreshIcon();
+    void arrangeText();
 
     Severity _severity = Severity::info;
     QLabel* _icon;
     QLabel* _title;
     QLabel* _message;
+    QBoxLayout* _text;
     QToolButton* _close;
 };
 

@@ -39,6 +39,7 @@ list(APPEND KALVO_UI_RESOURCE_FILES
   ${PROJECT_SOURCE_DIR}/assets/icons/home.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/info.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/lock.svg
+  ${PROJECT_SOURCE_DIR}/assets/icons/menu.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/money.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/more.svg
   ${PROJECT_SOURCE_DIR}/assets/icons/people.svg

@@ -21,6 +21,7 @@ ThemeColors Theme::colorsFor(ThemeMode mode) {
         c.border = QColor(0x48, 0x46, 0x44);
         c.icon = QColor(0xE1, 0xDF, 0xDD);
         c.acrylicTint = QColor(0x2C, 0x2C, 0x2C);
+        c.neutralButton = QColor(0x60, 0x5E, 0x5C);
         c.barrier = QColor(0, 0, 0);
         c.shadow = QColor(0, 0, 0, 120);
     } else {
@@ -32,6 +33,7 @@ ThemeColors Theme::colorsFor(ThemeMode mode) {
         c.border = QColor(0xC8, 0xC6, 0xC4);
         c.icon = QColor(0x32, 0x31, 0x30);
         c.acrylicTint = QColor(0xF9, 0xF9, 0xF9);
+        c.neutralButton = QColor(0x32, 0x31, 0x30);
         c.barrier = QColor(0x20, 0x1F, 0x1E);
         c.shadow = QColor(0, 0, 0, 50);
     }

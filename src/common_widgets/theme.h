@@ -21,6 +21,7 @@ struct ThemeColors {
     QColor accentText;      // text on the accent colour
     QColor acrylicTint;     // base of acrylic surfaces (drawn translucent)
     QColor neutral;         // archived records and disabled marks
+    QColor neutralButton;   // grey buttons; lighter in the dark theme, where the dark grey vanishes
     QColor barrier;         // the modal barrier over the main screen
     QColor shadow;
 };

@@ -1,6 +1,7 @@
 // Controls that follow the shell's state: the archive switch, the back
 // button, the current-user line, the global actions, the data table's view
-// of the open panels and the empty page of a route without its screen.
+// of the open panels, the empty page of a route without its screen and the
+// panel's buttons in the dark theme.
 #include <QLabel>
 #include <QPushButton>
 
@@ -10,11 +11,13 @@
 #include "app/data_table_panels.h"
 #include "common_widgets/data_table.h"
 #include "app/network_actions.h"
+#include "app/panel_bottom_controls.h"
 #include "app/route_screen.h"
 #include "app/routes.h"
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/back_button.h"
 #include "common_widgets/current_user_view.h"
+#include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"
 #include "services/app_state/launch.h"
@@ -153,6 +156,63 @@ private slots:
         QVERIFY(!hasArchive(table));
         routes().closePanel("p1");
         QTRY_VERIFY(table->chipsShown());
+    }
+
+    // On the dark panel surface a neutral Close must stand out, and a Save
+    // with nothing to save must not look like one that saves.
+    void panelButtonsReadRightInTheDarkTheme() {
+        struct DarkTheme {
+            DarkTheme() { Theme::apply(ThemeMode::dark); }
+            ~DarkTheme() { Theme::apply(ThemeMode::light); }
+        } dark;
+        const QColor surface = Theme::colors().surface;
+        QWidget page;
+        page.setAutoFillBackground(true);
+        QPalette palette = page.palette();
+        palette.setColor(QPalette::Window, surface);
+        page.setPalette(palette);
+        auto* controls = new PanelBottomControls(&page);
+        auto* column = new QVBoxLayout(&page);
+        column->addWidget(controls);
+        page.resize(480, 80);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        // The brightest grey inside a button, and the colour of its padding.
+        auto inside = [&page](QWidget* button) {
+            return QRect(button->mapTo(&page, QPoint(0, 0)), button->size()).adjusted(2, 2, -2, -2);
+        };
+        auto brightest = [&](QWidget* button) {
+            const QImage image = page.grab().toImage();
+            int most = 0;
+            const QRect r = inside(button);
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) most = qMax(most, qGray(image.pixel(x, y)));
+            return most;
+        };
+        auto padding = [&](QWidget* button) {
+            const QRect r = inside(button);
+            return page.grab().toImage().pixelColor(r.left() + 3, r.center().y());
+        };
+        auto distance = [](const QColor& a, const QColor& b) {
+            return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+        };
+
+        PanelBottomControls::State state;
+        state.isNew = true;
+        state.modified = false;
+        controls->refresh(state);
+        QCoreApplication::processEvents();
+        QPushButton* save = controls->saveButton();
+        QPushButton* close = controls->cancelButton();
+        QCOMPARE(close->text(), txt("close"));
+        QVERIFY2(distance(padding(close), surface) >= 40, "Close stands off the surface");
+        QVERIFY2(brightest(save) <= 150, "an idle Save has a faint label");
+
+        state.modified = true;
+        controls->refresh(state);
+        QCoreApplication::processEvents();
+        QVERIFY2(brightest(save) >= 240, "a Save with something to save has a white label");
     }
 
     void routeWithoutItsScreenShowsAnEmptyPageWithItsTitle() {

@@ -2,6 +2,7 @@
 // setting the search, row menus, archiving the selection, paging and
 // refreshing in place.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -24,6 +25,7 @@
 #include "common_widgets/data_table_title_cell.h"
 #include "common_widgets/info_bar.h"
 #include "core/pending.h"
+#include "services/localization/localization.h"
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
@@ -155,6 +157,7 @@ private slots:
     void emptyList();
     void refreshKeepsTypedTextFocusAndScroll();
     void screenshotOfSecondPage();
+    void speaksTheInterfaceLanguage();
 };
 
 void TestDataTable::cleanup() {
@@ -644,6 +647,62 @@ void TestDataTable::screenshotOfSecondPage() {
     QFrame* flyout = ArchiveSelectedFlyout::instance().flyout();
     QVERIFY(flyout);
     QVERIFY(flyout->grab().save(dir + "/data_table_archive_flyout.png"));
+}
+
+void TestDataTable::speaksTheInterfaceLanguage() {
+    // Arabic, written right to left, for the whole case.
+    struct Arabic {
+        Arabic() {
+            locale().setCurrentIndex(2);
+            QApplication::setLayoutDirection(Qt::RightToLeft);
+        }
+        ~Arabic() {
+            locale().setCurrentIndex(0);
+            QApplication::setLayoutDirection(Qt::LeftToRight);
+        }
+    } arabic;
+    std::vector<DataTableItem> items;
+    for (int i = 1; i <= 12; ++i) {
+        DataTableItem item;
+        item.id = "p" + QString::number(i);
+        item.title = QString::fromUtf8("مريض %1").arg(i);
+        item.labels = {{"age", QString::number(20 + i)}, {"gender", QString::fromUtf8(i % 2 ? "ذكر" : "أنثى")}};
+        items.push_back(std::move(item));
+    }
+    FakeStore store;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    DataTableOptions options;
+    options.store = DataTableArchiving::of(store);
+    options.actions = {archiveSelected(DataTableArchiving::of(store))};
+    auto* table = new DataTable(std::move(options), {}, &window);
+    layout->addWidget(table);
+    table->setItems(std::move(items));
+    table->state().choosePageSize(10);
+    window.resize(1200, 820);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCOMPARE(table->searchField()->placeholderText(), QString::fromUtf8("🔍 بحث..."));
+    QCOMPARE(table->listController()->countLabel()->text(), QString::fromUtf8("المعروض 10/12"));
+    QCOMPARE(table->pagination()->pageText()->text(), QString::fromUtf8("الصفحة 1 من 2"));
+    QCOMPARE(table->pagination()->pageSizeBox()->itemText(0), QString::fromUtf8("عرض 10"));
+    QComboBox* sortBox = table->listController()->sortBox();
+    QCOMPARE(sortBox->itemText(0), QString::fromUtf8("حسب العنوان"));
+    QCOMPARE(sortBox->itemText(1), QString::fromUtf8("حسب العمر"));
+    QCOMPARE(table->listController()->chipButtons().at(2)->text(), QString::fromUtf8("الجنس"));
+    QCOMPARE(table->findChild<QLabel*>("archiveSelected")->text(), QString::fromUtf8("أرشفة المحدد"));
+    std::unique_ptr<QMenu> menu(table->buildRowMenu("p1", nullptr));
+    QCOMPARE(menu->actions().last()->text(), QString::fromUtf8("أرشفة"));
+
+    const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) QVERIFY(window.grab().save(dir + "/data_table_ar.png"));
+
+    // A pill's filter and an empty result speak Arabic too.
+    table->state().setSearchTerm("nobody");
+    QTRY_VERIFY(table->noItemsBar()->isVisibleTo(&window));
+    QCOMPARE(qobject_cast<InfoBar*>(table->noItemsBar())->title(), QString::fromUtf8("لم يتم العثور على عناصر"));
+    QCOMPARE(table->searchField()->placeholderText(), QString::fromUtf8("تصفية: nobody"));
 }
 
 KALVO_UI_TEST_MAIN(TestDataTable)

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/button_styles.h"
@@ -31,7 +32,7 @@ private slots:
                               "settings", "lock", "contact", "add", "edit", "archive", "restore", "delete", "save",
                               "dismiss", "close", "chevronUp", "chevronDown", "chevronLeft", "chevronRight", "back",
                               "forward", "phone", "signOut", "switcher", "error", "warning", "info", "success",
-                              "check", "refresh", "search"})
+                              "check", "refresh", "search", "menu"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
     void everyNamedIconRendersFromItsFile() {
@@ -59,6 +60,7 @@ private slots:
         QTest::newRow("settings") << 0xE713 << "settings";
         QTest::newRow("lock") << 0xE72E << "lock";
         QTest::newRow("contact") << 0xE77B << "contact";
+        QTest::newRow("menu") << 0xE700 << "menu";
         QTest::newRow("unknown") << 0x1234 << "";
     }
     void routeCodePointsMapToIcons() {
@@ -85,6 +87,52 @@ private slots:
         QPushButton b;
         applyButtonStyle(&b, greyButtonStyle());
         QVERIFY(b.styleSheet().contains("rgba(50,49,48,255)"));
+    }
+
+    // A message that does not fit beside the title goes under it and uses
+    // the bar's whole width; the bar is as high as its text, however much
+    // room the column around it has.
+    void infoBarFitsItsMessage_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("under");
+        const QString longMessage =
+            "The following permissions apply to the users listed above and offline access. However, "
+            "administrators like you, have unrestricted access in the application, unless you're offline.";
+        QTest::newRow("long message, narrow card") << 400 << longMessage << true;
+        QTest::newRow("long message, wide card") << 900 << longMessage << true;
+        QTest::newRow("short message") << 400 << "Invalid username or password" << false;
+    }
+    void infoBarFitsItsMessage() {
+        QFETCH(int, width);
+        QFETCH(QString, message);
+        QFETCH(bool, under);
+        QWidget column;
+        auto* layout = new QVBoxLayout(&column);
+        auto* bar = new InfoBar;
+        bar->setSeverity(InfoBar::Severity::warning);
+        bar->setTitle("User Permissions");
+        bar->setMessage(message);
+        layout->addWidget(bar);
+        layout->addWidget(new QLabel("below"));
+        // Far more height than the two need.
+        column.resize(width, 500);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        auto* title = bar->findChild<QLabel*>("infoBarTitle");
+        auto* text = bar->findChild<QLabel*>("infoBarMessage");
+        QCOMPARE(title->text(), QString("User Permissions"));
+        QTRY_COMPARE(bar->height(), bar->heightForWidth(bar->width()));
+        if (under) {
+            QCOMPARE(text->x(), title->x());
+            QVERIFY(text->y() >= title->geometry().bottom());
+            // The message's lines run across the bar, not in a column beside the title.
+            QVERIFY(text->width() >= bar->width() - 80);
+        } else {
+            QVERIFY(text->x() > title->geometry().right());
+            QCOMPARE(text->y(), title->y());
+        }
+        QCOMPARE(bar->isStacked(), under);
     }
 
     void dialogActionGivesItsAnswer_data() {

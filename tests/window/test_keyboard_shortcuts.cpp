@@ -1,14 +1,26 @@
 // The window-wide keys: Control with the main row's digits, Control+N and
 // Control+S only for a logged-in user on a screen open to them, Esc closing
-// the front panel, and handled keys still reaching the focused control.
+// the front panel unless something open above the window takes it, and
+// handled keys still reaching the focused control.
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWindow>
 
+#include "app/app_bar.h"
+#include "app/kalvo_app.h"
 #include "app/keyboard_shortcuts.h"
 #include "app/panel.h"
 #include "app/record_openers.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/flyout.h"
+#include "common_widgets/slideshow/image_viewer.h"
 #include "core/settings/local_settings.h"
 #include "shell_fixture.h"
 #include "support/fake_panel_store.h"
@@ -22,6 +34,59 @@ namespace {
 
 QKeyEvent press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
     return QKeyEvent(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
+}
+
+// Esc as the desktop delivers it: to the window that has the keyboard, a
+// modal dialog's while one is open (the offscreen platform does not move
+// the keyboard to a dialog by itself).
+void pressEscapeOn(QWidget* mainWindow) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
+    }
+    QWindow* target = QGuiApplication::focusWindow();
+    QTest::keyClick(target ? target : mainWindow->windowHandle(), Qt::Key_Escape);
+    test::settle();
+}
+
+// Opens one kind of thing above the root view; returns the widget that
+// stands for it while it is open.
+QWidget* openAbove(const QString& kind, KalvoApp* root) {
+    if (kind == "menu") {
+        auto* menu = new QMenu(root);
+        menu->addAction("Archive");
+        menu->popup(root->mapToGlobal(QPoint(200, 200)));
+        return menu;
+    }
+    if (kind == "flyout") {
+        auto* flyout = new Flyout(root);
+        flyout->setContent(new QLabel("Sure?"));
+        flyout->showAt(root->appBar());
+        return flyout;
+    }
+    if (kind == "suggestion list") {
+        auto* field = new QLineEdit(root);
+        field->setGeometry(300, 300, 200, 30);
+        field->show();
+        field->setFocus();
+        auto* completer = new QCompleter(new QStringListModel({"Ada", "Grace", "Hedy"}, field), field);
+        completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+        field->setCompleter(completer);
+        completer->complete();
+        return completer->popup();
+    }
+    if (kind == "dialog") {
+        auto* dialog = new ContentDialog(root);
+        dialog->setTitle("Delete?");
+        dialog->addAction("Cancel", 0);
+        dialog->open();
+        return dialog;
+    }
+    if (kind == "image viewer") {
+        showImageViewer(root, ImageSource(":/assets/images/missing.png"), QColor(0, 0, 0, 230));
+        for (auto* viewer : root->findChildren<ImageViewerDialog*>()) return viewer;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -228,6 +293,39 @@ private slots:
 
         QTest::keyClick(window.windowHandle(), Qt::Key_F, Qt::ControlModifier);
         QTRY_VERIFY(search->hasFocus());
+    }
+
+    void escapeGoesToWhatIsOpenAboveTheWindow_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* kind : {"menu", "flyout", "suggestion list", "dialog", "image viewer"})
+            QTest::newRow(kind) << QString(kind);
+    }
+    void escapeGoesToWhatIsOpenAboveTheWindow() {
+        QFETCH(QString, kind);
+        KalvoApp root;
+        root.resize(1200, 800);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        // As the root view does after its first frame (once per process).
+        KeyboardShortcuts::initialize(&root);
+        routes().currentIndex.set(2);
+        test::FakeStore store(QStringLiteral("patients"));
+        auto panel = openPanel(store, "Ada", true);
+        panel->model<test::FakeRecord>()->note = "unsaved";
+        QTRY_VERIFY(root.panelScreen());
+
+        QPointer<QWidget> above = openAbove(kind, &root);
+        QVERIFY(above);
+        QTRY_VERIFY(above->isVisible());
+        pressEscapeOn(&root);
+        QTRY_VERIFY(!above || !above->isVisible());
+        // The panel and its edits are still there.
+        QCOMPARE(routes().panels().size(), 1);
+        QCOMPARE(panel->model<test::FakeRecord>()->note, QString("unsaved"));
+
+        // With nothing above it any more, Esc closes the panel.
+        pressEscapeOn(&root);
+        QVERIFY(routes().panels().isEmpty());
     }
 };
 

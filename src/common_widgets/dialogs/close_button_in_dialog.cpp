@@ -5,7 +5,7 @@
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/icons.h"
-#include "common_widgets/ui_text.h"
+#include "services/localization/localization.h"
 
 namespace kalvo {
 
@@ -13,7 +13,7 @@ CloseButtonInDialog::CloseButtonInDialog(const QString& textKey, QWidget* parent
     setObjectName("closeButtonInDialog_" + textKey);
     setIcon(Icons::icon(QStringLiteral("dismiss"), Qt::white));
     // The gap of 10 between icon and text.
-    setText(QStringLiteral("  ") + uiText(textKey));
+    setText(QStringLiteral("  ") + txt(textKey));
     applyButtonStyle(this, greyButtonStyle());
     connect(this, &QPushButton::clicked, this, [this] { closeEnclosing(this); });
 }
