@@ -65,8 +65,9 @@ template <class R>
 DataTableBinding* bindStore(DataTable* table, Store<R>& store, StoreBinding<R> binding = {}) {
     std::vector<AnyStream*> feeds{changesOf(store)};
     feeds.insert(feeds.end(), binding.alsoFollow.begin(), binding.alsoFollow.end());
-    std::function<RecordMap<R>()> records =
-        binding.records ? std::move(binding.records) : std::function<RecordMap<R>()>([&store] { return store.present(); });
+    std::function<RecordMap<R>()> records = binding.records
+                                                ? std::move(binding.records)
+                                                : std::function<RecordMap<R>()>([&store] { return store.present(); });
     std::function<DataTableItem(const R&)> toItem =
         binding.toItem ? std::move(binding.toItem)
                        : std::function<DataTableItem(const R&)>([](const R& r) { return dataTableItemOf(r); });
