@@ -1,7 +1,8 @@
 // Quitting cleanly: when the application is about to end (the window was
-// closed or the tray's Exit destroyed it), every statement still queued on
-// the database worker runs, the connection closes and the worker joins, so
-// no handed-over save is lost.
+// closed, the tray's Exit destroyed it, or the process was asked to end by
+// SIGTERM or SIGINT), every statement still queued on the database worker
+// runs, the connection closes and the worker joins, so no handed-over save
+// is lost.
 #pragma once
 
 class QCoreApplication;
@@ -10,7 +11,9 @@ namespace kalvo {
 
 class CleanQuit {
 public:
-    // Connects the drain to the application's aboutToQuit, once.
+    // Connects the drain to the application's aboutToQuit and lets SIGTERM
+    // and SIGINT end the event loop the same way closing the window does;
+    // once.
     static void install(QCoreApplication& app);
     // The drain itself.
     static void drainDatabase();

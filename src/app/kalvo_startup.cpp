@@ -1,6 +1,7 @@
 #include "app/kalvo_startup.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include "app/kalvo_window.h"
 #include "app/main_window_setup.h"
@@ -10,6 +11,8 @@
 #include "app/startup_services.h"
 #include "app/system_tray_service.h"
 #include "app/widget_window_manager.h"
+#include "core/settings/local_settings.h"
+#include "utils/logger.h"
 
 namespace kalvo {
 
@@ -57,6 +60,20 @@ void KalvoStartup::openWindow() {
     });
 }
 
-void KalvoStartup::fail(std::exception_ptr error) { StartupFailure::report(error, _options.exit); }
+void KalvoStartup::fail(std::exception_ptr error) {
+    StartupFailure::report(error, _options.exit, [this] { startWithDefaultSettings(); });
+}
+
+void KalvoStartup::startWithDefaultSettings() {
+    localSettings().startAfresh().subscribe(
+        [this](const QString& kept) {
+            logger("Starting with default settings for this computer; the unreadable file is kept as " + kept);
+            // The message box held the program open; the window does again.
+            QGuiApplication::setQuitOnLastWindowClosed(true);
+            // A later failure tells the user again.
+            start().subscribe([] {}, [](std::exception_ptr) {});
+        },
+        [this](std::exception_ptr error) { fail(error); });
+}
 
 }  // namespace kalvo

@@ -1,7 +1,9 @@
 // The whole start-up of the program: the service steps, then the window
 // (size, title, the ready step), the root view inside it, and after the
 // first frame the tray icon and the window nudge. A start-up that cannot go
-// on tells the user why and ends with a non-zero status.
+// on tells the user why and ends with a non-zero status; when the reason is
+// an unreadable settings file of this computer, the user may instead start
+// with default settings.
 #pragma once
 
 #include <QObject>
@@ -51,6 +53,9 @@ public:
 private:
     void openWindow();
     void fail(std::exception_ptr error);
+    // This computer's settings file could not be loaded and the user chose
+    // to go on without it: it is set aside and start-up runs again.
+    void startWithDefaultSettings();
 
     Options _options;
     std::unique_ptr<StartupSequence> _sequence;

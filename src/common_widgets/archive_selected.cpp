@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/button_styles.h"
+#include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
 #include "services/localization/localization.h"
@@ -32,6 +33,14 @@ DataTableAction archiveSelected(DataTableArchiving store) {
         ArchiveSelectedFlyout::instance().open(ids, store);
     };
     return action;
+}
+
+void showArchivingFailure(QWidget* parent, const Pending<void>& outcome) {
+    QPointer<QWidget> over = parent;
+    outcome.subscribe([] {},
+                      [over](std::exception_ptr error) {
+                          if (over) showSaveErrorDialog(over->window(), error);
+                      });
 }
 
 ArchiveSelectedFlyout& ArchiveSelectedFlyout::instance() {
@@ -75,11 +84,13 @@ void ArchiveSelectedFlyout::open(const QStringList& ids, const DataTableArchivin
 
     flyout->setContent(content);
     QObject::connect(cancel, &QPushButton::clicked, flyout, &QFrame::close);
-    QObject::connect(confirm, &QPushButton::clicked, flyout, [flyout, ids, store] {
+    QObject::connect(confirm, &QPushButton::clicked, flyout, [this, flyout, ids, store] {
         flyout->close();
-        for (const auto& id : ids) {
-            if (store.archive) store.archive(id);
-        }
+        if (!store.archive) return;
+        std::vector<Pending<void>> writes;
+        writes.reserve(size_t(ids.size()));
+        for (const auto& id : ids) writes.push_back(store.archive(id));
+        showArchivingFailure(_anchor, whenAll(writes));
     });
 
     _flyout = flyout;

@@ -1,10 +1,13 @@
 // The "archive selected" command every list screen puts in its table's
 // command bar: after a confirmation in a flyout it archives each selected
-// record, also records hidden by the search or on another page.
+// record, also records hidden by the search or on another page. A failed
+// write of an archived or restored record shows the error dialog.
 #pragma once
 
 #include <QPointer>
 #include <QStringList>
+
+#include "core/pending.h"
 
 #include "common_widgets/data_table_action.h"
 #include "common_widgets/data_table_hooks.h"
@@ -14,6 +17,10 @@ class QFrame;
 namespace kalvo {
 
 DataTableAction archiveSelected(DataTableArchiving store);
+
+// Shows the error dialog over `parent`'s window when `outcome` (archiving or
+// restoring one or more records) fails; once, however many failed.
+void showArchivingFailure(QWidget* parent, const Pending<void>& outcome);
 
 // The one confirmation flyout that every table's action opens.
 class ArchiveSelectedFlyout {

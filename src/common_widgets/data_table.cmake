@@ -10,6 +10,7 @@ list(APPEND KALVO_UI_SOURCES
   common_widgets/archive_selected.cpp common_widgets/archive_selected.h
   common_widgets/data_table.cpp common_widgets/data_table.h
   common_widgets/data_table_action.h
+  common_widgets/data_table_binding.cpp common_widgets/data_table_binding.h
   common_widgets/data_table_command_button.cpp common_widgets/data_table_command_button.h
   common_widgets/data_table_hooks.h
   common_widgets/data_table_list_controller.cpp common_widgets/data_table_list_controller.h

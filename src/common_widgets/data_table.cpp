@@ -12,6 +12,7 @@
 
 #include "app/data_table_panels.h"
 #include "common_widgets/acrylic_surface.h"
+#include "common_widgets/archive_selected.h"
 #include "common_widgets/data_table_command_button.h"
 #include "common_widgets/data_table_list_controller.h"
 #include "common_widgets/data_table_pagination.h"
@@ -49,6 +50,13 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     _noItems = noItems;
     _noItems->setVisible(false);
     layout->addWidget(_noItems);
+
+    auto* loadError = new InfoBar(this);
+    loadError->setObjectName(QStringLiteral("dataTableLoadError"));
+    loadError->setSeverity(InfoBar::Severity::error);
+    _loadError = loadError;
+    _loadError->setVisible(false);
+    layout->addWidget(_loadError);
 
     _listView = new QScrollArea(this);
     _listView->setObjectName(QStringLiteral("dataTableListView"));
@@ -122,6 +130,11 @@ void DataTable::pressAction(int index) {
     if (action.onPressed) action.onPressed(QStringList(_state.selectedIds()));
 }
 
+void DataTable::setLoadError(const QString& message) {
+    _loadError->setTitle(message);
+    _loadError->setVisible(!message.isEmpty());
+    if (_drawn) refresh();
+}
 
 bool DataTable::anyPanelOpen() const { return _hooks.anyPanelOpen && _hooks.anyPanelOpen(); }
 
@@ -193,7 +206,8 @@ void DataTable::refresh() {
         _searchField->showSearchTerm(_state.searchTerm());
         _controller->showState(rows.size(), filtered, sortKeys, _state.sortBy(), _state.sortDirection());
         updateChips();
-        _noItems->setVisible(filtered == 0);
+        // A list that failed to load is not an empty one.
+        _noItems->setVisible(filtered == 0 && _loadError->title().isEmpty());
 
         for (int i = 0; i < rows.size(); ++i) {
             DataTableRow* row = rowAt(i);
@@ -235,13 +249,13 @@ QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
             QAction* restore = menu->addAction(Icons::icon(QStringLiteral("restore")), txt(QStringLiteral("restore")));
             restore->setObjectName(QStringLiteral("restore"));
             connect(restore, &QAction::triggered, this, [this, id] {
-                if (_options.store.unarchive) _options.store.unarchive(id);
+                if (_options.store.unarchive) showArchivingFailure(this, _options.store.unarchive(id));
             });
         } else {
             QAction* archive = menu->addAction(Icons::icon(QStringLiteral("archive")), txt(QStringLiteral("archive")));
             archive->setObjectName(QStringLiteral("archive"));
             connect(archive, &QAction::triggered, this, [this, id] {
-                if (_options.store.archive) _options.store.archive(id);
+                if (_options.store.archive) showArchivingFailure(this, _options.store.archive(id));
             });
         }
     }

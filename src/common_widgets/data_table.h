@@ -30,6 +30,7 @@ class DataTableListController;
 class DataTablePagination;
 class DataTableRow;
 class DataTableSearchField;
+class InfoBar;
 
 // The table's parameters.
 struct DataTableOptions {
@@ -76,6 +77,10 @@ public:
         setItems(std::move(items));
     }
 
+    // Why the records could not be loaded (a store's loadError), shown in
+    // place of the "no items" line; "" hides it.
+    void setLoadError(const QString& message);
+
     DataTableState& state() { return _state; }
     const DataTableOptions& options() const { return _options; }
 
@@ -90,6 +95,7 @@ public:
     DataTablePagination* pagination() const { return _pagination; }
     QScrollArea* listView() const { return _listView; }
     QWidget* noItemsBar() const { return _noItems; }
+    InfoBar* loadErrorBar() const { return _loadError; }
     QToolBar* commandBar() const { return _commandBar; }
     QList<DataTableRow*> visibleRows() const;
     // The row menu of a record, built as when its button is pressed; the
@@ -120,6 +126,7 @@ private:
     DataTableSearchField* _searchField = nullptr;
     DataTableListController* _controller = nullptr;
     QWidget* _noItems = nullptr;
+    InfoBar* _loadError = nullptr;
     QScrollArea* _listView = nullptr;
     QWidget* _rowsContent = nullptr;
     QVBoxLayout* _rowsLayout = nullptr;

@@ -6,6 +6,9 @@
 
 #include <QString>
 #include <functional>
+#include <type_traits>
+
+#include "core/pending.h"
 
 class QWidget;
 
@@ -14,16 +17,29 @@ namespace kalvo {
 class DataTableTitleCell;
 
 // Archiving and restoring from the row menu and archiveSelected; an id the
-// store does not hold is skipped by the store itself.
+// store does not hold is skipped by the store itself. Each call's result
+// fails when the record's row could not be written.
 struct DataTableArchiving {
-    std::function<void(const QString& id)> archive;
-    std::function<void(const QString& id)> unarchive;
+    std::function<Pending<void>(const QString& id)> archive;
+    std::function<Pending<void>(const QString& id)> unarchive;
 
-    // Any store with archive(id) and unarchive(id); the store must outlive the table.
+    // Any store with archive(id) and unarchive(id), which may give their
+    // write's result; the store must outlive the table.
     template <class Store>
     static DataTableArchiving of(Store& store) {
-        return {[&store](const QString& id) { store.archive(id); },
-                [&store](const QString& id) { store.unarchive(id); }};
+        return {[&store](const QString& id) { return outcome([&] { return store.archive(id); }); },
+                [&store](const QString& id) { return outcome([&] { return store.unarchive(id); }); }};
+    }
+
+private:
+    template <class F>
+    static Pending<void> outcome(F call) {
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            return Pending<void>::resolved();
+        } else {
+            return call();
+        }
     }
 };
 

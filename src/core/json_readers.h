@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -52,5 +53,8 @@ double readNumericText(const Json& value, const char* key);
 // n units of `unitMs` milliseconds. Not a number: type error; outside the
 // representable range: format error.
 QDateTime readDate(const Json& value, const char* key, qint64 millisecondsFrom, qint64 unitMs);
+// The `millisecondsFrom` that reads every number as milliseconds: table rows
+// are written by this program, always in milliseconds, early dates too.
+inline constexpr qint64 kAllDatesInMilliseconds = std::numeric_limits<qint64>::min();
 
 }  // namespace kalvo

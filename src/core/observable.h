@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,9 +57,9 @@ public:
     // Registers a callback under its key; returns its position in the list.
     int observe(const ObserverKey& key, Callback callback) {
         for (size_t i = 0; i < _observers.size(); ++i) {
-            if (_observers[i].key == key) return static_cast<int>(i);
+            if (_observers[i]->key == key) return static_cast<int>(i);
         }
-        _observers.push_back({key, std::move(callback)});
+        _observers.push_back(std::make_shared<Entry>(Entry{key, std::move(callback), true}));
         return static_cast<int>(_observers.size() - 1);
     }
     template <class O>
@@ -69,7 +70,11 @@ public:
     int observe(Callback callback) { return observe(ObserverKey::unique(), std::move(callback)); }
 
     void unObserve(const ObserverKey& key) {
-        std::erase_if(_observers, [&key](const Entry& e) { return e.key == key; });
+        std::erase_if(_observers, [&key](const std::shared_ptr<Entry>& e) {
+            if (!(e->key == key)) return false;
+            e->active = false;
+            return true;
+        });
     }
     template <class O>
     void unObserve(O* object, void (O::*method)(const N&)) {
@@ -99,12 +104,19 @@ private:
     struct Entry {
         ObserverKey key;
         Callback callback;
+        bool active;  // cleared when unregistered
     };
 
+    // Walks a copy of the list: a callback may register or unregister
+    // observers, and the one running stays alive until it returns. Those
+    // registered meanwhile hear the next notification; those unregistered
+    // meanwhile are not called any more.
     void dispatch(const N& notification) {
-        for (size_t i = 0; i < _observers.size(); ++i) {
+        const std::vector<std::shared_ptr<Entry>> observers = _observers;
+        for (const auto& entry : observers) {
+            if (!entry->active) continue;
             try {
-                _observers[i].callback(notification);
+                entry->callback(notification);
             } catch (...) {
                 logger("Error while trying to register an observer: " + errorText(std::current_exception()));
             }
@@ -113,7 +125,7 @@ private:
 
     Stream<N> _stream;
     Subscription _dispatcher;
-    std::vector<Entry> _observers;
+    std::vector<std::shared_ptr<Entry>> _observers;
     int _silentDepth = 0;
 };
 

@@ -1,6 +1,7 @@
 // OfflineStore<R>: a Store kept in one SQLite table. It loads the whole
-// table (newest created first), writes each saved record as a row with
-// insert-or-replace and deletes rows. All database work goes to the
+// table (newest created first), writes each saved, archived or restored
+// record as a row with insert-or-replace and deletes rows. A load's result
+// keeps what was saved after the load began. All database work goes to the
 // database worker; completions come back on the user-interface thread.
 // A load makes its records on threads of its own, so `modeling` must read
 // nothing but the row it is given.
@@ -42,6 +43,9 @@ public:
     const QString table;
     // True while a load replaces the records.
     bool isLoading = false;
+    // Why the last load failed (after its retry), for the screen to show in
+    // place of a list that would look empty; "" once a load succeeds.
+    ObservableState<QString> loadError{QString()};
 
     // The first table load, started by the constructor. Never fails.
     Pending<void> firstLoad() const { return _loaded; }
@@ -91,6 +95,7 @@ public:
     // delete is logged and raised (the record stays out of memory).
     Pending<void> deleteItem(const QString& id) {
         if (!this->has(id)) return Pending<void>::resolved();
+        this->noteChanged(id);
         this->observableDict.remove(id);
         const QString tableName = table;
         return deleteFromDatabase(id).catchError([tableName, id](std::exception_ptr error) {
@@ -118,6 +123,37 @@ public:
     // Deletes one photo of the record and its thumbnail; never fails.
     Pending<bool> deleteImg(const QString& rowId, const QString& name) { return deleteImage(rowId, name); }
 
+protected:
+    // Archiving is no edit: the row is written without the content rules of
+    // `set` (an old appointment that is not done can still be archived).
+    Pending<void> setArchived(const QString& id, bool archived) override {
+        const R* stored = this->find(id);
+        if (!stored) return Pending<void>::resolved();
+        const std::optional<bool> before = stored->archived;
+        R changed = *stored;
+        changed.archived = archived;
+        Json row = changed.toDatabaseJson();
+        this->noteChanged(id);
+        this->observableDict.set(changed);
+        auto alive = this->_alive;
+        const QString tableName = table;
+        return _writeRow(id, std::move(row))
+            .catchError([this, alive, tableName, id, before, archived](std::exception_ptr error) {
+                logger("Error saving " + tableName + " item to database: " + errorText(error));
+                // Memory follows the row again, unless the record changed since.
+                if (*alive) {
+                    const R* now = this->find(id);
+                    if (now && now->archived == std::optional<bool>(archived)) {
+                        R reverted = *now;
+                        reverted.archived = before;
+                        this->noteChanged(id);
+                        this->observableDict.set(reverted);
+                    }
+                }
+                std::rethrow_exception(error);
+            });
+    }
+
 private:
     // Rows hold flags as 1 and 0.
     static Json flagsAsNumbers(Json row) {
@@ -143,16 +179,22 @@ private:
 
     Pending<void> _loadFromDatabase() {
         auto alive = this->_alive;
-        return attemptLoad().catchError([this, alive](std::exception_ptr error) -> Pending<void> {
-            logger("Error loading data from database: " + errorText(error), currentStackTrace());
-            if (!*alive) return Pending<void>::resolved();
-            isLoading = false;
-            return db::DatabaseHelper::close()
-                .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
-                .catchError([](std::exception_ptr retryError) {
-                    logger("Retry failed: " + errorText(retryError), currentStackTrace());
-                });
-        });
+        this->loadStarted();
+        return attemptLoad()
+            .catchError([this, alive](std::exception_ptr error) -> Pending<void> {
+                logger("Error loading data from database: " + errorText(error), currentStackTrace());
+                if (!*alive) return Pending<void>::resolved();
+                isLoading = false;
+                return db::DatabaseHelper::close()
+                    .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
+                    .catchError([this, alive](std::exception_ptr retryError) {
+                        logger("Retry failed: " + errorText(retryError), currentStackTrace());
+                        if (*alive) setLoadError(loadErrorText(table, retryError));
+                    });
+            })
+            .finally([this, alive] {
+                if (*alive) this->loadFinished();
+            });
     }
 
     // What the worker made of the table: the records in table order, and
@@ -255,7 +297,24 @@ private:
         isLoading = true;
         this->replaceAll(std::move(read.records));
         isLoading = false;
+        setLoadError(QString());
         logger("Loaded " + QString::number(count) + " items from " + tableName + " table");
+    }
+
+    void setLoadError(const QString& text) {
+        if (loadError() != text) loadError.set(text);
+    }
+
+    // SQLite's own reason, without the statement.
+    static QString loadErrorText(const QString& tableName, const std::exception_ptr& error) {
+        QString reason = errorText(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const db::DatabaseError& e) {
+            reason = e.message();
+        } catch (...) {
+        }
+        return "Could not load the " + tableName + " from the clinic database: " + reason;
     }
 
     static bool isClosedConnection(const std::exception_ptr& error) {

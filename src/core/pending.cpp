@@ -10,11 +10,16 @@ Pending<void> whenAll(const std::vector<Pending<void>>& all) {
     }
     auto remaining = std::make_shared<size_t>(all.size());
     for (const auto& p : all) {
-        p.subscribe(
-            [out, remaining] {
-                if (--*remaining == 0) out.resolve();
-            },
-            [out](std::exception_ptr e) { out.reject(e); });
+        auto state = p._state;
+        state->handled = true;
+        state->whenSettled([state, out, remaining] {
+            if (state->dropped)
+                out.drop();
+            else if (state->error)
+                out.reject(state->error);
+            else if (--*remaining == 0)
+                out.resolve();
+        });
     }
     return out.pending();
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace kalvo {
 
@@ -13,36 +14,50 @@ QString printNumber(double value) {
 
     // Shortest digits that read back to the same value, then placed as a
     // plain decimal for exponents from -7 to 20 and in e-notation beyond.
+    // The text is built front to back by appending only: GCC 12 at -O3 sees
+    // an impossible length in prefix inserts and concatenations here.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string scientific(buffer, result.ptr);
-    const auto e = scientific.find('e');
-    std::string mantissa = scientific.substr(0, e);
-    const int exponent = std::stoi(scientific.substr(e + 1));
+    const std::string_view scientific(buffer, size_t(result.ptr - buffer));
+    const size_t e = scientific.find('e');
+    std::string_view mantissa = scientific.substr(0, e);
+    std::string_view exponentText = scientific.substr(e + 1);
+    if (exponentText.front() == '+') exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
     const bool negative = mantissa.front() == '-';
-    if (negative) mantissa.erase(0, 1);
+    if (negative) mantissa.remove_prefix(1);
     std::string digits;
     for (char c : mantissa) {
         if (c != '.') digits += c;
     }
 
     std::string out;
+    if (negative) out += '-';
     if (exponent >= 21 || exponent < -6) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += digits.front();
+        if (digits.size() > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
         out += exponent > 0 ? "e+" : "e-";
         out += std::to_string(std::abs(exponent));
     } else if (exponent >= 0) {
         const size_t whole = size_t(exponent) + 1;
         if (digits.size() <= whole) {
-            out = digits + std::string(whole - digits.size(), '0') + ".0";
+            out += digits;
+            out.append(whole - digits.size(), '0');
+            out += ".0";
         } else {
-            out = digits.substr(0, whole) + "." + digits.substr(whole);
+            out.append(digits, 0, whole);
+            out += '.';
+            out.append(digits, whole);
         }
     } else {
-        out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+        out += "0.";
+        out.append(size_t(-exponent - 1), '0');
+        out += digits;
     }
-    if (negative) out.insert(0, "-");
     return QString::fromStdString(out);
 }
 

@@ -1,7 +1,9 @@
 // Store<R>: every record of one kind in memory, in an ObservableDict that
 // views and services observe. With a SaveLocal (the clinic-wide settings
 // only) each changed record is written to the box as its JSON text and the
-// store can reload itself from the box.
+// store can reload itself from the box. A load never undoes what was set,
+// archived or deleted after it began: its result is taken with those
+// records as they are now.
 #pragma once
 
 #include <QList>
@@ -76,6 +78,7 @@ public:
     // Puts the record into the store; the returned result completes when it
     // is kept (record stores: when its row is written, or fails with why not).
     virtual Pending<void> set(const R& record) {
+        noteChanged(record.id);
         observableDict.set(record);
         return Pending<void>::resolved();
     }
@@ -83,11 +86,12 @@ public:
     // Every view of the store redraws; nothing is persisted.
     void notify() { observableDict.notifyView(); }
 
-    // Changes the flag in memory only; a box-backed store persists it
-    // through change processing, a table row keeps the old flag until the
-    // record is next saved.
-    void archive(const QString& id) { setArchived(id, true); }
-    void unarchive(const QString& id) { setArchived(id, false); }
+    // Sets the stored record's flag; an absent id does nothing. A box-backed
+    // store persists it through change processing; a table-backed one also
+    // writes the record's row, and when that fails puts the flag back and
+    // fails the result with why, so the caller can tell the user.
+    Pending<void> archive(const QString& id) { return setArchived(id, true); }
+    Pending<void> unarchive(const QString& id) { return setArchived(id, false); }
 
     virtual Pending<void> load() { return deleteMemoryAndLoadFromPersistence(); }
 
@@ -95,6 +99,7 @@ public:
     Pending<void> deleteMemoryAndLoadFromPersistence() {
         if (!local) return Pending<void>::resolved();
         auto alive = _alive;
+        loadStarted();
         return local->getAll().then([this, alive](const QStringList& values) {
             if (!*alive) return;
             QList<R> records;
@@ -105,6 +110,8 @@ public:
                 records.push_back(modeling(map));
             }
             replaceAll(std::move(records));
+        }).finally([this, alive] {
+            if (*alive) loadFinished();
         });
     }
 
@@ -119,13 +126,42 @@ public:
 
 protected:
     // One silent clear and set-all, then exactly one "__ignore_view__".
+    // Records changed since a load began are newer than what it read: they
+    // are kept as they are in memory (or left out, once deleted).
     void replaceAll(QList<R> records) { replaceAll(RecordMap<R>::fromRecords(std::move(records))); }
     void replaceAll(RecordMap<R>&& records) {
+        for (const QString& id : std::as_const(_changedDuringLoad)) {
+            if (const R* kept = find(id))
+                records.insert(id, *kept);
+            else
+                records.erase(id);
+        }
         observableDict.silently([&] {
             observableDict.clear();
             observableDict.setAll(std::move(records));
         });
         observableDict.notifyView();
+    }
+
+    // A load counts from its start until its result has been taken (or it
+    // failed); meanwhile every set, archived or deleted id is noted.
+    void loadStarted() { ++_loadsUnderWay; }
+    void loadFinished() {
+        if (--_loadsUnderWay == 0) _changedDuringLoad.clear();
+    }
+    void noteChanged(const QString& id) {
+        if (_loadsUnderWay > 0) _changedDuringLoad.insert(id);
+    }
+
+    // Changes the flag in memory; persisting it is change processing's job.
+    virtual Pending<void> setArchived(const QString& id, bool archived) {
+        const R* stored = find(id);
+        if (!stored) return Pending<void>::resolved();
+        R changed = *stored;
+        changed.archived = archived;
+        noteChanged(id);
+        observableDict.set(changed);
+        return Pending<void>::resolved();
     }
 
     ObservableState<bool>& showArchivedSwitch() const { return _showArchived; }
@@ -134,14 +170,6 @@ protected:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 
 private:
-    void setArchived(const QString& id, bool archived) {
-        const R* stored = find(id);
-        if (!stored) return;
-        R changed = *stored;
-        changed.archived = archived;
-        observableDict.set(changed);
-    }
-
     void onChanges(const DictEvents& events) {
         if (!events.isEmpty() && events.first().type == DictEventType::modify &&
             events.first().id == kIgnoreViewId)
@@ -176,6 +204,8 @@ private:
 
     ObservableState<bool>& _showArchived;
     bool _initialized = false;
+    int _loadsUnderWay = 0;
+    QSet<QString> _changedDuringLoad;
 };
 
 }  // namespace kalvo

@@ -10,12 +10,11 @@ namespace kalvo::dated_record {
 
 namespace {
 constexpr qint64 kHourMs = 3'600'000;
-constexpr qint64 kMillisecondDatesFrom = 10'000'000'001LL;
 }  // namespace
 
-QDateTime readDate(const Json& map) {
+QDateTime readDate(const Json& map, qint64 millisecondDatesFrom) {
     const Json* v = firstValue(map, {"date"});
-    return v ? kalvo::readDate(*v, "date", kMillisecondDatesFrom, kHourMs) : QDateTime();
+    return v ? kalvo::readDate(*v, "date", millisecondDatesFrom, kHourMs) : QDateTime();
 }
 
 qint64 jsonHours(const QDateTime& date) {

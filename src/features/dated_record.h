@@ -1,6 +1,7 @@
 // What expenses and lab orders share: their date, kept in milliseconds in
-// the table and in whole hours (rounded down) in the JSON form; a stored
-// number below 10,000,000,001 is read as hours. Their title is the date as
+// the table and in whole hours (rounded down) in the JSON form; a number
+// below 10,000,000,001 in the JSON form is read as hours, a table row's
+// always as milliseconds. Their title is the date as
 // "yyyy-MM-dd", their "locked" follows their doctors.
 #pragma once
 
@@ -15,7 +16,12 @@ namespace kalvo {
 
 namespace dated_record {
 
-QDateTime readDate(const Json& map);
+// JSON numbers from here on are milliseconds; below it, hours.
+inline constexpr qint64 kMillisecondDatesFrom = 10'000'000'001LL;
+
+// "date" of the map; numbers from `millisecondDatesFrom` on are read as
+// milliseconds, smaller ones as hours. Invalid when there is none.
+QDateTime readDate(const Json& map, qint64 millisecondDatesFrom);
 // Whole hours since the epoch, rounded down.
 qint64 jsonHours(const QDateTime& date);
 QString title(const QDateTime& date);

@@ -71,10 +71,10 @@ void LocalFileStorage::initialize() {
         if (documents.isEmpty()) throw std::runtime_error("the documents folder is not known");
         _basePath = QDir(documents).filePath(kFolderName);
         QDir base(*_basePath);
-        if (!base.exists() && !QDir().mkpath(*_basePath))
+        if (!base.exists() && !paths::makePrivatePath(*_basePath))
             throw std::runtime_error(("Cannot create " + *_basePath).toStdString());
         for (const QString& sub : kSubfolders) {
-            if (!base.exists(sub) && !base.mkpath(sub))
+            if (!base.exists(sub) && !paths::makePrivatePath(base.filePath(sub)))
                 throw std::runtime_error(("Cannot create " + base.filePath(sub)).toStdString());
         }
     } catch (const std::exception& e) {
@@ -118,7 +118,7 @@ Pending<std::optional<QString>> LocalFileStorage::saveImage(const QString& rowId
         const QString stored = storedNameFor(rowId, clock::nowMs(), name);
         requireComponent(stored);
         const QString folder = insideBase(base, entity + "/" + rowId);
-        if (!QDir().mkpath(folder)) throw std::runtime_error(("Cannot create " + folder).toStdString());
+        if (!paths::makePrivatePath(folder)) throw std::runtime_error(("Cannot create " + folder).toStdString());
         const QString target = insideBase(base, entity + "/" + rowId + "/" + stored);
         const QString thumbnail = insideBase(base, kThumbnailsFolder + "/" + kThumbnailPrefix + stored);
 

@@ -1,6 +1,7 @@
 #include "utils/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace kalvo::paths {
@@ -29,6 +30,22 @@ QString appSupportDir() {
 }
 
 QString tempDir() { return QDir::tempPath(); }
+
+bool makePrivatePath(const QString& dir) {
+    const QString target = QDir::cleanPath(QDir(dir).absolutePath());
+    QStringList missing;
+    for (QString at = target; !QFileInfo::exists(at); at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at) break;  // the root itself is missing
+    }
+    const QDir root;
+    for (const QString& folder : missing) {
+        // A folder made by someone else meanwhile is as good.
+        if (!root.mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) && !QFileInfo(folder).isDir())
+            return false;
+    }
+    return QFileInfo(target).isDir();
+}
 
 void setDocumentsDir(const QString& dir) { documentsOverride() = dir; }
 void setAppSupportDir(const QString& dir) { appSupportOverride() = dir; }

@@ -12,6 +12,11 @@ QString appSupportDir();
 // The temporary folder.
 QString tempDir();
 
+// Creates `dir` with every missing parent; each folder it creates is open
+// to this user alone (0700), since they hold the clinic's data. Folders
+// that exist are left as they are. True when `dir` exists afterwards.
+bool makePrivatePath(const QString& dir);
+
 // Overrides for tests; an empty text restores the system folder.
 void setDocumentsDir(const QString& dir);
 void setAppSupportDir(const QString& dir);

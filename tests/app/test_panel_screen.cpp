@@ -25,6 +25,7 @@
 #include "common_widgets/flyout.h"
 #include "common_widgets/theme.h"
 #include "core/database/database_helper.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -75,6 +76,9 @@ constexpr quint32 kTab = 0xFF09;
 class TestPanelScreen : public QObject {
     Q_OBJECT
 private:
+    // The settings box for the whole run (it stays open in the folder it was
+    // first opened in); each test has its own database folder below.
+    test::TemporaryHome _home;
     std::unique_ptr<QTemporaryDir> _dir;
     db::Database _db;
     std::unique_ptr<RowStore> _store;
@@ -566,8 +570,8 @@ private slots:
         waitModified(view, true);
         view->resize(480, 420);
         QTest::qWait(50);
-        const QString file = QString("/tmp/kalvo_panel_%1.png").arg(dark ? "dark" : "light");
-        QVERIFY(view->grab().save(file));
+        const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(view->grab().save(dir + QString("/panel_%1.png").arg(dark ? "dark" : "light")));
         Theme::apply(ThemeMode::light);
     }
 

@@ -9,6 +9,7 @@
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
+#include "support/temporary_home.h"
 #include "support/test_main.h"
 
 using namespace kalvo;
@@ -43,6 +44,10 @@ struct ManualLoad {
 
 class TestRoutes : public QObject {
     Q_OBJECT
+    // The settings box the routes write to, for the whole run: it stays open
+    // in the folder it was first opened in.
+    test::TemporaryHome _home;
+
 private slots:
     void init() {
         setCurrentUserInfo(nullptr);

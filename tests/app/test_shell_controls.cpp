@@ -4,7 +4,6 @@
 // panel's buttons in the dark theme.
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -25,13 +24,17 @@
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
+#include "support/temporary_home.h"
 #include "support/ui_test_main.h"
-#include "utils/paths.h"
 
 using namespace kalvo;
 
 class TestShellControls : public QObject {
     Q_OBJECT
+    // The boxes of the settings and the log-in service, for the whole run:
+    // they stay open in the folder they were first opened in.
+    test::TemporaryHome _home;
+
 private slots:
     void init() {
         routes().panels.set({});
@@ -88,10 +91,7 @@ private slots:
         setCurrentUserInfo(noAddress);
         QTRY_COMPARE(view.emailLabel()->text(), QString());
         QCOMPARE(view.logoutButton()->objectName(), QString("btnLogout"));
-        // The button logs out through the log-in service, whose boxes go here.
-        QTemporaryDir home;
-        paths::setDocumentsDir(home.path());
-        paths::setAppSupportDir(home.path());
+        // The button logs out through the log-in service and its boxes.
         launch().loggedIn.set(true);
         view.logoutButton()->click();
         QVERIFY(!launch().loggedIn());
@@ -122,7 +122,8 @@ private slots:
     void dataTableHidesItsChipsWhileAPanelIsOpen() {
         QWidget window;
         DataTableOptions options;
-        options.store = {[](const QString&) {}, [](const QString&) {}};
+        options.store = {[](const QString&) { return Pending<void>::resolved(); },
+                         [](const QString&) { return Pending<void>::resolved(); }};
         auto hasArchive = [](DataTable* t) {
             std::unique_ptr<QMenu> menu(t->buildRowMenu("p1", t));
             for (auto* action : menu->actions())

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -23,6 +24,7 @@
 #include "common_widgets/data_table_search_field.h"
 #include "common_widgets/data_table_title_cell.h"
 #include "common_widgets/info_bar.h"
+#include "core/pending.h"
 #include "services/localization/localization.h"
 #include "support/ui_test_main.h"
 
@@ -57,6 +59,28 @@ struct FakeStore {
     void archive(const QString& id) { archived << id; }
     void unarchive(const QString& id) { restored << id; }
 };
+
+// A store whose row writes all fail.
+struct FailingStore {
+    QStringList asked;
+    Pending<void> archive(const QString& id) { return fail("archive:" + id); }
+    Pending<void> unarchive(const QString& id) { return fail("restore:" + id); }
+    Pending<void> fail(const QString& call) {
+        asked << call;
+        return Pending<void>::failedWith(KalvoError("database or disk is full"));
+    }
+};
+
+QStringList errorDialogTexts(const QWidget& window) {
+    QStringList out;
+    for (QDialog* dialog : window.findChildren<QDialog*>("saveErrorDialog")) {
+        if (!dialog->isVisible()) continue;
+        QStringList texts;
+        for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+        out << texts.join(" | ");
+    }
+    return out;
+}
 
 // A window of a given width holding one table.
 struct Fixture {
@@ -126,6 +150,7 @@ private slots:
     void rowTapOpensRecord();
     void archiveSelectedCountsHiddenSelection();
     void archiveSelectedIgnoresEmptySelection();
+    void failedArchiveWritesShowTheErrorDialog();
     void commandBarPassesSelectionInOrder();
     void pagingControls();
     void selectionSurvivesPaging();
@@ -424,6 +449,52 @@ void TestDataTable::archiveSelectedIgnoresEmptySelection() {
     QVERIFY(store.archived.isEmpty());
 }
 
+// The row menu and the selection action both tell the user when the rows
+// could not be written; one dialog for a whole selection.
+void TestDataTable::failedArchiveWritesShowTheErrorDialog() {
+    FailingStore store;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    DataTableOptions options;
+    options.store = DataTableArchiving::of(store);
+    options.actions = {archiveSelected(DataTableArchiving::of(store))};
+    auto* table = new DataTable(std::move(options), {}, &window);
+    layout->addWidget(table);
+    std::vector<DataTableItem> items = patients(3);
+    items[2].archived = true;
+    table->setItems(items);
+    window.resize(1200, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    auto closeDialogs = [&window] {
+        for (QDialog* dialog : window.findChildren<QDialog*>("saveErrorDialog")) dialog->close();
+        QTRY_VERIFY(errorDialogTexts(window).isEmpty());
+    };
+    std::unique_ptr<QMenu> first(table->buildRowMenu("p1", nullptr));
+    first->actions().last()->trigger();
+    QTRY_COMPARE(errorDialogTexts(window).size(), 1);
+    QVERIFY2(errorDialogTexts(window)[0].contains("database or disk is full"), qPrintable(errorDialogTexts(window)[0]));
+    closeDialogs();
+
+    std::unique_ptr<QMenu> third(table->buildRowMenu("p3", nullptr));
+    third->actions().last()->trigger();
+    QTRY_COMPARE(errorDialogTexts(window).size(), 1);
+    closeDialogs();
+
+    for (const QString id : {"p1", "p2"}) QTest::mouseClick(table->findChild<QCheckBox*>("dt_cb_" + id), Qt::LeftButton);
+    QTest::mouseClick(table->findChild<QAbstractButton*>("dataTableAction_0"), Qt::LeftButton);
+    QFrame* flyout = ArchiveSelectedFlyout::instance().flyout();
+    QVERIFY(flyout);
+    QTRY_VERIFY(flyout->isVisible());
+    QTest::mouseClick(flyout->findChild<QPushButton*>("archiveSelectedConfirm"), Qt::LeftButton);
+    QTRY_COMPARE(errorDialogTexts(window).size(), 1);
+    QVERIFY(QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }));
+    QCOMPARE(errorDialogTexts(window).size(), 1);
+    QCOMPARE(store.asked, (QStringList{"archive:p1", "restore:p3", "archive:p1", "archive:p2"}));
+    closeDialogs();
+}
+
 void TestDataTable::commandBarPassesSelectionInOrder() {
     QList<QStringList> received;
     DataTableAction add;
@@ -512,6 +583,9 @@ void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
     bar->setValue(bar->maximum() / 2);
     const int scrolled = bar->value();
     QCheckBox* firstBox = f.checkBox("p1");
+    // The window's own focus widget: it does not wait on the window system
+    // making the window active, which a bare X server never does.
+    QCOMPARE(f.window.focusWidget(), static_cast<QWidget*>(search));
 
     std::vector<DataTableItem> fresh = patients(60);
     fresh[0].title = "Patient 01 renamed";
@@ -519,7 +593,7 @@ void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
 
     QCOMPARE(search->text(), QString("patient"));
     QCOMPARE(search->cursorPosition(), 3);
-    QVERIFY(search->hasFocus());
+    QCOMPARE(f.window.focusWidget(), static_cast<QWidget*>(search));
     QCOMPARE(bar->value(), scrolled);
     // The same row widgets show the new list.
     QCOMPARE(f.checkBox("p1"), firstBox);

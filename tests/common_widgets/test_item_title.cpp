@@ -171,7 +171,8 @@ private slots:
         page.resize(240, 460);
         page.show();
         QTRY_VERIFY(withPicture->hasPicture());
-        QVERIFY(page.grab().save(QStringLiteral("/tmp/kalvo_item_title_%1.png").arg(mode ? "dark" : "light")));
+        const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) QVERIFY(page.grab().save(dir + QString("/item_title_%1.png").arg(mode ? "dark" : "light")));
         Theme::apply(ThemeMode::light);
     }
 

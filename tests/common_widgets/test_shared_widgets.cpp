@@ -278,7 +278,9 @@ private slots:
             flow->addWidget(l);
         }
         page.show();
-        QVERIFY(page.grab().save(QStringLiteral("/tmp/kalvo_shared_widgets_%1.png").arg(mode ? "dark" : "light")));
+        const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+        const QString name = QString("/shared_widgets_%1.png").arg(mode ? "dark" : "light");
+        if (!dir.isEmpty()) QVERIFY(page.grab().save(dir + name));
     }
 };
 

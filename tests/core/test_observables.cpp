@@ -1,6 +1,7 @@
 // Observables: delivery order and timing, silent changes, dict events, the
 // multi-feed view helper.
 #include <QTimer>
+#include <memory>
 
 #include "core/m_stream_builder.h"
 #include "core/observable_dict.h"
@@ -42,6 +43,8 @@ private slots:
     void throwingSilentActionIsLoggedAndDepthRestored();
     void observeTwiceRegistersOnce();
     void unObserveRemoves();
+    void observerRemovingItselfDuringTheCall();
+    void observersAddedOrRemovedDuringTheCall();
     void dictEvents_data();
     void dictEvents();
     void setAllKeepsPositionAndReportsAdd();
@@ -140,6 +143,65 @@ void TestObservables::unObserveRemoves() {
     dict.unObserve(&w, &Watcher::onEvents);
     dict.unObserve(&w, &Watcher::onEvents);  // not registered: nothing happens
     QCOMPARE(dict.observerCount(), size_t(0));
+}
+
+namespace {
+// Reached by the observer below without captures: its own closure may be
+// gone by the time it reads them.
+ObservableState<int>* selfRemovingSubject = nullptr;
+std::weak_ptr<int> selfRemovingState;
+bool stateKeptDuringCall = false;
+}  // namespace
+
+// An observer that unregisters itself keeps its own state until it returns,
+// and the observer after it is still called.
+void TestObservables::observerRemovingItselfDuringTheCall() {
+    ObservableState<int> state(0);
+    selfRemovingSubject = &state;
+    auto token = std::make_shared<int>(7);
+    selfRemovingState = token;
+    stateKeptDuringCall = false;
+    const ObserverKey self = ObserverKey::named(&state, "self");
+    state.observe(self, [token = std::move(token)](const int&) {
+        selfRemovingSubject->unObserve(ObserverKey::named(selfRemovingSubject, "self"));
+        stateKeptDuringCall = !selfRemovingState.expired();
+    });
+    QStringList calls;
+    state.observe([&calls](const int& v) { calls << "next:" + QString::number(v); });
+    state.set(1);
+    QTRY_COMPARE(calls, QStringList{"next:1"});
+    QVERIFY(stateKeptDuringCall);
+    QCOMPARE(state.observerCount(), size_t(1));
+    // Released once the call is over.
+    QVERIFY(selfRemovingState.expired());
+    state.set(2);
+    QTRY_COMPARE(calls, (QStringList{"next:1", "next:2"}));
+    selfRemovingSubject = nullptr;
+}
+
+// Observers registered during a call hear the next notification, not the
+// current one; an observer unregistered by an earlier one is not called.
+void TestObservables::observersAddedOrRemovedDuringTheCall() {
+    ObservableState<int> state(0);
+    QStringList calls;
+    const ObserverKey removed = ObserverKey::named(&state, "removed");
+    state.observe([&](const int& v) {
+        calls << "first:" + QString::number(v);
+        if (v != 1) return;
+        state.unObserve(removed);
+        // Enough new observers to move the list's storage.
+        for (int i = 0; i < 64; ++i)
+            state.observe([&calls, i](const int& n) {
+                if (i == 0) calls << "added:" + QString::number(n);
+            });
+    });
+    state.observe(removed, [&](const int& v) { calls << "removed:" + QString::number(v); });
+    state.observe([&](const int& v) { calls << "last:" + QString::number(v); });
+    state.set(1);
+    QTRY_COMPARE(calls, (QStringList{"first:1", "last:1"}));
+    state.set(2);
+    QTRY_COMPARE(calls, (QStringList{"first:1", "last:1", "first:2", "last:2", "added:2"}));
+    QCOMPARE(state.observerCount(), size_t(66));
 }
 
 void TestObservables::dictEvents_data() {

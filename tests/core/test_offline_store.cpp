@@ -1,7 +1,8 @@
 // The table-backed store over the real SQLite file: rows written and read
 // back across two store lifetimes, the single notification of a load, the
 // exact log lines, a failed write reported to the caller, deletes, a row
-// that cannot be read, two failed load attempts and the reload delay.
+// that cannot be read, two failed load attempts, the reload delay and
+// archiving, which writes the row and undoes itself when that fails.
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -335,20 +336,57 @@ private slots:
         QVERIFY2(seenAt >= 102, qPrintable(QString::number(seenAt)));
     }
 
-    void archiveChangesMemoryOnly() {
+    void archiveAndRestoreWriteTheRow() {
         {
             auto store = makeStore();
             QVERIFY(test::waitSettled(store->firstLoad()));
             QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
-            store->archive("m1");
+            QVERIFY(test::waitSettled(store->set(memo("m2", "B"))));
+            test::LogCapture log;
+            auto archiving = store->archive("m1");
+            // Memory changes at once.
             QCOMPARE(store->find("m1")->archived, std::optional<bool>(true));
-            QVERIFY(store->present().isEmpty());
+            QCOMPARE(store->present().keys(), QStringList{"m2"});
+            QVERIFY(test::waitSettled(archiving));
+            QCOMPARE(test::settledError(archiving), QString());
+            QVERIFY(log.containsPlain("Saved item m1 to doctors table"));
+            QVERIFY(test::waitSettled(store->archive("m2")));
+            QVERIFY(test::waitSettled(store->unarchive("m2")));
+            QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id, archived FROM doctors ORDER BY id"),
+                     (QStringList{"m1|1", "m2|0"}));
             deliveriesDone();
         }
         QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
         auto store = makeStore();
         QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(store->find("m1")->archived, std::optional<bool>(true));
+        QCOMPARE(store->find("m2")->archived, std::optional<bool>(false));
+    }
+
+    void failedArchiveWritePutsTheFlagBack() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
+        QCOMPARE(test::RawSqlite(_home->databaseFile())
+                     .exec("CREATE TRIGGER refuse BEFORE INSERT ON doctors WHEN NEW.archived = 1 "
+                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
+                 QString());
+        deliveriesDone();
+        Heard heard(store->observableDict);
+        test::LogCapture log;
+        auto archiving = store->archive("m1");
+        QCOMPARE(store->find("m1")->archived, std::optional<bool>(true));
+        QVERIFY(test::waitSettled(archiving));
+        const QString error = test::settledError(archiving);
+        QVERIFY2(error.contains("disk is full"), qPrintable(error));
+        QVERIFY(log.containsPlain("Error saving doctors item to database: " + error));
+        // Memory agrees with the row again, and views heard of it.
         QCOMPARE(store->find("m1")->archived, std::optional<bool>(false));
+        QCOMPARE(store->present().keys(), QStringList{"m1"});
+        QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id, archived FROM doctors"), QStringList{"m1|0"});
+        deliveriesDone();
+        QCOMPARE(heard.notifications.size(), size_t(2));
+        QCOMPARE(heard.notifications[1], (DictEvents{{DictEventType::modify, "m1"}}));
     }
 
 private:

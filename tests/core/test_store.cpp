@@ -75,6 +75,7 @@ private slots:
     void removedRecordStaysInTheBox();
     void failedBoxWriteKeepsIdsPending();
     void demoModeRedrawsAfterEveryChange();
+    void changesDuringABoxLoadStay();
 
 private:
     std::unique_ptr<NoteStore> boxStore();
@@ -243,6 +244,38 @@ void TestStore::demoModeRedrawsAfterEveryChange() {
     store.set(note("a"));
     QVERIFY(deliveriesDone());
     QCOMPARE(seen, (QList<DictEvents>{{{DictEventType::add, "a"}}, {{DictEventType::modify, kIgnoreViewId}}}));
+}
+
+// Records set or archived right after a load starts are kept as set when
+// the load's result arrives, and reach the box.
+void TestStore::changesDuringABoxLoadStay() {
+    {
+        auto writer = boxStore();
+        writer->set(note("a"));
+        writer->set(note("b"));
+        QVERIFY(written(*writer));
+    }
+    auto store = boxStore();
+    QVERIFY(test::waitSettled(store->load()));
+    QCOMPARE(store->docs().keys(), (QStringList{"a", "b"}));
+
+    auto loading = store->load();
+    Note edited = note("a");
+    edited.text = "edited";
+    store->set(edited);
+    store->set(note("new"));
+    store->archive("b");
+    QVERIFY(!loading.isSettled());
+    QVERIFY(test::waitSettled(loading));
+    QVERIFY(written(*store));
+    QCOMPARE(store->get("a")->text, QString("edited"));
+    QVERIFY(store->has("new"));
+    QCOMPARE(store->get("b")->archived, std::optional<bool>(true));
+
+    QVERIFY(test::waitSettled(store->load()));
+    QCOMPARE(store->docs().keys(), (QStringList{"a", "b", "new"}));
+    QCOMPARE(store->get("a")->text, QString("edited"));
+    QCOMPARE(store->get("b")->archived, std::optional<bool>(true));
 }
 
 KALVO_CORE_TEST_MAIN(TestStore)

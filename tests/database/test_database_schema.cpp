@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "core/database/database_helper.h"
 #include "core/database/db_schema.h"
 #include "core/settings/local_settings.h"
 #include "database/raw_sqlite.h"
+#include "database/unusable_database.h"
 #include "support/console_capture.h"
+#include "support/test_data.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -21,9 +24,7 @@ using kalvo::test::RawSqlite;
 namespace {
 
 QStringList readGolden(const QString& name) {
-    QFile file(qEnvironmentVariable("KALVO_TEST_DATA") + "/database/" + name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    QStringList lines = QString::fromUtf8(test::readTestData("database/" + name)).split('\n');
     lines.removeAll(QString());
     return lines;
 }
@@ -372,6 +373,109 @@ private slots:
         paths::setDocumentsDir(QString());
         QCOMPARE(error, QString());
         QCOMPARE(console.lines(), QStringList{"Opening in-memory database for Client Mode"});
+    }
+
+    void keptColumnStepPassesOnlyOverAColumnThatIsThere() {
+        // The check compares names as written; SQLite does not, so the step
+        // runs and meets "duplicate column name", which is no failure.
+        QString expenses = schema::createStatements().at(5);
+        expenses.chop(1);
+        makeFixture(v8TablesExcept("expenses", expenses + ", Issuer TEXT)") + kFixtureRows +
+                    "PRAGMA user_version = 8;");
+        QCOMPARE(openAndClose(), QString());
+        RawSqlite raw(dbPath());
+        QVERIFY(raw.columns("expenses").contains("Issuer|TEXT|0|NULL|0"));
+        QVERIFY(raw.columns("expenses").contains("operators_ids|TEXT|0|NULL|0"));
+        QVERIFY(raw.columns("labwork").contains("operators_ids|TEXT|0|NULL|0"));
+    }
+
+    void keptColumnStepFailsTheOpenOnAnyOtherFailure() {
+        // "expenses" is a view here: a column cannot be added to it.
+        makeFixture(v8TablesExcept("expenses", QString()) +
+                    "CREATE TABLE old_expenses (id TEXT, date INTEGER, amount REAL);"
+                    "CREATE VIEW expenses AS SELECT * FROM old_expenses; PRAGMA user_version = 8;");
+        QStringList before;
+        {
+            RawSqlite raw(dbPath());
+            before = raw.schemaDump();
+        }
+        auto opened = DatabaseHelper::database();
+        QVERIFY(test::waitSettled(opened));
+        QVERIFY2(test::settledError(opened).contains("Cannot add a column to a view"),
+                 qPrintable(test::settledError(opened)));
+        RawSqlite raw(dbPath());
+        QCOMPARE(raw.schemaDump(), before);
+    }
+
+    void unusableFileFailsTheOpenNamingItAndLeavesItAlone_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("locked") << "locked" << "database is locked";
+        QTest::newRow("not a database") << "text" << "file is not a database";
+        QTest::newRow("damaged schema") << "schema" << "database disk image is malformed";
+        QTest::newRow("read-only") << "read-only" << "attempt to write a readonly database";
+        QTest::newRow("full disk on a first start") << "full" << "database or disk is full";
+    }
+    void unusableFileFailsTheOpenNamingItAndLeavesItAlone() {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        SqliteConnection::setBusyTimeout(std::chrono::milliseconds(50));
+        if (damage != "full") {
+            QCOMPARE(openAndClose(), QString());
+            if (damage == "text") QVERIFY(test::writeNotADatabase(dbPath()));
+            if (damage == "schema") QVERIFY(test::damageTable(dbPath(), "sqlite_master"));
+            if (damage == "read-only") QVERIFY(test::makeReadOnly(dbPath()));
+        }
+        QByteArray bytesBefore;
+        if (QFile file(dbPath()); file.open(QIODevice::ReadOnly)) bytesBefore = file.readAll();
+        std::unique_ptr<test::HeldLock> lock;
+        if (damage == "locked") {
+            lock = std::make_unique<test::HeldLock>(dbPath(), test::HeldLock::Kind::exclusive);
+            QCOMPARE(lock->error(), QString());
+        }
+        std::unique_ptr<test::ObeyFileModes> obey;
+        if (damage == "read-only") obey = std::make_unique<test::ObeyFileModes>();
+        std::unique_ptr<test::PageLimit> full;
+        if (damage == "full") full = std::make_unique<test::PageLimit>(2);
+
+        auto opened = DatabaseHelper::database();
+        QVERIFY(test::waitSettled(opened));
+        QVERIFY(opened.hasError());
+        try {
+            std::rethrow_exception(opened.error());
+        } catch (const DatabaseFileError& e) {
+            QCOMPARE(e.path(), dbPath());
+            QCOMPARE(e.message(), reason);
+        } catch (...) {
+            QFAIL(qPrintable("not a file error: " + test::settledError(opened)));
+        }
+        lock.reset();
+        obey.reset();
+        full.reset();
+        SqliteConnection::setBusyTimeout(SqliteConnection::kBusyTimeout);
+        QVERIFY(test::waitSettled(DatabaseHelper::close()));
+        if (damage == "full") return;  // nothing was there to keep
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytesBefore);
+    }
+
+    void newFoldersAndFileAreForThisUserAlone() {
+        // An existing folder keeps its mode; the ones made here are private.
+        QVERIFY(QDir().mkpath(_dir->filePath("shared")));
+        QVERIFY(QFile::setPermissions(_dir->filePath("shared"), QFile::ReadOwner | QFile::WriteOwner |
+                                                                    QFile::ExeOwner | QFile::ReadOther |
+                                                                    QFile::ExeOther));
+        paths::setAppSupportDir(_dir->filePath("shared/Kalvo/Kalvo"));
+        QCOMPARE(openAndClose(), QString());
+        const auto mode = [](const QString& path) {
+            struct stat info = {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        QCOMPARE(mode(_dir->filePath("shared")), 0705);
+        for (const char* folder : {"shared/Kalvo", "shared/Kalvo/Kalvo", "shared/Kalvo/Kalvo/database"})
+            QCOMPARE(mode(_dir->filePath(folder)), 0700);
+        QCOMPARE(mode(_dir->filePath("shared/Kalvo/Kalvo/database/kalvo_clinic.db")), 0600);
     }
 
     void databaseFilesListsWhatExists() {

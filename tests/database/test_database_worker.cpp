@@ -7,6 +7,7 @@
 
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
+#include "support/numbered_id.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -58,7 +59,7 @@ private slots:
         std::vector<Pending<void>> all;
         for (int i = 0; i < 60; ++i) {
             // Writes and reads interleaved, none waited for before the next.
-            auto write = _db.insertOrReplace("patients", patientRow("p" + std::to_string(i), std::to_string(i)));
+            auto write = _db.insertOrReplace("patients", patientRow(test::numbered("p", i), std::to_string(i)));
             all.push_back(write.then([&completed, i] { completed.push_back(2 * i); }));
             auto read = _db.query("SELECT count(*) AS n FROM patients");
             all.push_back(read.then([&completed, i](const Rows& rows) {
@@ -110,7 +111,7 @@ private slots:
 
     void batchCommitsAtOnceOrNotAtAll() {
         DbBatch good;
-        for (int i = 0; i < 3; ++i) good.insertOrReplace("patients", patientRow("b" + std::to_string(i), "b"));
+        for (int i = 0; i < 3; ++i) good.insertOrReplace("patients", patientRow(test::numbered("b", i), "b"));
         good.update("patients", {{"title", "renamed"}}, "id = ?", {"b1"});
         auto committed = _db.commit(good);
         QVERIFY(test::waitSettled(committed));
@@ -279,7 +280,7 @@ private slots:
         // More rows than one batch holds: every row, in order, equal to the
         // whole query's.
         for (int i = 0; i < 7; ++i) {
-            Row patient = patientRow("b" + std::to_string(i), "Name " + std::to_string(i));
+            Row patient = patientRow(test::numbered("b", i), test::numbered("Name ", i));
             patient["created_at"] = i;
             _db.insertOrReplace("patients", patient);
         }
@@ -296,7 +297,7 @@ private slots:
     }
 
     void shutdownRunsEverythingQueued() {
-        for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow("s" + std::to_string(i), "s"));
+        for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow(test::numbered("s", i), "s"));
         DatabaseHelper::shutdown();
         test::RawSqlite raw(_dir->filePath("database/kalvo_clinic.db"));
         QCOMPARE(raw.rows("SELECT count(*) FROM patients"), QStringList{"20"});

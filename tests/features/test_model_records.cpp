@@ -111,6 +111,9 @@ private slots:
         QTest::newRow("shortest") << 0.1 << "0.1";
         QTest::newRow("sum shows its digits") << 0.1 + 0.2 << "0.30000000000000004";
         QTest::newRow("negative") << -3.0 << "-3.0";
+        QTest::newRow("negative fraction") << -0.25 << "-0.25";
+        QTest::newRow("negative exponent") << -1.5e-7 << "-1.5e-7";
+        QTest::newRow("negative zero") << -0.0 << "-0.0";
         QTest::newRow("zero") << 0.0 << "0.0";
         QTest::newRow("small plain") << 0.000001 << "0.000001";
         QTest::newRow("small exponent") << 1.5e-7 << "1.5e-7";

@@ -1,7 +1,8 @@
 // The record stores over a real SQLite file: a restart gives back every
 // field; every save rule with its sentence; the conflict window; the doctor
 // filter for each role; forwarding to the Doctor PC only while connected;
-// one reload per synchronisation; failed row writes reach the caller.
+// one reload per synchronisation; failed row writes reach the caller; early
+// dates survive; saves made while a load is under way stay; archiving writes.
 #include <QElapsedTimer>
 
 #include "core/current_user.h"
@@ -113,6 +114,11 @@ private slots:
     void deleteItemRemovesRowAndLogs();
     void indexesAndDoctorLabelsFollowAppointments();
     void suggestionLists();
+    void earlyDatesSurviveARestart_data();
+    void earlyDatesSurviveARestart();
+    void changesDuringALoadStay_data();
+    void changesDuringALoadStay();
+    void archivingFromAListSurvivesARestart();
 
 private:
     std::unique_ptr<test::TemporaryHome> _home;
@@ -621,6 +627,170 @@ void TestRecordStores::suggestionLists() {
     stores.appointments.archive("a1");
     QVERIFY(settle());
     QCOMPARE(stores.appointments.allPrescriptions(), (QStringList{"Ice", "Water"}));
+}
+
+// Rows are written in milliseconds; those before 9 September 2001 (below
+// 10^12) and, for expenses and lab orders, before late April 1970 (below
+// 10^10) read back as themselves, not as minutes or hours.
+void TestRecordStores::earlyDatesSurviveARestart_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QDateTime>("date");
+    const auto utc = [](int y, int mo, int d, int h, int mi) { return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC); };
+    QTest::newRow("appointment the day before milliseconds reach 10^12") << "appointments" << utc(2001, 9, 8, 9, 30);
+    QTest::newRow("appointment in 1999") << "appointments" << utc(1999, 12, 31, 16, 45);
+    QTest::newRow("appointment before the epoch") << "appointments" << utc(1969, 7, 20, 20, 17);
+    QTest::newRow("expense in March 1970") << "expenses" << utc(1970, 3, 1, 9, 40);
+    QTest::newRow("expense in 1999") << "expenses" << utc(1999, 5, 4, 11, 5);
+    QTest::newRow("lab order in the first week of 1970") << "labworks" << utc(1970, 1, 5, 12, 0);
+}
+
+void TestRecordStores::earlyDatesSurviveARestart() {
+    QFETCH(QString, kind);
+    QFETCH(QDateTime, date);
+    const QDateTime local = date.toLocalTime();
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
+        QString outcome;
+        if (kind == "appointments") {
+            // A past appointment is saved as done, with a treated tooth.
+            Appointment a = appointment("x1", "p1", {"d1"}, local);
+            a.isDone = true;
+            a.toothEntries = {AppointmentToothEntry("11", "filling", "", {}, true)};
+            outcome = OUTCOME(first.appointments.set(a));
+        } else if (kind == "expenses") {
+            Expense e;
+            e.id = "x1";
+            e.amount = 40;
+            e.issuer = "Depot";
+            e.date = local;
+            outcome = OUTCOME(first.expenses.set(e));
+        } else {
+            Labwork l;
+            l.id = "x1";
+            l.patientID = "p1";
+            l.operatorsIDs = {"d1"};
+            l.date = local;
+            outcome = OUTCOME(first.labworks.set(l));
+        }
+        QCOMPARE(outcome, QString());
+    }
+    test::LogCapture log;
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QVERIFY2(!log.containsPlain("Skipped unreadable row"), qPrintable(log.plainMessages().join("\n")));
+    QDateTime read;
+    if (kind == "appointments" && second.appointments.find("x1")) read = second.appointments.find("x1")->date;
+    if (kind == "expenses" && second.expenses.find("x1")) read = second.expenses.find("x1")->date;
+    if (kind == "labworks" && second.labworks.find("x1")) read = second.labworks.find("x1")->date;
+    QVERIFY(read.isValid());
+    QCOMPARE(read.toMSecsSinceEpoch(), date.toMSecsSinceEpoch());
+}
+
+// Right after a load starts, a new record is saved, a stored one edited,
+// archived or deleted. The load's result, read before those writes, leaves
+// them as they were saved, in memory and after the next load.
+void TestRecordStores::changesDuringALoadStay_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("new record") << "new";
+    QTest::newRow("edited record") << "edit";
+    QTest::newRow("archived record") << "archive";
+    QTest::newRow("restored record") << "restore";
+    QTest::newRow("deleted record") << "delete";
+}
+
+void TestRecordStores::changesDuringALoadStay() {
+    QFETCH(QString, change);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    Patient stored = patient("p1", "Ann");
+    stored.archived = change == "restore";
+    QCOMPARE(OUTCOME(stores.patients.set(stored)), QString());
+    QVERIFY(settle());
+
+    const Pending<void> loading = stores.patients.load();
+    Pending<void> saved = Pending<void>::resolved();
+    if (change == "new") {
+        saved = stores.patients.set(patient("p2", "Bea"));
+    } else if (change == "edit") {
+        Patient edited = *stores.patients.find("p1");
+        edited.setTitle("Anna");
+        saved = stores.patients.set(edited);
+    } else if (change == "archive") {
+        saved = stores.patients.archive("p1");
+    } else if (change == "restore") {
+        saved = stores.patients.unarchive("p1");
+    } else {
+        saved = stores.patients.deleteItem("p1");
+    }
+    QVERIFY(!loading.isSettled());
+
+    auto describe = [&stores] {
+        QStringList out;
+        stores.patients.records().forEach([&out](const Patient& p) {
+            out << p.id + ":" + p.title() + (p.archived.value_or(false) ? ":archived" : "");
+        });
+        out.sort();
+        return out;
+    };
+    QStringList expected;
+    if (change == "new") expected = QStringList{"p1:Ann", "p2:Bea"};
+    if (change == "edit") expected = QStringList{"p1:Anna"};
+    if (change == "archive") expected = QStringList{"p1:Ann:archived"};
+    if (change == "restore") expected = QStringList{"p1:Ann"};
+    QCOMPARE(describe(), expected);
+    QVERIFY(test::waitSettled(loading));
+    QCOMPARE(describe(), expected);
+    QCOMPARE(failure(saved), QString());
+    QVERIFY(settle());
+    QCOMPARE(describe(), expected);
+
+    // A second edit starts from what was saved, not from what the load read.
+    if (change == "edit") {
+        Patient again = *stores.patients.find("p1");
+        again.phone = "555-0199";
+        QCOMPARE(OUTCOME(stores.patients.set(again)), QString());
+    }
+    QVERIFY(test::waitSettled(stores.patients.load()));
+    QCOMPARE(describe(), expected);
+    if (change == "edit") QCOMPARE(stores.patients.find("p1")->phone, QString("555-0199"));
+}
+
+// Archiving and restoring write the row: the next load (every screen change
+// reloads) and a restart keep the flag. The rules of `set` do not apply, so
+// an old appointment that was never done can still be archived.
+void TestRecordStores::archivingFromAListSurvivesARestart() {
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p2", "Bea"))), QString());
+        Appointment old = appointment("a1", "p1", {"d1"}, clock::now().addDays(-3));
+        old.archived = false;
+        QCOMPARE(failure(first.appointments.saveToDatabase(old)), QString());
+        QVERIFY(test::waitSettled(first.appointments.load()));
+        QVERIFY(first.appointments.find("a1"));
+
+        QCOMPARE(failure(first.appointments.archive("a1")), QString());
+        QCOMPARE(failure(first.patients.archive("p1")), QString());
+        QCOMPARE(failure(first.patients.archive("p2")), QString());
+        QCOMPARE(failure(first.patients.unarchive("p2")), QString());
+        QVERIFY(test::waitSettled(first.patients.load()));
+        QCOMPARE(first.patients.find("p1")->archived, std::optional<bool>(true));
+        QCOMPARE(first.patients.find("p2")->archived, std::optional<bool>(false));
+        // Not in the table: nothing is written and nothing fails.
+        QCOMPARE(failure(first.patients.archive("missing")), QString());
+    }
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    QCOMPARE(second.appointments.find("a1")->archived, std::optional<bool>(true));
+    QCOMPARE(second.patients.find("p1")->archived, std::optional<bool>(true));
+    QCOMPARE(second.patients.find("p2")->archived, std::optional<bool>(false));
+    QVERIFY(!second.patients.has("missing"));
+    QCOMPARE(second.patients.present().keys(), QStringList{"p2"});
 }
 
 KALVO_CORE_TEST_MAIN(TestRecordStores)

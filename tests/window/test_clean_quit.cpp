@@ -1,9 +1,11 @@
-// Quitting through the tray's Exit with writes still queued on the database
-// worker: the window goes, the event loop ends, and every write is in the
-// database file afterwards.
+// Quitting through the tray's Exit, or by SIGTERM or SIGINT, with writes
+// still queued on the database worker: the event loop ends, and every
+// write is in the database file afterwards.
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <csignal>
+#include <unistd.h>
 
 #include "app/clean_quit.h"
 #include "app/kalvo_startup.h"
@@ -13,6 +15,7 @@
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "recording_tray_host.h"
+#include "support/numbered_id.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -22,11 +25,17 @@ using namespace kalvo;
 class TestCleanQuit : public QObject {
     Q_OBJECT
 
-    QTemporaryDir _home;
-
 private slots:
-    void exitWritesEveryQueuedStatement() {
-        paths::setAppSupportDir(_home.path());
+    void quitWritesEveryQueuedStatement_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("tray Exit") << "exit";
+        QTest::newRow("SIGTERM") << "SIGTERM";
+        QTest::newRow("SIGINT") << "SIGINT";
+    }
+    void quitWritesEveryQueuedStatement() {
+        QFETCH(QString, how);
+        QTemporaryDir home;
+        paths::setAppSupportDir(home.path());
         db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
         CleanQuit::install(*QCoreApplication::instance());
 
@@ -53,18 +62,22 @@ private slots:
         QTimer::singleShot(0, qApp, [&] {
             // Queued and not waited for, then Exit at once.
             for (int i = 0; i < kWrites; ++i)
-                database.insertOrReplace("patients", {{"id", "q" + std::to_string(i)},
+                database.insertOrReplace("patients", {{"id", test::numbered("q", i)},
                                                        {"title", "queued"},
                                                        {"birth", 1990},
                                                        {"gender", 0},
                                                        {"created_at", 1},
                                                        {"updated_at", 1}});
-            exitAction->trigger();
+            if (how == "exit")
+                exitAction->trigger();
+            else
+                ::kill(::getpid(), how == "SIGTERM" ? SIGTERM : SIGINT);
         });
-        // The program's own loop: it ends when the window has gone.
+        // The program's own loop: it ends when the window has gone, or on
+        // the signal, just the same.
         QCOMPARE(QCoreApplication::exec(), 0);
 
-        test::RawSqlite raw(QDir(_home.path()).filePath("database/kalvo_clinic.db"));
+        test::RawSqlite raw(QDir(home.path()).filePath("database/kalvo_clinic.db"));
         QCOMPARE(raw.rows("SELECT count(*) FROM patients"), QStringList{QString::number(kWrites)});
     }
 };

@@ -9,6 +9,8 @@
 #include "app/kalvo_startup.h"
 #include "app/startup_failure.h"
 #include "core/box/box_file_lock.h"
+#include "core/box/box_load_error.h"
+#include "core/database/database_error.h"
 #include "core/box/files_dir.h"
 #include "core/database/database_helper.h"
 #include "support/log_capture.h"
@@ -43,6 +45,18 @@ private slots:
                  QString("Kalvo is already running on this computer"));
         QCOMPARE(StartupFailure::message(std::make_exception_ptr(KalvoError("disk full"))),
                  QString("Kalvo could not start: disk full"));
+        // Another box than this computer's settings: named, nothing offered.
+        const auto otherBox = std::make_exception_ptr(BoxLoadError("local_auth", "/h/local_auth.kvbox", "bad"));
+        QCOMPARE(StartupFailure::message(otherBox), QString("Kalvo could not start: bad\nFile: /h/local_auth.kvbox"));
+        QVERIFY(!StartupFailure::offersDefaultSettings(otherBox));
+        QVERIFY(StartupFailure::offersDefaultSettings(
+            std::make_exception_ptr(BoxLoadError("settings_local", "/h/settings_local.kvbox", "bad"))));
+        QVERIFY(!StartupFailure::offersDefaultSettings(std::make_exception_ptr(BoxLockedError("locked"))));
+        const QString database = StartupFailure::message(std::make_exception_ptr(
+            db::DatabaseFileError("/h/kalvo_clinic.db", db::DatabaseError("database is locked", 5, "PRAGMA x"))));
+        QVERIFY2(database.contains("The clinic database is locked by another program.\n\nFile: /h/kalvo_clinic.db\n"
+                                   "SQLite's reason: database is locked\n"),
+                 qPrintable(database));
     }
 
     void lockedSettingsShowWhyAndExitWithAnError() {

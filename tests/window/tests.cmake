@@ -12,3 +12,12 @@ add_executable(window_screenshot tools/window_screenshot.cpp)
 target_include_directories(window_screenshot PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(window_screenshot PRIVATE kalvo_ui)
 kalvo_add_test(test_whole_program UI window/test_whole_program.cpp window/recording_tray_host.h services/accounts/accounts_fixture.h)
+kalvo_add_test(test_startup_database UI window/test_startup_database.cpp window/recording_tray_host.h
+  services/accounts/accounts_fixture.h database/unusable_database.h)
+target_link_libraries(test_startup_database PRIVATE SQLite::SQLite3)
+kalvo_add_test(test_settings_startup UI window/test_settings_startup.cpp)
+# Starts the real program, so it is built first.
+kalvo_add_test(test_quit_signals CORE window/test_quit_signals.cpp database/raw_sqlite.h)
+target_link_libraries(test_quit_signals PRIVATE SQLite::SQLite3)
+target_compile_definitions(test_quit_signals PRIVATE KALVO_BINARY="$<TARGET_FILE:kalvo>")
+add_dependencies(test_quit_signals kalvo)

@@ -6,6 +6,7 @@
 
 #include "core/box/box_frame.h"
 #include "utils/logger.h"
+#include "utils/paths.h"
 
 namespace kalvo {
 
@@ -21,12 +22,26 @@ Pending<void> settleWith(F work) {
     }
 }
 
+std::function<bool(BoxCompactionStep)>& compactionFault() {
+    static std::function<bool(BoxCompactionStep)> fault;
+    return fault;
+}
+
+bool injected(BoxCompactionStep step) { return compactionFault() && compactionFault()(step); }
+
+// Boxes hold accounts and sessions: readable by this user alone.
+constexpr QFile::Permissions kFilePermissions = QFile::ReadOwner | QFile::WriteOwner;
+
 bool renameReplacing(const QString& from, const QString& to) {
     // POSIX rename replaces the target in one step.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 }  // namespace
+
+void setBoxCompactionFaultForTests(std::function<bool(BoxCompactionStep)> fault) {
+    compactionFault() = std::move(fault);
+}
 
 Box::Box(QString name, QString folder, BoxFileLock lock)
     : _name(std::move(name)), _folder(std::move(folder)), _lock(std::move(lock)) {}
@@ -41,7 +56,7 @@ QString Box::lockFilePath() const { return pathWith(kLockExtension); }
 std::shared_ptr<Box> Box::open(const QString& name, const QString& folder) {
     QString dir = folder;
     if (dir.endsWith(QLatin1Char('\\'))) dir.chop(1);
-    if (!QDir().mkpath(dir.isEmpty() ? QStringLiteral(".") : dir))
+    if (!paths::makePrivatePath(dir.isEmpty() ? QStringLiteral(".") : dir))
         throw KalvoError("Could not create the folder " + dir + " for box \"" + name + "\".");
 
     // The lock comes first, so a second process never touches the files of a
@@ -65,17 +80,17 @@ std::shared_ptr<Box> Box::open(const QString& name, const QString& folder) {
 }
 
 void Box::openFile() {
-    _file.setFileName(filePath());
-    if (!_file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw KalvoError("Could not open box file " + filePath() + ": " + _file.errorString());
-    _end = _file.size();
+    _file = std::make_unique<QFile>(filePath());
+    if (!_file->open(QIODevice::ReadWrite | QIODevice::Unbuffered, kFilePermissions))
+        throw KalvoError("Could not open box file " + filePath() + ": " + _file->errorString());
+    _end = _file->size();
 }
 
 void Box::readFrames() {
-    if (!_file.seek(0)) throw KalvoError("Could not read box file " + filePath() + ": " + _file.errorString());
-    const QByteArray bytes = _file.readAll();
+    if (!_file->seek(0)) throw KalvoError("Could not read box file " + filePath() + ": " + _file->errorString());
+    const QByteArray bytes = _file->readAll();
     if (bytes.size() != _end)
-        throw KalvoError("Could not read box file " + filePath() + ": " + _file.errorString());
+        throw KalvoError("Could not read box file " + filePath() + ": " + _file->errorString());
 
     qint64 offset = 0;
     while (offset < bytes.size()) {
@@ -97,8 +112,8 @@ void Box::readFrames() {
     }
     if (offset < bytes.size()) {
         consolePrint(QStringLiteral("Recovering corrupted box."));
-        if (!_file.resize(offset))
-            throw KalvoError("Could not recover box file " + filePath() + ": " + _file.errorString());
+        if (!_file->resize(offset))
+            throw KalvoError("Could not recover box file " + filePath() + ": " + _file->errorString());
         _end = offset;
     }
 }
@@ -132,7 +147,15 @@ Pending<void> Box::put(const BoxKey& key, const QString& value) { return putAll(
 Pending<void> Box::putAll(const BoxEntries& entries) {
     return settleWith([&] {
         writeEntries(entries);
-        compactIfNeeded();
+        // The frames are in the file, so the write has succeeded. A failed
+        // compaction leaves the old file in use; the next write that finds
+        // the file still due tries again.
+        try {
+            compactIfNeeded();
+        } catch (...) {
+            logger("Could not compact box \"" + _name + "\", will try again later: " +
+                   errorText(std::current_exception()));
+        }
     });
 }
 
@@ -170,13 +193,13 @@ void Box::writeEntries(const BoxEntries& entries) {
         offset += lengths[i];
     }
 
-    const bool written = _file.seek(oldEnd) && _file.write(block) == block.size();
+    const bool written = _file->seek(oldEnd) && _file->write(block) == block.size();
     if (!written) {
-        const QString reason = _file.errorString();
+        const QString reason = _file->errorString();
         // Cut off whatever part of the block reached the file, so no frame of
         // a failed call can come back at the next open.
-        _file.resize(oldEnd);
-        _file.seek(oldEnd);
+        _file->resize(oldEnd);
+        _file->seek(oldEnd);
         for (auto it = before.rbegin(); it != before.rend(); ++it) {
             if (it->second)
                 _entries.insert_or_assign(it->first, *it->second);
@@ -217,7 +240,7 @@ void Box::compactNow() {
         QFile::remove(compactPath);
         throw KalvoError(message);
     };
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate, kFilePermissions))
         fail("Could not compact box: " + target.errorString());
     if (!source.open(QIODevice::ReadOnly)) fail("Could not compact box: " + source.errorString());
 
@@ -258,13 +281,19 @@ void Box::compactNow() {
     target.close();
     source.close();
 
-    _file.close();
-    const bool renamed = renameReplacing(compactPath, filePath());
-    openFile();  // the new file, or the old one again when the rename failed
-    if (!renamed) {
-        QFile::remove(compactPath);
-        throw KalvoError("Could not compact box: could not replace " + filePath() + ".");
+    // The new file is opened before it takes the old one's place, and the
+    // old one is let go only after that: whatever step fails, the box goes
+    // on writing to its old file.
+    auto replacement = std::make_unique<QFile>(compactPath);
+    if (injected(BoxCompactionStep::reopen) || !replacement->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        fail("Could not compact box: could not open " + compactPath + ": " + replacement->errorString());
+    if (injected(BoxCompactionStep::replace) || !renameReplacing(compactPath, filePath())) {
+        replacement->close();
+        fail("Could not compact box: could not replace " + filePath() + ".");
     }
+    _file->close();
+    _file = std::move(replacement);
+    _end = written;
     for (size_t i = 0; i < live.size(); ++i) live[i].second->offset = newOffsets[i];
     _obsolete = 0;
 }
@@ -272,7 +301,7 @@ void Box::compactNow() {
 Pending<void> Box::clear() {
     return settleWith([this] {
         ensureOpen();
-        if (!_file.resize(0)) throw KalvoError("Could not clear box \"" + _name + "\": " + _file.errorString());
+        if (!_file->resize(0)) throw KalvoError("Could not clear box \"" + _name + "\": " + _file->errorString());
         _end = 0;
         _entries.clear();
         _obsolete = 0;
@@ -280,7 +309,7 @@ Pending<void> Box::clear() {
 }
 
 void Box::close() {
-    _file.close();
+    _file->close();
     _lock.release();
 }
 

@@ -4,13 +4,15 @@
 // Writes append one block at the file's end with a single write; a failed
 // write cuts the file back to its old end and undoes the change in memory.
 // Replaced frames are counted and the file is compacted once more than 60
-// of them (and more than 15 % of the live keys) have piled up.
+// of them (and more than 15 % of the live keys) have piled up; a write
+// whose frames reached the file succeeds even when that compaction fails.
 // All work is done on the user-interface thread at the time of the call;
 // results still complete later, through Pending, like every other result.
 #pragma once
 
 #include <QFile>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +26,12 @@
 namespace kalvo {
 
 using BoxEntries = std::vector<std::pair<BoxKey, QString>>;
+
+// The steps of a compaction's switch to its new file.
+enum class BoxCompactionStep { reopen, replace };
+// Test seam: when set, it is asked before each step and a true answer makes
+// that step fail as the file system would. Unset by default.
+void setBoxCompactionFaultForTests(std::function<bool(BoxCompactionStep)> fault);
 
 class Box {
 public:
@@ -55,13 +63,14 @@ public:
     std::vector<BoxKey> keys() const;
     qsizetype length() const { return qsizetype(_entries.size()); }
 
-    // Completes once the bytes are written (and any compaction it set off
-    // has finished). In memory the change is visible at once.
+    // Completes once the bytes are written; fails only when they were not.
+    // A compaction it sets off that fails is logged and tried again at a
+    // later write. In memory the change is visible at once.
     Pending<void> put(const BoxKey& key, const QString& value);
     Pending<void> putAll(const BoxEntries& entries);
     Pending<void> clear();
     // Rewrites the file with the live frames only; nothing to do when no
-    // frame is obsolete.
+    // frame is obsolete. On failure the box goes on with its old file.
     Pending<void> compact();
 
     // Where the next frame goes, and the frames replaced since the box was
@@ -93,7 +102,7 @@ private:
     QString _name;
     QString _folder;
     BoxFileLock _lock;
-    QFile _file;
+    std::unique_ptr<QFile> _file = std::make_unique<QFile>();
     std::map<BoxKey, Entry> _entries;
     qint64 _end = 0;
     int _obsolete = 0;

@@ -25,7 +25,7 @@ BoxFileLock& BoxFileLock::operator=(BoxFileLock&& other) noexcept {
 BoxFileLock BoxFileLock::acquire(const QString& path, const QString& boxName) {
     const QByteArray native = QFile::encodeName(path);
     // Close-on-exec: a child process must not inherit (and so keep) the lock.
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         throw KalvoError("Could not create the lock file " + path + ": " + QString::fromLocal8Bit(std::strerror(errno)));
     }

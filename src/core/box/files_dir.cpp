@@ -17,6 +17,8 @@ QString filesDir() {
     return QDir(documents).filePath(kFilesFolder);
 }
 
+QString boxFilePath(const QString& name) { return QDir(filesDir()).filePath(name.toLower() + Box::kFileExtension); }
+
 void safeHiveInit() {
     const QString documents = paths::documentsDir();
     BoxStore::instance().prepare(documents.isEmpty() ? kFilesFolder : documents);

@@ -18,6 +18,9 @@ QString filesDir();
 // or the relative folder "kalvo-files" when there is none. Never fails.
 void safeHiveInit();
 
+// The file of the box `name` in filesDir().
+QString boxFilePath(const QString& name);
+
 // safeHiveInit, then opens the box `name` in filesDir().
 Pending<std::shared_ptr<Box>> openBoxInFilesDir(const QString& name);
 

@@ -6,13 +6,21 @@
 // Derived classes set their field defaults in their member initialisers,
 // supply fromJson/toJson and call notifyAndPersist() after changing fields.
 // Notifications carry a pointer to the object itself.
+//
+// A load that fails names the box's file (BoxLoadError; a box held by
+// another process stays a BoxLockedError), and startAfresh() can then put
+// that file aside and start again from the defaults.
 #pragma once
 
+#include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/box/box.h"
+#include "core/box/box_load_error.h"
+#include "core/box/box_store.h"
 #include "core/box/files_dir.h"
 #include "core/errors.h"
 #include "core/observable.h"
@@ -48,29 +56,81 @@ public:
     }
     void notifyAndPersist() { notifyObservers(self()); }
 
+    // After a failed load: closes the box, keeps its file beside it under
+    // another name, puts the fields back to their defaults and opens a new,
+    // empty box. Gives the kept file's path ("" when there was no file) once
+    // the new box is ready; fails when the file cannot be moved.
+    Pending<QString> startAfresh() {
+        BoxStore::instance().close(_boxName);
+        const QString path = boxFilePath(_boxName);
+        QString kept;
+        if (QFile::exists(path)) {
+            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+            kept = path + ".bad-" + stamp;
+            for (int n = 2; QFile::exists(kept); ++n) kept = path + ".bad-" + stamp + "-" + QString::number(n);
+            if (!QFile::rename(path, kept))
+                return Pending<QString>::failedWith(KalvoError("Could not rename " + path + " to " + kept + "."));
+        }
+        // A leftover compaction would otherwise be taken for the box.
+        QFile::remove(path.chopped(Box::kFileExtension.size()) + Box::kCompactionExtension);
+        if (_defaults.is_object()) fromJson(_defaults);
+        startLoading();
+        return _ready.then([kept] { return kept; });
+    }
+
 protected:
     // Starts opening the box and the initial load without waiting for
     // either; both run once the constructing code has returned, so the
     // derived class's defaults are in place by then.
     explicit ObservablePersistingObject(QString boxName)
-        : _boxName(std::move(boxName)), _box(openBoxInFilesDir(_boxName)), _lastWrite(Pending<void>::resolved()) {
+        : _boxName(std::move(boxName)), _lastWrite(Pending<void>::resolved()) {
+        startLoading();
+    }
+
+private:
+    Self* self() { return static_cast<Self*>(this); }
+
+    void startLoading() {
+        _box = openBoxInFilesDir(_boxName);
         Promise<void> ready;
         _ready = ready.pending();
         _box.subscribe(
             [this, alive = _alive, ready](const std::shared_ptr<Box>& box) {
                 if (!*alive) return;
+                rememberDefaults();
                 try {
                     load(*box);
                     ready.resolve();
                 } catch (...) {
-                    ready.reject(std::current_exception());
+                    ready.reject(loadFailure(std::current_exception()));
                 }
             },
-            [ready](std::exception_ptr error) { ready.reject(error); });
+            [this, alive = _alive, ready](std::exception_ptr error) {
+                if (!*alive) {
+                    ready.reject(error);
+                    return;
+                }
+                rememberDefaults();
+                ready.reject(loadFailure(error));
+            });
     }
 
-private:
-    Self* self() { return static_cast<Self*>(this); }
+    // The fields as the constructor left them, before anything is loaded.
+    void rememberDefaults() {
+        if (_defaults.is_null()) _defaults = toJson();
+    }
+
+    std::exception_ptr loadFailure(const std::exception_ptr& error) const {
+        try {
+            std::rethrow_exception(error);
+        } catch (const BoxLockedError&) {
+            return error;
+        } catch (const BoxLoadError&) {
+            return error;
+        } catch (...) {
+        }
+        return std::make_exception_ptr(BoxLoadError(_boxName, boxFilePath(_boxName), errorText(error)));
+    }
 
     void load(Box& box) {
         const auto stored = box.get(_boxName);
@@ -101,6 +161,7 @@ private:
     Pending<std::shared_ptr<Box>> _box;
     Pending<void> _ready;
     Pending<void> _lastWrite;
+    Json _defaults;
 };
 
 }  // namespace kalvo

@@ -4,6 +4,7 @@ list(APPEND KALVO_CORE_SOURCES
   core/box/box_file_lock.cpp core/box/box_file_lock.h
   core/box/box.cpp core/box/box.h
   core/box/box_store.cpp core/box/box_store.h
+  core/box/box_load_error.h
   core/box/files_dir.cpp core/box/files_dir.h
   core/box/json_fields.cpp core/box/json_fields.h
   core/box/observable_persisting_object.h

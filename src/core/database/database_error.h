@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 namespace kalvo::db {
 
@@ -20,6 +21,22 @@ private:
     QString _message;
     int _code;
     QString _sql;
+};
+
+// The clinic database file could not be used: opening it, reading it or
+// bringing its tables up to date failed (locked, damaged, not a database,
+// read-only, disk full). Carries the file's path beside SQLite's reason,
+// so the user can be told which file and why.
+class DatabaseFileError : public DatabaseError {
+public:
+    DatabaseFileError(const QString& path, const DatabaseError& cause);
+
+    const QString& path() const { return _path; }
+    const char* what() const noexcept override { return _text.c_str(); }
+
+private:
+    QString _path;
+    std::string _text;
 };
 
 }  // namespace kalvo::db

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <optional>
+#include <sqlite3.h>
 
 #include "core/database/database_opener.h"
 #include "core/database/db_schema.h"
@@ -37,10 +38,11 @@ Pending<Database> openDatabase() {
         path = schema::kMemoryPath;
     } else {
         const QString dir = QDir(paths::appSupportDir()).filePath(schema::kFolderName);
-        if (!QDir().mkpath(dir)) {
-            return Pending<Database>::failedWith(DatabaseError("Cannot create the folder " + dir));
-        }
         path = QDir(dir).filePath(schema::kFileName);
+        if (!paths::makePrivatePath(dir)) {
+            return Pending<Database>::failedWith(
+                DatabaseFileError(path, DatabaseError("Cannot create the folder " + dir, SQLITE_CANTOPEN)));
+        }
         consolePrint("Opening database at: " + path);
     }
     return DbWorker::submit<quint64>([path](SqliteConnection& connection) {
@@ -83,7 +85,7 @@ Pending<bool> DatabaseHelper::databaseExists() {
 
 QString DatabaseHelper::getDbDirectory() {
     const QString dir = QDir(paths::appSupportDir()).filePath(schema::kFolderName);
-    QDir().mkpath(dir);
+    paths::makePrivatePath(dir);
     return dir;
 }
 

@@ -1,6 +1,9 @@
 #include "core/database/database_opener.h"
 
+#include <QFile>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "core/database/database_error.h"
 #include "core/database/db_schema.h"
@@ -9,21 +12,37 @@ namespace kalvo::db {
 
 void DatabaseOpener::open(SqliteConnection& connection, const QString& path) {
     checkLibrary();
-    connection.open(path);
+    const bool file = path != schema::kMemoryPath;
     try {
-        migrate(connection);
-        addKeptColumns(connection);
-    } catch (...) {
-        if (connection.inTransaction()) {
-            try {
-                connection.execute(QStringLiteral("ROLLBACK"));
-            } catch (...) {
-                // Closing below discards the transaction anyway.
+        if (file) createPrivateFile(path);
+        connection.open(path);
+        try {
+            migrate(connection);
+            addKeptColumns(connection);
+        } catch (...) {
+            if (connection.inTransaction()) {
+                try {
+                    connection.execute(QStringLiteral("ROLLBACK"));
+                } catch (...) {
+                    // Closing below discards the transaction anyway.
+                }
             }
+            connection.close();
+            throw;
         }
-        connection.close();
-        throw;
+    } catch (const DatabaseError& error) {
+        if (!file) throw;
+        throw DatabaseFileError(path, error);
     }
+}
+
+void DatabaseOpener::createPrivateFile(const QString& path) {
+    // SQLite would create the file readable by every account; its journal
+    // files take the permissions of the file, so making it first covers them.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // An existing file is the usual case; any other failure is SQLite's to
+    // report in its own words when it opens the path.
+    if (fd >= 0) ::close(fd);
 }
 
 void DatabaseOpener::checkLibrary() {
@@ -88,7 +107,15 @@ void DatabaseOpener::addKeptColumns(SqliteConnection& connection) {
     }
     if (missing.empty()) return;
     connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    for (const auto* added : missing) runIgnoringFailure(connection, added->statement);
+    for (const auto* added : missing) {
+        try {
+            connection.execute(added->statement);
+        } catch (const DatabaseError& error) {
+            // The column is there under a name the check did not match (the
+            // names are compared as written); anything else is a real failure.
+            if (!error.message().startsWith(QLatin1String("duplicate column name"))) throw;
+        }
+    }
     connection.execute(QStringLiteral("COMMIT"));
 }
 

@@ -65,20 +65,43 @@ Value RowBatch::value(const Cell& cell) const {
     return Value();
 }
 
-Row RowBatch::row(size_t i) const {
-    const size_t count = _columns->names.size();
-    const Cell* cells = _cells.data() + i * count;
+template <class ValueOf>
+Row RowBatch::makeRow(const Columns& columns, ValueOf valueOf) {
+    const size_t count = columns.names.size();
     Row row = Row::object();
-    if (_columns->unique) {
+    if (columns.unique) {
         // Names are distinct, so the map's key search can be skipped.
         auto& entries = row.get_ref<Row::object_t&>();
         entries.reserve(count);
-        for (size_t c = 0; c < count; ++c)
-            entries.Row::object_t::Container::emplace_back(_columns->names[c], value(cells[c]));
+        for (size_t c = 0; c < count; ++c) entries.Row::object_t::Container::emplace_back(columns.names[c], valueOf(c));
     } else {
-        for (size_t c = 0; c < count; ++c) row[_columns->names[c]] = value(cells[c]);
+        for (size_t c = 0; c < count; ++c) row[columns.names[c]] = valueOf(c);
     }
     return row;
+}
+
+Row RowBatch::row(size_t i) const {
+    const Cell* cells = _cells.data() + i * _columns->names.size();
+    return makeRow(*_columns, [this, cells](size_t c) { return value(cells[c]); });
+}
+
+Row RowBatch::currentRow(sqlite3_stmt* stmt, const Columns& columns) {
+    return makeRow(columns, [stmt](size_t c) -> Value {
+        const int i = int(c);
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER: return Value(std::int64_t(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT: return Value(sqlite3_column_double(stmt, i));
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            return Value(std::string(text, size_t(sqlite3_column_bytes(stmt, i))));
+        }
+        case SQLITE_BLOB: {
+            const auto* first = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, i));
+            return Value::binary(std::vector<std::uint8_t>(first, first + sqlite3_column_bytes(stmt, i)));
+        }
+        default: return Value();
+        }
+    });
 }
 
 }  // namespace kalvo::db

@@ -40,8 +40,14 @@ public:
     // Row `i` as a map of column name to value; a repeated column name
     // keeps the last column's value.
     Row row(size_t i) const;
+    // The statement's current row made at once, the same way, for a reader
+    // that takes one row at a time and has no use for the batch's copy.
+    static Row currentRow(sqlite3_stmt* stmt, const Columns& columns);
 
 private:
+    template <class ValueOf>
+    static Row makeRow(const Columns& columns, ValueOf valueOf);
+
     enum class Kind : std::uint8_t { null, integer, real, text, blob };
     struct Cell {
         Kind kind = Kind::null;

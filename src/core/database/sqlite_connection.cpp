@@ -51,15 +51,29 @@ void SqliteConnection::open(const QString& path) {
     if (rc != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_close_v2(db);
-        throw DatabaseError(message + " (" + path + ")", rc);
+        throw DatabaseError(message, rc);
+    }
+    // SQLite quietly opens a file it may not write for reading only; every
+    // save would then fail later, so refuse it now.
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        sqlite3_close_v2(db);
+        throw DatabaseError(QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)), SQLITE_READONLY);
     }
     static quint64 opens = 0;
     _db = db;
     _path = path;
     _serial = ++opens;
     // Another program (a backup tool, a test) may hold the file briefly.
-    sqlite3_busy_timeout(_db, 5000);
+    sqlite3_busy_timeout(_db, int(busyTimeoutSetting().load()));
 }
+
+std::atomic<std::int64_t>& SqliteConnection::busyTimeoutSetting() {
+    // Set on the user-interface thread, read on the worker.
+    static std::atomic<std::int64_t> milliseconds{kBusyTimeout.count()};
+    return milliseconds;
+}
+
+void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) { busyTimeoutSetting() = timeout.count(); }
 
 void SqliteConnection::close() {
     if (!_db) return;
@@ -149,13 +163,8 @@ void SqliteConnection::queryEach(const QString& sql, const Params& params, const
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
     bind(stmt, params, sql);
-    // One batch serves every row in turn.
-    RowBatch current(RowBatch::columnsOf(stmt));
-    stepEach(stmt, sql, [&] {
-        current.clear();
-        current.append(stmt);
-        each(current.row(0));
-    });
+    const auto columns = RowBatch::columnsOf(stmt);
+    stepEach(stmt, sql, [&] { each(RowBatch::currentRow(stmt, *columns)); });
 }
 
 void SqliteConnection::queryBatches(const QString& sql, const Params& params, size_t batchRows,

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "core/database/db_types.h"
@@ -22,7 +24,14 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // Opens a file path (created when missing) or ":memory:".
+    // How long a statement waits for a lock another connection holds
+    // before it fails with "database is locked".
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
+    // For tests; applies to connections opened afterwards.
+    static void setBusyTimeout(std::chrono::milliseconds timeout);
+
+    // Opens a file path (created when missing) or ":memory:" for reading
+    // and writing; a file that can only be read is refused.
     void open(const QString& path);
     void close();
     bool isOpen() const { return _db != nullptr; }
@@ -58,6 +67,7 @@ public:
     QStringList tableColumns(const QString& table);
 
 private:
+    static std::atomic<std::int64_t>& busyTimeoutSetting();
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* stmt, const Params& params, const QString& sql);
     // Steps the statement to its end, calling `onRow` at each row.

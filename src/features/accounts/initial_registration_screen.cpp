@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,8 +77,11 @@ InitialRegistrationScreen::InitialRegistrationScreen(OfflineSetupService& setup,
         secret->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
     _eye = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
     _eye->setObjectName(QStringLiteral("registrationShowPassword"));
-    connect(_eye, &QAction::triggered, this, [this] { setShowPassword(!_showPassword); });
-    setShowPassword(false);
+    connect(_eye, &QAction::triggered, this, [this] {
+        State next = _state;
+        next.showPassword = !next.showPassword;
+        setState(next);
+    });
 
     form->addSpacing(10);
     _create = new QPushButton(QStringLiteral("Create Administrator Account"), card);
@@ -114,6 +116,7 @@ InitialRegistrationScreen::InitialRegistrationScreen(OfflineSetupService& setup,
 
     page->addWidget(card, 0, Qt::AlignHCenter);
     page->addStretch(2);
+    refresh();
 }
 
 QLineEdit* InitialRegistrationScreen::addField(QVBoxLayout* layout, const QString& label,
@@ -133,51 +136,49 @@ QLineEdit* InitialRegistrationScreen::addField(QVBoxLayout* layout, const QStrin
 }
 
 void InitialRegistrationScreen::registerAdministrator() {
-    if (_busy) return;
+    if (_state.busy) return;
     const QString problem =
         OfflineSetupService::registrationError(_username->text(), _password->text(), _confirmation->text());
+    State next = _state;
     if (!problem.isEmpty()) {
-        setError(problem);
+        next.error = problem;
+        setState(next);
         return;
     }
-    setBusy(true);
-    setError(QString());
-    QPointer<InitialRegistrationScreen> self(this);
+    next.busy = true;
+    next.error.clear();
+    setState(next);
     _setup.registerAdministrator(_username->text(), _email->text(), _password->text())
         .subscribe(
-            [self](const QString& error) {
+            this,
+            [this](const QString& error) {
                 // On success the root view replaces this screen; it stays busy until then.
-                if (!self || error.isEmpty()) return;
-                self->setError(error);
-                self->setBusy(false);
+                if (error.isEmpty()) return;
+                setState({false, error, _state.showPassword});
             },
-            [self](std::exception_ptr error) {
-                if (!self) return;
-                self->setError("An error occurred: " + kalvo::errorText(error));
-                self->setBusy(false);
+            [this](std::exception_ptr error) {
+                setState({false, "An error occurred: " + kalvo::errorText(error), _state.showPassword});
             });
 }
 
-void InitialRegistrationScreen::setBusy(bool busy) {
-    _busy = busy;
-    for (QLineEdit* edit : {_username, _email, _password, _confirmation}) edit->setEnabled(!busy);
-    _create->setText(busy ? QString() : QStringLiteral("Create Administrator Account"));
-    _ring->setVisible(busy);
+void InitialRegistrationScreen::setState(State state) {
+    _state = std::move(state);
+    refresh();
 }
 
-void InitialRegistrationScreen::setError(const QString& error) {
-    _error = error;
-    _errorBar->setMessage(error);
-    _errorBar->setVisible(!error.isEmpty());
-}
+void InitialRegistrationScreen::refresh() {
+    for (QLineEdit* edit : {_username, _email, _password, _confirmation}) edit->setEnabled(!_state.busy);
+    _create->setText(_state.busy ? QString() : QStringLiteral("Create Administrator Account"));
+    _ring->setVisible(_state.busy);
 
-void InitialRegistrationScreen::setShowPassword(bool show) {
-    _showPassword = show;
-    const auto mode = show ? QLineEdit::Normal : QLineEdit::Password;
+    _errorBar->setMessage(_state.error);
+    _errorBar->setVisible(!_state.error.isEmpty());
+
+    const auto mode = _state.showPassword ? QLineEdit::Normal : QLineEdit::Password;
     _password->setEchoMode(mode);
     _confirmation->setEchoMode(mode);
-    _eye->setIcon(Icons::icon(show ? QStringLiteral("hide") : QStringLiteral("view")));
-    _eye->setToolTip(show ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
+    _eye->setIcon(Icons::icon(_state.showPassword ? QStringLiteral("hide") : QStringLiteral("view")));
+    _eye->setToolTip(_state.showPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
 }
 
 }  // namespace kalvo

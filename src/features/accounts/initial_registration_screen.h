@@ -1,6 +1,8 @@
 // InitialRegistrationScreen: the first start of a Doctor PC, before any
 // account exists: creates the administrator account and logs it in. Its
-// texts are fixed English texts.
+// texts are fixed English texts. The widgets are built once; a change of
+// its state (busy, the error, the shown password) refreshes them in place,
+// so what was typed, the caret and the focus stay.
 #pragma once
 
 #include <QWidget>
@@ -23,16 +25,21 @@ public:
     // Over the process-wide set-up service.
     explicit InitialRegistrationScreen(QWidget* parent = nullptr);
 
-    bool isBusy() const { return _busy; }
-    QString errorText() const { return _error; }
+    bool isBusy() const { return _state.busy; }
+    QString errorText() const { return _state.error; }
 
 private:
+    struct State {
+        bool busy = false;
+        QString error;
+        bool showPassword = false;
+    };
+
     QLineEdit* addField(QVBoxLayout* layout, const QString& label, const QString& placeholder,
                         const QString& key);
     void registerAdministrator();
-    void setBusy(bool busy);
-    void setError(const QString& error);
-    void setShowPassword(bool show);
+    void setState(State state);
+    void refresh();
 
     OfflineSetupService& _setup;
     InfoBar* _errorBar;
@@ -43,9 +50,7 @@ private:
     QAction* _eye;
     QPushButton* _create;
     ProgressRing* _ring;
-    bool _busy = false;
-    bool _showPassword = false;
-    QString _error;
+    State _state;
 };
 
 }  // namespace kalvo

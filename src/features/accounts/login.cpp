@@ -18,6 +18,8 @@
 #include "common_widgets/theme.h"
 #include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
+#include "features/accounts/icon_text_button.h"
+#include "features/accounts/part_switcher.h"
 #include "services/accounts/login_controller.h"
 #include "services/localization/localization.h"
 
@@ -26,6 +28,10 @@ namespace kalvo {
 namespace {
 
 constexpr int kContentSize = 350;
+constexpr int kLoginBody = 0;
+constexpr int kResetBody = 1;
+constexpr int kButtonFooter = 0;
+constexpr int kProgressFooter = 1;
 
 ButtonStyle accentStyle() {
     ButtonStyle style;
@@ -34,12 +40,17 @@ ButtonStyle accentStyle() {
     return style;
 }
 
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* fieldLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+void showText(QLineEdit* edit, const QString& text) {
+    // Only a text that differs is put in, so the caret stays while typing.
+    if (edit->text() != text) edit->setText(text);
 }
 
 }  // namespace
@@ -53,61 +64,38 @@ Login::Login(LoginController& controller, QWidget* parent) : QWidget(parent), _c
     layout->setSpacing(16);
     buildHeader(layout);
 
-    _errorBar = new InfoBar(this);
+    // The error bar stands in the room above the form, so the form stays
+    // where it is (under the pointer) when the bar comes and goes.
+    auto* errorRoom = new QWidget(this);
+    auto* errorLayout = new QVBoxLayout(errorRoom);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    _errorBar = new InfoBar(errorRoom);
     _errorBar->setObjectName(QStringLiteral("loginErr"));
     _errorBar->setSeverity(InfoBar::Severity::error);
-    layout->addWidget(_errorBar);
-    layout->addStretch(1);
+    _errorBar->hide();
+    errorLayout->addWidget(_errorBar);
+    errorLayout->addStretch(1);
+    layout->addWidget(errorRoom, 1);
 
     auto* centre = new QHBoxLayout;
     centre->addStretch(1);
-    auto* content = new QWidget(this);
-    content->setObjectName(QStringLiteral("loginContent"));
-    content->setFixedSize(kContentSize, kContentSize);
-    auto* contentLayout = new QVBoxLayout(content);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
-    _tabs = new QTabBar(content);
-    _tabs->setObjectName(QStringLiteral("loginTabs"));
-    _tabs->setExpanding(true);
-    _tabs->setTabsClosable(false);
-    _tabs->setDrawBase(true);
-    _tabs->addTab(QString());
-    _tabs->addTab(QString());
-    contentLayout->addWidget(_tabs);
-    _tabHost = new QFrame(content);
-    _tabHost->setObjectName(QStringLiteral("loginTabHost"));
-    auto* hostLayout = new QVBoxLayout(_tabHost);
-    hostLayout->setContentsMargins(16, 16, 16, 16);
-    contentLayout->addWidget(_tabHost, 1);
-    centre->addWidget(content);
+    centre->addWidget(buildContent());
     centre->addStretch(1);
     layout->addLayout(centre);
     layout->addStretch(2);
 
-    connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
-        // A running operation keeps its tab.
-        if (_ctrl.isBusy() || index < 0) {
-            const QSignalBlocker block(_tabs);
-            _tabs->setCurrentIndex(_ctrl.tabIndex());
-            return;
-        }
-        _ctrl.selectTab(index);
-    });
-
-    _languageBuilder = new MStreamBuilder({&localSettings().stream()}, [this](const auto&) { rebuildLanguages(); },
-                                          this);
-    _errorBuilder = new MStreamBuilder({&_ctrl.errorText.stream(), &kalvo::locale().changes()},
-                                       [this](const auto&) { rebuildErrorBar(); }, this);
-    _contentBuilder = new MStreamBuilder({&_ctrl.tabIndex.stream(), &_ctrl.errorText.stream(),
-                                          &localSettings().stream(), &_ctrl.hidePassword.stream(),
-                                          &_ctrl.progressText.stream(), &kalvo::locale().changes()},
-                                         [this](const auto&) { rebuildContent(); }, this);
+    // Every state the screen shows; the notifications of one turn give one refresh.
+    _builder = new MStreamBuilder(
+        {&_ctrl.tabIndex.stream(), &_ctrl.errorText.stream(), &_ctrl.progressText.stream(),
+         &_ctrl.hidePassword.stream(), &_ctrl.username.stream(), &_ctrl.password.stream(), &localSettings().stream(),
+         &kalvo::locale().changes()},
+        [this](const auto&) { refresh(); }, this);
 }
 
 Login::~Login() {
-    // A replaced body still listens to the controller, which outlives the screen.
-    for (const QPointer<QWidget>& body : std::as_const(_replacedBodies)) delete body.data();
+    // Events sent while the widgets below are taken down may run queued
+    // deliveries; none of them refreshes this screen any more.
+    delete _builder;
 }
 
 void Login::buildHeader(QVBoxLayout* layout) {
@@ -129,138 +117,124 @@ void Login::buildHeader(QVBoxLayout* layout) {
     });
 }
 
-void Login::rebuildLanguages() {
-    const QSignalBlocker block(_languages);
-    _languages->clear();
-    const auto& tables = kalvo::locale().texts();
-    for (size_t i = 0; i < tables.size(); ++i) {
-        _languages->addItem(tables[i].name(), QString::number(i));
-        _languages->setItemData(static_cast<int>(i), tables[i].code(), Qt::UserRole + 1);
-        if (static_cast<int>(i) == localSettings().selectedLocale) _languages->setCurrentIndex(static_cast<int>(i));
-    }
-}
+QWidget* Login::buildContent() {
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("loginContent"));
+    content->setFixedSize(kContentSize, kContentSize);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    _tabs = new QTabBar(content);
+    _tabs->setObjectName(QStringLiteral("loginTabs"));
+    _tabs->setExpanding(true);
+    _tabs->setTabsClosable(false);
+    _tabs->setDrawBase(true);
+    _tabs->addTab(QString());
+    _tabs->addTab(QString());
+    contentLayout->addWidget(_tabs);
+    auto* host = new QFrame(content);
+    host->setObjectName(QStringLiteral("loginTabHost"));
+    auto* hostLayout = new QVBoxLayout(host);
+    hostLayout->setContentsMargins(16, 16, 16, 16);
+    _bodies = new PartSwitcher(host);
+    hostLayout->addWidget(_bodies);
+    contentLayout->addWidget(host, 1);
 
-void Login::rebuildErrorBar() {
-    _errorBar->setTitle(txt(QStringLiteral("error")));
-    _errorBar->setMessage(_ctrl.errorText());
-    _errorBar->setVisible(!_ctrl.errorText().isEmpty());
-}
-
-void Login::rebuildTabs() {
-    const QSignalBlocker block(_tabs);
-    _tabs->setTabText(LoginController::kLoginTab, txt(QStringLiteral("login")));
-    _tabs->setTabIcon(LoginController::kLoginTab, Icons::icon(QStringLiteral("contact")));
-    _tabs->setTabText(LoginController::kResetPasswordTab, txt(QStringLiteral("resetPassword")));
-    _tabs->setTabIcon(LoginController::kResetPasswordTab, Icons::icon(QStringLiteral("lock")));
-    _tabs->setCurrentIndex(_ctrl.tabIndex());
-}
-
-void Login::applyDirection() {
-    setLayoutDirection(kalvo::locale().s().direction() == Direction::rtl ? Qt::RightToLeft : Qt::LeftToRight);
-}
-
-void Login::rebuildContent() {
-    applyDirection();
-    rebuildTabs();
-    // Focus stays on the box that had it across the rebuild.
-    QString focused;
-    if (QWidget* f = QApplication::focusWidget(); f && _tabBody && _tabBody->isAncestorOf(f)) focused = f->objectName();
-    if (_tabBody) {
-        // Out of the tree at once, so a key occurs once; deleted once idle.
-        _tabBody->hide();
-        _tabBody->setParent(nullptr);
-        _tabBody->deleteLater();
-        _replacedBodies.removeAll(nullptr);
-        _replacedBodies.append(_tabBody);
-    }
-    const bool busy = _ctrl.isBusy();
-    QList<QWidget*> fields;
-    QPushButton* button = nullptr;
-    QString key;
-    if (_ctrl.tabIndex() == LoginController::kResetPasswordTab) {
-        key = QStringLiteral("forgotPasswordTab");
-        auto* offline = new InfoBar;
-        offline->setSeverity(InfoBar::Severity::warning);
-        offline->setTitle(QStringLiteral("Offline Mode"));
-        offline->setMessage(QStringLiteral("In offline mode, password resets must be handled by the system administrator."));
-        auto* contact = new InfoBar;
-        contact->setSeverity(InfoBar::Severity::info);
-        contact->setTitle(QStringLiteral("Contact Administrator"));
-        contact->setMessage(
-            QStringLiteral("Please contact your system administrator with your email address to reset your password."));
-        fields << offline << usernameField() << contact;
-        if (!busy) {
-            button = new QPushButton(Icons::icon(QStringLiteral("refresh"), Theme::colors().accentText),
-                                     txt(QStringLiteral("requestReset")));
-            button->setObjectName(QStringLiteral("btnResetPassword"));
-            connect(button, &QPushButton::clicked, this, [this] { _ctrl.resetButton(); });
+    connect(_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        // A running operation keeps its tab.
+        if (_ctrl.isBusy() || index < 0) {
+            const QSignalBlocker block(_tabs);
+            _tabs->setCurrentIndex(_ctrl.tabIndex());
+            return;
         }
-    } else {
-        key = QStringLiteral("loginTab");
-        fields << usernameField() << passwordField();
-        if (!busy) {
-            button = new QPushButton(Icons::icon(QStringLiteral("forward"), Theme::colors().accentText),
-                                     txt(QStringLiteral("login")));
-            button->setObjectName(QStringLiteral("btnLogin"));
-            connect(button, &QPushButton::clicked, this, [this] { _ctrl.loginButton(); });
-        }
-    }
-    if (button) {
-        applyButtonStyle(button, accentStyle());
-        button->setCursor(Qt::PointingHandCursor);
-    }
-    _tabBody = buildTabContainer(fields, button);
-    _tabBody->setObjectName(key);
-    _tabHost->layout()->addWidget(_tabBody);
-    if (!focused.isEmpty()) {
-        if (auto* again = _tabBody->findChild<QWidget*>(focused); again && again->isEnabled()) again->setFocus();
-    }
+        _ctrl.selectTab(index);
+    });
+
+    buildLoginTab();
+    buildResetTab();
+    return content;
 }
 
-QWidget* Login::buildTabContainer(const QList<QWidget*>& fields, QWidget* buttons) {
-    auto* body = new QWidget(_tabHost);
-    auto* layout = new QVBoxLayout(body);
+void Login::buildLoginTab() {
+    _loginTab.button = new IconTextButton;
+    _loginTab.button->setObjectName(QStringLiteral("btnLogin"));
+    connect(_loginTab.button, &QPushButton::clicked, this, [this] { _ctrl.loginButton(); });
+    buildTabContainer(_loginTab, QStringLiteral("loginTab"), {usernameField(_loginTab), passwordField()});
+    _bodies->addPart(_loginTab.body);
+}
+
+void Login::buildResetTab() {
+    auto* offline = new InfoBar;
+    offline->setSeverity(InfoBar::Severity::warning);
+    offline->setTitle(QStringLiteral("Offline Mode"));
+    offline->setMessage(QStringLiteral("In offline mode, password resets must be handled by the system administrator."));
+    auto* contact = new InfoBar;
+    contact->setSeverity(InfoBar::Severity::info);
+    contact->setTitle(QStringLiteral("Contact Administrator"));
+    contact->setMessage(
+        QStringLiteral("Please contact your system administrator with your email address to reset your password."));
+    _resetTab.button = new IconTextButton;
+    _resetTab.button->setObjectName(QStringLiteral("btnResetPassword"));
+    connect(_resetTab.button, &QPushButton::clicked, this, [this] { _ctrl.resetButton(); });
+    buildTabContainer(_resetTab, QStringLiteral("forgotPasswordTab"), {offline, usernameField(_resetTab), contact});
+    _bodies->addPart(_resetTab.body);
+}
+
+void Login::buildTabContainer(TabBody& tab, const QString& key, const QList<QWidget*>& fields) {
+    tab.body = new QWidget;
+    tab.body->setObjectName(key);
+    auto* layout = new QVBoxLayout(tab.body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     for (QWidget* field : fields) {
-        field->setParent(body);
+        field->setParent(tab.body);
         layout->addWidget(field);
     }
+
+    // Under the fields: the button, or the progress while an operation runs.
+    tab.footer = new PartSwitcher(tab.body);
+    auto* buttonRow = new QWidget;
+    auto* row = new QHBoxLayout(buttonRow);
+    row->setContentsMargins(0, 4, 0, 0);
+    applyButtonStyle(tab.button, accentStyle());
+    tab.button->setCursor(Qt::PointingHandCursor);
+    tab.button->setParent(buttonRow);
+    row->addWidget(tab.button);
+    tab.footer->addPart(buttonRow);
+
+    auto* progressColumn = new QWidget;
+    auto* column = new QVBoxLayout(progressColumn);
+    column->setContentsMargins(0, 4, 0, 0);
+    auto* progress = new QProgressBar(progressColumn);
+    progress->setObjectName(QStringLiteral("loginProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(6);
+    tab.progressText = new QLabel(progressColumn);
+    tab.progressText->setObjectName(QStringLiteral("loginProgressText"));
+    tab.progressText->setAlignment(Qt::AlignCenter);
+    column->addWidget(progress);
+    column->addWidget(tab.progressText);
+    tab.footer->addPart(progressColumn);
+
+    layout->addWidget(tab.footer);
     layout->addStretch(1);
-    if (_ctrl.isBusy()) {
-        auto* progress = new QProgressBar(body);
-        progress->setObjectName(QStringLiteral("loginProgress"));
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setMaximumHeight(6);
-        auto* text = new QLabel(_ctrl.progressText(), body);
-        text->setObjectName(QStringLiteral("loginProgressText"));
-        text->setAlignment(Qt::AlignCenter);
-        layout->addWidget(progress);
-        layout->addWidget(text);
-    } else if (buttons) {
-        auto* row = new QHBoxLayout;
-        buttons->setParent(body);
-        row->addWidget(buttons);
-        layout->addLayout(row);
-    }
-    return body;
 }
 
-QWidget* Login::usernameField() {
+QWidget* Login::usernameField(TabBody& tab) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(fieldLabel(txt(QStringLiteral("username")), box));
-    auto* edit = new QLineEdit(_ctrl.username(), box);
-    edit->setObjectName(QStringLiteral("emailField"));
-    edit->setPlaceholderText(QStringLiteral("username"));
-    edit->setLayoutDirection(Qt::LeftToRight);
-    edit->setEnabled(!_ctrl.isBusy());
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { _ctrl.username.set(text); });
-    connect(edit, &QLineEdit::returnPressed, this, &Login::fieldSubmit);
-    layout->addWidget(edit);
+    tab.usernameLabel = fieldLabel(box);
+    layout->addWidget(tab.usernameLabel);
+    tab.username = new QLineEdit(box);
+    tab.username->setObjectName(QStringLiteral("emailField"));
+    tab.username->setPlaceholderText(QStringLiteral("username"));
+    tab.username->setLayoutDirection(Qt::LeftToRight);
+    connect(tab.username, &QLineEdit::textEdited, this, [this](const QString& text) { _ctrl.username.set(text); });
+    connect(tab.username, &QLineEdit::returnPressed, this, &Login::fieldSubmit);
+    layout->addWidget(tab.username);
     return box;
 }
 
@@ -269,34 +243,104 @@ QWidget* Login::passwordField() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    layout->addWidget(fieldLabel(txt(QStringLiteral("password")), box));
-    auto* edit = new QLineEdit(_ctrl.password(), box);
-    edit->setObjectName(QStringLiteral("passwordField"));
-    edit->setPlaceholderText(txt(QStringLiteral("password")));
-    edit->setLayoutDirection(Qt::LeftToRight);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
-    const bool hidden = _ctrl.hidePassword();
-    edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    edit->setEnabled(!_ctrl.isBusy());
-    auto* toggle = edit->addAction(Icons::icon(hidden ? QStringLiteral("view") : QStringLiteral("hide")),
-                                   QLineEdit::TrailingPosition);
-    toggle->setObjectName(QStringLiteral("passwordVisibilityButton"));
-    toggle->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
-    connect(toggle, &QAction::triggered, this, [this] { _ctrl.hidePassword.set(!_ctrl.hidePassword()); });
-    connect(edit, &QLineEdit::textEdited, this, [this](const QString& text) { _ctrl.password.set(text); });
-    connect(edit, &QLineEdit::returnPressed, this, &Login::fieldSubmit);
-    layout->addWidget(edit);
-    // The controller empties the box after a log-in and at log-out.
-    auto* guard = new MStreamBuilder(
-        {&_ctrl.password.stream()},
-        [edit, this](const auto&) {
-            if (edit->text() != _ctrl.password()) edit->setText(_ctrl.password());
-        },
-        edit);
-    Q_UNUSED(guard);
+    _passwordLabel = fieldLabel(box);
+    layout->addWidget(_passwordLabel);
+    _password = new QLineEdit(box);
+    _password->setObjectName(QStringLiteral("passwordField"));
+    _password->setLayoutDirection(Qt::LeftToRight);
+    _password->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    _passwordVisibility = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
+    _passwordVisibility->setObjectName(QStringLiteral("passwordVisibilityButton"));
+    connect(_passwordVisibility, &QAction::triggered, this,
+            [this] { _ctrl.hidePassword.set(!_ctrl.hidePassword()); });
+    connect(_password, &QLineEdit::textEdited, this, [this](const QString& text) { _ctrl.password.set(text); });
+    connect(_password, &QLineEdit::returnPressed, this, &Login::fieldSubmit);
+    layout->addWidget(_password);
     return box;
 }
 
 void Login::fieldSubmit() { _ctrl.fieldSubmit(); }
+
+void Login::refresh() {
+    const bool busy = _ctrl.isBusy();
+    // Disabling the focused box moves focus away; note it before.
+    if (busy && !_wasBusy) {
+        QWidget* focused = QApplication::focusWidget();
+        const bool ours = focused == _password || focused == _loginTab.username || focused == _resetTab.username;
+        _refocus = ours ? focused : nullptr;
+    }
+
+    applyDirection();
+    refreshLanguages();
+    _errorBar->setTitle(txt(QStringLiteral("error")));
+    _errorBar->setMessage(_ctrl.errorText());
+    _errorBar->setVisible(!_ctrl.errorText().isEmpty());
+    refreshTabs();
+    _bodies->setCurrent(_ctrl.tabIndex() == LoginController::kResetPasswordTab ? kResetBody : kLoginBody);
+    refreshBody(_loginTab, busy);
+    refreshBody(_resetTab, busy);
+    refreshPassword(busy);
+
+    if (!busy && _wasBusy && _refocus) {
+        // Back to the box it was in, unless the user has gone elsewhere meanwhile.
+        QWidget* focused = QApplication::focusWidget();
+        if (_refocus->isVisibleTo(this) && (!focused || isAncestorOf(focused))) _refocus->setFocus();
+        _refocus = nullptr;
+    }
+    _wasBusy = busy;
+}
+
+void Login::refreshLanguages() {
+    const QSignalBlocker block(_languages);
+    const auto& tables = kalvo::locale().texts();
+    if (_languages->count() != int(tables.size())) {
+        _languages->clear();
+        for (size_t i = 0; i < tables.size(); ++i) _languages->addItem(QString());
+    }
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const int at = int(i);
+        _languages->setItemText(at, tables[i].name());
+        _languages->setItemData(at, QString::number(i));
+        _languages->setItemData(at, tables[i].code(), Qt::UserRole + 1);
+    }
+    _languages->setCurrentIndex(localSettings().selectedLocale);
+}
+
+void Login::refreshTabs() {
+    const QSignalBlocker block(_tabs);
+    _tabs->setTabText(LoginController::kLoginTab, txt(QStringLiteral("login")));
+    _tabs->setTabIcon(LoginController::kLoginTab, Icons::icon(QStringLiteral("contact")));
+    _tabs->setTabText(LoginController::kResetPasswordTab, txt(QStringLiteral("resetPassword")));
+    _tabs->setTabIcon(LoginController::kResetPasswordTab, Icons::icon(QStringLiteral("lock")));
+    _tabs->setCurrentIndex(_ctrl.tabIndex());
+}
+
+void Login::refreshBody(TabBody& tab, bool busy) {
+    tab.usernameLabel->setText(txt(QStringLiteral("username")));
+    showText(tab.username, _ctrl.username());
+    tab.username->setEnabled(!busy);
+    const bool login = &tab == &_loginTab;
+    tab.button->setText(txt(login ? QStringLiteral("login") : QStringLiteral("requestReset")));
+    tab.button->setIcon(
+        Icons::icon(login ? QStringLiteral("forward") : QStringLiteral("refresh"), Theme::colors().accentText));
+    tab.progressText->setText(_ctrl.progressText());
+    tab.footer->setCurrent(busy ? kProgressFooter : kButtonFooter);
+}
+
+void Login::refreshPassword(bool busy) {
+    _passwordLabel->setText(txt(QStringLiteral("password")));
+    _password->setPlaceholderText(txt(QStringLiteral("password")));
+    // The controller empties the box after a log-in and at log-out.
+    showText(_password, _ctrl.password());
+    const bool hidden = _ctrl.hidePassword();
+    _password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+    _password->setEnabled(!busy);
+    _passwordVisibility->setIcon(Icons::icon(hidden ? QStringLiteral("view") : QStringLiteral("hide")));
+    _passwordVisibility->setToolTip(hidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+}
+
+void Login::applyDirection() {
+    setLayoutDirection(kalvo::locale().s().direction() == Direction::rtl ? Qt::RightToLeft : Qt::LeftToRight);
+}
 
 }  // namespace kalvo

@@ -34,7 +34,11 @@ Json entriesJson(const QList<AppointmentToothEntry>& entries) {
 
 Appointment::Appointment() : date(clock::now()) {}
 
-Appointment Appointment::fromJson(const Json& map) {
+Appointment Appointment::fromJson(const Json& map) { return read(map, kMillisecondDatesFrom); }
+
+Appointment Appointment::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
+
+Appointment Appointment::read(const Json& map, qint64 millisecondDatesFrom) {
     Appointment a{Reading{}};
     a.readBase(map);
     a.setTitle(QString());  // the title is computed; a stored one plays no part
@@ -50,7 +54,7 @@ Appointment Appointment::fromJson(const Json& map) {
     if (const Json* v = firstValue(map, {"price"})) a.price = readNumericText(*v, "price");
     if (const Json* v = firstValue(map, {"paid"})) a.paid = readNumericText(*v, "paid");
     if (const Json* v = firstValue(map, {"date"}))
-        a.date = readDate(*v, "date", kMillisecondDatesFrom, kMinuteMs);
+        a.date = readDate(*v, "date", millisecondDatesFrom, kMinuteMs);
     else
         a.date = clock::now();
     a.isDone = readStrictFlag(firstValue(map, {"is_done", "isDone"})).value_or(false);

@@ -25,6 +25,8 @@ public:
 
     // Snake-case keys first, then camel case (Algorithms of the record).
     static Appointment fromJson(const Json& map);
+    // A table row: the same, but "date" is milliseconds whatever its size.
+    static Appointment fromRow(const Json& map);
 
     QStringList operatorsIDs;
     std::optional<QString> patientID;
@@ -76,6 +78,7 @@ private:
     // The date comes from the map, or from the clock only when it has none
     // (reading the local time is costly over a whole table).
     explicit Appointment(Reading reading) : Model(reading) {}
+    static Appointment read(const Json& map, qint64 millisecondDatesFrom);
 };
 
 }  // namespace kalvo

@@ -60,7 +60,7 @@ bool hasAppointmentConflict(const Appointment& appointment, const std::vector<co
 }
 
 Appointments::Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived)
-    : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromJson, demoMode, showArchived),
+    : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromRow, demoMode, showArchived),
       _settings(settings) {
     // Made before this store is, the feeds outlive it at exit, when the
     // destructor takes its listeners off again. Process-wide stores are

@@ -21,14 +21,18 @@ void readTextField(const Json& map, std::initializer_list<const char*> keys, QSt
 
 Expense::Expense() : date(clock::now()) {}
 
-Expense Expense::fromJson(const Json& map) {
+Expense Expense::fromJson(const Json& map) { return read(map, dated_record::kMillisecondDatesFrom); }
+
+Expense Expense::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
+
+Expense Expense::read(const Json& map, qint64 millisecondDatesFrom) {
     Expense e{Reading{}};
     e.readBase(map);
     e.setTitle(QString());  // the title is the date; a stored one plays no part
     readTextField(map, {"note", "description"}, e.note);
     if (const Json* v = firstValue(map, {"amount"})) e.amount = readNumericText(*v, "amount");
     e.paid = readFlag(firstValue(map, {"paid", "locked"}), false);
-    if (const QDateTime date = dated_record::readDate(map); date.isValid())
+    if (const QDateTime date = dated_record::readDate(map, millisecondDatesFrom); date.isValid())
         e.date = date;
     else
         e.date = clock::now();

@@ -19,6 +19,8 @@ public:
     // "note" then "description", "paid" then "locked", "phoneNumber" then
     // "phone_number", "operatorsIDs" then "operators_ids".
     static Expense fromJson(const Json& map);
+    // A table row: the same, but "date" is milliseconds whatever its size.
+    static Expense fromRow(const Json& map);
 
     QString note;
     double amount = 0;
@@ -48,6 +50,7 @@ public:
 private:
     // The date comes from the map, or from the clock only when it has none.
     explicit Expense(Reading reading) : Model(reading) {}
+    static Expense read(const Json& map, qint64 millisecondDatesFrom);
 };
 
 }  // namespace kalvo

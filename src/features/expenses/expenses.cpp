@@ -7,7 +7,7 @@
 namespace kalvo {
 
 Expenses::Expenses(bool demoMode, ObservableState<bool>& showArchived)
-    : OfflineStore<Expense>(QStringLiteral("expenses"), &Expense::fromJson, demoMode, showArchived) {}
+    : OfflineStore<Expense>(QStringLiteral("expenses"), &Expense::fromRow, demoMode, showArchived) {}
 
 Pending<void> Expenses::set(const Expense& expense) {
     if (expense.amount <= 0)

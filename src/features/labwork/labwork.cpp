@@ -18,7 +18,11 @@ void readTextField(const Json& map, std::initializer_list<const char*> keys, QSt
 
 Labwork::Labwork() : date(clock::now()) {}
 
-Labwork Labwork::fromJson(const Json& map) {
+Labwork Labwork::fromJson(const Json& map) { return read(map, dated_record::kMillisecondDatesFrom); }
+
+Labwork Labwork::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
+
+Labwork Labwork::read(const Json& map, qint64 millisecondDatesFrom) {
     Labwork l{Reading{}};
     l.readBase(map);
     l.setTitle(QString());  // the title is the date; a stored one plays no part
@@ -32,7 +36,7 @@ Labwork Labwork::fromJson(const Json& map) {
     readTextField(map, {"note", "description"}, l.note);
     l.paid = readFlag(firstValue(map, {"paid"}), false);
     if (const Json* v = firstValue(map, {"price"})) l.price = readNumericText(*v, "price");
-    if (const QDateTime date = dated_record::readDate(map); date.isValid())
+    if (const QDateTime date = dated_record::readDate(map, millisecondDatesFrom); date.isValid())
         l.date = date;
     else
         l.date = clock::now();

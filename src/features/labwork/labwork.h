@@ -22,6 +22,8 @@ public:
     // Camel case first. Doctors: "operatorsIDs", "operators_ids", else a
     // non-empty "doctor_id" as a one-element list.
     static Labwork fromJson(const Json& map);
+    // A table row: the same, but "date" is milliseconds whatever its size.
+    static Labwork fromRow(const Json& map);
 
     QStringList operatorsIDs;
     std::optional<QString> patientID;
@@ -54,6 +56,7 @@ public:
 private:
     // The date comes from the map, or from the clock only when it has none.
     explicit Labwork(Reading reading) : Model(reading) {}
+    static Labwork read(const Json& map, qint64 millisecondDatesFrom);
 };
 
 }  // namespace kalvo

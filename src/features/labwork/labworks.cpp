@@ -7,7 +7,7 @@
 namespace kalvo {
 
 Labworks::Labworks(bool demoMode, ObservableState<bool>& showArchived)
-    : OfflineStore<Labwork>(QStringLiteral("labwork"), &Labwork::fromJson, demoMode, showArchived) {}
+    : OfflineStore<Labwork>(QStringLiteral("labwork"), &Labwork::fromRow, demoMode, showArchived) {}
 
 Pending<void> Labworks::set(const Labwork& labwork) {
     if (!labwork.patientID || labwork.patientID->isEmpty())

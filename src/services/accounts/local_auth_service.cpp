@@ -138,6 +138,10 @@ Pending<std::optional<Row>> LocalAuthService::getUserByUsername(const QString& u
 }
 
 Pending<bool> LocalAuthService::hasAnyUser() {
+    return hasAnyUserOrFail().catchError([](std::exception_ptr) { return false; });
+}
+
+Pending<bool> LocalAuthService::hasAnyUserOrFail() {
     return DatabaseHelper::database()
         .then([](const Database& db) {
             return db.query(QStringLiteral("SELECT COUNT(*) as count FROM users WHERE active = 1"));
@@ -146,13 +150,21 @@ Pending<bool> LocalAuthService::hasAnyUser() {
             if (rows.empty()) return false;
             auto it = rows.front().find("count");
             return it != rows.front().end() && it->is_number_integer() && it->get<std::int64_t>() > 0;
-        })
-        .catchError([](std::exception_ptr) { return false; });
+        });
 }
 
 Pending<bool> LocalAuthService::createUser(const QString& username, const QString& password, const QString& role,
                                            const std::optional<QString>& email,
                                            const std::optional<QString>& doctorId) {
+    return createUserOrFail(username, password, role, email, doctorId).catchError([](std::exception_ptr error) {
+        logger("Error creating user: " + errorText(error));
+        return false;
+    });
+}
+
+Pending<bool> LocalAuthService::createUserOrFail(const QString& username, const QString& password,
+                                                 const QString& role, const std::optional<QString>& email,
+                                                 const std::optional<QString>& doctorId) {
     const QString digest = hashPassword(password);
     return DatabaseHelper::database()
         .then([=, this](const Database& db) {
@@ -183,14 +195,17 @@ Pending<bool> LocalAuthService::createUser(const QString& username, const QStrin
                         return true;
                     });
                 });
-        })
-        .catchError([](std::exception_ptr error) {
-            logger("Error creating user: " + errorText(error));
-            return false;
         });
 }
 
 Pending<bool> LocalAuthService::resetUserPassword(const QString& userId, const QString& newPassword) {
+    return resetUserPasswordOrFail(userId, newPassword).catchError([](std::exception_ptr error) {
+        logger("Error resetting password: " + errorText(error), currentStackTrace());
+        return false;
+    });
+}
+
+Pending<bool> LocalAuthService::resetUserPasswordOrFail(const QString& userId, const QString& newPassword) {
     if (!isAdmin()) {
         logger(QStringLiteral("Non-admin attempted to reset password"));
         return Pending<bool>::resolved(false);
@@ -215,10 +230,6 @@ Pending<bool> LocalAuthService::resetUserPassword(const QString& userId, const Q
                             return false;
                         });
                 });
-        })
-        .catchError([](std::exception_ptr error) {
-            logger("Error resetting password: " + errorText(error), currentStackTrace());
-            return false;
         });
 }
 

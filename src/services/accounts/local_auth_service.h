@@ -54,6 +54,16 @@ public:
                              const std::optional<QString>& doctorId = std::nullopt);
     // Administrators only; the user must be active.
     Pending<bool> resetUserPassword(const QString& userId, const QString& newPassword);
+
+    // The same three, except that a failure of the database (locked,
+    // damaged, full, not writable) fails the result with its cause instead
+    // of answering false, so a screen can tell the user the real reason
+    // rather than a guess such as a taken name. Nothing is logged for it.
+    Pending<bool> hasAnyUserOrFail();
+    Pending<bool> createUserOrFail(const QString& username, const QString& password, const QString& role,
+                                   const std::optional<QString>& email = std::nullopt,
+                                   const std::optional<QString>& doctorId = std::nullopt);
+    Pending<bool> resetUserPasswordOrFail(const QString& userId, const QString& newPassword);
     // Administrators only; the session's own permissions stay as they are.
     Pending<bool> updateUserPermissions(const QString& userId, const PermissionMap& permissions);
     // Renames the current user.

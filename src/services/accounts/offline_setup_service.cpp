@@ -31,11 +31,11 @@ Pending<void> OfflineSetupService::initialize() {
         .then([this, alive](const bool& exists) -> Pending<void> {
             logger(QStringLiteral("Database exists: ") + (exists ? "true" : "false"));
             if (!*alive) return Pending<void>::resolved();
-            if (exists) return checkUsersExist().then([this, alive] {
+            if (exists) return checkUsersExistOrFail().then([this, alive] {
                 if (*alive) isInitialized = true;
             });
             logger(QStringLiteral("Setting up offline environment for first time"));
-            return createInitialSetup().then([this] { return checkUsersExist(); }).then([this, alive] {
+            return createInitialSetup().then([this] { return checkUsersExistOrFail(); }).then([this, alive] {
                 if (!*alive) return;
                 isInitialized = true;
                 logger(QStringLiteral("Offline setup completed successfully"));
@@ -47,8 +47,32 @@ Pending<void> OfflineSetupService::initialize() {
             logger(QStringLiteral("=== OFFLINE SETUP INITIALIZE COMPLETE ==="));
         })
         .catchError([](std::exception_ptr error) {
-            logger("Error initializing offline setup: " + errorText(error), currentStackTrace());
+            // A file that exists but cannot be opened or read is no first
+            // start: offering to register would start a second, empty clinic
+            // over it. Start-up stops and says which file and why.
+            const std::exception_ptr named = asDatabaseFileError(error);
+            logger("Error initializing offline setup: " + errorText(named), currentStackTrace());
+            std::rethrow_exception(named);
         });
+}
+
+Pending<void> OfflineSetupService::checkUsersExistOrFail() {
+    auto alive = _alive;
+    return _auth.hasAnyUserOrFail().then([this, alive](const bool& any) {
+        if (*alive) hasUsers.set(any);
+    });
+}
+
+std::exception_ptr OfflineSetupService::asDatabaseFileError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DatabaseFileError&) {
+        return error;
+    } catch (const db::DatabaseError& cause) {
+        return std::make_exception_ptr(db::DatabaseFileError(db::DatabaseHelper::getDbFilePath(), cause));
+    } catch (...) {
+        return error;
+    }
 }
 
 Pending<void> OfflineSetupService::checkUsersExist() {
@@ -80,7 +104,7 @@ Pending<QString> OfflineSetupService::registerAdministrator(const QString& usern
     auto alive = _alive;
     // The screen may have stayed up while another computer or a second
     // window created an account: never add an administrator beside it.
-    return _auth.hasAnyUser()
+    return _auth.hasAnyUserOrFail()
         .then([=, this](const bool& any) -> Pending<QString> {
             if (!*alive) return Pending<QString>::resolved(QString());
             if (any) {
@@ -89,7 +113,9 @@ Pending<QString> OfflineSetupService::registerAdministrator(const QString& usern
                     QStringLiteral("An administrator account already exists. Please log in."));
             }
             const std::optional<QString> optionalEmail = mail.isEmpty() ? std::nullopt : std::optional(mail);
-            return _auth.createUser(name, pass, QStringLiteral("admin"), optionalEmail, std::nullopt)
+            // A database that refuses the write fails with its own reason
+            // below; only a refused name or role answers false here.
+            return _auth.createUserOrFail(name, pass, QStringLiteral("admin"), optionalEmail, std::nullopt)
                 .then([=, this](const bool& created) -> Pending<QString> {
                     if (!created)
                         return Pending<QString>::resolved(

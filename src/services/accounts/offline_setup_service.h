@@ -24,7 +24,9 @@ public:
     // At least one active user exists; not stored.
     ObservableState<bool> hasUsers{false};
 
-    // The start-up check; never fails.
+    // The start-up check. Fails, with a db::DatabaseFileError naming the
+    // file, when the database cannot be opened or its users read: such a
+    // file must not be taken for a first start.
     Pending<void> initialize();
     // Sets hasUsers from the table; false on a failure.
     Pending<void> checkUsersExist();
@@ -45,6 +47,9 @@ public:
     Json toJson() const override;
 
 private:
+    Pending<void> checkUsersExistOrFail();
+    static std::exception_ptr asDatabaseFileError(const std::exception_ptr& error);
+
     LocalAuthService& _auth;
     ObservableState<bool>& _loggedIn;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -122,7 +122,7 @@ Pending<bool> OfflineUserService::createUser(const QString& username, const QStr
     creating.set({uuid()});
     errorMessage.set(QString());
     auto alive = _alive;
-    return _auth.createUser(username, password, role, email, doctorId)
+    return _auth.createUserOrFail(username, password, role, email, doctorId)
         .then([this, alive](const bool& created) -> Pending<bool> {
             if (!*alive) return Pending<bool>::resolved(false);
             if (!created)
@@ -212,7 +212,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
                 throw Refused{};
             }
             if (!password || password->isEmpty()) return Pending<bool>::resolved(true);
-            return _auth.resetUserPassword(userId, *password);
+            return _auth.resetUserPasswordOrFail(userId, *password);
         })
         .then([=, this](const bool& passwordStored) -> Pending<Outcome> {
             if (!*alive) throw Refused{};
@@ -313,7 +313,7 @@ Pending<bool> OfflineUserService::resetPassword(const QString& userId, const QSt
     resetting.set({userId});
     errorMessage.set(QString());
     auto alive = _alive;
-    return _auth.resetUserPassword(userId, newPassword)
+    return _auth.resetUserPasswordOrFail(userId, newPassword)
         .then([this, alive](const bool& reset) {
             if (!*alive) return false;
             if (!reset) return fail(resetting, QStringLiteral("Failed to reset password"));

@@ -11,6 +11,7 @@
 #include "core/box/box_frame.h"
 #include "core/box/box_store.h"
 #include "support/console_capture.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 
@@ -76,6 +77,9 @@ private slots:
     void compactionThreshold();
     void compactionCopiesLiveFramesInFileOrder();
     void compactionOfShortenedFileFails();
+    void failedCompactionAfterAWriteIsLoggedAndRetried();
+    void failedSwitchToTheCompactedFileKeepsTheOldFile_data();
+    void failedSwitchToTheCompactedFileKeepsTheOldFile();
     void clearEmptiesFile();
     void failedWriteRollsBack();
     void secondProcessCannotOpenLockedBox();
@@ -101,6 +105,7 @@ std::shared_ptr<Box> TestBoxStore::openBox(const QString& name, const QString& f
 }
 
 void TestBoxStore::cleanup() {
+    setBoxCompactionFaultForTests({});
     for (const auto& name : std::as_const(_opened)) BoxStore::instance().close(name);
     _opened.clear();
 }
@@ -385,6 +390,92 @@ void TestBoxStore::compactionOfShortenedFileFails() {
     QCOMPARE(test::settledError(compacting), QString("Could not compact box: Unexpected EOF."));
     QVERIFY(!QFile::exists(box->compactionFilePath()));
     QCOMPARE(QFileInfo(box->filePath()).size(), qint64(20));
+}
+
+// Writes one key 61 times: the next rewrite makes the box due for
+// compaction (more than 60 replaced frames).
+static void rewriteUntilAlmostDue(Box& box) {
+    for (int i = 0; i < Box::kCompactionMinObsolete + 1; ++i) QVERIFY(test::waitSettled(box.put("a", "1")));
+    QCOMPARE(box.obsoleteFrames(), Box::kCompactionMinObsolete);
+}
+
+void TestBoxStore::failedCompactionAfterAWriteIsLoggedAndRetried() {
+    QTemporaryDir dir;
+    auto box = openBox("retry_compaction", dir.path());
+    QVERIFY(box);
+    rewriteUntilAlmostDue(*box);
+    // A folder where the compaction file goes makes every compaction fail.
+    QVERIFY(QDir().mkdir(box->compactionFilePath()));
+
+    test::LogCapture log;
+    auto first = box->put("a", "x");
+    QVERIFY(test::waitSettled(first));
+    QCOMPARE(test::settledError(first), QString());
+    const QStringList failures = log.plainMessages().filter("Could not compact box \"retry_compaction\"");
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].contains("will try again later: Could not compact box: "), qPrintable(failures[0]));
+    QCOMPARE(box->obsoleteFrames(), Box::kCompactionMinObsolete + 1);
+
+    // Later writes succeed too, and each tries the compaction again.
+    auto second = box->put("b", "22");
+    QVERIFY(test::waitSettled(second));
+    QCOMPARE(test::settledError(second), QString());
+    QCOMPARE(log.plainMessages().filter("Could not compact box \"retry_compaction\"").size(), 2);
+    QCOMPARE(describe(*box), (QStringList{"a=x", "b=22"}));
+
+    // Once the obstacle is gone, the next write compacts.
+    QVERIFY(QDir().rmdir(box->compactionFilePath()));
+    QVERIFY(test::waitSettled(box->put("c", "333")));
+    QCOMPARE(box->obsoleteFrames(), 0);
+    QCOMPARE(readFile(box->filePath()), kAx + kB22 + kC333);
+    QCOMPARE(box->fileEnd(), qint64(readFile(box->filePath()).size()));
+    BoxStore::instance().close("retry_compaction");
+    auto again = openBox("retry_compaction", dir.path());
+    QVERIFY(again);
+    QCOMPARE(describe(*again), (QStringList{"a=x", "b=22", "c=333"}));
+}
+
+void TestBoxStore::failedSwitchToTheCompactedFileKeepsTheOldFile_data() {
+    QTest::addColumn<int>("step");
+    QTest::newRow("the compacted file cannot be opened") << int(BoxCompactionStep::reopen);
+    QTest::newRow("the compacted file cannot replace the box file") << int(BoxCompactionStep::replace);
+}
+
+void TestBoxStore::failedSwitchToTheCompactedFileKeepsTheOldFile() {
+    QFETCH(int, step);
+    QTemporaryDir dir;
+    auto box = openBox("switch", dir.path());
+    QVERIFY(box);
+    rewriteUntilAlmostDue(*box);
+    const QByteArray before = readFile(box->filePath());
+    setBoxCompactionFaultForTests([step](BoxCompactionStep at) { return int(at) == step; });
+
+    auto compacting = box->compact();
+    QVERIFY(test::waitSettled(compacting));
+    QVERIFY(test::settledError(compacting).startsWith("Could not compact box: could not "));
+    QVERIFY(!QFile::exists(box->compactionFilePath()));
+    QCOMPARE(readFile(box->filePath()), before);
+
+    // The write that makes the box due succeeds; it and the next one go
+    // into the old file, at its end.
+    auto due = box->put("a", "x");
+    QVERIFY(test::waitSettled(due));
+    QCOMPARE(test::settledError(due), QString());
+    QCOMPARE(box->obsoleteFrames(), Box::kCompactionMinObsolete + 1);
+    QVERIFY(test::waitSettled(box->put("c", "333")));
+    QCOMPARE(readFile(box->filePath()), before + kAx + kC333);
+    QCOMPARE(box->fileEnd(), qint64(before.size() + kAx.size() + kC333.size()));
+    QVERIFY(!QFile::exists(box->compactionFilePath()));
+    QCOMPARE(describe(*box), (QStringList{"a=x", "c=333"}));
+
+    setBoxCompactionFaultForTests({});
+    QVERIFY(test::waitSettled(box->put("b", "22")));
+    QCOMPARE(box->obsoleteFrames(), 0);
+    QCOMPARE(readFile(box->filePath()), kAx + kC333 + kB22);
+    BoxStore::instance().close("switch");
+    auto again = openBox("switch", dir.path());
+    QVERIFY(again);
+    QCOMPARE(describe(*again), (QStringList{"a=x", "b=22", "c=333"}));
 }
 
 void TestBoxStore::clearEmptiesFile() {

@@ -10,6 +10,7 @@
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
 #include "support/console_capture.h"
+#include "support/test_data.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -20,9 +21,7 @@ namespace {
 
 // The stored form of a fresh LocalSettings, kept as a fixture file.
 QString defaultJson() {
-    QFile f(qEnvironmentVariable("KALVO_TEST_DATA") + "/local_settings_default.json");
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<fixture missing>");
-    return QString::fromUtf8(f.readAll()).trimmed();
+    return QString::fromUtf8(test::readTestData(QStringLiteral("local_settings_default.json"))).trimmed();
 }
 
 QString jsonText(const LocalSettings& s) { return QString::fromStdString(s.toJson().dump()); }

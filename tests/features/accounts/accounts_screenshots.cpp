@@ -1,7 +1,8 @@
 // Saves PNG screenshots of the first-registration screen, the login screen
-// (English, Arabic, with an error) and the permission switches card into
-// the folder given as the first argument (/tmp/kalvo-accounts by default).
-// Run with QT_QPA_PLATFORM=offscreen.
+// (English, Arabic, with an error, and switched to Arabic while shown) and
+// the permission switches card into the folder given as the first argument
+// (/tmp/kalvo-accounts by default). Run with QT_QPA_PLATFORM=offscreen, or
+// under xvfb-run to see real windows.
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -40,10 +41,13 @@ bool save(QWidget& widget, const QString& path) {
     return ok;
 }
 
+// As the application does it: the stored choice, the texts, the direction.
 void chooseLanguage(int index) {
     localSettings().selectedLocale = index;
     localSettings().notifyAndPersist();
     locale().setCurrentIndex(index);
+    QApplication::setLayoutDirection(locale().s().direction() == Direction::rtl ? Qt::RightToLeft
+                                                                                : Qt::LeftToRight);
 }
 
 }  // namespace
@@ -74,13 +78,26 @@ int main(int argc, char** argv) {
         Login login(ctrl);
         login.resize(900, 640);
         ok &= save(login, out + "/" + name + ".png");
+        ctrl.password.set(QStringLiteral("wrong"));
+        ctrl.finishedLoginProcess(QStringLiteral("Invalid username or password"));
+        ok &= save(login, out + "/" + name + "_error.png");
         if (index == 0) {
-            ctrl.password.set(QStringLiteral("wrong"));
-            ctrl.finishedLoginProcess(QStringLiteral("Invalid username or password"));
-            ok &= save(login, out + "/login_en_error.png");
             ctrl.selectTab(LoginController::kResetPasswordTab);
             ok &= save(login, out + "/login_en_reset.png");
         }
+    }
+    {
+        // Shown in English, then switched to Arabic from the language box.
+        chooseLanguage(0);
+        LoginController ctrl([](const QString&, const QString&) {});
+        ctrl.username.set(QStringLiteral("anna"));
+        Login login(ctrl);
+        login.resize(900, 640);
+        ok &= save(login, out + "/login_en_before_switch.png");
+        chooseLanguage(2);
+        ok &= save(login, out + "/login_ar_switched.png");
+        ctrl.finishedLoginProcess(QStringLiteral("Invalid username or password"));
+        ok &= save(login, out + "/login_ar_switched_error.png");
     }
     chooseLanguage(0);
     auth->restoreSession(db::Row::parse(R"({"id":"d","username":"d","role":"doctor"})"));

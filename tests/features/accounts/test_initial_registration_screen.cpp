@@ -1,6 +1,7 @@
 // The first-registration screen offscreen against a database file: the
 // input rules in the error bar, the busy state, the account it creates and
-// logs in, and the failure that gives the form back.
+// logs in, the failure that gives the form back with what was typed, and a
+// screen closed while the account is made.
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -118,6 +119,31 @@ private slots:
         QCOMPARE(rows.size(), size_t(1));
         QVERIFY(rows.front().at("email").is_null());
         QCOMPARE(rows.front().at("role").get<std::string>(), std::string("admin"));
+    }
+
+    void anErrorKeepsTheBoxCaretAndFocus() {
+        _screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+        fill("boss", "", "secret1", "secret2");
+        auto* edit = find<QLineEdit>("registrationConfirmPassword");
+        edit->setFocus();
+        edit->setCursorPosition(4);
+        find<QPushButton>("registrationCreate")->click();
+        QCOMPARE(errorBar()->message(), QString("Passwords do not match"));
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->cursorPosition(), 4);
+        QCOMPARE(edit->text(), QString("secret2"));
+    }
+
+    void closingTheScreenWhileTheAccountIsMade() {
+        // The registration goes on; its answer reaches no deleted screen.
+        fill("boss", "", "secret1", "secret1");
+        create();
+        QVERIFY(_screen->isBusy());
+        _screen.reset();
+        QTRY_VERIFY(_loggedIn());
+        QVERIFY(AccountsFixture::drainDeliveries());
+        QCOMPARE(AccountsFixture::query("SELECT id FROM users").size(), size_t(1));
     }
 
     void takenNameGivesTheFormBack() {

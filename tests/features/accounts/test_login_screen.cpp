@@ -1,12 +1,15 @@
 // The login screen offscreen: the form's rules, Enter per tab, the locked
-// form while a log-in runs, the language choice, and a real log-in and
-// log-out against a database file.
+// form while a log-in runs, the language choice, a real log-in and log-out
+// against a database file, the boxes kept (text, caret, focus) across
+// changes of state, and where the button and the error bar stand.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 
 #include "common_widgets/info_bar.h"
@@ -52,6 +55,8 @@ private:
     }
     // Rebuilds run from the delivery queue.
     static void settle() { AccountsFixture::drainDeliveries(); }
+    // Pending layout requests done, so geometry is what the user sees.
+    static void layOut() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); }
 
 private slots:
     // One clinic for the whole run: the per-computer settings are one
@@ -236,6 +241,126 @@ private slots:
         QCOMPARE(find<QComboBox>("loginLangComboBox")->currentIndex(), 3);
         AccountsFixture::await(localSettings().writesDone());
         QVERIFY(AccountsFixture::boxEntry("settings_local").contains("\"selectedLocale\":3"));
+    }
+
+    // Widgets are refreshed, not rebuilt: an error, a language and a tab
+    // there and back leave the same boxes with their text, caret and focus.
+    void aChangeOfStateKeepsTheBoxCaretAndFocus_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("an error appears") << "error";
+        QTest::newRow("the language changes") << "language";
+        QTest::newRow("the password is shown") << "hidePassword";
+    }
+    void aChangeOfStateKeepsTheBoxCaretAndFocus() {
+        QFETCH(QString, change);
+        _screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+        type("passwordField", "secret");
+        const QPointer<QLineEdit> edit = find<QLineEdit>("passwordField");
+        edit->setCursorPosition(2);
+        if (change == "error")
+            _ctrl->errorText.set("Invalid username or password");
+        else if (change == "language")
+            emit find<QComboBox>("loginLangComboBox")->activated(3);
+        else
+            _ctrl->hidePassword.set(false);
+        settle();
+        QVERIFY(edit);
+        QCOMPARE(find<QLineEdit>("passwordField"), edit.data());
+        QCOMPARE(edit->text(), QString("secret"));
+        QCOMPARE(edit->cursorPosition(), 2);
+        QVERIFY(edit->hasFocus());
+    }
+
+    void aFailedLogInGivesTheFocusBack() {
+        _screen->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_screen.get()));
+        type("emailField", "kim");
+        type("passwordField", "wrong");
+        const QPointer<QLineEdit> edit = find<QLineEdit>("passwordField");
+        edit->setCursorPosition(3);
+        _ctrl->progressText.set("Authenticating");
+        settle();
+        QVERIFY(edit && !edit->hasFocus());
+        _ctrl->finishedLoginProcess("Invalid username or password");
+        settle();
+        QVERIFY(edit);
+        QCOMPARE(find<QLineEdit>("passwordField"), edit.data());
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(edit->cursorPosition(), 3);
+    }
+
+    void theButtonStandsRightUnderThePasswordBox() {
+        layOut();
+        auto* password = find<QLineEdit>("passwordField");
+        auto* button = find<QPushButton>("btnLogin");
+        const int passwordBottom = password->mapTo(_screen.get(), QPoint(0, password->height())).y();
+        const int buttonTop = button->mapTo(_screen.get(), QPoint(0, 0)).y();
+        QVERIFY2(buttonTop > passwordBottom && buttonTop - passwordBottom <= 24,
+                 qPrintable(QString("gap %1").arg(buttonTop - passwordBottom)));
+    }
+
+    // The pointer that pressed the button is still over it when the error
+    // bar comes, and when it goes.
+    void theErrorBarLeavesTheFormInPlace_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Arabic") << 2;
+    }
+    void theErrorBarLeavesTheFormInPlace() {
+        QFETCH(int, language);
+        emit find<QComboBox>("loginLangComboBox")->activated(language);
+        settle();
+        const auto buttonAt = [this] {
+            layOut();
+            auto* button = find<QPushButton>("btnLogin");
+            return QRect(button->mapTo(_screen.get(), QPoint(0, 0)), button->size());
+        };
+        const QRect before = buttonAt();
+        _ctrl->errorText.set("Please enter both username and password");
+        settle();
+        QVERIFY(errorBar()->isVisible());
+        QCOMPARE(buttonAt(), before);
+        // Laid out across the page under the header, above the form.
+        QVERIFY(errorBar()->width() > _screen->width() / 2);
+        QVERIFY(errorBar()->mapTo(_screen.get(), QPoint(0, errorBar()->height())).y() <= before.top());
+        _ctrl->errorText.set("");
+        settle();
+        QVERIFY(!errorBar()->isVisible());
+        QCOMPARE(buttonAt(), before);
+    }
+
+    // In Arabic the application runs right to left; the button's text
+    // stays beside its icon, the two together in the middle.
+    void theArabicButtonKeepsItsLabelBesideTheIcon() {
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+        emit find<QComboBox>("loginLangComboBox")->activated(2);
+        settle();
+        layOut();
+        auto* button = find<QPushButton>("btnLogin");
+        QCOMPARE(button->text(), locale().texts()[2].texts().value("login"));
+        const QImage image = button->grab().toImage();
+        // The columns holding the label's colour: the icon's and the text's.
+        const QColor label = Theme::colors().accentText;
+        const auto isLabel = [&label](const QColor& c) {
+            return qAbs(c.red() - label.red()) + qAbs(c.green() - label.green()) + qAbs(c.blue() - label.blue()) < 60;
+        };
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (isLabel(image.pixelColor(x, y))) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY(first >= 0);
+        const int middle = (first + last) / 2;
+        QVERIFY2(qAbs(middle - image.width() / 2) <= 8,
+                 qPrintable(QString("label from %1 to %2 in %3").arg(first).arg(last).arg(image.width())));
     }
 
     void realLogInAndLogOut() {

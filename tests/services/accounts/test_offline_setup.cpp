@@ -4,6 +4,7 @@
 // that exists by then.
 #include <QFile>
 
+#include "database/unusable_database.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_setup_service.h"
@@ -114,6 +115,67 @@ private slots:
                  QString("Failed to create user. Username might be taken."));
         QVERIFY(!_loggedIn());
         QVERIFY(!_setup->hasUsers());
+    }
+
+    void unusableDatabaseStopsTheCheckInsteadOfAFirstStart_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("locked") << "locked" << "database is locked";
+        QTest::newRow("damaged users") << "damaged" << "database disk image is malformed";
+        QTest::newRow("not a database") << "text" << "file is not a database";
+    }
+    void unusableDatabaseStopsTheCheckInsteadOfAFirstStart() {
+        QFETCH(QString, damage);
+        QFETCH(QString, reason);
+        // A clinic with its administrator, then the file goes bad.
+        AccountsFixture::insertUser("a1", "boss", "pw", "admin");
+        db::DatabaseHelper::shutdown();
+        const QString file = db::DatabaseHelper::getDbFilePath();
+        db::SqliteConnection::setBusyTimeout(std::chrono::milliseconds(50));
+        std::unique_ptr<test::HeldLock> lock;
+        if (damage == "locked") lock = std::make_unique<test::HeldLock>(file, test::HeldLock::Kind::exclusive);
+        if (damage == "damaged") QVERIFY(test::damageTable(file, "users"));
+        if (damage == "text") QVERIFY(test::writeNotADatabase(file));
+
+        test::LogCapture log;
+        const Pending<void> checked = _setup->initialize();
+        QVERIFY(test::waitSettled(checked));
+        lock.reset();
+        db::SqliteConnection::setBusyTimeout(db::SqliteConnection::kBusyTimeout);
+        QVERIFY(checked.hasError());
+        try {
+            std::rethrow_exception(checked.error());
+        } catch (const db::DatabaseFileError& e) {
+            QCOMPARE(e.path(), file);
+            QCOMPARE(e.message(), reason);
+        } catch (...) {
+            QFAIL(qPrintable("not a file error: " + test::settledError(checked)));
+        }
+        QVERIFY(!_setup->hasUsers());
+        QVERIFY(!_setup->isInitialized);
+        QVERIFY(log.containsPlain("Error initializing offline setup: " + test::settledError(checked)));
+        QVERIFY(!log.containsPlain("=== OFFLINE SETUP INITIALIZE COMPLETE ==="));
+    }
+
+    void registrationShowsWhyTheDatabaseRefusedTheAccount() {
+        db::SqliteConnection::setBusyTimeout(std::chrono::milliseconds(50));
+        AccountsFixture::await(_setup->initialize());
+        QVERIFY(!_setup->hasUsers());
+        QString answer;
+        {
+            // Another program is writing to the file: it can be read, not written.
+            test::HeldLock lock(db::DatabaseHelper::getDbFilePath(), test::HeldLock::Kind::write);
+            QCOMPARE(lock.error(), QString());
+            answer = AccountsFixture::await(_setup->registerAdministrator("boss", "", "secret1"));
+        }
+        db::SqliteConnection::setBusyTimeout(db::SqliteConnection::kBusyTimeout);
+        QVERIFY2(answer.startsWith("An error occurred: ") && answer.contains("database is locked"), qPrintable(answer));
+        QVERIFY(!_loggedIn());
+        QVERIFY(!_setup->hasUsers());
+        QCOMPARE(AccountsFixture::query("SELECT id FROM users").size(), size_t(0));
+        // Once the file is free again the same registration goes through.
+        QCOMPARE(AccountsFixture::await(_setup->registerAdministrator("boss", "", "secret1")), QString());
+        QVERIFY(_loggedIn());
     }
 
     void noSecondAccountBesideAnActiveUser() {

@@ -2,6 +2,7 @@
 // rule and its messages, the last administrator that can be neither
 // deleted nor demoted (also with two changes queued together), the
 // partial writes of an edit and the loaded list.
+#include "database/unusable_database.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_user_service.h"
@@ -101,6 +102,30 @@ private slots:
         QVERIFY(!AccountsFixture::await(_users->createUser("gone", "pw2", "doctor", std::nullopt, std::nullopt)));
         QCOMPARE(_users->errorMessage(), QString("Failed to create user - username may already exist"));
         QVERIFY(_users->creating().isEmpty());
+    }
+
+    void refusedWritesShowTheirCause() {
+        logIn("admin1");
+        db::SqliteConnection::setBusyTimeout(std::chrono::milliseconds(50));
+        db::DatabaseHelper::shutdown();
+        QStringList messages;
+        {
+            // Another program is writing to the file: it can be read, not written.
+            test::HeldLock lock(db::DatabaseHelper::getDbFilePath(), test::HeldLock::Kind::write);
+            QCOMPARE(lock.error(), QString());
+            QVERIFY(!AccountsFixture::await(_users->createUser("nina", "pw2", "secretary", std::nullopt, std::nullopt)));
+            messages << _users->errorMessage();
+            QVERIFY(!AccountsFixture::await(_users->resetPassword("s1", "new-pw")));
+            messages << _users->errorMessage();
+        }
+        db::SqliteConnection::setBusyTimeout(db::SqliteConnection::kBusyTimeout);
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages[0].startsWith("Error creating user: ") && messages[0].contains("database is locked"),
+                 qPrintable(messages[0]));
+        QVERIFY2(messages[1].startsWith("Error resetting password: ") && messages[1].contains("database is locked"),
+                 qPrintable(messages[1]));
+        QCOMPARE(AccountsFixture::column("s1", "password"), hashPassword("pw"));
+        QCOMPARE(AccountsFixture::query("SELECT id FROM users WHERE username = 'nina'").size(), size_t(0));
     }
 
     void lastAdministratorCannotBeDeleted() {

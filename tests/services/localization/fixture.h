@@ -1,19 +1,17 @@
 // The key lists of the translation tables, read from tests/data.
 #pragma once
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
-#include <QtGlobal>
+
+#include "support/test_data.h"
 
 namespace kalvo::test {
 
 inline QJsonObject tableKeysFixture() {
-    QFile file(qEnvironmentVariable("KALVO_TEST_DATA") + "/localization/table_keys.json");
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read the table key fixture");
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return QJsonDocument::fromJson(readTestData(QStringLiteral("localization/table_keys.json"))).object();
 }
 
 inline QStringList stringList(const QJsonValue& value) {

@@ -1,0 +1,170 @@
+// The store-to-table binding over real stores on a SQLite file: a save, an
+// archive, a reload and a change in a store the labels read each show in
+// the table; a burst of changes gives one refresh; a closed screen is
+// handed nothing.
+#include <QVBoxLayout>
+
+#include "common_widgets/data_table.h"
+#include "common_widgets/data_table_binding.h"
+#include "common_widgets/data_table_row.h"
+#include "support/store_fixture.h"
+#include "support/ui_test_main.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+Patient patient(const QString& id, const QString& name) {
+    Patient p;
+    p.id = id;
+    p.setTitle(name);
+    return p;
+}
+
+bool settle() {
+    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+}
+
+bool saved(const Pending<void>& write) { return test::waitSettled(write) && test::settledError(write).isEmpty(); }
+
+// A list screen: a data table bound to the patients store as the patients
+// screen binds it, counting how often the table is handed records.
+struct Screen {
+    explicit Screen(test::StoreSet& stores, int& handed) : widget(new QWidget) {
+        table = new DataTable(DataTableOptions{}, DataTableHooks{}, widget);
+        StoreBinding<Patient> binding;
+        binding.records = [&stores, &handed] {
+            ++handed;
+            return stores.patients.filtered();
+        };
+        binding.alsoFollow = {changesOf(stores.appointments)};
+        bindStore(table, stores.patients, std::move(binding));
+        auto* layout = new QVBoxLayout(widget);
+        layout->addWidget(table);
+        widget->resize(1200, 800);
+        widget->show();
+    }
+    ~Screen() { delete widget; }
+
+    QStringList shownIds() const {
+        QStringList ids;
+        for (const DataTableRow* row : table->visibleRows()) ids << row->id();
+        return ids;
+    }
+    const DataTableItem* item(const QString& id) const { return table->state().item(id); }
+
+    QWidget* widget;
+    DataTable* table;
+};
+
+}  // namespace
+
+class TestDataTableBinding : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<test::TemporaryHome> _home;
+    std::unique_ptr<test::StoreSet> _stores;
+
+private slots:
+    void init() {
+        _home = std::make_unique<test::TemporaryHome>();
+        _stores = std::make_unique<test::StoreSet>();
+        QVERIFY(_stores->loaded());
+        QVERIFY(saved(_stores->patients.set(patient("ann", "Ann"))));
+        QVERIFY(saved(_stores->patients.set(patient("bob", "Bob"))));
+        QVERIFY(settle());
+    }
+    void cleanup() {
+        QVERIFY(settle());
+        _stores.reset();
+        _home.reset();
+    }
+
+    void changesShowInTheTable_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("save") << "save" << QStringList{"ann", "bob", "carl"};
+        QTest::newRow("archive") << "archive" << QStringList{"ann"};
+        QTest::newRow("reload") << "reload" << QStringList{"ann", "bob", "carl"};
+        QTest::newRow("appointment of a listed patient") << "appointment" << QStringList{"ann", "bob"};
+    }
+    void changesShowInTheTable() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, shown);
+        Patients& patients = _stores->patients;
+        int handed = 0;
+        Screen screen(*_stores, handed);
+        QCOMPARE(screen.shownIds(), (QStringList{"ann", "bob"}));
+        const DataTableItem annBefore = *screen.item("ann");
+
+        if (change == "save") {
+            QVERIFY(saved(patients.set(patient("carl", "Carl"))));
+        } else if (change == "archive") {
+            patients.archive("bob");
+        } else if (change == "reload") {
+            // A row that reached the table by another way (a peer, a restore).
+            QVERIFY(saved(patients.saveToDatabase(patient("carl", "Carl"))));
+            QVERIFY(settle());
+            QVERIFY(!screen.item("carl"));
+            QVERIFY(test::waitSettled(patients.load()));
+        } else {
+            Appointment visit;
+            visit.id = "v1";
+            visit.patientID = "ann";
+            visit.operatorsIDs = {"d1"};
+            visit.date = clock::now().addDays(-3);
+            visit.isDone = true;
+            visit.paid = 50;
+            visit.toothEntries = {AppointmentToothEntry("11")};
+            QVERIFY(saved(_stores->appointments.set(visit)));
+        }
+        QVERIFY(settle());
+        QCOMPARE(screen.shownIds(), shown);
+        // The items are those of the records as the store holds them now.
+        for (const QString& id : shown) QCOMPARE(*screen.item(id), dataTableItemOf(*patients.find(id)));
+        if (change == "appointment") QVERIFY(!(*screen.item("ann") == annBefore));
+    }
+
+    void aBurstOfChangesGivesOneRefresh() {
+        int handed = 0;
+        Screen screen(*_stores, handed);
+        QCOMPARE(handed, 1);
+        std::vector<Pending<void>> writes;
+        for (int i = 0; i < 100; ++i)
+            writes.push_back(_stores->patients.set(patient("p" + QString::number(i), "Patient " + QString::number(i))));
+        QVERIFY(test::waitSettled(whenAll(writes)));
+        QVERIFY(settle());
+        QCOMPARE(handed, 2);
+        QCOMPARE(screen.table->state().items().size(), size_t(102));
+    }
+
+    // Closed as the shell closes a screen, from a delivery: once while the
+    // refresh for a save waits in the queue behind it, once before a save.
+    void aClosedScreenReceivesNothing_data() {
+        QTest::addColumn<bool>("refreshQueued");
+        QTest::newRow("refresh queued") << true;
+        QTest::newRow("nothing queued") << false;
+    }
+    void aClosedScreenReceivesNothing() {
+        QFETCH(bool, refreshQueued);
+        int handed = 0;
+        auto screen = std::make_unique<Screen>(*_stores, handed);
+        QCOMPARE(handed, 1);
+        std::vector<Pending<void>> writes;
+        if (refreshQueued) writes.push_back(_stores->patients.set(patient("carl", "Carl")));
+        DeliveryQueue::instance().post([&] { screen.reset(); });
+        writes.push_back(_stores->patients.set(patient("dora", "Dora")));
+        QVERIFY(test::waitSettled(whenAll(writes)));
+        QVERIFY(settle());
+        QVERIFY(!screen);
+        // Nor anything of later changes.
+        _stores->patients.archive("ann");
+        QVERIFY(test::waitSettled(_stores->patients.load()));
+        QVERIFY(settle());
+        QCOMPARE(handed, 1);
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestDataTableBinding)
+#include "test_data_table_binding.moc"
