@@ -200,4 +200,7 @@ Appointments& appointments() {
     return store;
 }
 
+template class Store<Appointment>;
+template class OfflineStore<Appointment>;
+
 }  // namespace kalvo

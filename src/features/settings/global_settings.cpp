@@ -54,4 +54,6 @@ GlobalSettings& globalSettings() {
     return store;
 }
 
+template class Store<Setting>;
+
 }  // namespace kalvo
