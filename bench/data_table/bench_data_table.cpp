@@ -11,7 +11,9 @@
 #include "common_widgets/data_table.h"
 #include "common_widgets/data_table_search.h"
 #include "common_widgets/data_table_state.h"
+#include "common_widgets/widget_seams.h"
 #include "core/delivering_application.h"
+#include "services/core_seams.h"
 
 using namespace kalvo;
 
@@ -77,6 +79,8 @@ qsizetype textBytes(const QString& s) { return s.capacity() * qsizetype(sizeof(Q
 
 int main(int argc, char** argv) {
     kalvo::DeliveringApplication<QApplication> app(argc, argv);
+    kalvo::installCoreSeams();
+    kalvo::installWidgetSeams();
     const std::vector<DataTableItem> patients = generatePatients(kPatients);
 
     DataTableState state;

@@ -15,6 +15,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
+#include "bench_seams.h"
 #include "generated_clinic.h"
 #include "utils/paths.h"
 
@@ -73,8 +74,7 @@ int main(int argc, char** argv) {
     KalvoCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     QTemporaryDir dir;
-    paths::setAppSupportDir(dir.path());
-    db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+    bench::installBenchSeams(dir.path());
 
     QElapsedTimer timer;
     timer.start();

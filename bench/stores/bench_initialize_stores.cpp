@@ -23,6 +23,7 @@
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "bench_seams.h"
 #include "generated_clinic.h"
 #include "raw_table_scan.h"
 #include "utils/initialize_stores.h"
@@ -52,9 +53,7 @@ int main(int argc, char** argv) {
     KalvoCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--generate")) {
-        paths::setAppSupportDir(args[2]);
-        paths::setDocumentsDir(args[2]);
-        db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        bench::installBenchSeams(args[2]);
         bench::generateClinic(openDatabase());
         db::DatabaseHelper::shutdown();
         return 0;
@@ -65,8 +64,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "generating the clinic file failed\n");
         return 1;
     }
-    paths::setAppSupportDir(home.path());
-    paths::setDocumentsDir(home.path());
+    bench::installBenchSeams(home.path());
     const QString file = db::DatabaseHelper::getDbFilePath();
 
     // Warm the file cache so both sides read from memory.

@@ -21,6 +21,7 @@
 #include "services/app_state/launch.h"
 #include "services/app_state/version_service.h"
 #include "services/localization/localization.h"
+#include "utils/timers.h"
 
 namespace kalvo {
 
@@ -90,7 +91,7 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
     rebuildFrame();
 
     // Reads the version again a moment after start.
-    QTimer::singleShot(kVersionRefreshMs, this, [] { version().update(); });
+    afterInterval(Interval::versionRefresh, this, [] { version().update(); });
 }
 
 KalvoApp::~KalvoApp() = default;

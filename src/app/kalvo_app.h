@@ -24,8 +24,6 @@ class PanelScreen;
 class KalvoApp : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kVersionRefreshMs = 1000;
-
     // `hasUsers` tells a Doctor PC whether an active user exists (the
     // first-registration screen stands while it is false); none counts as
     // true.

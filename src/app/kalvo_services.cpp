@@ -4,6 +4,8 @@
 #include "app/routes.h"
 #include "app/screen_registry.h"
 #include "app/startup_services.h"
+#include "common_widgets/widget_seams.h"
+#include "core/current_user.h"
 #include "features/accounts/initial_registration_screen.h"
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
@@ -18,14 +20,33 @@
 #include "services/accounts/offline_user_service.h"
 #include "services/accounts/permissions.h"
 #include "services/accounts/session_hooks.h"
+#include "services/core_seams.h"
 #include "utils/initialize_stores.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
+namespace {
+
+// The log-in flow's hooks into the program's stores and panel stack.
+class ProgramSessionHooks : public SessionHooks {
+public:
+    Pending<void> initializeStores() override {
+        return kalvo::initializeStores().then([] { return firstStoreLoads(); });
+    }
+    void closeAllPanels() override { routes().panels.set({}); }
+    void updateDoctorFilter() override { appointments().updateDoctorFilter(); }
+};
+
+}  // namespace
+
 void installKalvoServices() {
+    installCoreSeams();
+    installWidgetSeams();
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.
-    localAuth();
+    setCurrentUserInfo(sharedLocalAuth());
+    sessionHooksSeam().install(std::make_shared<ProgramSessionHooks>());
 
     StartupServices& startup = startupServices();
     startup.initializeStores = [] { return initializeStores(); };
@@ -45,14 +66,11 @@ void installKalvoServices() {
     loaders.loadExpenses = [] { return expenses().load(); };
     loaders.loadGlobalSettings = [] { return globalSettings().load(); };
 
-    SessionHooks& session = sessionHooks();
-    session.initializeStores = [] { return initializeStores().then([] { return firstStoreLoads(); }); };
-    session.closeAllPanels = [] { routes().panels.set({}); };
-    session.updateDoctorFilter = [] { appointments().updateDoctorFilter(); };
-
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
                                     [] { return new InitialRegistrationScreen(); });
+
+    SeamSlot::checkAllInstalled();
 }
 
 }  // namespace kalvo

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/window_manager.h"
+#include "utils/timers.h"
 
 namespace kalvo {
 
@@ -43,12 +44,12 @@ void MainWindowSetup::afterFirstFrame(const std::function<void()>& initializeTra
     } catch (...) {
         // The tray service logs its own failures; the window goes on.
     }
-    QTimer::singleShot(kNudgeDelayMs, this, [this, done = std::move(done)]() mutable {
+    afterInterval(Interval::windowNudge, this, [this, done = std::move(done)]() mutable {
         _window.leaveFullScreen();
         _window.setNormalTitleBar();
         const QSize size = _window.size();
         _window.setSize(size + QSize(1, 1));
-        QTimer::singleShot(kNudgeBackMs, this, [this, size, done = std::move(done)] {
+        afterInterval(Interval::windowNudgeBack, this, [this, size, done = std::move(done)] {
             _window.setSize(size);
             if (done) done();
         });

@@ -18,8 +18,6 @@ public:
     static inline const QString kTitle = QStringLiteral("Kalvo Clinic Management");
     static constexpr QSize kFallbackSize{1920, 1080};
     static constexpr QSize kMinimumSize{800, 600};
-    static constexpr int kNudgeDelayMs = 100;
-    static constexpr int kNudgeBackMs = 50;
 
     explicit MainWindowSetup(WindowManager& window, QObject* parent = nullptr);
 

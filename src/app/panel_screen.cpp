@@ -30,6 +30,7 @@
 #include "core/settings/local_settings.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
+#include "utils/timers.h"
 
 namespace kalvo {
 
@@ -45,7 +46,7 @@ PanelScreen::PanelScreen(std::shared_ptr<Panel> panel, double width, QWidget* pa
     // Once per view: is the record new, start the change check, follow the
     // stored photos of appointments.
     _isNew = !_panel->subject().storeHolds(_panel->recordId());
-    _saveButtonCheckTimer.setInterval(kChangeCheckInterval);
+    _saveButtonCheckTimer.setInterval(intervalOf(Interval::panelChangeCheck));
     connect(&_saveButtonCheckTimer, &QTimer::timeout, this, &PanelScreen::checkForChanges);
     _saveButtonCheckTimer.start();
     if (_panel->subject().followsStoredPhotos()) {

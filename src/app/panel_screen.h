@@ -30,7 +30,6 @@ class SwipeDetector;
 class PanelScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kChangeCheckInterval{750};
     // Below this view width a minimized panel shows only its header.
     static constexpr int kNarrowWidth = 710;
 

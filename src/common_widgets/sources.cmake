@@ -1,6 +1,7 @@
 # Shared view elements.
 list(APPEND KALVO_UI_SOURCES
   common_widgets/theme.cpp common_widgets/theme.h
+  common_widgets/widget_seams.cpp common_widgets/widget_seams.h
   common_widgets/icons.cpp common_widgets/icons.h
   common_widgets/button_styles.cpp common_widgets/button_styles.h
   common_widgets/acrylic_surface.cpp common_widgets/acrylic_surface.h

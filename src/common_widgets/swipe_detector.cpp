@@ -4,13 +4,13 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "utils/clock.h"
+
 namespace kalvo {
 
 SwipeDetector::SwipeDetector(QWidget* child, std::function<void()> onSwipeRight, std::function<void()> onSwipeLeft,
                              QWidget* parent)
     : QWidget(parent), _child(child), _onSwipeRight(std::move(onSwipeRight)), _onSwipeLeft(std::move(onSwipeLeft)) {
-    _clock.start();
-    _now = [this] { return _clock.elapsed(); };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) layout->addWidget(child);
@@ -22,7 +22,7 @@ void SwipeDetector::mousePressEvent(QMouseEvent* event) {
     _horizontal = false;
     _pressPos = event->position();
     _samples.clear();
-    _samples.push_back({_now(), event->position().x()});
+    _samples.push_back({clock::steadyMs(), event->position().x()});
     event->accept();
 }
 
@@ -34,7 +34,7 @@ void SwipeDetector::mouseMoveEvent(QMouseEvent* event) {
     if (!_horizontal && std::abs(delta.x()) >= QApplication::startDragDistance() &&
         std::abs(delta.x()) > std::abs(delta.y()))
         _horizontal = true;
-    _samples.push_back({_now(), event->position().x()});
+    _samples.push_back({clock::steadyMs(), event->position().x()});
     while (_samples.size() > 20) _samples.pop_front();
 }
 
@@ -42,7 +42,7 @@ void SwipeDetector::mouseReleaseEvent(QMouseEvent* event) {
     if (!_pressed || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
     _pressed = false;
     if (!_horizontal) return;
-    const qreal velocity = releaseVelocity(_now());
+    const qreal velocity = releaseVelocity(clock::steadyMs());
     if (velocity > 0 && _onSwipeRight)
         _onSwipeRight();
     else if (velocity < 0 && _onSwipeLeft)

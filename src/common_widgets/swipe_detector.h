@@ -1,8 +1,8 @@
 // Tells horizontal swipes over its child: when a horizontal drag ends, the
 // sign of the speed at release decides, with no distance or speed threshold.
+// The times of the pointer's moves come from the clock seam's steady clock.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <deque>
@@ -17,8 +17,6 @@ public:
                   QWidget* parent = nullptr);
 
     QWidget* child() const { return _child; }
-    // Milliseconds of a monotonic clock; tests drive their own.
-    void setClockForTests(std::function<qint64()> now) { _now = std::move(now); }
 
     // Speed samples older than this at release do not count.
     static constexpr qint64 kHorizonMs = 100;
@@ -40,8 +38,6 @@ private:
     QPointer<QWidget> _child;
     std::function<void()> _onSwipeRight;
     std::function<void()> _onSwipeLeft;
-    std::function<qint64()> _now;
-    QElapsedTimer _clock;
     std::deque<Sample> _samples;
     QPointF _pressPos;
     bool _pressed = false;

@@ -3,21 +3,8 @@
 namespace kalvo {
 
 namespace {
-
-class NobodyLoggedIn : public CurrentUserInfo {
-public:
-    QString currentUserId() const override { return QString(); }
-    QString currentUserRole() const override { return QString(); }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return false; }
-    void logout() override {}
-};
-
-std::shared_ptr<CurrentUserInfo>& holder() {
-    static std::shared_ptr<CurrentUserInfo> user = std::make_shared<NobodyLoggedIn>();
-    return user;
-}
-
+Seam<CurrentUserInfo> slot(QStringLiteral("current user"),
+                           [] { return std::shared_ptr<CurrentUserInfo>(std::make_shared<NobodyLoggedIn>()); });
 }  // namespace
 
 ObservableState<int>& currentUserChanges() {
@@ -27,10 +14,12 @@ ObservableState<int>& currentUserChanges() {
 
 CurrentUserInfo::CurrentUserInfo() : changes(currentUserChanges()) {}
 
-CurrentUserInfo& currentUserInfo() { return *holder(); }
+Seam<CurrentUserInfo>& currentUserSeam() { return slot; }
+
+CurrentUserInfo& currentUserInfo() { return slot(); }
 
 void setCurrentUserInfo(std::shared_ptr<CurrentUserInfo> user) {
-    holder() = user ? std::move(user) : std::make_shared<NobodyLoggedIn>();
+    slot.install(user ? std::move(user) : std::make_shared<NobodyLoggedIn>());
     currentUserChanges().set(currentUserChanges()() + 1);
 }
 

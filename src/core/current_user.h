@@ -1,12 +1,14 @@
 // The current user: id, name, role, linked doctor, permissions and e-mail,
-// the logged-in state, a change feed and the log-out. The accounts service provides the real one;
-// until then nobody is logged in.
+// the logged-in state, a change feed and the log-out, behind the current
+// user seam. Start-up installs the accounts service; where there is none,
+// nobody is logged in.
 #pragma once
 
 #include <QString>
 #include <memory>
 
 #include "core/observable.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
@@ -49,10 +51,23 @@ protected:
 // The process-wide change feed behind CurrentUserInfo::changes.
 ObservableState<int>& currentUserChanges();
 
-// The process-wide current user; nobody until an implementation is set.
+// Nobody is logged in and nobody can log in: what the current user is
+// without an accounts service.
+class NobodyLoggedIn : public CurrentUserInfo {
+public:
+    QString currentUserId() const override { return QString(); }
+    QString currentUserRole() const override { return QString(); }
+    QString currentUserEmail() const override { return QString(); }
+    bool hasPermission(const QString&) const override { return false; }
+    void logout() override {}
+};
+
+// The current user slot.
+Seam<CurrentUserInfo>& currentUserSeam();
+// The installed current user.
 CurrentUserInfo& currentUserInfo();
-// Replaces the current user (the accounts service at start-up, tests) and
-// notifies the change feed.
+// Installs the current user (the accounts service at start-up, fakes in
+// tests) and notifies the change feed; null installs nobody logged in.
 void setCurrentUserInfo(std::shared_ptr<CurrentUserInfo> user);
 
 }  // namespace kalvo

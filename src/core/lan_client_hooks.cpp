@@ -3,19 +3,13 @@
 namespace kalvo {
 
 namespace {
-
-std::shared_ptr<LanClientHooks>& installed() {
-    static std::shared_ptr<LanClientHooks> client = std::make_shared<DisconnectedLanClient>();
-    return client;
-}
-
+Seam<LanClientHooks> slot(QStringLiteral("LAN client"),
+                          [] { return std::shared_ptr<LanClientHooks>(std::make_shared<DisconnectedLanClient>()); });
 }  // namespace
 
-LanClientHooks& lanClientHooks() { return *installed(); }
+Seam<LanClientHooks>& lanClientSeam() { return slot; }
 
-void setLanClientHooks(std::shared_ptr<LanClientHooks> client) {
-    installed() = client ? std::move(client) : std::make_shared<DisconnectedLanClient>();
-}
+LanClientHooks& lanClientHooks() { return slot(); }
 
 ObservableBase<DataSynced>& lanDataSynced() {
     static ObservableBase<DataSynced> notice;

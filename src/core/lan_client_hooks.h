@@ -1,8 +1,9 @@
 // What the record stores need of the LAN client on a receptionist PC: whether
 // it is connected to the Doctor PC, the forwarding of saved patients and
 // appointments, the pulls of both tables and the "data synced" notice.
-// Until the LAN client is installed, a default that is never connected
-// stands in: nothing is forwarded and nothing is pulled.
+// It sits behind the LAN client seam. Until this program has a LAN client,
+// start-up installs one that is never connected: nothing is forwarded and
+// nothing is pulled.
 #pragma once
 
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include "core/observable.h"
 #include "core/pending.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
@@ -84,11 +86,10 @@ public:
     Pending<void> upsertAppointmentBasic(const AppointmentBasic&) override { return Pending<void>::resolved(); }
 };
 
-// The LAN client the stores talk to.
+// The LAN client slot.
+Seam<LanClientHooks>& lanClientSeam();
+// The installed LAN client, which the stores talk to.
 LanClientHooks& lanClientHooks();
-// Installs the LAN client (the LAN service at start-up, fakes in tests);
-// none puts the disconnected default back.
-void setLanClientHooks(std::shared_ptr<LanClientHooks> client);
 
 // Fires after each completed synchronisation from the Doctor PC. It lives
 // apart from the installed client, so listeners stay when it is replaced.

@@ -19,15 +19,11 @@
 #include "core/parallel_chunks.h"
 #include "core/store.h"
 #include "services/photo_files.h"
+#include "utils/timers.h"
 #include "utils/logger.h"
 #include "utils/stack_trace.h"
 
 namespace kalvo {
-
-// How long a reload waits before it reads the table again.
-struct OfflineStoreTiming {
-    static constexpr std::chrono::milliseconds kReloadDelay{102};
-};
 
 template <class R>
 class OfflineStore : public Store<R> {
@@ -53,11 +49,11 @@ public:
     // Reads the table again; never fails (failures are logged).
     Pending<void> load() override { return _loadFromDatabase(); }
 
-    // Reads the table again once the reload delay has passed.
+    // Reads the table again once the reload interval has passed.
     Pending<void> reload() {
         Promise<void> done;
         auto alive = this->_alive;
-        QTimer::singleShot(OfflineStoreTiming::kReloadDelay, QCoreApplication::instance(), [this, alive, done] {
+        afterInterval(Interval::storeReload, QCoreApplication::instance(), [this, alive, done] {
             if (!*alive) {
                 done.resolve();
                 return;

@@ -1,19 +1,33 @@
 #include "utils/clock.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QtGlobal>
 
-namespace kalvo::clock {
+namespace kalvo {
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTime(); }
+
+qint64 SystemClock::steadyMs() const {
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
 
 namespace {
-std::function<QDateTime()>& override() {
-    static std::function<QDateTime()> fn;
-    return fn;
-}
+Seam<Clock> slot(QStringLiteral("clock"), [] { return std::shared_ptr<Clock>(std::make_shared<SystemClock>()); });
 }  // namespace
 
-QDateTime now() { return override() ? override()() : QDateTime::currentDateTime(); }
+Seam<Clock>& clockSeam() { return slot; }
+
+namespace clock {
+
+QDateTime now() { return slot().now(); }
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
+qint64 steadyMs() { return slot().steadyMs(); }
 
 void pinLocalTimeZone() {
 #ifdef Q_OS_UNIX
@@ -23,6 +37,6 @@ void pinLocalTimeZone() {
 #endif
 }
 
-void setNowForTests(std::function<QDateTime()> now) { override() = std::move(now); }
+}  // namespace clock
 
-}  // namespace kalvo::clock
+}  // namespace kalvo

@@ -4,31 +4,28 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace kalvo::paths {
+namespace kalvo {
 
-namespace {
-QString& documentsOverride() {
-    static QString dir;
-    return dir;
-}
-QString& appSupportOverride() {
-    static QString dir;
-    return dir;
-}
-}  // namespace
-
-QString documentsDir() {
-    if (!documentsOverride().isEmpty()) return documentsOverride();
+QString SystemFolders::documentsDir() const {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString appSupportDir() {
-    if (!appSupportOverride().isEmpty()) return appSupportOverride();
+QString SystemFolders::appSupportDir() const {
     // A fixed name, so the folder does not depend on how the program was started.
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     return QDir(base).filePath(QStringLiteral("Kalvo/Kalvo"));
 }
 
+namespace {
+Seam<Folders> slot(QStringLiteral("folders"), [] { return std::shared_ptr<Folders>(std::make_shared<SystemFolders>()); });
+}  // namespace
+
+Seam<Folders>& foldersSeam() { return slot; }
+
+namespace paths {
+
+QString documentsDir() { return slot().documentsDir(); }
+QString appSupportDir() { return slot().appSupportDir(); }
 QString tempDir() { return QDir::tempPath(); }
 
 bool makePrivatePath(const QString& dir) {
@@ -47,7 +44,6 @@ bool makePrivatePath(const QString& dir) {
     return QFileInfo(target).isDir();
 }
 
-void setDocumentsDir(const QString& dir) { documentsOverride() = dir; }
-void setAppSupportDir(const QString& dir) { appSupportOverride() = dir; }
+}  // namespace paths
 
-}  // namespace kalvo::paths
+}  // namespace kalvo

@@ -1,13 +1,36 @@
-// Well-known folders of this computer. Tests point them at temporary folders.
+// Well-known folders of this computer, behind the folders seam so tests can
+// point them at temporary folders.
 #pragma once
 
 #include <QString>
 
-namespace kalvo::paths {
+#include "utils/seam.h"
 
-// The user's documents folder, "" when it cannot be determined.
+namespace kalvo {
+
+class Folders {
+public:
+    virtual ~Folders() = default;
+    // The user's documents folder, "" when it cannot be determined.
+    virtual QString documentsDir() const = 0;
+    // The operating system's application-support folder for Kalvo.
+    virtual QString appSupportDir() const = 0;
+};
+
+// The folders the operating system names.
+class SystemFolders : public Folders {
+public:
+    QString documentsDir() const override;
+    QString appSupportDir() const override;
+};
+
+// The folders slot; start-up installs the system folders.
+Seam<Folders>& foldersSeam();
+
+namespace paths {
+
+// From the installed folders.
 QString documentsDir();
-// The operating system's application-support folder for Kalvo.
 QString appSupportDir();
 // The temporary folder.
 QString tempDir();
@@ -17,8 +40,6 @@ QString tempDir();
 // that exist are left as they are. True when `dir` exists afterwards.
 bool makePrivatePath(const QString& dir);
 
-// Overrides for tests; an empty text restores the system folder.
-void setDocumentsDir(const QString& dir);
-void setAppSupportDir(const QString& dir);
+}  // namespace paths
 
-}  // namespace kalvo::paths
+}  // namespace kalvo

@@ -6,4 +6,6 @@ list(APPEND KALVO_CORE_SOURCES
 list(APPEND KALVO_CORE_SOURCES
   utils/paths.cpp utils/paths.h
   utils/clock.cpp utils/clock.h
+  utils/seam.cpp utils/seam.h
+  utils/timers.cpp utils/timers.h
 )

@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <functional>
+#include <optional>
 
 #include "app/panel.h"
 #include "app/panel_bottom_controls.h"
@@ -25,9 +27,15 @@
 #include "common_widgets/flyout.h"
 #include "common_widgets/theme.h"
 #include "core/database/database_helper.h"
+#include "support/fake_clock.h"
+#include "support/installed_seam.h"
 #include "support/temporary_home.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
+#include "support/test_timers.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
+#include "utils/clock.h"
 #include "utils/paths.h"
 
 using namespace kalvo;
@@ -80,6 +88,7 @@ private:
     // first opened in); each test has its own database folder below.
     test::TemporaryHome _home;
     std::unique_ptr<QTemporaryDir> _dir;
+    std::optional<test::InstalledSeam<Timers>> _timers;
     db::Database _db;
     std::unique_ptr<RowStore> _store;
     std::unique_ptr<PanelScreen> _view;
@@ -121,9 +130,12 @@ private:
 
 private slots:
     void init() {
+        // The change check runs every few milliseconds, not every 750.
+        _timers.emplace(timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+                                          {Interval::panelChangeCheck, std::chrono::milliseconds(20)}}));
         _dir = std::make_unique<QTemporaryDir>();
-        paths::setAppSupportDir(_dir->path());
-        db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setAppSupportDir(_dir->path());
+        test::setLanMode([] { return QStringLiteral("server"); });
         auto opened = db::DatabaseHelper::database();
         QVERIFY(test::waitSettled(opened));
         QCOMPARE(test::settledError(opened), QString());
@@ -138,23 +150,24 @@ private slots:
     void cleanup() {
         _view.reset();
         routes().panels.set({});
-        QTest::qWait(0);
+        QVERIFY(test::runQueued());
         _store.reset();
         db::DatabaseHelper::shutdown();
-        db::DatabaseHelper::setLanModeProvider({});
-        paths::setAppSupportDir(QString());
+        test::setLanMode({});
+        test::setAppSupportDir(QString());
         _dir.reset();
+        _timers.reset();
     }
 
     void modifiedFollowsTheEditWithin750ms() {
         auto* view = show(panelOf(stored("Ali")));
-        QTest::qWait(800);
+        view->checkForChanges();
         QVERIFY(!view->panel()->modified());
         QElapsedTimer clock;
         clock.start();
         model(view).note = "allergic to latex";
         waitModified(view, true);
-        QVERIFY2(clock.elapsed() <= 750 + 250, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() <= intervalOf(Interval::panelChangeCheck).count() + 250, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(view->bottomControls()->cancelButton()->text(), QString("Cancel"));
         model(view).note.clear();  // back to the exact former value
         waitModified(view, false);
@@ -168,7 +181,7 @@ private slots:
         // Edited, but the change check has not run yet: still nothing.
         model(view).note = "x";
         QTest::mouseClick(view->bottomControls()->saveButton(), Qt::LeftButton);
-        QTest::qWait(50);
+        QVERIFY(test::runQueued());
         QCOMPARE(_store->setCalls, before);
         QCOMPARE(routes().panels().size(), 1);
         QVERIFY(!view->openDialog());
@@ -221,7 +234,7 @@ private slots:
         QCOMPARE(routes().panels().size(), 1);
         QCOMPARE(model(view).note, QString("no name yet"));
         QVERIFY(panel->modified());
-        QTest::qWait(0);
+        QVERIFY(test::runQueued());
         QVERIFY(!delivered);
         dialogButton(view->openDialog(), "Close")->click();
         QTRY_VERIFY(!view->openDialog());
@@ -327,7 +340,7 @@ private slots:
             dialogButton(view->openDialog(), answer)->click();
         QTRY_VERIFY(!view->openDialog());
         if (deleted) QTRY_VERIFY(routes().panels().isEmpty());
-        QTest::qWait(50);
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().panels().isEmpty(), deleted);
         QCOMPARE(_store->find(r.id) == nullptr, deleted);
         auto title = _store->rowTitle(r.id);
@@ -519,10 +532,14 @@ private slots:
     }
 
     void switcherListsNewestFirstAndBringsToFront() {
+        // Panels are told apart by the time they were made.
+        qint64 nowMs = clock::nowMs();
+        test::InstalledSeam<Clock> stepped(clockSeam(), std::make_shared<test::FakeClock>(std::function<QDateTime()>(
+                                                            [&nowMs] { return QDateTime::fromMSecsSinceEpoch(nowMs); })));
         const StoredFake older = stored("Older");
         auto first = panelOf(older);
         routes().openPanel(first);
-        QTest::qWait(2);
+        nowMs += 2;
         auto* view = show(panelOf(stored("Newer")));
         QTRY_VERIFY(view->header()->switcherButton()->isVisible());
         QCOMPARE(view->header()->switcherButton()->text(), QString("2"));
@@ -551,7 +568,7 @@ private slots:
         // The same number of photos: nothing taken.
         r.imgs = QStringList{"c.jpg", "d.jpg"};
         _store->observableDict.set(r);
-        QTest::qWait(20);
+        QVERIFY(test::runQueued());
         QCOMPARE(model(view).imgs, (QStringList{"a.jpg", "b.jpg"}));
     }
 
@@ -569,7 +586,7 @@ private slots:
         model(view).note = "changed";
         waitModified(view, true);
         view->resize(480, 420);
-        QTest::qWait(50);
+        QVERIFY(test::runQueued());
         const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
         if (!dir.isEmpty()) QVERIFY(view->grab().save(dir + QString("/panel_%1.png").arg(dark ? "dark" : "light")));
         Theme::apply(ThemeMode::light);
@@ -580,7 +597,7 @@ private slots:
         StoredFake other = stored("Other");
         other.imgs = QStringList{"x.jpg"};
         _store->observableDict.set(other);
-        QTest::qWait(20);
+        QVERIFY(test::runQueued());
         QVERIFY(model(view).imgs.isEmpty());
     }
 };

@@ -11,6 +11,7 @@
 #include "support/fake_panel_store.h"
 #include "support/temporary_home.h"
 #include "support/test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -206,7 +207,7 @@ private slots:
         QCOMPARE(routes().panels().size(), 2);
         QCOMPARE(routes().frontPanel(), first);
         QVERIFY(!routes().panelsMinimized());
-        QTest::qWait(0);
+        QVERIFY(test::runQueued());
         QVERIFY(!delivered);
     }
 
@@ -291,7 +292,7 @@ private slots:
         for (int i = 0; i < steps.size(); ++i) {
             QTRY_COMPARE(log.size(), i + 1);
             QCOMPARE(log[i], steps[i]);
-            QTest::qWait(0);
+            QVERIFY(test::runQueued());
             QCOMPARE(log.size(), i + 1);  // the next waits until this one finished
             open.back().resolve();
         }
@@ -353,7 +354,7 @@ private slots:
         test::FakeStore store;
         routes().openPanel(panelFor(store, {}));
         routes().currentIndex.set(2);
-        QTest::qWait(0);
+        QVERIFY(test::runQueued());
         QVERIFY(routes().history.isEmpty());
         QCOMPARE(routes().panels().size(), 1);
         QCOMPARE(loads, 0);

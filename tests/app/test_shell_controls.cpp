@@ -20,12 +20,14 @@
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"
+#include "services/accounts/local_auth_service.h"
 #include "services/app_state/launch.h"
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -42,7 +44,7 @@ private slots:
         routes().currentIndex.set(0);
         showArchived().set(false);
         locale().setCurrentIndex(0);
-        QTest::qWait(0);
+        QVERIFY(test::runQueued());
     }
 
     void everyArchiveSwitchFollowsTheFlag() {
@@ -91,7 +93,9 @@ private slots:
         setCurrentUserInfo(noAddress);
         QTRY_COMPARE(view.emailLabel()->text(), QString());
         QCOMPARE(view.logoutButton()->objectName(), QString("btnLogout"));
-        // The button logs out through the log-in service and its boxes.
+        // The button logs out through the log-in service and its boxes; the
+        // accounts service is the current user, as start-up makes it.
+        setCurrentUserInfo(sharedLocalAuth());
         launch().loggedIn.set(true);
         view.logoutButton()->click();
         QVERIFY(!launch().loggedIn());

@@ -3,10 +3,13 @@
 // days offered around the moment of the click.
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include "common_widgets/acrylic_button.h"
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/picker_dialogs.h"
+#include "support/fake_clock.h"
+#include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
@@ -46,6 +49,8 @@ const QDateTime kValue(QDate(2024, 2, 5), QTime(14, 30, 45, 123));
 class TestDateTimePicker : public QObject {
     Q_OBJECT
     std::shared_ptr<RecordingDialogs> _dialogs;
+    std::optional<test::InstalledSeam<PickerDialogs>> _installedDialogs;
+    std::optional<test::InstalledSeam<Clock>> _clock;
 
     DateTimePicker::Parameters parameters(bool time, QList<QDateTime>* reports) {
         return {kValue, time, time ? "hh:mm a" : "d MMMM yyyy", "Change", "calendar",
@@ -55,11 +60,11 @@ class TestDateTimePicker : public QObject {
 private slots:
     void init() {
         _dialogs = std::make_shared<RecordingDialogs>();
-        setPickerDialogsForTests(_dialogs);
+        _installedDialogs.emplace(pickerDialogsSeam(), _dialogs);
     }
     void cleanup() {
-        setPickerDialogsForTests(nullptr);
-        clock::setNowForTests({});
+        _installedDialogs.reset();
+        _clock.reset();
     }
 
     void showsTheValueInItsPattern() {
@@ -124,7 +129,7 @@ private slots:
 
     void theRangeIsCentredOnTheClick() {
         QDateTime now(QDate(2030, 6, 15), QTime(23, 50));
-        clock::setNowForTests([&now] { return now; });
+        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(std::function<QDateTime()>([&now] { return now; })));
         QList<QDateTime> reports;
         DateTimePicker picker(parameters(false, &reports));
         QVERIFY(test::waitSettled(picker.pick()));

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/gallery_tile.h"
@@ -298,7 +299,11 @@ private slots:
         layout->addWidget(new GridGallery(card, frame));
         frame->adjustSize();
         frame->show();
-        QTest::qWait(300);
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        // Every thumbnail that exists has arrived.
+        const QList<GalleryTile*> tiles = frame->findChildren<GalleryTile*>();
+        QTRY_VERIFY(std::all_of(tiles.begin(), tiles.end(),
+                                [](const GalleryTile* t) { return t->hasThumbnail() || t->name() == "gone.jpg"; }));
         QVERIFY(frame->grab().save(dir + "/gallery.png"));
     }
 };

@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "common_widgets/border_color_transition.h"
 #include "common_widgets/slideshow/easy_image_provider.h"
 #include "common_widgets/slideshow/easy_image_view.h"
 #include "common_widgets/slideshow/easy_image_view_pager.h"
@@ -13,8 +14,11 @@
 #include "common_widgets/slideshow/image_viewer.h"
 #include "common_widgets/slideshow/interactive_viewer.h"
 #include "common_widgets/slideshow/page_controller.h"
+#include "support/installed_seam.h"
 #include "support/photo_library.h"
+#include "support/test_timers.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -57,6 +61,11 @@ class TestImageViewer : public QObject {
         EasyImageView* view = pager->pageAt(page);
         return view ? view->interactiveViewer() : nullptr;
     }
+    static std::shared_ptr<Timers> oneSecondSlideshow() {
+        return std::make_shared<test::ShortTimers>(
+            test::ShortTimers::Lengths{{Interval::slideshowPage, std::chrono::milliseconds(1000)}});
+    }
+
     static void drag(QWidget* widget, QPoint from, QPoint to, int steps = 8) {
         QTest::mousePress(widget, Qt::LeftButton, {}, from);
         for (int i = 1; i <= steps; ++i) QTest::mouseMove(widget, from + (to - from) * i / steps, 5);
@@ -69,7 +78,6 @@ private slots:
         _photos = fullImages("a1", _library->importPhotos("a1", 4));
     }
     void init() {
-        EasyImageViewPager::setSlideshowInterval(EasyImageViewPager::kDefaultSlideshowInterval);
         _window = std::make_unique<QWidget>();
         _window->resize(800, 700);
         _window->show();
@@ -195,7 +203,7 @@ private slots:
 
     void theSlideshowTimerAdvancesWhilePlaying() {
         // Longer than the 800 ms page animation, as the real 10 seconds are.
-        EasyImageViewPager::setSlideshowInterval(std::chrono::milliseconds(1000));
+        test::InstalledSeam<Timers> timers(timersSeam(), oneSecondSlideshow());
         const Opened v = openPhotos(3);
         QSignalSpy ticks(&v.pager->slideshowTimer(), &QTimer::timeout);
         // Not playing: the timer fires and nothing moves.
@@ -217,7 +225,7 @@ private slots:
     }
 
     void nAdvancesBringTheFirstPhotoBack() {
-        EasyImageViewPager::setSlideshowInterval(std::chrono::milliseconds(1000));
+        test::InstalledSeam<Timers> timers(timersSeam(), oneSecondSlideshow());
         const Opened v = openPhotos(3);
         v.pager->togglePlaying();
         QTRY_COMPARE_WITH_TIMEOUT(v.controller->page(), 3.0, 10000);
@@ -338,7 +346,9 @@ private slots:
         // 320 x 240 photos fitted into 800 x 700 fill the width: the ground
         // lies 50 pixels above and below.
         QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(400, 300));
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        // Waits for as long as a tap beside would.
+        QTRY_VERIFY(!viewer->isTapPending());
+        QVERIFY(test::runQueued());
         QVERIFY(!v.closed.isSettled());
         QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(400, 20));
         QTRY_VERIFY(v.closed.isSettled());
@@ -382,7 +392,7 @@ private slots:
         QTest::mouseDClick(viewerOf(v.pager, 0), Qt::LeftButton, {}, QPoint(200, 300));
         QTRY_VERIFY(!v.pager->pageAt(0)->isAnimating());
         v.pager->togglePlaying();
-        QTest::qWait(300);
+        QTRY_VERIFY(v.pager->findChild<BorderColorTransition*>()->isAnimating());
         QVERIFY(v.dialog->grab().save(dir + "/viewer-zoomed.png"));
         QPointer<ImageViewerDialog> closing = v.dialog;
         v.dialog->accept();

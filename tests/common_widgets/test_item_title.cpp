@@ -7,6 +7,7 @@
 #include "common_widgets/theme.h"
 #include "services/photo_files.h"
 #include "support/photo_fixtures.h"
+#include "support/test_folders.h"
 #include "support/ui_test_main.h"
 #include "utils/colors.h"
 #include "utils/paths.h"
@@ -26,7 +27,7 @@ class TestItemTitle : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(_documents.isValid());
-        paths::setDocumentsDir(_documents.path());
+        test::setDocumentsDir(_documents.path());
         Theme::apply(ThemeMode::light);
     }
 

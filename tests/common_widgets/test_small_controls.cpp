@@ -10,18 +10,19 @@
 #include "common_widgets/swipe_detector.h"
 #include "services/app_state/version_service.h"
 #include "services/url_opener/url_opener.h"
+#include "support/fake_clock.h"
+#include "support/fake_version_reader.h"
+#include "support/installed_seam.h"
+#include "support/recording_link_opener.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
 class TestSmallControls : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        setExternalLinkOpenerForTests({});
-        setApplicationVersionReaderForTests({});
-        AppLogo::forgetVersionForTests();
-    }
+    void cleanup() { AppLogo::forgetVersionForTests(); }
 
     void telLinksKeepTheNumberInThePath_data() {
         QTest::addColumn<QString>("number");
@@ -48,8 +49,9 @@ private slots:
     }
 
     void callButtonOpensTheTelLink() {
-        QList<QUrl> opened;
-        setExternalLinkOpenerForTests([&opened](const QUrl& u) { opened << u; });
+        auto links = std::make_shared<test::RecordingLinkOpener>();
+        test::InstalledSeam<LinkOpener> opener(linkOpenerSeam(), links);
+        const QList<QUrl>& opened = links->opened;
         CallIconButton button("+213 555");
         QVERIFY(button.button());
         button.show();
@@ -97,8 +99,9 @@ private slots:
         SwipeDetector detector(new QWidget, [&right] { ++right; }, [&left] { ++left; });
         detector.resize(400, 300);
         detector.show();
-        qint64 now = 0;
-        detector.setClockForTests([&now] { return now; });
+        auto fakeClock = std::make_shared<test::FakeClock>();
+        test::InstalledSeam<Clock> installed(clockSeam(), fakeClock);
+        qint64& now = fakeClock->steady;
         const bool vertical = QString(QTest::currentDataTag()).startsWith("vertical");
         QTest::mousePress(&detector, Qt::LeftButton, {}, QPoint(xs[0], 100));
         for (int i = 1; i < times.size(); ++i) {
@@ -114,15 +117,15 @@ private slots:
     void logoRemembersTheVersionAndRetriesAfterAFailure() {
         int asked = 0;
         bool fail = true;
-        setApplicationVersionReaderForTests([&]() {
+        test::InstalledSeam<VersionReader> reader(versionReaderSeam(), std::make_shared<test::FakeVersionReader>([&]() {
             ++asked;
             return fail ? Pending<QString>::failedWith(KalvoError("unreadable")) : Pending<QString>::resolved("3.4.5");
-        });
+        }));
         {
             AppLogo first;
             QCOMPARE(first.objectName(), QString("appLogo"));
             QTRY_COMPARE(asked, 1);
-            QTest::qWait(0);
+            QVERIFY(test::runQueued());
             QCOMPARE(first.versionText(), QString());
         }
         fail = false;

@@ -7,6 +7,7 @@
 #include "core/observable_dict.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -98,7 +99,7 @@ void TestObservables::silentlyDropsNotDefers() {
         dict.silently([&] { dict.set({"c", 3}); });
     });
     dict.notifyView();
-    QTest::qWait(20);
+    QVERIFY(test::runQueued());
     QCOMPARE(delivered.size(), 1);
     QCOMPARE(describe(delivered.first()), QString("modify:__ignore_view__"));
     QCOMPARE(dict.map().keys(), (QList<QString>{"a", "b", "c"}));
@@ -228,7 +229,7 @@ void TestObservables::dictEvents() {
         if (parts[0] == "clear") dict.clear();
         if (parts[0] == "view") dict.notifyView();
     }
-    QTest::qWait(10);
+    QVERIFY(test::runQueued());
     QCOMPARE(delivered.join('|'), expected);
 }
 
@@ -375,7 +376,7 @@ void TestObservables::cancelledSubscriptionReceivesNothing() {
         auto sub = state.stream().listen([&](const int&) { ++calls; });
         state.set(1);
     }  // cancelled before delivery
-    QTest::qWait(10);
+    QVERIFY(test::runQueued());
     QCOMPARE(calls, 0);
 }
 

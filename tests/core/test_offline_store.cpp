@@ -8,10 +8,13 @@
 
 #include "core/offline_store.h"
 #include "database/raw_sqlite.h"
+#include "support/fake_clock.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/temporary_home.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
+#include "utils/clock.h"
 
 using namespace kalvo;
 
@@ -123,11 +126,14 @@ private slots:
     }
 
     void savingAgainKeepsTheCreationTime() {
+        qint64 nowMs = clock::nowMs();
+        test::InstalledSeam<Clock> stepped(clockSeam(), std::make_shared<test::FakeClock>(std::function<QDateTime()>(
+                                                            [&nowMs] { return QDateTime::fromMSecsSinceEpoch(nowMs); })));
         auto store = makeStore();
         QVERIFY(test::waitSettled(store->firstLoad()));
         QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
         const qint64 created = *store->find("m1")->createdAt;
-        QTest::qWait(5);
+        nowMs += 5;
         Memo changed = *store->find("m1");
         changed.title = "B";
         QVERIFY(test::waitSettled(store->set(changed)));

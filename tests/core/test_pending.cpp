@@ -7,6 +7,7 @@
 #include "core/pending.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -52,7 +53,7 @@ private slots:
         Promise<void> retry;
         auto recovered = Pending<void>::failedWith(KalvoError("no such table"))
                              .catchError([&](std::exception_ptr) { return retry.pending(); });
-        QTest::qWait(20);
+        QVERIFY(test::runQueued());
         QVERIFY(!recovered.isSettled());
         retry.rejectWith(KalvoError("still no table"));
         QTRY_VERIFY(recovered.isSettled());
@@ -61,7 +62,7 @@ private slots:
         Promise<int> value;
         auto replaced = Pending<int>::failedWith(KalvoError("lost"))
                             .catchError([&](std::exception_ptr) { return value.pending(); });
-        QTest::qWait(20);
+        QVERIFY(test::runQueued());
         QVERIFY(!replaced.isSettled());
         value.resolve(7);
         QTRY_VERIFY(replaced.isSettled());
@@ -215,7 +216,7 @@ private slots:
         bool done = false;
         whenAll({a.pending(), b.pending()}).then([&] { done = true; });
         a.resolve();
-        QTest::qWait(5);
+        QVERIFY(test::runQueued());
         QVERIFY(!done);
         b.resolve();
         QTRY_VERIFY(done);

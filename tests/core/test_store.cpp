@@ -8,6 +8,7 @@
 #include "core/box/files_dir.h"
 #include "core/store.h"
 #include "support/log_capture.h"
+#include "support/test_folders.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -85,7 +86,7 @@ private:
 
 void TestStore::init() {
     _documents = std::make_unique<QTemporaryDir>();
-    paths::setDocumentsDir(_documents->path());
+    test::setDocumentsDir(_documents->path());
     _showArchived.set(false);
 }
 
@@ -95,7 +96,7 @@ void TestStore::cleanup() {
     BoxStore::instance().close(names.mainBoxName());
     BoxStore::instance().close(names.metaBoxName());
     QVERIFY(deliveriesDone());
-    paths::setDocumentsDir(QString());
+    test::setDocumentsDir(QString());
     _documents.reset();
 }
 

@@ -13,6 +13,8 @@
 #include "database/unusable_database.h"
 #include "support/console_capture.h"
 #include "support/test_data.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -130,14 +132,14 @@ private slots:
     void init() {
         _dir = std::make_unique<QTemporaryDir>();
         QVERIFY(_dir->isValid());
-        paths::setAppSupportDir(_dir->path());
+        test::setAppSupportDir(_dir->path());
         // The per-computer settings box is left alone: the mode comes from here.
-        DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setLanMode([] { return QStringLiteral("server"); });
     }
     void cleanup() {
         DatabaseHelper::shutdown();
-        DatabaseHelper::setLanModeProvider({});
-        paths::setAppSupportDir(QString());
+        test::setLanMode({});
+        test::setAppSupportDir(QString());
         _dir.reset();
     }
 
@@ -315,7 +317,7 @@ private slots:
     }
 
     void clientModeSharesOneInMemoryDatabase() {
-        DatabaseHelper::setLanModeProvider([] { return QStringLiteral("client"); });
+        test::setLanMode([] { return QStringLiteral("client"); });
         test::ConsoleCapture console;
         auto first = DatabaseHelper::database();
         auto second = DatabaseHelper::database();
@@ -353,7 +355,7 @@ private slots:
 
     void closeThenOpenFollowsTheLanMode() {
         QString mode = QStringLiteral("client");
-        DatabaseHelper::setLanModeProvider([&mode] { return mode; });
+        test::setLanMode([&mode] { return mode; });
         QCOMPARE(openAndClose(), QString());
         QVERIFY(!QFile::exists(dbPath()));
         mode = QStringLiteral("server");
@@ -362,15 +364,15 @@ private slots:
     }
 
     void modeComesFromThePerComputerSettings() {
-        paths::setDocumentsDir(_dir->filePath("documents"));
-        DatabaseHelper::setLanModeProvider({});
+        test::setDocumentsDir(_dir->filePath("documents"));
+        test::setLanMode({});
         QVERIFY(test::waitSettled(localSettings().ready()));
         const QString before = localSettings().lanMode;
         localSettings().lanMode = QStringLiteral("client");
         test::ConsoleCapture console;
         const QString error = openAndClose();
         localSettings().lanMode = before;
-        paths::setDocumentsDir(QString());
+        test::setDocumentsDir(QString());
         QCOMPARE(error, QString());
         QCOMPARE(console.lines(), QStringList{"Opening in-memory database for Client Mode"});
     }
@@ -466,7 +468,7 @@ private slots:
         QVERIFY(QFile::setPermissions(_dir->filePath("shared"), QFile::ReadOwner | QFile::WriteOwner |
                                                                     QFile::ExeOwner | QFile::ReadOther |
                                                                     QFile::ExeOther));
-        paths::setAppSupportDir(_dir->filePath("shared/Kalvo/Kalvo"));
+        test::setAppSupportDir(_dir->filePath("shared/Kalvo/Kalvo"));
         QCOMPARE(openAndClose(), QString());
         const auto mode = [](const QString& path) {
             struct stat info = {};

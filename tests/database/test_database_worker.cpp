@@ -8,6 +8,8 @@
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "support/numbered_id.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -40,8 +42,8 @@ private:
 private slots:
     void init() {
         _dir = std::make_unique<QTemporaryDir>();
-        paths::setAppSupportDir(_dir->path());
-        DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setAppSupportDir(_dir->path());
+        test::setLanMode([] { return QStringLiteral("server"); });
         auto opened = DatabaseHelper::database();
         QVERIFY(test::waitSettled(opened));
         QCOMPARE(test::settledError(opened), QString());
@@ -49,8 +51,8 @@ private slots:
     }
     void cleanup() {
         DatabaseHelper::shutdown();
-        DatabaseHelper::setLanModeProvider({});
-        paths::setAppSupportDir(QString());
+        test::setLanMode({});
+        test::setAppSupportDir(QString());
         _dir.reset();
     }
 

@@ -15,9 +15,11 @@
 #include "features/patients/patients.h"
 #include "features/settings/global_settings.h"
 #include "support/fake_lan_client.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/temporary_home.h"
 #include "support/test_main.h"
+#include "support/test_timers.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
 #include "utils/initialize_stores.h"
@@ -92,11 +94,18 @@ private slots:
         QVERIFY(appointments().index.forPatient("p1"));
 
         log.clear();
+        const auto timers = std::make_shared<test::HeldTimers>();
+        test::InstalledSeam<Timers> held(timersSeam(), timers);
         test::FakeLanClient::fireDataSynced();
+        QVERIFY(deliveriesDone());
+        // One reload of each of the three, and nothing further may follow.
+        QCOMPARE(timers->pending(Interval::storeReload), 3);
+        QCOMPARE(timers->fire(Interval::storeReload), 3);
         QTRY_VERIFY(countPlain(log, "items from patients table") == 1 &&
                     countPlain(log, "items from appointments table") == 1 &&
                     countPlain(log, "items from doctors table") == 1);
-        QTest::qWait(300);  // nothing further may follow
+        QVERIFY(deliveriesDone());
+        QCOMPARE(timers->pending(Interval::storeReload), 0);
         QCOMPARE(countPlain(log, "items from patients table"), 1);
         QCOMPARE(countPlain(log, "items from appointments table"), 1);
         QCOMPARE(countPlain(log, "items from doctors table"), 1);

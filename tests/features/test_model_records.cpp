@@ -3,6 +3,7 @@
 // form's stamps, number and list printing, flags, lists and numeric text.
 #include <QObject>
 #include <QTest>
+#include <optional>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,8 @@
 #include "core/model.h"
 #include "core/printed_form.h"
 #include "core/record_error.h"
+#include "support/fake_clock.h"
+#include "support/installed_seam.h"
 #include "support/record_reading.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
@@ -39,7 +42,7 @@ class TestModelRecords : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { clock::setNowForTests(nullptr); }
+    void cleanup() { _clock.reset(); }
 
     void newRecordHasOnlyAFreshId() {
         const Plain a = Plain::fromJson(Json::object());
@@ -87,7 +90,8 @@ private slots:
 
     void rowFormStampsTheRecord() {
         qint64 nowMs = 1700000000000;
-        clock::setNowForTests([&] { return QDateTime::fromMSecsSinceEpoch(nowMs); });
+        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(
+                                        std::function<QDateTime()>([&] { return QDateTime::fromMSecsSinceEpoch(nowMs); })));
         Plain p = Plain::fromJson(parsed(R"({"id":"r1","title":"T"})"));
         QCOMPARE(dumped(p.toDatabaseJson()),
                  QString(R"({"id":"r1","created_at":1700000000000,"updated_at":1700000000000,"title":"T"})"));
@@ -221,6 +225,9 @@ private slots:
         QCOMPARE(failureOf([&] { read = readTextList(parsed(value), "tags"); }), failure);
         if (failure.isEmpty()) QCOMPARE(read ? printedList(*read) : QString("none"), list);
     }
+
+private:
+    std::optional<test::InstalledSeam<Clock>> _clock;
 };
 
 KALVO_CORE_TEST_MAIN(TestModelRecords)

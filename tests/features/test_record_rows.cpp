@@ -12,6 +12,8 @@
 #include "features/expenses/expense.h"
 #include "features/labwork/labwork.h"
 #include "features/patients/patient.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -55,8 +57,8 @@ class TestRecordRows : public QObject {
 private slots:
     void init() {
         _dir = std::make_unique<QTemporaryDir>();
-        paths::setAppSupportDir(_dir->path());
-        db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setAppSupportDir(_dir->path());
+        test::setLanMode([] { return QStringLiteral("server"); });
         auto opened = db::DatabaseHelper::database();
         QVERIFY(test::waitSettled(opened));
         QCOMPARE(test::settledError(opened), QString());
@@ -64,8 +66,8 @@ private slots:
     }
     void cleanup() {
         db::DatabaseHelper::shutdown();
-        db::DatabaseHelper::setLanModeProvider({});
-        paths::setAppSupportDir(QString());
+        test::setLanMode({});
+        test::setAppSupportDir(QString());
         _dir.reset();
     }
 

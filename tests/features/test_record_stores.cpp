@@ -3,13 +3,16 @@
 // filter for each role; forwarding to the Doctor PC only while connected;
 // one reload per synchronisation; failed row writes reach the caller; early
 // dates survive; saves made while a load is under way stay; archiving writes.
-#include <QElapsedTimer>
+#include <optional>
 
 #include "core/current_user.h"
+#include "support/fake_clock.h"
 #include "support/fake_lan_client.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/test_main.h"
+#include "support/test_timers.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -122,11 +125,14 @@ private slots:
 
 private:
     std::unique_ptr<test::TemporaryHome> _home;
+    std::optional<test::InstalledSeam<Timers>> _timers;
 };
 
 void TestRecordStores::init() {
     _home = std::make_unique<test::TemporaryHome>();
-    clock::setNowForTests({});
+    // Reloads wait a moment, not the real interval.
+    _timers.emplace(timersSeam(), std::make_shared<test::ShortTimers>(
+                                      test::ShortTimers::Lengths{{Interval::storeReload, std::chrono::milliseconds(1)}}));
     setCurrentUserInfo(nullptr);
 }
 
@@ -134,6 +140,7 @@ void TestRecordStores::cleanup() {
     QVERIFY(settle());
     setCurrentUserInfo(nullptr);
     localSettings().doctorsSeeOnlyOwn = false;
+    _timers.reset();
     _home.reset();
 }
 
@@ -471,14 +478,20 @@ void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
         stores.settings.init();
     }
     test::LogCapture log;
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const auto timers = std::make_shared<test::HeldTimers>();
+    test::InstalledSeam<Timers> held(timersSeam(), timers);
     test::FakeLanClient::fireDataSynced();
+    QVERIFY(settle());
+    // One reload of each of the three, and nothing else may follow.
+    QCOMPARE(timers->pending(Interval::storeReload), 3);
+    // No table is read before the reload interval has passed.
+    QCOMPARE(countPlain(log, "items from patients table"), 0);
+    QCOMPARE(timers->fire(Interval::storeReload), 3);
     QTRY_VERIFY(countPlain(log, "items from patients table") == 1 &&
                 countPlain(log, "items from appointments table") == 1 &&
                 countPlain(log, "items from doctors table") == 1);
-    QVERIFY2(elapsed.elapsed() >= OfflineStoreTiming::kReloadDelay.count(), qPrintable(QString::number(elapsed.elapsed())));
-    QTest::qWait(300);  // nothing else may follow
+    QVERIFY(settle());
+    QCOMPARE(timers->pending(Interval::storeReload), 0);
     QCOMPARE(countPlain(log, "items from patients table"), 1);
     QCOMPARE(countPlain(log, "items from appointments table"), 1);
     QCOMPARE(countPlain(log, "items from doctors table"), 1);
@@ -569,10 +582,11 @@ void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
     QCOMPARE(noPatient->past, QList<QString>{"a2"});
     // Not done and dated exactly now: in "all" only.
     const QDateTime fixedNow = clock::now();
-    clock::setNowForTests([fixedNow] { return fixedNow; });
+    std::optional<test::InstalledSeam<Clock>> stopped;
+    stopped.emplace(clockSeam(), std::make_shared<test::FakeClock>(fixedNow));
     stores.appointments.observableDict.set(appointment("a3", "p9", {"d9"}, fixedNow));
     QVERIFY(settle());
-    clock::setNowForTests({});
+    stopped.reset();
     const auto* atNow = stores.appointments.index.forPatient("p9");
     QVERIFY(atNow);
     QCOMPARE(atNow->all, QList<QString>{"a3"});

@@ -3,6 +3,7 @@
 // derived values and locks over a fake record context and fake users.
 #include <QObject>
 #include <QTest>
+#include <optional>
 #include <ctime>
 #include <functional>
 
@@ -13,7 +14,9 @@
 #include "features/labwork/labwork.h"
 #include "features/patients/patient.h"
 #include "services/localization/localization.h"
+#include "support/fake_clock.h"
 #include "support/fake_record_context.h"
+#include "support/installed_seam.h"
 #include "support/record_reading.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
@@ -125,9 +128,9 @@ private slots:
         qputenv("TZ", "XST-5:30");
         tzset();
     }
-    void init() { clock::setNowForTests(fixedNow); }
+    void init() { _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(fixedNow())); }
     void cleanup() {
-        clock::setNowForTests(nullptr);
+        _clock.reset();
         locale().setCurrentIndex(0);
     }
 
@@ -734,6 +737,9 @@ private slots:
         QVERIFY(!context.patients.contains("nobody"));
 #endif
     }
+
+private:
+    std::optional<test::InstalledSeam<Clock>> _clock;
 };
 
 KALVO_CORE_TEST_MAIN(TestRecords)

@@ -7,6 +7,8 @@
 #include "services/app_state/network.h"
 #include "services/app_state/network_actions_controller.h"
 #include "services/app_state/version_service.h"
+#include "support/fake_version_reader.h"
+#include "support/installed_seam.h"
 #include "support/test_main.h"
 
 using namespace kalvo;
@@ -14,8 +16,6 @@ using namespace kalvo;
 class TestAppState : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { setApplicationVersionReaderForTests({}); }
-
     void startsLoggedOut() {
         QCOMPARE(launch().loggedIn(), false);
         QCOMPARE(launch().layoutWidth, 0.0);
@@ -58,10 +58,11 @@ private slots:
     }
     void unreadableVersionGivesZeros() {
         QFETCH(int, kind);
-        setApplicationVersionReaderForTests([kind]() -> Pending<QString> {
-            if (kind == 1) throw KalvoError("no resource");
-            return Pending<QString>::failedWith(KalvoError("no resource"));
-        });
+        test::InstalledSeam<VersionReader> reader(
+            versionReaderSeam(), std::make_shared<test::FakeVersionReader>([kind]() -> Pending<QString> {
+                if (kind == 1) throw KalvoError("no resource");
+                return Pending<QString>::failedWith(KalvoError("no resource"));
+            }));
         VersionService service;
         QCOMPARE(service.current(), QString());
         QTRY_COMPARE(service.current(), QString("0.0.0"));
@@ -69,7 +70,9 @@ private slots:
 
     void updateReplacesTheText() {
         QString answer = "2.1.0";
-        setApplicationVersionReaderForTests([&answer] { return Pending<QString>::resolved(answer); });
+        test::InstalledSeam<VersionReader> reader(
+            versionReaderSeam(),
+            std::make_shared<test::FakeVersionReader>([&answer] { return Pending<QString>::resolved(answer); }));
         VersionService service;
         QTRY_COMPARE(service.current(), QString("2.1.0"));
         answer = "2.2.0";

@@ -11,8 +11,11 @@
 #include "services/local_file_storage.h"
 #include "services/photo_files.h"
 #include "services/thumbnail_maker.h"
+#include "support/fake_clock.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/photo_fixtures.h"
+#include "support/test_folders.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
 #include "utils/paths.h"
@@ -43,13 +46,12 @@ class TestPhotoStorage : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(_documents.isValid() && _picked.isValid());
-        paths::setDocumentsDir(_documents.path());
+        test::setDocumentsDir(_documents.path());
         localFileStorage().reset();
     }
     void init() { imgMemoryCache().clear(); }
     void cleanupTestCase() {
-        paths::setDocumentsDir(QString());
-        clock::setNowForTests({});
+        test::setDocumentsDir(QString());
     }
 
     void initializeCreatesTheFolders() {
@@ -174,10 +176,12 @@ private slots:
     void twoImportsOfOneFileGetDifferentNames() {
         const QString source = pickedJpeg("same.jpg", test::twoColourImage(20, 20, Qt::green, Qt::green));
         qint64 ms = 1700000000000LL;
-        clock::setNowForTests([&ms] { return QDateTime::fromMSecsSinceEpoch(ms++); });
+        std::optional<test::InstalledSeam<Clock>> stepping;
+        stepping.emplace(clockSeam(), std::make_shared<test::FakeClock>(
+                                          std::function<QDateTime()>([&ms] { return QDateTime::fromMSecsSinceEpoch(ms++); })));
         const QString first = settled(handleNewImage("r4", source));
         const QString second = settled(handleNewImage("r4", source));
-        clock::setNowForTests({});
+        stepping.reset();
         QVERIFY(!first.isEmpty() && !second.isEmpty());
         QVERIFY(first != second);
     }

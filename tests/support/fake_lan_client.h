@@ -40,11 +40,11 @@ public:
     static void fireDataSynced() { lanDataSynced().notifyObservers(DataSynced{}); }
 };
 
-// Installs a fake while it lives and puts the disconnected default back.
+// Installs a fake while it lives and puts back what was installed before.
 class FakeLanClientScope {
 public:
-    FakeLanClientScope() : _client(std::make_shared<FakeLanClient>()) { setLanClientHooks(_client); }
-    ~FakeLanClientScope() { setLanClientHooks(nullptr); }
+    FakeLanClientScope() : _client(std::make_shared<FakeLanClient>()), _previous(lanClientSeam().install(_client)) {}
+    ~FakeLanClientScope() { lanClientSeam().install(_previous); }
     FakeLanClientScope(const FakeLanClientScope&) = delete;
     FakeLanClientScope& operator=(const FakeLanClientScope&) = delete;
 
@@ -53,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<FakeLanClient> _client;
+    std::shared_ptr<LanClientHooks> _previous;
 };
 
 }  // namespace kalvo::test

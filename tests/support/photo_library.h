@@ -11,6 +11,7 @@
 #include "services/local_file_storage.h"
 #include "services/photo_files.h"
 #include "support/photo_fixtures.h"
+#include "support/test_folders.h"
 #include "utils/paths.h"
 
 namespace kalvo::test {
@@ -18,14 +19,14 @@ namespace kalvo::test {
 class PhotoLibrary {
 public:
     PhotoLibrary() {
-        paths::setDocumentsDir(_documents.path());
+        test::setDocumentsDir(_documents.path());
         localFileStorage().reset();
         imgMemoryCache().clear();
     }
     ~PhotoLibrary() {
         imgMemoryCache().clear();
         localFileStorage().reset();
-        paths::setDocumentsDir(QString());
+        test::setDocumentsDir(QString());
     }
     PhotoLibrary(const PhotoLibrary&) = delete;
     PhotoLibrary& operator=(const PhotoLibrary&) = delete;

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include "core/database/database_helper.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
 #include "utils/paths.h"
 
 namespace kalvo::test {
@@ -13,15 +15,15 @@ namespace kalvo::test {
 class TemporaryHome {
 public:
     explicit TemporaryHome(bool fixedServerMode = true) {
-        paths::setDocumentsDir(_documents.path());
-        paths::setAppSupportDir(_appSupport.path());
-        if (fixedServerMode) db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setDocumentsDir(_documents.path());
+        test::setAppSupportDir(_appSupport.path());
+        if (fixedServerMode) test::setLanMode([] { return QStringLiteral("server"); });
     }
     ~TemporaryHome() {
         db::DatabaseHelper::shutdown();
-        db::DatabaseHelper::setLanModeProvider({});
-        paths::setDocumentsDir(QString());
-        paths::setAppSupportDir(QString());
+        test::setLanMode({});
+        test::setDocumentsDir(QString());
+        test::setAppSupportDir(QString());
     }
     TemporaryHome(const TemporaryHome&) = delete;
     TemporaryHome& operator=(const TemporaryHome&) = delete;

@@ -1,16 +1,21 @@
 // Test entry points: the tests run inside the same delivering application
-// classes as the program, so notifications arrive as they do there.
+// classes as the program, so notifications arrive as they do there, with
+// the real implementation in every seam of the libraries they test; the
+// seams of the program's own wiring (the session hooks) stay empty unless
+// a test installs them.
 #pragma once
 
 #include <QStandardPaths>
 #include <QTest>
 
 #include "core/delivering_application.h"
+#include "services/core_seams.h"
 
 #define KALVO_CORE_TEST_MAIN(TestClass)                        \
     int main(int argc, char** argv) {                          \
         kalvo::KalvoCoreApplication app(argc, argv);           \
         QStandardPaths::setTestModeEnabled(true);              \
+        kalvo::installCoreSeams();                             \
         TestClass tc;                                          \
         return QTest::qExec(&tc, argc, argv);                  \
     }

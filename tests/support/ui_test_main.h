@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "common_widgets/widget_seams.h"
 #include "support/test_main.h"
 
 // Widget tests: the same QApplication subclass as the program; CTest runs
@@ -11,6 +12,8 @@
     int main(int argc, char** argv) {                                               \
         kalvo::DeliveringApplication<QApplication> app(argc, argv);                 \
         QStandardPaths::setTestModeEnabled(true);                                   \
+        kalvo::installCoreSeams();                                                  \
+        kalvo::installWidgetSeams();                                                \
         TestClass tc;                                                               \
         return QTest::qExec(&tc, argc, argv);                                       \
     }

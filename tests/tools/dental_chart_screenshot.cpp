@@ -5,11 +5,15 @@
 #include <QHelpEvent>
 #include <QMap>
 #include <QTest>
+#include <algorithm>
 
 #include "common_widgets/theme.h"
+#include "common_widgets/widget_seams.h"
+#include "services/core_seams.h"
 #include "services/localization/localization.h"
 #include "teeth_selector/dental_chart.h"
 #include "teeth_selector/teeth_selector.h"
+#include "teeth_selector/tooth_view.h"
 
 using namespace kalvo;
 
@@ -44,7 +48,11 @@ bool shoot(ThemeMode mode, int language, const QString& picked, const QString& f
     const QPoint over = centreOf(shown, "26");
     QHelpEvent rest(QEvent::ToolTip, over, shown->mapToGlobal(over));
     QCoreApplication::sendEvent(shown, &rest);
-    QTest::qWait(700);  // let fades settle
+    // The fades of the picked tooth and the tooltip settle first.
+    const QList<ToothView*> teeth = chart.findChildren<ToothView*>();
+    (void)QTest::qWaitFor([&teeth] {
+        return std::all_of(teeth.begin(), teeth.end(), [](const ToothView* t) { return t->shownLook() == t->targetLook(); });
+    }, 2000);
     return chart.grab().save(file);
 }
 
@@ -52,6 +60,8 @@ bool shoot(ThemeMode mode, int language, const QString& picked, const QString& f
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    installCoreSeams();
+    installWidgetSeams();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
     bool ok = shoot(ThemeMode::light, 0, "36", folder + "/dental_chart_light.png");
     ok = shoot(ThemeMode::dark, 0, "36", folder + "/dental_chart_dark.png") && ok;

@@ -7,8 +7,10 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/txt.h"
+#include "common_widgets/widget_seams.h"
 #include "core/delivering_application.h"
 #include "core/delivery_queue.h"
+#include "services/core_seams.h"
 #include "services/localization/localization.h"
 #include "utils/date_patterns.h"
 
@@ -58,6 +60,8 @@ QWidget* buildWindow() {
 
 int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
+    installCoreSeams();
+    installWidgetSeams();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     const struct {
         int index;

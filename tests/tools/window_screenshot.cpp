@@ -19,10 +19,13 @@
 #include "app/navigation_pane.h"
 #include "app/panel.h"
 #include "app/routes.h"
+#include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "services/app_state/launch.h"
+#include "services/core_seams.h"
 #include "support/fake_panel_store.h"
+#include "support/test_folders.h"
 #include "utils/paths.h"
 
 using namespace kalvo;
@@ -52,10 +55,12 @@ int main(int argc, char** argv) {
     const bool loggedOut = args.contains("loggedout");
     const bool menu = args.contains("menu");
     CleanQuit::install(app);
+    installCoreSeams();
+    installWidgetSeams();
     // Its settings and database live in a folder of its own, never the user's.
     QTemporaryDir home;
-    paths::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
-    paths::setAppSupportDir(home.filePath(QStringLiteral("Support")));
+    test::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
+    test::setAppSupportDir(home.filePath(QStringLiteral("Support")));
 
     static test::FakeStore store(QStringLiteral("patients"));
     KalvoStartup::Options options;

@@ -10,6 +10,7 @@
 #include "core/settings/local_settings.h"
 #include "services/localization/localization.h"
 #include "shell_fixture.h"
+#include "support/test_folders.h"
 #include "support/ui_test_main.h"
 #include "utils/paths.h"
 
@@ -39,7 +40,7 @@ class TestBottomNavBar : public QObject {
 
 private slots:
     void initTestCase() {
-        paths::setDocumentsDir(_home.filePath("Documents"));
+        test::setDocumentsDir(_home.filePath("Documents"));
         localSettings();
     }
     void init() {

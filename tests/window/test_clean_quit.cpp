@@ -15,7 +15,11 @@
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "recording_tray_host.h"
+#include "support/installed_seam.h"
 #include "support/numbered_id.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
+#include "support/test_timers.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -35,10 +39,15 @@ private slots:
     void quitWritesEveryQueuedStatement() {
         QFETCH(QString, how);
         QTemporaryDir home;
-        paths::setAppSupportDir(home.path());
-        db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setAppSupportDir(home.path());
+        test::setLanMode([] { return QStringLiteral("server"); });
         CleanQuit::install(*QCoreApplication::instance());
 
+        // The window's nudge after the first frame, in a moment.
+        test::InstalledSeam<Timers> timers(
+            timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+                              {Interval::windowNudge, std::chrono::milliseconds(1)},
+                              {Interval::windowNudgeBack, std::chrono::milliseconds(1)}}));
         StartupServices services;
         services.initializeStores = [] { return Pending<void>::resolved(); };
         KalvoStartup::Options options;

@@ -25,6 +25,7 @@
 #include "shell_fixture.h"
 #include "support/fake_panel_store.h"
 #include "support/log_capture.h"
+#include "support/test_folders.h"
 #include "support/ui_test_main.h"
 #include "utils/paths.h"
 
@@ -111,7 +112,7 @@ class TestKeyboardShortcuts : public QObject {
 
 private slots:
     void initTestCase() {
-        paths::setDocumentsDir(_home.filePath("Documents"));
+        test::setDocumentsDir(_home.filePath("Documents"));
         localSettings();
         recordOpeners().openNewDoctor = [this] { _opened << "doctor"; };
         recordOpeners().openNewPatient = [this] { _opened << "patient"; };

@@ -1,7 +1,6 @@
 // The window half of start-up: the size, options and ready steps in their
 // order, the step after the first frame (tray, then the one-pixel nudge),
 // and the real window brought up by the whole start-up.
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QWidget>
 
@@ -13,7 +12,9 @@
 #include "core/database/database_helper.h"
 #include "recording_tray_host.h"
 #include "recording_window_manager.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
+#include "support/test_timers.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 
@@ -23,6 +24,12 @@ using test::RecordingWindowManager;
 
 class TestMainWindow : public QObject {
     Q_OBJECT
+
+    // The window's nudge after the first frame, in a moment.
+    static std::shared_ptr<Timers> shortNudge() {
+        return std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+            {Interval::windowNudge, std::chrono::milliseconds(1)}, {Interval::windowNudgeBack, std::chrono::milliseconds(1)}});
+    }
 
 private slots:
     void cleanupTestCase() { db::DatabaseHelper::shutdown(); }
@@ -74,8 +81,8 @@ private slots:
         window.currentSize = QSize(1000, 700);
         MainWindowSetup setup(window);
         bool done = false;
-        QElapsedTimer clock;
-        clock.start();
+        const auto timers = std::make_shared<test::HeldTimers>();
+        test::InstalledSeam<Timers> held(timersSeam(), timers);
         setup.afterFirstFrame(
             [&] {
                 window.calls << "tray";
@@ -83,13 +90,19 @@ private slots:
             },
             [&] { done = true; });
         QCOMPARE(window.calls, QStringList{"tray"});
-        QTRY_VERIFY(done);
-        QVERIFY(clock.elapsed() >= MainWindowSetup::kNudgeDelayMs + MainWindowSetup::kNudgeBackMs);
+        // The nudge waits for its interval, and the way back for its own.
+        QVERIFY(test::runQueued());
+        QCOMPARE(window.calls, QStringList{"tray"});
+        QCOMPARE(timers->fire(Interval::windowNudge), 1);
+        QVERIFY(!done);
+        QCOMPARE(timers->fire(Interval::windowNudgeBack), 1);
+        QVERIFY(done);
         QCOMPARE(window.calls,
                  QStringList({"tray", "leaveFullScreen", "titleBar", "size 1001x701", "size 1000x700"}));
     }
 
     void startUpOpensTheRealWindowAndTheTrayAfterItsFirstFrame() {
+        test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
         StartupServices services;
         services.initializeStores = [] { return Pending<void>::resolved(); };
@@ -132,6 +145,7 @@ private slots:
     }
 
     void withoutATrayTheWindowStillGetsItsNudge() {
+        test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
         StartupServices services;
         services.initializeStores = [] { return Pending<void>::resolved(); };

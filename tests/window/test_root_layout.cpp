@@ -22,6 +22,7 @@
 #include "services/localization/localization.h"
 #include "shell_fixture.h"
 #include "support/fake_panel_store.h"
+#include "support/test_folders.h"
 #include "support/ui_test_main.h"
 #include "utils/paths.h"
 
@@ -46,8 +47,8 @@ class TestRootLayout : public QObject {
 
 private slots:
     void initTestCase() {
-        paths::setDocumentsDir(_home.filePath("Documents"));
-        paths::setAppSupportDir(_home.filePath("Support"));
+        test::setDocumentsDir(_home.filePath("Documents"));
+        test::setAppSupportDir(_home.filePath("Support"));
         localSettings();
         test::settle();
     }

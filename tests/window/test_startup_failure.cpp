@@ -14,6 +14,7 @@
 #include "core/box/files_dir.h"
 #include "core/database/database_helper.h"
 #include "support/log_capture.h"
+#include "support/test_folders.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -35,8 +36,8 @@ class TestStartupFailure : public QObject {
 
 private slots:
     void initTestCase() {
-        paths::setDocumentsDir(_home.filePath("Documents"));
-        paths::setAppSupportDir(_home.filePath("Support"));
+        test::setDocumentsDir(_home.filePath("Documents"));
+        test::setAppSupportDir(_home.filePath("Support"));
     }
     void cleanupTestCase() { db::DatabaseHelper::shutdown(); }
 

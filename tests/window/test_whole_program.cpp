@@ -37,6 +37,7 @@
 #include "services/localization/localization.h"
 #include "services/accounts/accounts_fixture.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -60,7 +61,7 @@ void typeInto(QWidget* root, const char* name, const QString& text) {
     edit->setText(text);
     // As typing does: the screens follow what the user edits.
     emit edit->textEdited(text);
-    QTest::qWait(20);
+    QVERIFY(test::runQueued());
 }
 
 void click(QWidget* root, const char* name) {

@@ -1,6 +1,6 @@
 // The date and time dialogs the date-time picker opens. Each opens without
 // blocking and settles with the chosen value, or with none when dismissed.
-// Tests install their own dialogs.
+// They sit behind the picker dialogs seam; tests install their own.
 #pragma once
 
 #include <QDate>
@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/pending.h"
+#include "utils/seam.h"
 
 class QWidget;
 
@@ -22,9 +23,9 @@ public:
     virtual Pending<std::optional<QTime>> pickTime(QWidget* context, QTime initial) = 0;
 };
 
-// The dialogs in use: the standard ones unless a test installed others.
+// The picker dialogs slot; start-up installs the standard dialogs.
+Seam<PickerDialogs>& pickerDialogsSeam();
+// The installed dialogs.
 PickerDialogs& pickerDialogs();
-// Null restores the standard dialogs.
-void setPickerDialogsForTests(std::shared_ptr<PickerDialogs> dialogs);
 
 }  // namespace kalvo

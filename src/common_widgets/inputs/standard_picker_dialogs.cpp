@@ -14,10 +14,8 @@ namespace kalvo {
 
 namespace {
 
-std::shared_ptr<PickerDialogs>& installed() {
-    static std::shared_ptr<PickerDialogs> dialogs;
-    return dialogs;
-}
+Seam<PickerDialogs> slot(QStringLiteral("picker dialogs"),
+                         [] { return std::shared_ptr<PickerDialogs>(std::make_shared<StandardPickerDialogs>()); });
 
 ContentDialog* makeDialog(QWidget* context) {
     auto* dialog = new ContentDialog(context ? context->window() : nullptr);
@@ -33,13 +31,9 @@ QLocale interfaceLocale() { return localeForLanguageCode(locale().s().code()); }
 
 }  // namespace
 
-PickerDialogs& pickerDialogs() {
-    static StandardPickerDialogs standard;
-    if (installed()) return *installed();
-    return standard;
-}
+Seam<PickerDialogs>& pickerDialogsSeam() { return slot; }
 
-void setPickerDialogsForTests(std::shared_ptr<PickerDialogs> dialogs) { installed() = std::move(dialogs); }
+PickerDialogs& pickerDialogs() { return slot(); }
 
 Pending<std::optional<QDate>> StandardPickerDialogs::pickDate(QWidget* context, QDate initial, QDate first,
                                                               QDate last) {

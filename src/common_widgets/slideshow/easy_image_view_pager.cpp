@@ -14,22 +14,16 @@
 #include "common_widgets/slideshow/viewer_button.h"
 #include "common_widgets/slideshow/viewer_curves.h"
 #include "common_widgets/slideshow/zoomable_content.h"
+#include "utils/timers.h"
 
 namespace kalvo {
 
 namespace {
-std::chrono::milliseconds& intervalSetting() {
-    static std::chrono::milliseconds interval = EasyImageViewPager::kDefaultSlideshowInterval;
-    return interval;
-}
 // A release faster than this (pixels per second) turns the page.
 constexpr qreal kFlingSpeed = 300;
 constexpr int kOverlayMargin = 5;
 constexpr int kButtonIconSize = 30;
 }  // namespace
-
-std::chrono::milliseconds EasyImageViewPager::slideshowInterval() { return intervalSetting(); }
-void EasyImageViewPager::setSlideshowInterval(std::chrono::milliseconds interval) { intervalSetting() = interval; }
 
 EasyImageViewPager::EasyImageViewPager(std::shared_ptr<const EasyImageProvider> provider, PageController* controller,
                                        bool infinitelyScrollable, QWidget* parent)
@@ -74,7 +68,7 @@ EasyImageViewPager::EasyImageViewPager(std::shared_ptr<const EasyImageProvider> 
         row->addWidget(nextButton.surface);
     }
 
-    _timer.setInterval(slideshowInterval());
+    _timer.setInterval(intervalOf(Interval::slideshowPage));
     connect(&_timer, &QTimer::timeout, this, [this] {
         if (_playing) _controller->animateToPage(std::round(_controller->page()) + 1, kSlideshowAnimation, easeInOutCurve());
     });

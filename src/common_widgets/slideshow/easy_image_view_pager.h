@@ -25,14 +25,9 @@ class PageController;
 class EasyImageViewPager : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kDefaultSlideshowInterval{10000};
     static constexpr std::chrono::milliseconds kSlideshowAnimation{800};
     static constexpr std::chrono::milliseconds kStepAnimation{200};
     static constexpr std::chrono::milliseconds kSnapAnimation{300};
-
-    // The slideshow interval of pagers created from now on (tests shorten it).
-    static std::chrono::milliseconds slideshowInterval();
-    static void setSlideshowInterval(std::chrono::milliseconds interval);
 
     EasyImageViewPager(std::shared_ptr<const EasyImageProvider> provider, PageController* controller,
                        bool infinitelyScrollable, QWidget* parent = nullptr);

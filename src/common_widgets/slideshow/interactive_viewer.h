@@ -25,6 +25,9 @@ public:
     // The largest scale of a matrix along any axis.
     static qreal scaleOf(const QTransform& transform);
     qreal currentScale() const { return scaleOf(_transform); }
+    // A single tap beside the content waits to see whether a double click
+    // follows.
+    bool isTapPending() const { return _tapTimer.isActive(); }
 
 signals:
     // A pinch, pan or wheel interaction ended.

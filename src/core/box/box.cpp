@@ -22,13 +22,6 @@ Pending<void> settleWith(F work) {
     }
 }
 
-std::function<bool(BoxCompactionStep)>& compactionFault() {
-    static std::function<bool(BoxCompactionStep)> fault;
-    return fault;
-}
-
-bool injected(BoxCompactionStep step) { return compactionFault() && compactionFault()(step); }
-
 // Boxes hold accounts and sessions: readable by this user alone.
 constexpr QFile::Permissions kFilePermissions = QFile::ReadOwner | QFile::WriteOwner;
 
@@ -39,9 +32,17 @@ bool renameReplacing(const QString& from, const QString& to) {
 
 }  // namespace
 
-void setBoxCompactionFaultForTests(std::function<bool(BoxCompactionStep)> fault) {
-    compactionFault() = std::move(fault);
-}
+bool DiskCompactionFiles::reopen(QFile& file) { return file.open(QIODevice::ReadWrite | QIODevice::Unbuffered); }
+
+bool DiskCompactionFiles::replace(const QString& from, const QString& to) { return renameReplacing(from, to); }
+
+namespace {
+Seam<BoxCompactionFiles> compactionSlot(QStringLiteral("box compaction files"), [] {
+    return std::shared_ptr<BoxCompactionFiles>(std::make_shared<DiskCompactionFiles>());
+});
+}  // namespace
+
+Seam<BoxCompactionFiles>& boxCompactionSeam() { return compactionSlot; }
 
 Box::Box(QString name, QString folder, BoxFileLock lock)
     : _name(std::move(name)), _folder(std::move(folder)), _lock(std::move(lock)) {}
@@ -285,9 +286,10 @@ void Box::compactNow() {
     // old one is let go only after that: whatever step fails, the box goes
     // on writing to its old file.
     auto replacement = std::make_unique<QFile>(compactPath);
-    if (injected(BoxCompactionStep::reopen) || !replacement->open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    BoxCompactionFiles& files = compactionSlot();
+    if (!files.reopen(*replacement))
         fail("Could not compact box: could not open " + compactPath + ": " + replacement->errorString());
-    if (injected(BoxCompactionStep::replace) || !renameReplacing(compactPath, filePath())) {
+    if (!files.replace(compactPath, filePath())) {
         replacement->close();
         fail("Could not compact box: could not replace " + filePath() + ".");
     }

@@ -22,6 +22,7 @@
 #include "core/box/box_file_lock.h"
 #include "core/box/box_key.h"
 #include "core/pending.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
@@ -29,9 +30,28 @@ using BoxEntries = std::vector<std::pair<BoxKey, QString>>;
 
 // The steps of a compaction's switch to its new file.
 enum class BoxCompactionStep { reopen, replace };
-// Test seam: when set, it is asked before each step and a true answer makes
-// that step fail as the file system would. Unset by default.
-void setBoxCompactionFaultForTests(std::function<bool(BoxCompactionStep)> fault);
+
+// The file operations of a compaction's switch to its new file, behind the
+// box compaction seam so tests can make either step fail as the file
+// system would.
+class BoxCompactionFiles {
+public:
+    virtual ~BoxCompactionFiles() = default;
+    // Opens the compacted file for reading and writing.
+    virtual bool reopen(QFile& file) = 0;
+    // Renames `from` over `to` in one step.
+    virtual bool replace(const QString& from, const QString& to) = 0;
+};
+
+// The file system's own operations.
+class DiskCompactionFiles : public BoxCompactionFiles {
+public:
+    bool reopen(QFile& file) override;
+    bool replace(const QString& from, const QString& to) override;
+};
+
+// The box compaction slot; start-up installs the disk's operations.
+Seam<BoxCompactionFiles>& boxCompactionSeam();
 
 class Box {
 public:

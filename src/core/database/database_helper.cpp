@@ -7,7 +7,7 @@
 
 #include "core/database/database_opener.h"
 #include "core/database/db_schema.h"
-#include "core/settings/local_settings.h"
+#include "core/settings/lan_mode.h"
 #include "utils/logger.h"
 #include "utils/paths.h"
 
@@ -18,7 +18,6 @@ namespace {
 struct HelperState {
     std::optional<Pending<Database>> current;
     quint64 attempt = 0;
-    std::function<QString()> lanMode;
 };
 
 HelperState& state() {
@@ -26,14 +25,9 @@ HelperState& state() {
     return s;
 }
 
-QString lanMode() {
-    const auto& provider = state().lanMode;
-    return provider ? provider() : localSettings().lanMode;
-}
-
 Pending<Database> openDatabase() {
     QString path;
-    if (lanMode() == QLatin1String("client")) {
+    if (lanModeSeam()().current() == QLatin1String("client")) {
         consolePrint(QStringLiteral("Opening in-memory database for Client Mode"));
         path = schema::kMemoryPath;
     } else {
@@ -98,10 +92,6 @@ QStringList DatabaseHelper::getDatabaseFiles() {
         if (QFileInfo::exists(candidate)) existing << candidate;
     }
     return existing;
-}
-
-void DatabaseHelper::setLanModeProvider(std::function<QString()> provider) {
-    state().lanMode = std::move(provider);
 }
 
 void DatabaseHelper::shutdown() {

@@ -2,12 +2,12 @@
 // "kalvo_clinic.db" in the "database" folder of the application-support
 // folder, or an in-memory database on a receptionist PC (LAN mode
 // "client"), opens it on the database worker and keeps it open until
-// close(). Call it on the user-interface thread only.
+// close(). The LAN mode comes from the LAN mode seam. Call it on the
+// user-interface thread only.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 #include "core/database/database.h"
 #include "core/pending.h"
@@ -31,10 +31,6 @@ public:
     static QString getDbFilePath();
     // The database file and its "-wal" and "-shm" companions that exist.
     static QStringList getDatabaseFiles();
-
-    // Replaces where the LAN mode comes from ("server" or "client"), for
-    // tests; an empty function restores localSettings().lanMode.
-    static void setLanModeProvider(std::function<QString()> provider);
 
     // On quit: runs every queued statement, closes the connection and joins
     // the worker thread.

@@ -291,14 +291,12 @@ void LocalAuthService::restoreSession(const Row& row) {
 
 void LocalAuthService::logout() { applySession(Session{}); }
 
-LocalAuthService& localAuth() {
+const std::shared_ptr<LocalAuthService>& sharedLocalAuth() {
     // Never destroyed: pending deliveries may still reach it at exit.
-    static std::shared_ptr<LocalAuthService>* instance = [] {
-        auto* holder = new std::shared_ptr<LocalAuthService>(std::make_shared<LocalAuthService>());
-        setCurrentUserInfo(*holder);
-        return holder;
-    }();
-    return **instance;
+    static auto* instance = new std::shared_ptr<LocalAuthService>(std::make_shared<LocalAuthService>());
+    return *instance;
 }
+
+LocalAuthService& localAuth() { return *sharedLocalAuth(); }
 
 }  // namespace kalvo

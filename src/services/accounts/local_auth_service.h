@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "core/box/observable_persisting_object.h"
@@ -110,8 +111,9 @@ public:
     ~LocalAuthService() override { *_alive = false; }
 };
 
-// The process-wide accounts service, created on first use and installed as
-// the current user.
+// The process-wide accounts service, created on first use; start-up
+// installs it as the current user.
 LocalAuthService& localAuth();
+const std::shared_ptr<LocalAuthService>& sharedLocalAuth();
 
 }  // namespace kalvo

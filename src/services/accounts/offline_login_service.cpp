@@ -90,7 +90,7 @@ Pending<void> OfflineLoginService::activate(const QString& name, const QString& 
             return initializeStores().then([this, alive] {
                 if (!*alive) return;
                 _loggedIn.set(true);
-                if (sessionHooks().updateDoctorFilter) sessionHooks().updateDoctorFilter();
+                sessionHooks().updateDoctorFilter();
                 _form.finishedLoginProcess();
             });
         })
@@ -123,7 +123,7 @@ Pending<bool> OfflineLoginService::authenticate(const QString& name, const QStri
 Pending<void> OfflineLoginService::initializeStores() {
     Pending<void> stores;
     try {
-        stores = sessionHooks().initializeStores ? sessionHooks().initializeStores() : Pending<void>::resolved();
+        stores = sessionHooks().initializeStores();
     } catch (...) {
         stores = Pending<void>::failed(std::current_exception());
     }
@@ -138,7 +138,7 @@ void OfflineLoginService::logout() {
     isLoggedIn = false;
     _auth.logout();
     notifyAndPersist();
-    if (sessionHooks().closeAllPanels) sessionHooks().closeAllPanels();
+    sessionHooks().closeAllPanels();
     _form.finishedLoginProcess();
 }
 

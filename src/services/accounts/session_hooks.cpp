@@ -2,9 +2,13 @@
 
 namespace kalvo {
 
-SessionHooks& sessionHooks() {
-    static SessionHooks hooks;
-    return hooks;
-}
+namespace {
+Seam<SessionHooks> slot(QStringLiteral("session hooks"),
+                        [] { return std::shared_ptr<SessionHooks>(std::make_shared<NoStoresOrPanels>()); });
+}  // namespace
+
+Seam<SessionHooks>& sessionHooksSeam() { return slot; }
+
+SessionHooks& sessionHooks() { return slot(); }
 
 }  // namespace kalvo

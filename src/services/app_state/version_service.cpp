@@ -6,10 +6,8 @@ namespace kalvo {
 
 namespace {
 
-std::function<Pending<QString>()>& versionReader() {
-    static std::function<Pending<QString>()> reader;
-    return reader;
-}
+Seam<VersionReader> slot(QStringLiteral("version reader"),
+                         [] { return std::shared_ptr<VersionReader>(std::make_shared<StampedVersionReader>()); });
 
 }  // namespace
 
@@ -21,14 +19,7 @@ QString stampedVersion() {
 #endif
 }
 
-Pending<QString> readApplicationVersion() {
-    if (versionReader()) {
-        try {
-            return versionReader()();
-        } catch (...) {
-            return Pending<QString>::failed(std::current_exception());
-        }
-    }
+Pending<QString> StampedVersionReader::read() {
     static const QRegularExpression versionForm(QStringLiteral("^\\d+(\\.\\d+){0,3}$"));
     const QString stamped = stampedVersion().trimmed();
     if (!versionForm.match(stamped).hasMatch())
@@ -36,8 +27,14 @@ Pending<QString> readApplicationVersion() {
     return Pending<QString>::resolved(stamped);
 }
 
-void setApplicationVersionReaderForTests(std::function<Pending<QString>()> reader) {
-    versionReader() = std::move(reader);
+Seam<VersionReader>& versionReaderSeam() { return slot; }
+
+Pending<QString> readApplicationVersion() {
+    try {
+        return slot().read();
+    } catch (...) {
+        return Pending<QString>::failed(std::current_exception());
+    }
 }
 
 VersionService::VersionService() { update(); }

@@ -2,10 +2,9 @@
 // program; "0.0.0" when it cannot be read.
 #pragma once
 
-#include <functional>
-
 #include "core/observable.h"
 #include "core/pending.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
@@ -25,11 +24,27 @@ public:
 
 VersionService& version();
 
-// Asks for the running program's version; fails when it cannot be read.
+// Where the running program's version comes from, behind the version
+// reader seam.
+class VersionReader {
+public:
+    virtual ~VersionReader() = default;
+    // Fails (or throws) when the version cannot be read.
+    virtual Pending<QString> read() = 0;
+};
+
+// Reads what the build stamped into the program.
+class StampedVersionReader : public VersionReader {
+public:
+    Pending<QString> read() override;
+};
+
+// The version reader slot; start-up installs the stamped version's.
+Seam<VersionReader>& versionReaderSeam();
+
+// Asks the installed reader for the version; fails when it cannot be read.
 Pending<QString> readApplicationVersion();
 // The version text stamped into this build, "" when none was.
 QString stampedVersion();
-// Replaces the reader in tests; an empty function restores the real one.
-void setApplicationVersionReaderForTests(std::function<Pending<QString>()> reader);
 
 }  // namespace kalvo

@@ -6,10 +6,8 @@ namespace kalvo {
 
 namespace {
 
-std::function<void(const QUrl&)>& opener() {
-    static std::function<void(const QUrl&)> f;
-    return f;
-}
+Seam<LinkOpener> slot(QStringLiteral("link opener"),
+                      [] { return std::shared_ptr<LinkOpener>(std::make_shared<DesktopLinkOpener>()); });
 
 QUrl linkWith(const QString& scheme, const QString& path) {
     QUrl url;
@@ -24,14 +22,10 @@ QUrl telLink(const QString& phoneNumber) { return linkWith(QStringLiteral("tel")
 
 QUrl mailtoLink(const QString& address) { return linkWith(QStringLiteral("mailto"), address); }
 
-void openExternalLink(const QUrl& url) {
-    if (opener()) {
-        opener()(url);
-        return;
-    }
-    QDesktopServices::openUrl(url);
-}
+void DesktopLinkOpener::open(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-void setExternalLinkOpenerForTests(std::function<void(const QUrl&)> f) { opener() = std::move(f); }
+Seam<LinkOpener>& linkOpenerSeam() { return slot; }
+
+void openExternalLink(const QUrl& url) { slot().open(url); }
 
 }  // namespace kalvo

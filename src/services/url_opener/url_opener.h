@@ -4,7 +4,8 @@
 #pragma once
 
 #include <QUrl>
-#include <functional>
+
+#include "utils/seam.h"
 
 namespace kalvo {
 
@@ -13,10 +14,25 @@ QUrl telLink(const QString& phoneNumber);
 // "mailto:" + the address as given.
 QUrl mailtoLink(const QString& address);
 
-// Asks the system to open the link; does not wait and reports nothing.
-void openExternalLink(const QUrl& url);
+// What opens links, behind the link opener seam; tests record the links
+// instead of opening them.
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    // Does not wait and reports nothing.
+    virtual void open(const QUrl& url) = 0;
+};
 
-// Tests record the links instead of opening them; empty restores the system.
-void setExternalLinkOpenerForTests(std::function<void(const QUrl&)> opener);
+// The system's default handler of each scheme.
+class DesktopLinkOpener : public LinkOpener {
+public:
+    void open(const QUrl& url) override;
+};
+
+// The link opener slot; start-up installs the desktop's.
+Seam<LinkOpener>& linkOpenerSeam();
+
+// Asks the installed opener to open the link.
+void openExternalLink(const QUrl& url);
 
 }  // namespace kalvo

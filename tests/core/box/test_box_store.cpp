@@ -6,11 +6,13 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 #include "core/box/box_frame.h"
 #include "core/box/box_store.h"
 #include "support/console_capture.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
@@ -57,6 +59,22 @@ QStringList describe(const Box& box) {
     for (const auto& key : box.keys()) out << (key.isText() ? key.text() : "#" + key.describe()) + "=" + *box.get(key);
     return out;
 }
+
+// Makes one step of the switch to the compacted file fail as the file
+// system would; the other works on the disk.
+class FailingCompactionFiles : public DiskCompactionFiles {
+public:
+    explicit FailingCompactionFiles(BoxCompactionStep failing) : _failing(failing) {}
+    bool reopen(QFile& file) override {
+        return _failing != BoxCompactionStep::reopen && DiskCompactionFiles::reopen(file);
+    }
+    bool replace(const QString& from, const QString& to) override {
+        return _failing != BoxCompactionStep::replace && DiskCompactionFiles::replace(from, to);
+    }
+
+private:
+    BoxCompactionStep _failing;
+};
 
 }  // namespace
 
@@ -105,7 +123,6 @@ std::shared_ptr<Box> TestBoxStore::openBox(const QString& name, const QString& f
 }
 
 void TestBoxStore::cleanup() {
-    setBoxCompactionFaultForTests({});
     for (const auto& name : std::as_const(_opened)) BoxStore::instance().close(name);
     _opened.clear();
 }
@@ -448,7 +465,8 @@ void TestBoxStore::failedSwitchToTheCompactedFileKeepsTheOldFile() {
     QVERIFY(box);
     rewriteUntilAlmostDue(*box);
     const QByteArray before = readFile(box->filePath());
-    setBoxCompactionFaultForTests([step](BoxCompactionStep at) { return int(at) == step; });
+    std::optional<test::InstalledSeam<BoxCompactionFiles>> failing;
+    failing.emplace(boxCompactionSeam(), std::make_shared<FailingCompactionFiles>(BoxCompactionStep(step)));
 
     auto compacting = box->compact();
     QVERIFY(test::waitSettled(compacting));
@@ -468,7 +486,7 @@ void TestBoxStore::failedSwitchToTheCompactedFileKeepsTheOldFile() {
     QVERIFY(!QFile::exists(box->compactionFilePath()));
     QCOMPARE(describe(*box), (QStringList{"a=x", "c=333"}));
 
-    setBoxCompactionFaultForTests({});
+    failing.reset();
     QVERIFY(test::waitSettled(box->put("b", "22")));
     QCOMPARE(box->obsoleteFrames(), 0);
     QCOMPARE(readFile(box->filePath()), kAx + kC333 + kB22);

@@ -11,6 +11,7 @@
 #include "core/box/save_local.h"
 #include "support/console_capture.h"
 #include "support/log_capture.h"
+#include "support/test_folders.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -68,14 +69,14 @@ private:
 
 void TestPersistingObject::init() {
     _documents = std::make_unique<QTemporaryDir>();
-    paths::setDocumentsDir(_documents->path());
+    test::setDocumentsDir(_documents->path());
 }
 
 void TestPersistingObject::cleanup() {
     QVERIFY(deliveriesDone());
     for (const auto& name : std::as_const(_boxes)) BoxStore::instance().close(name);
     _boxes.clear();
-    paths::setDocumentsDir(QString());
+    test::setDocumentsDir(QString());
     _documents.reset();
 }
 
@@ -183,7 +184,7 @@ void TestPersistingObject::unopenableBoxFailsReadyAndDropsWrites() {
     QFile blocker(_documents->filePath("not-a-folder"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    paths::setDocumentsDir(blocker.fileName());
+    test::setDocumentsDir(blocker.fileName());
 
     test::LogCapture log;
     Counter counter("counter_unopenable");
@@ -239,7 +240,7 @@ void TestPersistingObject::saveLocalFailuresNameTheStep() {
     QFile blocker(_documents->filePath("not-a-folder"));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    paths::setDocumentsDir(blocker.fileName());
+    test::setDocumentsDir(blocker.fileName());
     SaveLocal storage;
 
     auto expectFailure = [](const auto& pending, const QString& step) {

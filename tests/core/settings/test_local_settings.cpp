@@ -11,6 +11,7 @@
 #include "core/settings/show_archived.h"
 #include "support/console_capture.h"
 #include "support/test_data.h"
+#include "support/test_folders.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
@@ -105,13 +106,13 @@ private:
 
 void TestLocalSettings::init() {
     _documents = std::make_unique<QTemporaryDir>();
-    paths::setDocumentsDir(_documents->path());
+    test::setDocumentsDir(_documents->path());
 }
 
 void TestLocalSettings::cleanup() {
     QVERIFY(deliveriesDone());
     BoxStore::instance().close(LocalSettings::kBoxName);
-    paths::setDocumentsDir(QString());
+    test::setDocumentsDir(QString());
     _documents.reset();
 }
 

@@ -11,6 +11,7 @@
 
 #include "common_widgets/expander.h"
 #include "common_widgets/theme.h"
+#include "common_widgets/widget_seams.h"
 #include "core/delivering_application.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/initial_registration_screen.h"
@@ -20,7 +21,10 @@
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_setup_service.h"
 #include "services/accounts/permissions.h"
+#include "services/core_seams.h"
 #include "services/localization/localization.h"
+#include "support/test_folders.h"
+#include "support/wait_pending.h"
 #include "utils/paths.h"
 
 using namespace kalvo;
@@ -28,9 +32,7 @@ using namespace kalvo;
 namespace {
 
 void settle() {
-    QTest::qWait(50);
-    if (!QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 2000)) qWarning("still busy");
-    QTest::qWait(50);
+    if (!test::runQueued(2000)) qWarning("still busy");
 }
 
 bool save(QWidget& widget, const QString& path) {
@@ -55,11 +57,13 @@ void chooseLanguage(int index) {
 int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
+    installCoreSeams();
+    installWidgetSeams();
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/kalvo-accounts");
     QDir().mkpath(out);
     QTemporaryDir home;
-    paths::setDocumentsDir(home.path() + "/documents");
-    paths::setAppSupportDir(home.path() + "/support");
+    test::setDocumentsDir(home.path() + "/documents");
+    test::setAppSupportDir(home.path() + "/support");
     Theme::apply(ThemeMode::light);
     bool ok = true;
 

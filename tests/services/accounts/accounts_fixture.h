@@ -12,6 +12,8 @@
 #include "core/box/files_dir.h"
 #include "core/database/database_helper.h"
 #include "services/accounts/password_digest.h"
+#include "support/test_folders.h"
+#include "support/test_lan_mode.h"
 #include "support/wait_pending.h"
 #include "utils/paths.h"
 
@@ -20,17 +22,17 @@ namespace kalvo::test {
 class AccountsFixture {
 public:
     AccountsFixture() {
-        paths::setDocumentsDir(_dir.path() + "/documents");
-        paths::setAppSupportDir(_dir.path() + "/support");
-        db::DatabaseHelper::setLanModeProvider([] { return QStringLiteral("server"); });
+        test::setDocumentsDir(_dir.path() + "/documents");
+        test::setAppSupportDir(_dir.path() + "/support");
+        test::setLanMode([] { return QStringLiteral("server"); });
     }
     ~AccountsFixture() {
         drainDeliveries();
         closeBoxes();
         db::DatabaseHelper::shutdown();
-        db::DatabaseHelper::setLanModeProvider({});
-        paths::setDocumentsDir(QString());
-        paths::setAppSupportDir(QString());
+        test::setLanMode({});
+        test::setDocumentsDir(QString());
+        test::setAppSupportDir(QString());
     }
     AccountsFixture(const AccountsFixture&) = delete;
     AccountsFixture& operator=(const AccountsFixture&) = delete;

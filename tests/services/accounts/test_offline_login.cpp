@@ -3,6 +3,8 @@
 // else's), the log-out, the stored log-in without any digest, and the
 // current user's doctor record.
 #include <QRegularExpression>
+#include <functional>
+#include <optional>
 
 #include "core/observable_dict.h"
 #include "services/accounts/accounts_fixture.h"
@@ -10,6 +12,7 @@
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/accounts/session_hooks.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 
@@ -57,11 +60,30 @@ bool holdsADigest(const QString& text) { return QRegularExpression("[0-9a-f]{64}
 
 }  // namespace
 
+// Notes each call in `calls`; the stores answer what `stores` gives.
+class RecordingSessionHooks : public SessionHooks {
+public:
+    explicit RecordingSessionHooks(QStringList& calls) : _calls(calls) {}
+    std::function<Pending<void>()> stores = [] { return Pending<void>::resolved(); };
+
+    Pending<void> initializeStores() override {
+        _calls << "stores";
+        return stores();
+    }
+    void closeAllPanels() override { _calls << "panels"; }
+    void updateDoctorFilter() override { _calls << "filter"; }
+
+private:
+    QStringList& _calls;
+};
+
 class TestOfflineLogin : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<AccountsFixture> _clinic;
     QStringList _hookCalls;
+    std::shared_ptr<RecordingSessionHooks> _hooks;
+    std::optional<test::InstalledSeam<SessionHooks>> _installedHooks;
 
     // Logs in through the form, as the login screen does.
     static void formLogIn(Run& run, const QString& username, const QString& password) {
@@ -75,15 +97,12 @@ private slots:
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
         _hookCalls.clear();
-        sessionHooks().initializeStores = [this] {
-            _hookCalls << "stores";
-            return Pending<void>::resolved();
-        };
-        sessionHooks().closeAllPanels = [this] { _hookCalls << "panels"; };
-        sessionHooks().updateDoctorFilter = [this] { _hookCalls << "filter"; };
+        _hooks = std::make_shared<RecordingSessionHooks>(_hookCalls);
+        _installedHooks.emplace(sessionHooksSeam(), _hooks);
     }
     void cleanup() {
-        sessionHooks() = SessionHooks{};
+        _installedHooks.reset();
+        _hooks.reset();
         _clinic.reset();
     }
 
@@ -244,9 +263,7 @@ private slots:
 
     void failingStoresAreLoggedAndTheLogInGoesOn() {
         AccountsFixture::insertUser("u1", "kim", "secret1", "doctor");
-        sessionHooks().initializeStores = [] {
-            return Pending<void>::failedWith(KalvoError(QStringLiteral("table gone")));
-        };
+        _hooks->stores = [] { return Pending<void>::failedWith(KalvoError(QStringLiteral("table gone"))); };
         test::LogCapture log;
         Run run;
         run.start();

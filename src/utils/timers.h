@@ -1,0 +1,61 @@
+// The fixed intervals the program waits for, and the one-shot timers that
+// wait for them, behind the timers seam: start-up installs the specified
+// lengths on Qt's timers; tests install shorter lengths, or timers they
+// fire themselves, so they wait on conditions instead of the real time.
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+
+#include "utils/seam.h"
+
+namespace kalvo {
+
+enum class Interval {
+    panelChangeCheck,  // an open panel compares its record with the saved one
+    storeReload,       // a store's reload waits before it reads its table again
+    slideshowPage,     // the photo slideshow turns to the next photo
+    versionRefresh,    // the root view reads the version again after it is built
+    windowNudge,       // after the first frame, before the window grows by a pixel
+    windowNudgeBack,   // before it shrinks back
+};
+
+class Timers {
+public:
+    virtual ~Timers() = default;
+    // How long `interval` lasts.
+    virtual std::chrono::milliseconds length(Interval interval) const = 0;
+    // Calls `fn` once `interval` has passed, unless `context` is gone by then.
+    virtual void singleShot(Interval interval, const QObject* context, std::function<void()> fn) = 0;
+};
+
+// The specified lengths, on Qt's timers.
+class QtTimers : public Timers {
+public:
+    static constexpr std::chrono::milliseconds specified(Interval interval) {
+        using std::chrono::milliseconds;
+        switch (interval) {
+        case Interval::panelChangeCheck: return milliseconds(750);
+        case Interval::storeReload: return milliseconds(102);
+        case Interval::slideshowPage: return milliseconds(10000);
+        case Interval::versionRefresh: return milliseconds(1000);
+        case Interval::windowNudge: return milliseconds(100);
+        case Interval::windowNudgeBack: return milliseconds(50);
+        }
+        return milliseconds(0);
+    }
+
+    std::chrono::milliseconds length(Interval interval) const override { return specified(interval); }
+    void singleShot(Interval interval, const QObject* context, std::function<void()> fn) override;
+};
+
+// The timers slot; start-up installs Qt's timers.
+Seam<Timers>& timersSeam();
+// The installed length of `interval`.
+std::chrono::milliseconds intervalOf(Interval interval);
+// Calls `fn` on the installed timers once `interval` has passed, unless
+// `context` is gone by then.
+void afterInterval(Interval interval, const QObject* context, std::function<void()> fn);
+
+}  // namespace kalvo
