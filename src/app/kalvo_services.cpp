@@ -1,5 +1,6 @@
 #include "app/kalvo_services.h"
 
+#include "app/data_table_panels.h"
 #include "app/route_loaders.h"
 #include "app/routes.h"
 #include "app/screen_registry.h"
@@ -49,6 +50,9 @@ void installKalvoServices() {
     session.initializeStores = [] { return initializeStores().then([] { return firstStoreLoads(); }); };
     session.closeAllPanels = [] { routes().panels.set({}); };
     session.updateDoctorFilter = [] { appointments().updateDoctorFilter(); };
+
+    // What the data tables know of the open panels.
+    installOpenPanels(std::make_shared<PanelStackPanels>());
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),

@@ -36,6 +36,10 @@ class TestShellControls : public QObject {
     test::TemporaryHome _home;
 
 private slots:
+    // As start-up does.
+    void initTestCase() { installOpenPanels(std::make_shared<PanelStackPanels>()); }
+    void cleanupTestCase() { installOpenPanels(nullptr); }
+
     void init() {
         routes().panels.set({});
         routes().history.clear();
@@ -106,17 +110,17 @@ private slots:
     }
 
     void dataTableSeesTheOpenPanels() {
-        const DataTableHooks hooks = withPanelStack();
-        QVERIFY(!hooks.anyPanelOpen());
+        OpenPanels& panels = openPanels();
+        QVERIFY(!panels.any());
         test::FakeStore store;
         test::FakeRecord record;
         store.put(record);
         routes().openPanel(Panel::create(QStringLiteral("patients"), record, store));
-        QVERIFY(hooks.anyPanelOpen());
-        QVERIFY(hooks.panelOpenFor(record.id));
-        QVERIFY(!hooks.panelOpenFor(QStringLiteral("another")));
+        QVERIFY(panels.any());
+        QVERIFY(panels.holds(record.id));
+        QVERIFY(!panels.holds(QStringLiteral("another")));
         routes().closePanel(record.id);
-        QVERIFY(!hooks.anyPanelOpen());
+        QVERIFY(!panels.any());
     }
 
     void dataTableHidesItsChipsWhileAPanelIsOpen() {
