@@ -28,7 +28,6 @@ AppBar::AppBar(QWidget* parent) : QWidget(parent) {
     _menu->setAutoRaise(true);
     _menu->setFixedSize(40, 40);
     _menu->setIconSize(QSize(18, 18));
-    _menu->setIcon(Icons::icon(Icons::kMenu));
     _menu->hide();
     connect(_menu, &QToolButton::clicked, this, &AppBar::menuRequested);
     row->addWidget(_menu);
@@ -50,6 +49,8 @@ void AppBar::setMenuButtonVisible(bool visible) {
 }
 
 void AppBar::refresh() {
+    // Tinted for the theme of this moment.
+    _menu->setIcon(Icons::icon(Icons::kMenu));
     _title->setText(launch().loggedIn() ? routes().currentRoute().title : txt(QStringLiteral("login")));
 }
 

@@ -44,7 +44,6 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     _menuButton = makeItem(_pane);
     _menuButton->setObjectName(QStringLiteral("paneMenuButton"));
     _menuButton->setCheckable(false);
-    _menuButton->setIcon(Icons::icon(Icons::kMenu));
     connect(_menuButton, &QToolButton::clicked, this, &NavigationPane::openMenu);
     _paneColumn->addWidget(_menuButton);
     _logo = new AppLogo(_pane);
@@ -55,7 +54,6 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     _userIcon = makeItem(_pane);
     _userIcon->setObjectName(QStringLiteral("currentUserIcon"));
     _userIcon->setCheckable(false);
-    _userIcon->setIcon(Icons::icon(Icons::kContact));
     // The user's section is in the menu.
     connect(_userIcon, &QToolButton::clicked, this, &NavigationPane::openMenu);
     _paneColumn->addWidget(_userIcon);
@@ -72,7 +70,6 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     lanStatus->setObjectName(QStringLiteral("lanStatusItem"));
     lanStatus->setCheckable(false);
     lanStatus->setText(QStringLiteral("LAN Status"));
-    lanStatus->setIcon(Icons::icon(QStringLiteral("info")));
     // Shows the status only; choosing it does nothing.
     footerColumn->addWidget(lanStatus);
     _paneColumn->addWidget(_footer);
@@ -146,6 +143,10 @@ QToolButton* NavigationPane::makeRouteItem(size_t index, const QString& nameSuff
 
 void NavigationPane::refresh() {
     _footer->setVisible(localSettings().lanMode == QLatin1String("client"));
+    // The fixed buttons' icons, tinted for the theme of this moment.
+    _menuButton->setIcon(Icons::icon(Icons::kMenu));
+    _userIcon->setIcon(Icons::icon(Icons::kContact));
+    _footer->findChild<QToolButton*>(QStringLiteral("lanStatusItem"))->setIcon(Icons::icon(QStringLiteral("info")));
     rebuildItems();
     showBody();
 }

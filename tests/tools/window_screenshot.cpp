@@ -1,16 +1,22 @@
 // Starts the program's real start-up with a fake administrator logged in,
 // sizes the window and saves a picture of it, for a person to look at (not
 // a test). Arguments: out.png width height [ar] [dark] [panel] [loggedout]
+// [menu]; "menu" opens the navigation pane's menu (compact and minimal
+// widths) and takes the picture from the screen, popup included.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/app_bar.h"
 #include "app/clean_quit.h"
 #include "app/kalvo_app.h"
 #include "app/kalvo_application.h"
 #include "app/kalvo_startup.h"
 #include "app/kalvo_window.h"
+#include "app/navigation_pane.h"
 #include "app/panel.h"
 #include "app/routes.h"
 #include "core/current_user.h"
@@ -44,6 +50,7 @@ int main(int argc, char** argv) {
     const bool dark = args.contains("dark");
     const bool panel = args.contains("panel");
     const bool loggedOut = args.contains("loggedout");
+    const bool menu = args.contains("menu");
     CleanQuit::install(app);
     // Its settings and database live in a folder of its own, never the user's.
     QTemporaryDir home;
@@ -77,8 +84,23 @@ int main(int argc, char** argv) {
                 if (size.width() < startup.window()->minimumWidth()) startup.window()->setMinimumSize(0, 0);
                 startup.window()->resize(size);
             });
+            if (menu) {
+                QTimer::singleShot(1000, &app, [&] {
+                    auto* root = startup.window()->findChild<KalvoApp*>();
+                    NavigationPane* pane = root ? root->navigationPane() : nullptr;
+                    if (!pane) return;
+                    QToolButton* button =
+                        pane->mode() == PaneMode::minimal ? root->appBar()->menuButton() : pane->menuButton();
+                    button->click();
+                });
+            }
             QTimer::singleShot(1500, &app, [&] {
-                const bool saved = startup.window()->grab().save(out);
+                QWidget* window = startup.window();
+                // The menu is a window of its own: take what the screen shows.
+                const QPixmap shot = menu ? window->screen()->grabWindow(0, window->x(), window->y(), window->width(),
+                                                                         window->height())
+                                          : window->grab();
+                const bool saved = shot.save(out);
                 QCoreApplication::exit(saved ? 0 : 1);
             });
         },

@@ -281,20 +281,21 @@ private slots:
         QTRY_COMPARE(_root->width(), width);
         NavigationPane* pane = _root->navigationPane();
         QVERIFY(pane);
-        QCOMPARE(pane->mode(), minimal ? PaneMode::minimal : PaneMode::compact);
-        // No user section has room in the pane itself.
-        QVERIFY(!pane->findChild<CurrentUser*>("currentUserSection")->isVisible());
+        QTRY_COMPARE(pane->mode(), minimal ? PaneMode::minimal : PaneMode::compact);
+        // No user section has room in the pane itself. The pane's new mode
+        // is laid out after the resize arrives, so wait for it to settle.
+        QTRY_VERIFY(!pane->findChild<CurrentUser*>("currentUserSection")->isVisible());
         QToolButton* menuButton = minimal ? _root->appBar()->menuButton() : pane->menuButton();
-        QVERIFY(menuButton->isVisible());
-        QCOMPARE(_root->appBar()->menuButton()->isVisible(), minimal);
-        QCOMPARE(pane->menuButton()->isVisible(), !minimal);
+        QTRY_VERIFY(menuButton->isVisible());
+        QTRY_COMPARE(_root->appBar()->menuButton()->isVisible(), minimal);
+        QTRY_COMPARE(pane->menuButton()->isVisible(), !minimal);
 
         clickInWindow(menuButton);
         QPointer<NavigationMenu> menu = pane->menu();
         QVERIFY(menu);
         QTRY_VERIFY(menu->isVisible());
         // Over the content at the leading edge, as high as the pane.
-        QCOMPARE(menu->width(), qMin(NavigationMenu::kWidth, width));
+        QTRY_COMPARE(menu->width(), qMin(NavigationMenu::kWidth, width));
         QCOMPARE(menu->mapToGlobal(QPoint(0, 0)), pane->mapToGlobal(QPoint(0, 0)));
         QCOMPARE(menu->height(), pane->height());
         CurrentUser* user = menu->userSection();

@@ -199,4 +199,7 @@ Appointments& appointments() {
     return store;
 }
 
+template class Store<Appointment>;
+template class OfflineStore<Appointment>;
+
 }  // namespace kalvo

@@ -23,6 +23,11 @@ class GlobalSettings;
 bool hasAppointmentConflict(const Appointment& appointment, const std::vector<const Appointment*>& others,
                             int windowMinutes);
 
+// The store's templates are made once, in appointments.cpp, not in every file
+// that uses the store.
+extern template class Store<Appointment>;
+extern template class OfflineStore<Appointment>;
+
 class Appointments : public OfflineStore<Appointment> {
 public:
     Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived);

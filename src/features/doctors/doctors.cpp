@@ -55,4 +55,7 @@ Doctors& doctors() {
     return store;
 }
 
+template class Store<Doctor>;
+template class OfflineStore<Doctor>;
+
 }  // namespace kalvo

@@ -11,6 +11,11 @@
 
 namespace kalvo {
 
+// The store's templates are made once, in doctors.cpp, not in every file
+// that uses the store.
+extern template class Store<Doctor>;
+extern template class OfflineStore<Doctor>;
+
 class Doctors : public OfflineStore<Doctor> {
 public:
     Doctors(bool demoMode, ObservableState<bool>& showArchived);

@@ -54,4 +54,7 @@ Expenses& expenses() {
     return store;
 }
 
+template class Store<Expense>;
+template class OfflineStore<Expense>;
+
 }  // namespace kalvo

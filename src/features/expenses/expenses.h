@@ -11,6 +11,11 @@
 
 namespace kalvo {
 
+// The store's templates are made once, in expenses.cpp, not in every file
+// that uses the store.
+extern template class Store<Expense>;
+extern template class OfflineStore<Expense>;
+
 class Expenses : public OfflineStore<Expense> {
 public:
     Expenses(bool demoMode, ObservableState<bool>& showArchived);

@@ -42,4 +42,7 @@ Labworks& labworks() {
     return store;
 }
 
+template class Store<Labwork>;
+template class OfflineStore<Labwork>;
+
 }  // namespace kalvo

@@ -11,6 +11,11 @@
 
 namespace kalvo {
 
+// The store's templates are made once, in labworks.cpp, not in every file
+// that uses the store.
+extern template class Store<Labwork>;
+extern template class OfflineStore<Labwork>;
+
 class Labworks : public OfflineStore<Labwork> {
 public:
     Labworks(bool demoMode, ObservableState<bool>& showArchived);

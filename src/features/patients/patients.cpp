@@ -112,4 +112,7 @@ Patients& patients() {
     return store;
 }
 
+template class Store<Patient>;
+template class OfflineStore<Patient>;
+
 }  // namespace kalvo

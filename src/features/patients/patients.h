@@ -14,6 +14,11 @@ namespace kalvo {
 
 class Appointments;
 
+// The store's templates are made once, in patients.cpp, not in every file
+// that uses the store.
+extern template class Store<Patient>;
+extern template class OfflineStore<Patient>;
+
 class Patients : public OfflineStore<Patient> {
 public:
     // The appointments store is looked up when first needed, so creating

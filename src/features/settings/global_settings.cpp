@@ -52,4 +52,6 @@ GlobalSettings& globalSettings() {
     return store;
 }
 
+template class Store<Setting>;
+
 }  // namespace kalvo

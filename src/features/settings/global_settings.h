@@ -13,6 +13,10 @@
 
 namespace kalvo {
 
+// The store's templates are made once, in global_settings.cpp, not in every file
+// that uses the store.
+extern template class Store<Setting>;
+
 class GlobalSettings : public Store<Setting> {
 public:
     static inline const QString kCurrency = QStringLiteral("currency_______");
