@@ -56,7 +56,8 @@ public:
     // Reads the table again once the reload delay has passed.
     Pending<void> reload() {
         Promise<void> delay;
-        QTimer::singleShot(OfflineStoreTiming::kReloadDelay, QCoreApplication::instance(), [delay] { delay.resolve(); });
+        QTimer::singleShot(OfflineStoreTiming::kReloadDelay, QCoreApplication::instance(),
+                           [delay] { delay.resolve(); });
         return delay.pending().then(this->lifetime(), [this] { return _loadFromDatabase(); });
     }
 

@@ -105,7 +105,8 @@ Pending<void> OfflineUserService::loadUsers() {
             logger("Error loading users: " + errorText(error), currentStackTrace());
             std::rethrow_exception(error);
         })
-        .catchError(lifetime(), [this](std::exception_ptr error) { errorMessage.set("Error loading users: " + errorText(error)); })
+        .catchError(lifetime(),
+                    [this](std::exception_ptr error) { errorMessage.set("Error loading users: " + errorText(error)); })
         .finally(lifetime(), [this] { loading.set(false); });
 }
 
