@@ -1,41 +1,20 @@
 #include "app/data_table_panels.h"
 
-#include <QObject>
-
 #include "app/routes.h"
-#include "common_widgets/data_table.h"
 
 namespace kalvo {
 
-namespace {
+bool PanelStackPanels::any() const { return !routes().panels().isEmpty(); }
 
-// Keeps the subscription as long as the table it is a child of.
-class PanelStackFollower : public QObject {
-public:
-    explicit PanelStackFollower(DataTable* table) : QObject(table) {
-        _subscription = routes().panels.stream().listen([table](const PanelList&) { table->refresh(); });
+bool PanelStackPanels::holds(const QString& recordId) const {
+    for (const auto& panel : routes().panels()) {
+        if (panel->recordId() == recordId) return true;
     }
-
-private:
-    Subscription _subscription;
-};
-
-}  // namespace
-
-DataTableHooks withPanelStack(DataTableHooks hooks) {
-    if (!hooks.anyPanelOpen) hooks.anyPanelOpen = [] { return !routes().panels().isEmpty(); };
-    if (!hooks.panelOpenFor) hooks.panelOpenFor = [](const QString& id) {
-        for (const auto& panel : routes().panels()) {
-            if (panel->recordId() == id) return true;
-        }
-        return false;
-    };
-    return hooks;
+    return false;
 }
 
-void followPanelStack(DataTable* table) {
-    if (!table) return;
-    new PanelStackFollower(table);
+Subscription PanelStackPanels::follow(std::function<void()> changed) {
+    return routes().panels.stream().listen([changed = std::move(changed)](const PanelList&) { changed(); });
 }
 
 }  // namespace kalvo

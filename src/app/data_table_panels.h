@@ -1,18 +1,18 @@
-// Connects a data table to the open editing panels of routes(): the sort
-// chips hide while a panel is open, a row whose record is open in a panel
-// offers no archive or restore, and the table redraws when panels open or
-// close. Every data table does this by itself.
+// The open editing panels of routes(), as the shared widgets see them: the
+// sort chips hide while a panel is open, a row whose record is open in a
+// panel offers no archive or restore, and the tables redraw when panels
+// open or close. Start-up installs it.
 #pragma once
 
-#include "common_widgets/data_table_hooks.h"
+#include "common_widgets/open_panels.h"
 
 namespace kalvo {
 
-class DataTable;
-
-// The hooks with their missing panel members answered from routes().panels.
-DataTableHooks withPanelStack(DataTableHooks hooks = {});
-// Redraws the table at every change of the open panels, while it lives.
-void followPanelStack(DataTable* table);
+class PanelStackPanels : public OpenPanels {
+public:
+    bool any() const override;
+    bool holds(const QString& recordId) const override;
+    Subscription follow(std::function<void()> changed) override;
+};
 
 }  // namespace kalvo

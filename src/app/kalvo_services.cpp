@@ -1,5 +1,6 @@
 #include "app/kalvo_services.h"
 
+#include "app/data_table_panels.h"
 #include "app/route_loaders.h"
 #include "app/routes.h"
 #include "app/screen_registry.h"
@@ -65,6 +66,9 @@ void installKalvoServices() {
     loaders.loadLabworks = [] { return labworks().load(); };
     loaders.loadExpenses = [] { return expenses().load(); };
     loaders.loadGlobalSettings = [] { return globalSettings().load(); };
+
+    // What the data tables know of the open panels.
+    openPanelsSeam().install(std::make_shared<PanelStackPanels>());
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),

@@ -104,12 +104,10 @@ PanelScreen::PanelScreen(std::shared_ptr<Panel> panel, double width, QWidget* pa
 
     _resizeStrip = new PanelResizeStrip(this);
 
-    // What each notification rebuilds.
-    auto alive = _alive;
-    auto guarded = [this, alive](void (PanelScreen::*step)()) {
-        return [this, alive, step](const auto&) {
-            if (*alive) (this->*step)();
-        };
+    // What each notification rebuilds; the subscriptions end first when
+    // the screen goes.
+    auto guarded = [this](void (PanelScreen::*step)()) {
+        return [this, step](const auto&) { (this->*step)(); };
     };
     _subscriptions.push_back(_panel->busy.stream().listen(guarded(&PanelScreen::refreshHeader)));
     _subscriptions.push_back(_panel->busy.stream().listen(guarded(&PanelScreen::refreshControls)));
@@ -128,7 +126,7 @@ PanelScreen::PanelScreen(std::shared_ptr<Panel> panel, double width, QWidget* pa
 }
 
 PanelScreen::~PanelScreen() {
-    *_alive = false;
+    _subscriptions.clear();
     _saveButtonCheckTimer.stop();
     _panel->subject().stopPhotoFollow(this);
     if (_closeConfirmation) _closeConfirmation->deleteLater();
@@ -218,27 +216,24 @@ void PanelScreen::save() {
     if (!_panel->modified()) return;
     _panel->busy.set(true);
     auto panel = _panel;
-    QPointer<PanelScreen> view = this;
-    // Closes and reports success only once the row is written.
-    panel->subject().saveCopy().subscribe(
-        [panel, view] {
-            try {
-                panel->savedJson = panel->subject().savedJsonText();
-                panel->identifier = panel->recordId();
-                if (!panel->subject().isCompleted()) panel->subject().complete();
-                if (view) view->_isNew = false;
-                panel->title.reset();
-                routes().showNotification(txt(QStringLiteral("savedSuccessfully")));
-                routes().closePanel(panel->recordId());
-            } catch (...) {
-                if (view) view->showSaveError(std::current_exception());
-            }
-            panel->busy.set(false);
-        },
-        [panel, view](std::exception_ptr error) {
-            if (view) view->showSaveError(error);
-            panel->busy.set(false);
-        });
+    // Closes and reports success only once the row is written. The panel
+    // outlives this view, which hears of the outcome only while it is open;
+    // a failure that finds it closed has been logged by the store.
+    Pending<void> written = panel->subject().saveCopy().then([panel] {
+        panel->savedJson = panel->subject().savedJsonText();
+        panel->identifier = panel->recordId();
+        if (!panel->subject().isCompleted()) panel->subject().complete();
+    });
+    written.then(this, [this] { _isNew = false; }).catchError([](std::exception_ptr) {});
+    written
+        .then([panel] {
+            panel->title.reset();
+            routes().showNotification(txt(QStringLiteral("savedSuccessfully")));
+            routes().closePanel(panel->recordId());
+        })
+        .finally([panel] { panel->busy.set(false); })
+        .catchError(this, [this](std::exception_ptr error) { showSaveError(error); })
+        .catchError([](std::exception_ptr) {});
 }
 
 void PanelScreen::showSaveError(std::exception_ptr error) {
@@ -272,19 +267,15 @@ void PanelScreen::confirmDelete() {
     dialog->addAction(txt(QStringLiteral("delete")), QDialog::Accepted, &dangerButtonStyle());
     _dialog = dialog;
     auto panel = _panel;
-    QPointer<PanelScreen> view = this;
-    connect(dialog, &QDialog::finished, this, [panel, view](int answer) {
+    connect(dialog, &QDialog::finished, this, [this, panel](int answer) {
         if (answer != QDialog::Accepted) return;
         panel->busy.set(true);
-        panel->subject().deleteFromStore().subscribe(
-            [panel] {
-                routes().closePanel(panel->recordId());
-                panel->busy.set(false);
-            },
-            [panel, view](std::exception_ptr error) {
-                if (view) view->showSaveError(error);
-                panel->busy.set(false);
-            });
+        panel->subject()
+            .deleteFromStore()
+            .then([panel] { routes().closePanel(panel->recordId()); })
+            .finally([panel] { panel->busy.set(false); })
+            .catchError(this, [this](std::exception_ptr error) { showSaveError(error); })
+            .catchError([](std::exception_ptr) {});
     });
     dialog->open();
 }
@@ -317,9 +308,8 @@ void PanelScreen::closeOrConfirmCancel(QWidget* anchor) {
     column->addLayout(row);
     flyout->setContent(content);
     auto panel = _panel;
-    QPointer<Flyout> guard = flyout;
-    connect(sure, &QPushButton::clicked, flyout, [guard, panel] {
-        if (guard) guard->close();
+    connect(sure, &QPushButton::clicked, flyout, [flyout, panel] {
+        flyout->close();
         routes().closePanel(panel->recordId());
     });
     _closeConfirmation = flyout;

@@ -101,7 +101,6 @@ private:
     QPointer<Flyout> _closeConfirmation;
 
     std::vector<Subscription> _subscriptions;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace kalvo

@@ -9,6 +9,7 @@ list(APPEND KALVO_CORE_SOURCES
   app/panel.cpp app/panel.h
   app/panel_tab_rules.cpp app/panel_tab_rules.h
   app/routes.cpp app/routes.h
+  app/data_table_panels.cpp app/data_table_panels.h
   core/record_access.h
   common_widgets/record_title.h
 )
@@ -23,6 +24,5 @@ list(APPEND KALVO_UI_SOURCES
   app/panel_switcher.cpp app/panel_switcher.h
   app/panel_screen.cpp app/panel_screen.h
   app/network_actions.cpp app/network_actions.h
-  app/data_table_panels.cpp app/data_table_panels.h
   app/route_screen.cpp app/route_screen.h
 )

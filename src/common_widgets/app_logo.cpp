@@ -64,13 +64,14 @@ AppLogo::AppLogo(QWidget* parent) : QWidget(parent) {
     layout->addWidget(_version);
 
     if (remembered().isEmpty()) {
-        QPointer<QLabel> label = _version;
-        readApplicationVersion().subscribe(
-            [label](const QString& text) {
+        // Remembered for the next logo even when this one has gone.
+        readApplicationVersion()
+            .then([](const QString& text) {
                 remembered() = text;
-                if (label) label->setText(text);
-            },
-            [](std::exception_ptr) {});
+                return text;
+            })
+            .subscribe(
+                _version, [label = _version](const QString& text) { label->setText(text); }, [](std::exception_ptr) {});
     }
 }
 

@@ -3,7 +3,6 @@
 // tried again by the next logo.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;

@@ -36,11 +36,9 @@ DataTableAction archiveSelected(DataTableArchiving store) {
 }
 
 void showArchivingFailure(QWidget* parent, const Pending<void>& outcome) {
-    QPointer<QWidget> over = parent;
-    outcome.subscribe([] {},
-                      [over](std::exception_ptr error) {
-                          if (over) showSaveErrorDialog(over->window(), error);
-                      });
+    // Once the widget has gone nobody is told; the store has logged it.
+    outcome.catchError(parent, [parent](std::exception_ptr error) { showSaveErrorDialog(parent->window(), error); })
+        .catchError([](std::exception_ptr) {});
 }
 
 ArchiveSelectedFlyout& ArchiveSelectedFlyout::instance() {

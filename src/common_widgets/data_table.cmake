@@ -5,6 +5,7 @@ list(APPEND KALVO_CORE_SOURCES
   common_widgets/data_table_search.cpp common_widgets/data_table_search.h
   common_widgets/data_table_sort_key.cpp common_widgets/data_table_sort_key.h
   common_widgets/data_table_state.cpp common_widgets/data_table_state.h
+  common_widgets/open_panels.cpp common_widgets/open_panels.h
 )
 list(APPEND KALVO_UI_SOURCES
   common_widgets/archive_selected.cpp common_widgets/archive_selected.h

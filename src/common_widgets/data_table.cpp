@@ -10,7 +10,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/data_table_panels.h"
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/archive_selected.h"
 #include "common_widgets/data_table_command_button.h"
@@ -21,6 +20,7 @@
 #include "common_widgets/data_table_search_field.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/open_panels.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -28,9 +28,10 @@ namespace kalvo {
 DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* parent)
     : QWidget(parent),
       _options(std::move(options)),
-      _hooks(withPanelStack(std::move(hooks))),
+      _hooks(std::move(hooks)),
       _state(_options.initialSortDirection) {
-    followPanelStack(this);
+    // A table given its own panel hooks is redrawn by whoever gave them.
+    if (!_hooks.anyPanelOpen || !_hooks.panelOpenFor) _openPanelsFollow = openPanels().follow([this] { refresh(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
@@ -136,9 +137,11 @@ void DataTable::setLoadError(const QString& message) {
     if (_drawn) refresh();
 }
 
-bool DataTable::anyPanelOpen() const { return _hooks.anyPanelOpen && _hooks.anyPanelOpen(); }
+bool DataTable::anyPanelOpen() const { return _hooks.anyPanelOpen ? _hooks.anyPanelOpen() : openPanels().any(); }
 
-bool DataTable::panelOpenFor(const QString& id) const { return _hooks.panelOpenFor && _hooks.panelOpenFor(id); }
+bool DataTable::panelOpenFor(const QString& id) const {
+    return _hooks.panelOpenFor ? _hooks.panelOpenFor(id) : openPanels().holds(id);
+}
 
 int DataTable::windowWidth() const {
     if (_hooks.windowWidth) return _hooks.windowWidth(this);

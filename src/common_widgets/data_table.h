@@ -16,6 +16,7 @@
 #include "common_widgets/data_table_hooks.h"
 #include "common_widgets/data_table_item.h"
 #include "common_widgets/data_table_state.h"
+#include "core/stream.h"
 
 class QFrame;
 class QLabel;
@@ -84,7 +85,8 @@ public:
     DataTableState& state() { return _state; }
     const DataTableOptions& options() const { return _options; }
 
-    // Draws the table again from its state; call it when the open panels change.
+    // Draws the table again from its state; it does so itself when the
+    // installed open panels change.
     void refresh();
     // Whether the sort chips show now (window width, open panels, records).
     bool chipsShown() const;
@@ -133,6 +135,7 @@ private:
     QList<DataTableRow*> _rows;
     DataTablePagination* _pagination = nullptr;
     QPointer<QWidget> _watchedWindow;
+    Subscription _openPanelsFollow;
     bool _drawn = false;
     bool _refreshing = false;
     bool _refreshAgain = false;

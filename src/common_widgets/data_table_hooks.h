@@ -45,10 +45,10 @@ private:
 
 struct DataTableHooks {
     // Whether any editing panel is open (hides the sort chips). Default: the
-    // open panels of routes().
+    // installed open panels (openPanels()), which the table then follows.
     std::function<bool()> anyPanelOpen;
     // Whether an open panel holds the record with this id (no archive or
-    // restore in its row menu). Default: the open panels of routes().
+    // restore in its row menu). Default: the installed open panels.
     std::function<bool(const QString& id)> panelOpenFor;
     // The window width the chips' visibility follows. Default: the width of
     // the table's top-level window.

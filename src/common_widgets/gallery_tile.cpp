@@ -83,10 +83,10 @@ GalleryTile::GalleryTile(const QString& rowId, const QString& name, int side, bo
     }
     if (_deleteButton) _deleteButton->parentWidget()->raise();
 
-    QPointer<GalleryTile> self(this);
     getImage(rowId, name).subscribe(
-        [self](const std::optional<ImageSource>& source) {
-            if (self && source) self->showThumbnail(*source);
+        this,
+        [this](const std::optional<ImageSource>& source) {
+            if (source) showThumbnail(*source);
         },
         [](std::exception_ptr) {});
 }

@@ -3,7 +3,6 @@
 // optional "+N" mark over the last photo shown.
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>

@@ -92,24 +92,22 @@ void GridGallery::remember(const ImageSource& source) {
 bool GridGallery::isStillShown() const { return isVisible(); }
 
 Pending<void> GridGallery::openSingleImage(const QString& name) {
-    QPointer<ContentDialog> loading = showLoadingBlockingDialog(this, txt(QStringLiteral("gettingImages")));
-    QPointer<GridGallery> self(this);
-    return getImage(_parameters.rowId, name, false)
-        .finally([loading] {
-            if (loading) loading->closeWith(0);
-        })
-        .then([self](const std::optional<ImageSource>& found) -> Pending<void> {
-            if (!self || !self->isStillShown()) return Pending<void>::resolved();
-            const ImageSource image = found.value_or(ImageSource(kPlaceholder));
-            self->remember(image);
-            showImageViewer(self, image, barrierColor());
-            return Pending<void>::resolved();
-        });
+    ContentDialog* loading = showLoadingBlockingDialog(this, txt(QStringLiteral("gettingImages")));
+    const Pending<std::optional<ImageSource>> found =
+        getImage(_parameters.rowId, name, false).finally(loading, [loading] { loading->closeWith(0); });
+    // The viewer opens only while the gallery is shown; the result settles
+    // either way.
+    found.then(this, [this](const std::optional<ImageSource>& image) {
+        if (!isStillShown()) return;
+        const ImageSource shown = image.value_or(ImageSource(kPlaceholder));
+        remember(shown);
+        showImageViewer(this, shown, barrierColor());
+    });
+    return found.discardValue();
 }
 
 Pending<void> GridGallery::openSlideShow(const QString& startName) {
-    QPointer<ContentDialog> loading = showLoadingBlockingDialog(this, txt(QStringLiteral("gettingImages")));
-    QPointer<GridGallery> self(this);
+    ContentDialog* loading = showLoadingBlockingDialog(this, txt(QStringLiteral("gettingImages")));
     const QStringList order = slideshowOrder(_parameters.names, startName);
     auto images = std::make_shared<QList<ImageSource>>(order.size());
     std::vector<Pending<void>> all;
@@ -118,16 +116,14 @@ Pending<void> GridGallery::openSlideShow(const QString& startName) {
             (*images)[i] = found.value_or(ImageSource(kPlaceholder));
         }));
     }
-    return whenAll(all)
-        .then([images] { return std::make_shared<const MultiImageProvider>(*images); })
-        .finally([loading] {
-            if (loading) loading->closeWith(0);
-        })
-        .then([self, images](const std::shared_ptr<const MultiImageProvider>& provider) {
-            if (!self || !self->isStillShown() || images->isEmpty()) return;
-            for (const ImageSource& image : *images) self->remember(image);
-            showImageViewerPager(self, provider, barrierColor(), true);
-        });
+    const Pending<void> loaded = whenAll(all).finally(loading, [loading] { loading->closeWith(0); });
+    // As for a single photo.
+    loaded.then(this, [this, images] {
+        if (!isStillShown() || images->isEmpty()) return;
+        for (const ImageSource& image : *images) remember(image);
+        showImageViewerPager(this, std::make_shared<const MultiImageProvider>(*images), barrierColor(), true);
+    });
+    return loaded;
 }
 
 }  // namespace kalvo

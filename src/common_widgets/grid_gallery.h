@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <functional>

@@ -33,7 +33,6 @@ ItemTitle::ItemTitle(const RecordTitle& record, qreal radius, qreal maxWidth, co
     : ItemTitle([record] { return record; }, radius, maxWidth, icon, std::move(color), fontSize, parent) {}
 
 ItemTitle::~ItemTitle() {
-    *_alive = false;
     if (!_picture.isNull()) _picture.evict();
 }
 
@@ -107,10 +106,10 @@ void ItemTitle::askForPicture(const RecordTitle& r) {
     // keeps an answer from asking for another drawing forever.
     if (key == _askedKey) return;
     _askedKey = key;
-    auto alive = _alive;
     getImage(rowId, *r.avatar).subscribe(
-        [this, alive, key](const std::optional<ImageSource>& image) {
-            if (!*alive || key != _askedKey) return;
+        this,
+        [this, key](const std::optional<ImageSource>& image) {
+            if (key != _askedKey) return;
             if (!_picture.isNull() && !(image && *image == _picture)) _picture.evict();
             _picture = image ? *image : ImageSource();
             update();

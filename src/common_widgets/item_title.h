@@ -58,7 +58,6 @@ private:
     qreal _fontSize;
     ImageSource _picture;
     QString _askedKey;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace kalvo

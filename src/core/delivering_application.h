@@ -1,5 +1,5 @@
 // Application classes that drain the delivery queue after every outermost
-// event and keep exceptions out of Qt's event handling.
+// event from the event loop and keep exceptions out of Qt's event handling.
 #pragma once
 
 #include <QCoreApplication>
@@ -18,6 +18,7 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override {
         auto& queue = DeliveryQueue::instance();
+        const bool mayDrain = !DeliveryQueue::isSentByObjectCode(*event);
         queue.enterEvent();
         bool result = false;
         try {
@@ -25,7 +26,7 @@ public:
         } catch (...) {
             reportUnhandled(std::current_exception(), QStringLiteral("event handler"));
         }
-        queue.leaveEvent();
+        queue.leaveEvent(mayDrain);
         return result;
     }
 

@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 
+class QEvent;
+
 namespace kalvo {
 
 class DeliveryQueue {
@@ -15,6 +17,9 @@ public:
 
     // Queues a delivery; it runs after the current event handler returns.
     void post(std::function<void()> delivery);
+    // The same, tied to `context`: dropped when that object is gone by the
+    // time the delivery would run.
+    void post(const QObject* context, std::function<void()> delivery);
 
     // Runs every queued delivery, including those queued while draining.
     void drain();
@@ -22,9 +27,20 @@ public:
     bool isEmpty() const { return _pending.empty(); }
 
     // Event-dispatch hooks for the application classes: deliveries drain
-    // after each outermost event, never in the middle of one.
+    // after each outermost event that came from the event loop, never in
+    // the middle of one. `mayDrain` is false for an event sent by object
+    // code (decided before the event is handled).
     void enterEvent() { ++_depth; }
-    void leaveEvent();
+    void leaveEvent(bool mayDrain);
+
+    // Whether the event is of a kind Qt sends from inside the code that
+    // builds, re-parents, hides, closes or destroys objects (deleting a
+    // widget deletes its layout, which sends the widget ChildRemoved), even
+    // when no event handler is running, as when a test body or the code
+    // after the event loop deletes a window. Draining after it would run
+    // deliveries in the middle of that code, into a half-made or
+    // half-destroyed object.
+    static bool isSentByObjectCode(const QEvent& event);
 
 private:
     DeliveryQueue() = default;

@@ -15,14 +15,11 @@ MStreamBuilder::MStreamBuilder(const std::vector<AnyStream*>& streams, Builder b
     build();
 }
 
-MStreamBuilder::~MStreamBuilder() { *_alive = false; }
-
 void MStreamBuilder::markForRebuild() {
     // Several feeds notifying in one turn give one rebuild, still in this turn.
     if (_rebuildQueued) return;
     _rebuildQueued = true;
-    DeliveryQueue::instance().post([this, alive = _alive] {
-        if (!*alive) return;
+    DeliveryQueue::instance().post(this, [this] {
         _rebuildQueued = false;
         build();
     });

@@ -19,7 +19,6 @@ public:
 
     // Subscribes to every feed once and builds at once with empty values.
     MStreamBuilder(const std::vector<AnyStream*>& streams, Builder builder, QObject* parent);
-    ~MStreamBuilder() override;
 
     const std::vector<std::any>& data() const { return _data; }
 
@@ -30,7 +29,6 @@ private:
     Builder _builder;
     std::vector<std::any> _data;
     std::vector<Subscription> _subscriptions;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     bool _rebuildQueued = false;
 };
 

@@ -51,17 +51,9 @@ public:
 
     // Reads the table again once the reload interval has passed.
     Pending<void> reload() {
-        Promise<void> done;
-        auto alive = this->_alive;
-        afterInterval(Interval::storeReload, QCoreApplication::instance(), [this, alive, done] {
-            if (!*alive) {
-                done.resolve();
-                return;
-            }
-            _loadFromDatabase().subscribe([done] { done.resolve(); },
-                                          [done](std::exception_ptr e) { done.reject(e); });
-        });
-        return done.pending();
+        Promise<void> delay;
+        afterInterval(Interval::storeReload, QCoreApplication::instance(), [delay] { delay.resolve(); });
+        return delay.pending().then(this->lifetime(), [this] { return _loadFromDatabase(); });
     }
 
     // Puts the record into the store and writes its row. The write is
@@ -131,20 +123,20 @@ protected:
         Json row = changed.toDatabaseJson();
         this->noteChanged(id);
         this->observableDict.set(changed);
-        auto alive = this->_alive;
         const QString tableName = table;
         return _writeRow(id, std::move(row))
-            .catchError([this, alive, tableName, id, before, archived](std::exception_ptr error) {
+            .catchError([tableName](std::exception_ptr error) {
                 logger("Error saving " + tableName + " item to database: " + errorText(error));
+                std::rethrow_exception(error);
+            })
+            .catchError(this->lifetime(), [this, id, before, archived](std::exception_ptr error) {
                 // Memory follows the row again, unless the record changed since.
-                if (*alive) {
-                    const R* now = this->find(id);
-                    if (now && now->archived == std::optional<bool>(archived)) {
-                        R reverted = *now;
-                        reverted.archived = before;
-                        this->noteChanged(id);
-                        this->observableDict.set(reverted);
-                    }
+                const R* now = this->find(id);
+                if (now && now->archived == std::optional<bool>(archived)) {
+                    R reverted = *now;
+                    reverted.archived = before;
+                    this->noteChanged(id);
+                    this->observableDict.set(reverted);
                 }
                 std::rethrow_exception(error);
             });
@@ -174,23 +166,20 @@ private:
     }
 
     Pending<void> _loadFromDatabase() {
-        auto alive = this->_alive;
         this->loadStarted();
         return attemptLoad()
-            .catchError([this, alive](std::exception_ptr error) -> Pending<void> {
-                logger("Error loading data from database: " + errorText(error), currentStackTrace());
-                if (!*alive) return Pending<void>::resolved();
-                isLoading = false;
-                return db::DatabaseHelper::close()
-                    .then([this, alive] { return *alive ? attemptLoad() : Pending<void>::resolved(); })
-                    .catchError([this, alive](std::exception_ptr retryError) {
-                        logger("Retry failed: " + errorText(retryError), currentStackTrace());
-                        if (*alive) setLoadError(loadErrorText(table, retryError));
-                    });
-            })
-            .finally([this, alive] {
-                if (*alive) this->loadFinished();
-            });
+            .catchError(this->lifetime(),
+                        [this](std::exception_ptr error) -> Pending<void> {
+                            logger("Error loading data from database: " + errorText(error), currentStackTrace());
+                            isLoading = false;
+                            return db::DatabaseHelper::close()
+                                .then(this->lifetime(), [this] { return attemptLoad(); })
+                                .catchError(this->lifetime(), [this](std::exception_ptr retryError) {
+                                    logger("Retry failed: " + errorText(retryError), currentStackTrace());
+                                    setLoadError(loadErrorText(table, retryError));
+                                });
+                        })
+            .finally(this->lifetime(), [this] { this->loadFinished(); });
     }
 
     // What the worker made of the table: the records in table order, and
@@ -233,7 +222,6 @@ private:
     // values and `modeling` reads only its row); the map of them is put
     // together on the worker, so this thread only takes it over.
     Pending<void> attemptLoad() {
-        auto alive = this->_alive;
         const QString tableName = table;
         auto query = [tableName, modeling = this->modeling] {
             return db::DatabaseHelper::database().then([tableName, modeling](const db::Database& database) {
@@ -260,28 +248,15 @@ private:
                                             fold, finish);
             });
         };
-        auto take = [this, alive, tableName](const ReadResult& read) {
-            if (*alive) replaceWithRead(tableName, std::move(*read));
-        };
-        Promise<void> done;
-        auto fail = [done](std::exception_ptr error) { done.reject(error); };
-        auto finish = [done, take](const ReadResult& read) {
-            try {
-                take(read);
-                done.resolve();
-            } catch (...) {
-                done.reject(std::current_exception());
-            }
-        };
-        query().subscribe(finish, [query, finish, fail](std::exception_ptr error) {
-            if (!isClosedConnection(error)) {
-                fail(error);
-                return;
-            }
-            logger(QStringLiteral("Database is not open, attempting to reconnect..."));
-            db::DatabaseHelper::close().then([query] { return query(); }).subscribe(finish, fail);
-        });
-        return done.pending();
+        return query()
+            .catchError([query](std::exception_ptr error) -> Pending<ReadResult> {
+                if (!isClosedConnection(error)) std::rethrow_exception(error);
+                logger(QStringLiteral("Database is not open, attempting to reconnect..."));
+                return db::DatabaseHelper::close().then([query] { return query(); });
+            })
+            .then(this->lifetime(), [this, tableName](const ReadResult& read) {
+                replaceWithRead(tableName, std::move(*read));
+            });
     }
 
     void replaceWithRead(const QString& tableName, ReadTable read) {

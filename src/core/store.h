@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <functional>
@@ -34,7 +35,7 @@ public:
         : modeling(std::move(modeling)), demoMode(demoMode), _showArchived(showArchived) {
         loaded = deleteMemoryAndLoadFromPersistence();
     }
-    virtual ~Store() { *_alive = false; }
+    virtual ~Store() = default;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -98,10 +99,8 @@ public:
     // Replaces the records with those in `local`; does nothing without it.
     Pending<void> deleteMemoryAndLoadFromPersistence() {
         if (!local) return Pending<void>::resolved();
-        auto alive = _alive;
         loadStarted();
-        return local->getAll().then([this, alive](const QStringList& values) {
-            if (!*alive) return;
+        return local->getAll().then(lifetime(), [this](const QStringList& values) {
             QList<R> records;
             records.reserve(values.size());
             for (const QString& text : values) {
@@ -110,9 +109,7 @@ public:
                 records.push_back(modeling(map));
             }
             replaceAll(std::move(records));
-        }).finally([this, alive] {
-            if (*alive) loadFinished();
-        });
+        }).finally(lifetime(), [this] { loadFinished(); });
     }
 
     // Starts change processing; only the first call does anything.
@@ -165,9 +162,9 @@ protected:
     }
 
     ObservableState<bool>& showArchivedSwitch() const { return _showArchived; }
-    // Cleared when the store is destroyed; completions that arrive later
-    // check it before touching the store.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // What completions that touch the store are tied to: once the store is
+    // destroyed they never run.
+    const QObject* lifetime() const { return &_lifetime; }
 
 private:
     void onChanges(const DictEvents& events) {
@@ -193,19 +190,21 @@ private:
         // are never written; the box keeps a removed record's last text.
         pendingChanges = QSet<QString>(written.begin(), written.end());
         if (entries.empty()) return;
-        auto alive = _alive;
-        local->put(entries).subscribe(
-            [this, alive, written] {
-                if (!*alive) return;
-                for (const auto& id : written) pendingChanges.remove(id);
-            },
-            [](std::exception_ptr error) { reportUnhandled(error, QStringLiteral("saving to local storage")); });
+        local->put(entries)
+            .then(lifetime(),
+                  [this, written] {
+                      for (const auto& id : written) pendingChanges.remove(id);
+                  })
+            .catchError(
+                [](std::exception_ptr error) { reportUnhandled(error, QStringLiteral("saving to local storage")); });
     }
 
     ObservableState<bool>& _showArchived;
     bool _initialized = false;
     int _loadsUnderWay = 0;
     QSet<QString> _changedDuringLoad;
+    // Last, so it goes first.
+    QObject _lifetime;
 };
 
 }  // namespace kalvo

@@ -38,6 +38,10 @@ class TestShellControls : public QObject {
     test::TemporaryHome _home;
 
 private slots:
+    // As start-up does.
+    void initTestCase() { openPanelsSeam().install(std::make_shared<PanelStackPanels>()); }
+    void cleanupTestCase() { openPanelsSeam().install(nullptr); }
+
     void init() {
         routes().panels.set({});
         routes().history.clear();
@@ -110,17 +114,17 @@ private slots:
     }
 
     void dataTableSeesTheOpenPanels() {
-        const DataTableHooks hooks = withPanelStack();
-        QVERIFY(!hooks.anyPanelOpen());
+        OpenPanels& panels = openPanels();
+        QVERIFY(!panels.any());
         test::FakeStore store;
         test::FakeRecord record;
         store.put(record);
         routes().openPanel(Panel::create(QStringLiteral("patients"), record, store));
-        QVERIFY(hooks.anyPanelOpen());
-        QVERIFY(hooks.panelOpenFor(record.id));
-        QVERIFY(!hooks.panelOpenFor(QStringLiteral("another")));
+        QVERIFY(panels.any());
+        QVERIFY(panels.holds(record.id));
+        QVERIFY(!panels.holds(QStringLiteral("another")));
         routes().closePanel(record.id);
-        QVERIFY(!hooks.anyPanelOpen());
+        QVERIFY(!panels.any());
     }
 
     void dataTableHidesItsChipsWhileAPanelIsOpen() {

@@ -1,12 +1,17 @@
 // The store-to-table binding over real stores on a SQLite file: a save, an
 // archive, a reload and a change in a store the labels read each show in
 // the table; a burst of changes gives one refresh; a closed screen is
-// handed nothing.
+// handed nothing; the table follows the installed open panels.
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include "common_widgets/data_table.h"
 #include "common_widgets/data_table_binding.h"
+#include "common_widgets/data_table_list_controller.h"
 #include "common_widgets/data_table_row.h"
+#include "support/fake_open_panels.h"
+#include "support/installed_seam.h"
+#include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/ui_test_main.h"
 #include "utils/clock.h"
@@ -27,6 +32,13 @@ bool settle() {
 }
 
 bool saved(const Pending<void>& write) { return test::waitSettled(write) && test::settledError(write).isEmpty(); }
+
+bool offersArchive(DataTable* table, const QString& id) {
+    std::unique_ptr<QMenu> menu(table->buildRowMenu(id, table));
+    for (const QAction* action : menu->actions())
+        if (action->objectName() == "archive") return true;
+    return false;
+}
 
 // A list screen: a data table bound to the patients store as the patients
 // screen binds it, counting how often the table is handed records.
@@ -65,8 +77,13 @@ class TestDataTableBinding : public QObject {
 private:
     std::unique_ptr<test::TemporaryHome> _home;
     std::unique_ptr<test::StoreSet> _stores;
+    std::shared_ptr<test::FakeOpenPanels> _panels = std::make_shared<test::FakeOpenPanels>();
 
 private slots:
+    // As start-up installs the shell's.
+    void initTestCase() { openPanelsSeam().install(_panels); }
+    void cleanupTestCase() { openPanelsSeam().install(nullptr); }
+
     void init() {
         _home = std::make_unique<test::TemporaryHome>();
         _stores = std::make_unique<test::StoreSet>();
@@ -163,6 +180,43 @@ private slots:
         QVERIFY(test::waitSettled(_stores->patients.load()));
         QVERIFY(settle());
         QCOMPARE(handed, 1);
+    }
+
+    // Opening and closing a panel redraws the table: its chips hide while
+    // one is open, and a record open in one offers no archive.
+    void theTableRedrawsWhenAPanelOpensOrCloses() {
+        int handed = 0;
+        Screen screen(*_stores, handed);
+        QVERIFY(QTest::qWaitForWindowExposed(screen.widget));
+        QWidget* chips = screen.table->listController()->chips();
+        QTRY_VERIFY(chips->isVisibleTo(screen.widget));
+        QVERIFY(offersArchive(screen.table, "ann"));
+
+        _panels->show({"ann"});
+        QVERIFY(settle());
+        QVERIFY(!chips->isVisibleTo(screen.widget));
+        QVERIFY(!offersArchive(screen.table, "ann"));
+        QVERIFY(offersArchive(screen.table, "bob"));
+
+        _panels->show({});
+        QVERIFY(settle());
+        QVERIFY(chips->isVisibleTo(screen.widget));
+        QVERIFY(offersArchive(screen.table, "ann"));
+        // The records did not change: the binding handed nothing more.
+        QCOMPARE(handed, 1);
+    }
+
+    // A table made while nothing is installed says so in the log, once, and
+    // sees no panel open.
+    void anEmptySlotIsLoggedAndSeesNoPanel() {
+        test::InstalledSeam<OpenPanels> empty(openPanelsSeam(), nullptr);
+        test::LogCapture log;
+        int handed = 0;
+        Screen first(*_stores, handed);
+        Screen second(*_stores, handed);
+        QCOMPARE(log.plainMessages().filter("No open panels is installed").size(), 1);
+        QVERIFY(offersArchive(first.table, "ann"));
+        QVERIFY(!openPanels().any());
     }
 };
 

@@ -322,6 +322,19 @@ private slots:
         QVERIFY(!store.isLoading);
     }
 
+    // A store closed while a load and a reload are under way: neither
+    // touches it afterwards; both results are dropped with it.
+    void aClosedStoreIsNotTouchedByItsLoads() {
+        auto store = makeStore();
+        const Pending<void> first = store->firstLoad();
+        const Pending<void> reloading = store->reload();
+        store.reset();
+        QTRY_VERIFY(first.isDropped());
+        QTRY_VERIFY(reloading.isDropped());
+        QVERIFY(!first.isSettled());
+        QVERIFY(!reloading.isSettled());
+    }
+
     void reloadReadsTheTableAfterTheDelay() {
         auto store = makeStore();
         QVERIFY(test::waitSettled(store->firstLoad()));

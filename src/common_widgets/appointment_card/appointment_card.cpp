@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -332,35 +331,41 @@ void AppointmentCard::onDoneToggled(bool done) {
     // The store's record, so that edits saved since the card was drawn stay.
     Appointment changed = appointments().get(id).value_or(_appointment);
     changed.isDone = done;
-    QPointer<AppointmentCard> self = this;
+    auto revert = [this, previous] {
+        const QSignalBlocker block(_checkBox);
+        _checkBox->setChecked(previous);
+        _appointment.isDone = previous;
+    };
     // The dialog hangs on the window: the list may rebuild its cards meanwhile.
-    QPointer<QWidget> window = this->window();
-    // Puts the box back and says why; a failed write also puts the store's
-    // record back, since the row kept the old flag.
-    auto refuse = [self, window, previous, id](std::exception_ptr error, bool written) {
-        if (written) {
+    QWidget* window = this->window();
+    Pending<void> saved;
+    try {
+        saved = appointments().set(changed);
+    } catch (...) {
+        revert();
+        showSaveErrorDialog(window, std::current_exception());
+        return;
+    }
+    _appointment.isDone = done;
+    // A failed write puts the store's record back, since the row kept the
+    // old flag, then the box while the card is there, and says why while
+    // the window is (the store has logged it in any case).
+    saved
+        .catchError([id, previous](std::exception_ptr error) {
             if (const Appointment* stored = appointments().find(id); stored && stored->isDone != previous) {
                 Appointment back = *stored;
                 back.isDone = previous;
                 appointments().observableDict.set(back);
             }
-        }
-        if (self) {
-            const QSignalBlocker block(self->_checkBox);
-            self->_checkBox->setChecked(previous);
-            self->_appointment.isDone = previous;
-        }
-        if (window) showSaveErrorDialog(window, error);
-    };
-    Pending<void> saved;
-    try {
-        saved = appointments().set(changed);
-    } catch (...) {
-        refuse(std::current_exception(), false);
-        return;
-    }
-    _appointment.isDone = done;
-    saved.subscribe([] {}, [refuse](std::exception_ptr error) { refuse(error, true); });
+            std::rethrow_exception(error);
+        })
+        .catchError(this,
+                    [revert](std::exception_ptr error) {
+                        revert();
+                        std::rethrow_exception(error);
+                    })
+        .catchError(window, [window](std::exception_ptr error) { showSaveErrorDialog(window, error); })
+        .catchError([](std::exception_ptr) {});
 }
 
 }  // namespace kalvo

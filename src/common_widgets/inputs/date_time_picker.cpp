@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPointer>
 
 #include "common_widgets/acrylic_button.h"
 #include "common_widgets/inputs/picker_dialogs.h"
@@ -40,23 +39,20 @@ void DateTimePicker::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 Pending<void> DateTimePicker::pick() {
-    QPointer<DateTimePicker> self = this;
     if (_parameters.pickTime) {
         const QTime initial(_value.time().hour(), _value.time().minute());
-        return pickerDialogs().pickTime(this, initial).then([self, initial](const std::optional<QTime>& chosen) {
-            if (!self) return;
+        return pickerDialogs().pickTime(this, initial).then(this, [this, initial](const std::optional<QTime>& chosen) {
             const QTime time = chosen.value_or(initial);
-            self->take(QDateTime(self->_value.date(), QTime(time.hour(), time.minute())));
+            take(QDateTime(_value.date(), QTime(time.hour(), time.minute())));
         });
     }
     // The range is centred on the click, not on the value.
     const QDate today = clock::now().date();
     return pickerDialogs()
         .pickDate(this, _value.date(), today.addDays(-kRangeDays), today.addDays(kRangeDays))
-        .then([self](const std::optional<QDate>& chosen) {
-            if (!self) return;
+        .then(this, [this](const std::optional<QDate>& chosen) {
             // A picked day is that local day at midnight.
-            self->take(chosen ? QDateTime(*chosen, QTime(0, 0)) : self->_value);
+            take(chosen ? QDateTime(*chosen, QTime(0, 0)) : _value);
         });
 }
 

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -33,8 +34,6 @@ class ObservablePersistingObject : public ObservableBase<Self*> {
 public:
     using Base = ObservableBase<Self*>;
     using Json = nlohmann::ordered_json;
-
-    ~ObservablePersistingObject() override { *_alive = false; }
 
     const QString& boxName() const { return _boxName; }
     // The box, once opening has finished.
@@ -79,6 +78,10 @@ public:
     }
 
 protected:
+    // What completions that touch the object are tied to: once it is
+    // destroyed they never run.
+    const QObject* lifetime() const { return &_lifetime; }
+
     // Starts opening the box and the initial load without waiting for
     // either; both run once the constructing code has returned, so the
     // derived class's defaults are in place by then.
@@ -92,27 +95,18 @@ private:
 
     void startLoading() {
         _box = openBoxInFilesDir(_boxName);
-        Promise<void> ready;
-        _ready = ready.pending();
-        _box.subscribe(
-            [this, alive = _alive, ready](const std::shared_ptr<Box>& box) {
-                if (!*alive) return;
-                rememberDefaults();
-                try {
-                    load(*box);
-                    ready.resolve();
-                } catch (...) {
-                    ready.reject(loadFailure(std::current_exception()));
-                }
-            },
-            [this, alive = _alive, ready](std::exception_ptr error) {
-                if (!*alive) {
-                    ready.reject(error);
-                    return;
-                }
-                rememberDefaults();
-                ready.reject(loadFailure(error));
-            });
+        // Once the object is gone nothing is loaded into it; a failure to
+        // open still fails `ready`.
+        _ready = _box
+                     .then(lifetime(),
+                           [this](const std::shared_ptr<Box>& box) {
+                               rememberDefaults();
+                               load(*box);
+                           })
+                     .catchError(lifetime(), [this](std::exception_ptr error) {
+                         rememberDefaults();
+                         std::rethrow_exception(loadFailure(error));
+                     });
     }
 
     // The fields as the constructor left them, before anything is loaded.
@@ -157,11 +151,12 @@ private:
     }
 
     QString _boxName;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     Pending<std::shared_ptr<Box>> _box;
     Pending<void> _ready;
     Pending<void> _lastWrite;
     Json _defaults;
+    // Last, so it goes first.
+    QObject _lifetime;
 };
 
 }  // namespace kalvo

@@ -85,17 +85,11 @@ Login::Login(LoginController& controller, QWidget* parent) : QWidget(parent), _c
     layout->addStretch(2);
 
     // Every state the screen shows; the notifications of one turn give one refresh.
-    _builder = new MStreamBuilder(
+    new MStreamBuilder(
         {&_ctrl.tabIndex.stream(), &_ctrl.errorText.stream(), &_ctrl.progressText.stream(),
          &_ctrl.hidePassword.stream(), &_ctrl.username.stream(), &_ctrl.password.stream(), &localSettings().stream(),
          &kalvo::locale().changes()},
         [this](const auto&) { refresh(); }, this);
-}
-
-Login::~Login() {
-    // Events sent while the widgets below are taken down may run queued
-    // deliveries; none of them refreshes this screen any more.
-    delete _builder;
 }
 
 void Login::buildHeader(QVBoxLayout* layout) {

@@ -20,7 +20,6 @@ namespace kalvo {
 
 class InfoBar;
 class LoginController;
-class MStreamBuilder;
 class PartSwitcher;
 
 class Login : public QWidget {
@@ -29,7 +28,6 @@ public:
     explicit Login(LoginController& controller, QWidget* parent = nullptr);
     // Over the process-wide login controller.
     explicit Login(QWidget* parent = nullptr);
-    ~Login() override;
 
 private:
     // The body of one tab: its fields, then its button or, while an
@@ -72,7 +70,6 @@ private:
     // The box that had focus when an operation began; it gets it back after.
     QWidget* _refocus = nullptr;
     bool _wasBusy = false;
-    MStreamBuilder* _builder = nullptr;
 };
 
 }  // namespace kalvo

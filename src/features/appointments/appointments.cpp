@@ -173,9 +173,8 @@ int Appointments::_conflictWindowMinutes() const {
 Pending<void> Appointments::_syncFromLanHost() {
     LanClientHooks& lan = lanClientHooks();
     if (!lan.isConnected()) return Pending<void>::resolved();
-    auto alive = _alive;
     return lan.syncAppointmentsFromServer()
-        .then([this, alive] { return *alive ? reload() : Pending<void>::resolved(); })
+        .then(lifetime(), [this] { return reload(); })
         .catchError([](std::exception_ptr) {});
 }
 

@@ -94,9 +94,8 @@ QStringList Patients::allTags() const {
 Pending<void> Patients::_syncFromLanHost() {
     LanClientHooks& lan = lanClientHooks();
     if (!lan.isConnected()) return Pending<void>::resolved();
-    auto alive = _alive;
     return lan.syncPatientsFromServer()
-        .then([this, alive] { return *alive ? reload() : Pending<void>::resolved(); })
+        .then(lifetime(), [this] { return reload(); })
         .catchError([](std::exception_ptr error) { logger("LAN patient sync store error: " + errorText(error)); });
 }
 

@@ -36,9 +36,7 @@ void GlobalSettings::init() {
     if (isInitialized()) return;
     Store<Setting>::init();
     local = std::make_shared<SaveLocal>();
-    auto alive = _alive;
-    loaded = deleteMemoryAndLoadFromPersistence().then([this, alive] {
-        if (!*alive) return;
+    loaded = deleteMemoryAndLoadFromPersistence().then(lifetime(), [this] {
         // Settings stored earlier keep their values.
         for (const auto& [key, value] : defaults()) {
             if (!has(key)) set(Setting(key, value));

@@ -92,10 +92,9 @@ Pending<std::optional<Row>> LocalAuthService::findActiveUser(const QString& user
 }
 
 Pending<bool> LocalAuthService::authenticate(const QString& username, const QString& password) {
-    auto alive = _alive;
     return findActiveUser(username, password)
-        .then([this, alive](const std::optional<Row>& row) {
-            if (!row || !*alive) return false;
+        .then(lifetime(), [this](const std::optional<Row>& row) {
+            if (!row) return false;
             Session session;
             session.userId = user_rows::textOrEmpty(*row, "id");
             session.username = user_rows::textOrEmpty(*row, "username");
@@ -247,7 +246,6 @@ Pending<bool> LocalAuthService::updateUserPermissions(const QString& userId, con
 
 Pending<bool> LocalAuthService::updateUsername(const QString& newUsername) {
     const QString userId = _currentUserId;
-    auto alive = _alive;
     return DatabaseHelper::database()
         .then([=, this](const Database& db) {
             return db
@@ -257,8 +255,7 @@ Pending<bool> LocalAuthService::updateUsername(const QString& newUsername) {
                     if (!taken.empty()) return Pending<bool>::resolved(false);
                     Row changes{{"username", s(newUsername)}, {"updated_at", clock::nowMs()}};
                     return db.update(QStringLiteral("users"), changes, QStringLiteral("id = ?"), {s(userId)})
-                        .then([this, alive, newUsername](const std::int64_t&) {
-                            if (!*alive) return false;
+                        .then(lifetime(), [this, newUsername](const std::int64_t&) {
                             Session session{_currentUserId, newUsername,      _currentUserEmail, _currentUserRole,
                                             _currentDoctorId, _permissions, _isLoggedIn};
                             applySession(std::move(session));

@@ -105,10 +105,6 @@ private:
     QString _currentDoctorId;
     PermissionMap _permissions;
     bool _isLoggedIn = false;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-
-public:
-    ~LocalAuthService() override { *_alive = false; }
 };
 
 // The process-wide accounts service, created on first use; start-up

@@ -41,34 +41,33 @@ OfflineLoginService::Json OfflineLoginService::toJson() const {
 }
 
 Pending<void> OfflineLoginService::initialize() {
-    auto alive = _alive;
     return db::DatabaseHelper::databaseExists()
-        .then([this](const bool&) { return box(); })
-        .then([this, alive](const std::shared_ptr<Box>& box) {
-            if (!*alive) return Pending<void>::resolved();
-            if (const auto stored = box->get(kBoxName)) {
-                const Json map = Json::parse(stored->toStdString(), nullptr, false);
-                if (map.is_object()) fromJson(map);
-            }
-            return _auth.ready();
-        })
-        .then([this, alive]() -> Pending<void> {
-            if (!*alive || !isLoggedIn || username.isEmpty()) return Pending<void>::resolved();
-            // Answers a row only while the stored session is an administrator's.
-            return _auth.getUserByUsername(username).then(
-                [this, alive](const std::optional<db::Row>& row) -> Pending<void> {
-                    if (!*alive) return Pending<void>::resolved();
-                    if (!row) {
-                        isLoggedIn = false;
-                        notifyAndPersist();
-                        return Pending<void>::resolved();
-                    }
-                    _auth.restoreSession(*row);
-                    notifyAndPersist();
-                    _loggedIn.set(true);
-                    return initializeStores();
-                });
-        })
+        .then(lifetime(), [this](const bool&) { return box(); })
+        .then(lifetime(),
+              [this](const std::shared_ptr<Box>& box) {
+                  if (const auto stored = box->get(kBoxName)) {
+                      const Json map = Json::parse(stored->toStdString(), nullptr, false);
+                      if (map.is_object()) fromJson(map);
+                  }
+                  return _auth.ready();
+              })
+        .then(lifetime(),
+              [this]() -> Pending<void> {
+                  if (!isLoggedIn || username.isEmpty()) return Pending<void>::resolved();
+                  // Answers a row only while the stored session is an administrator's.
+                  return _auth.getUserByUsername(username).then(
+                      lifetime(), [this](const std::optional<db::Row>& row) -> Pending<void> {
+                          if (!row) {
+                              isLoggedIn = false;
+                              notifyAndPersist();
+                              return Pending<void>::resolved();
+                          }
+                          _auth.restoreSession(*row);
+                          notifyAndPersist();
+                          _loggedIn.set(true);
+                          return initializeStores();
+                      });
+              })
         .catchError([](std::exception_ptr error) {
             logger("Error initializing login service: " + errorText(error), currentStackTrace());
         });
@@ -77,43 +76,42 @@ Pending<void> OfflineLoginService::initialize() {
 Pending<void> OfflineLoginService::activate(const QString& name, const QString& password) {
     _form.progressText.set(QStringLiteral("Authenticating"));
     _form.errorText.set(QString());
-    auto alive = _alive;
     return authenticate(name, password)
-        .then([this, alive](const bool& accepted) -> Pending<void> {
-            if (!*alive) return Pending<void>::resolved();
-            if (!accepted) {
-                const QString message = QStringLiteral("Invalid username or password");
-                _form.errorText.set(message);
-                _form.finishedLoginProcess(message);
-                return Pending<void>::resolved();
-            }
-            return initializeStores().then([this, alive] {
-                if (!*alive) return;
-                _loggedIn.set(true);
-                sessionHooks().updateDoctorFilter();
-                _form.finishedLoginProcess();
-            });
+        .then(lifetime(),
+              [this](const bool& accepted) -> Pending<void> {
+                  if (!accepted) {
+                      const QString message = QStringLiteral("Invalid username or password");
+                      _form.errorText.set(message);
+                      _form.finishedLoginProcess(message);
+                      return Pending<void>::resolved();
+                  }
+                  return initializeStores().then(lifetime(), [this] {
+                      _loggedIn.set(true);
+                      sessionHooks().updateDoctorFilter();
+                      _form.finishedLoginProcess();
+                  });
+              })
+        .catchError([](std::exception_ptr error) {
+            logger("Error during activation: " + errorText(error), currentStackTrace());
+            std::rethrow_exception(error);
         })
-        .catchError([this, alive](std::exception_ptr error) {
-            const QString text = errorText(error);
-            logger("Error during activation: " + text, currentStackTrace());
-            if (!*alive) return;
-            const QString message = "Error during login: " + text;
+        .catchError(lifetime(), [this](std::exception_ptr error) {
+            const QString message = "Error during login: " + errorText(error);
             _form.errorText.set(message);
             _form.finishedLoginProcess(message);
         });
 }
 
 Pending<bool> OfflineLoginService::authenticate(const QString& name, const QString& password) {
-    auto alive = _alive;
     return _auth.authenticate(name, password)
-        .then([this, alive, name](const bool& accepted) {
-            if (!accepted || !*alive) return false;
-            username = name;
-            isLoggedIn = true;
-            notifyAndPersist();
-            return true;
-        })
+        .then(lifetime(),
+              [this, name](const bool& accepted) {
+                  if (!accepted) return false;
+                  username = name;
+                  isLoggedIn = true;
+                  notifyAndPersist();
+                  return true;
+              })
         .catchError([](std::exception_ptr error) {
             logger("Error during authentication: " + errorText(error), currentStackTrace());
             return false;

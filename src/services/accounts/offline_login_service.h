@@ -23,7 +23,6 @@ public:
     static inline const QString kBoxName = QStringLiteral("offline-login");
 
     OfflineLoginService(LocalAuthService& auth, LoginController& form, ObservableState<bool>& loggedIn);
-    ~OfflineLoginService() override { *_alive = false; }
 
     // The user name of the last log-in through activate; "" when none.
     QString username;
@@ -67,7 +66,6 @@ private:
     LocalAuthService& _auth;
     LoginController& _form;
     ObservableState<bool>& _loggedIn;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 template <class DoctorStore>

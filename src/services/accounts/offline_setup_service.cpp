@@ -26,23 +26,20 @@ OfflineSetupService::Json OfflineSetupService::toJson() const {
 
 Pending<void> OfflineSetupService::initialize() {
     logger(QStringLiteral("=== OFFLINE SETUP INITIALIZE START ==="));
-    auto alive = _alive;
     return db::DatabaseHelper::databaseExists()
-        .then([this, alive](const bool& exists) -> Pending<void> {
-            logger(QStringLiteral("Database exists: ") + (exists ? "true" : "false"));
-            if (!*alive) return Pending<void>::resolved();
-            if (exists) return checkUsersExistOrFail().then([this, alive] {
-                if (*alive) isInitialized = true;
-            });
-            logger(QStringLiteral("Setting up offline environment for first time"));
-            return createInitialSetup().then([this] { return checkUsersExistOrFail(); }).then([this, alive] {
-                if (!*alive) return;
-                isInitialized = true;
-                logger(QStringLiteral("Offline setup completed successfully"));
-            });
-        })
-        .then([this, alive] {
-            if (!*alive) return;
+        .then(lifetime(),
+              [this](const bool& exists) -> Pending<void> {
+                  logger(QStringLiteral("Database exists: ") + (exists ? "true" : "false"));
+                  if (exists) return checkUsersExistOrFail().then(lifetime(), [this] { isInitialized = true; });
+                  logger(QStringLiteral("Setting up offline environment for first time"));
+                  return createInitialSetup()
+                      .then(lifetime(), [this] { return checkUsersExistOrFail(); })
+                      .then(lifetime(), [this] {
+                          isInitialized = true;
+                          logger(QStringLiteral("Offline setup completed successfully"));
+                      });
+              })
+        .then(lifetime(), [this] {
             notifyAndPersist();
             logger(QStringLiteral("=== OFFLINE SETUP INITIALIZE COMPLETE ==="));
         })
@@ -57,10 +54,7 @@ Pending<void> OfflineSetupService::initialize() {
 }
 
 Pending<void> OfflineSetupService::checkUsersExistOrFail() {
-    auto alive = _alive;
-    return _auth.hasAnyUserOrFail().then([this, alive](const bool& any) {
-        if (*alive) hasUsers.set(any);
-    });
+    return _auth.hasAnyUserOrFail().then(lifetime(), [this](const bool& any) { hasUsers.set(any); });
 }
 
 std::exception_ptr OfflineSetupService::asDatabaseFileError(const std::exception_ptr& error) {
@@ -76,12 +70,9 @@ std::exception_ptr OfflineSetupService::asDatabaseFileError(const std::exception
 }
 
 Pending<void> OfflineSetupService::checkUsersExist() {
-    auto alive = _alive;
     return _auth.hasAnyUser()
         .catchError([](std::exception_ptr) { return false; })
-        .then([this, alive](const bool& any) {
-            if (*alive) hasUsers.set(any);
-        });
+        .then(lifetime(), [this](const bool& any) { hasUsers.set(any); });
 }
 
 Pending<void> OfflineSetupService::createInitialSetup() { return db::DatabaseHelper::database().discardValue(); }
@@ -101,12 +92,10 @@ Pending<QString> OfflineSetupService::registerAdministrator(const QString& usern
     const QString name = username.trimmed();
     const QString pass = password.trimmed();
     const QString mail = email.trimmed();
-    auto alive = _alive;
     // The screen may have stayed up while another computer or a second
     // window created an account: never add an administrator beside it.
     return _auth.hasAnyUserOrFail()
-        .then([=, this](const bool& any) -> Pending<QString> {
-            if (!*alive) return Pending<QString>::resolved(QString());
+        .then(lifetime(), [=, this](const bool& any) -> Pending<QString> {
             if (any) {
                 hasUsers.set(true);
                 return Pending<QString>::resolved(
@@ -116,12 +105,11 @@ Pending<QString> OfflineSetupService::registerAdministrator(const QString& usern
             // A database that refuses the write fails with its own reason
             // below; only a refused name or role answers false here.
             return _auth.createUserOrFail(name, pass, QStringLiteral("admin"), optionalEmail, std::nullopt)
-                .then([=, this](const bool& created) -> Pending<QString> {
+                .then(lifetime(), [=, this](const bool& created) -> Pending<QString> {
                     if (!created)
                         return Pending<QString>::resolved(
                             QStringLiteral("Failed to create user. Username might be taken."));
-                    return _auth.authenticate(name, pass).then([this, alive](const bool&) {
-                        if (!*alive) return QString();
+                    return _auth.authenticate(name, pass).then(lifetime(), [this](const bool&) {
                         hasUsers.set(true);
                         _loggedIn.set(true);
                         return QString();

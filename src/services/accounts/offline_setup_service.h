@@ -17,7 +17,6 @@ public:
     static inline const QString kBoxName = QStringLiteral("offline_setup");
 
     OfflineSetupService(LocalAuthService& auth, ObservableState<bool>& loggedIn);
-    ~OfflineSetupService() override { *_alive = false; }
 
     // The set-up check has completed once on this computer.
     bool isInitialized = false;
@@ -52,7 +51,6 @@ private:
 
     LocalAuthService& _auth;
     ObservableState<bool>& _loggedIn;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 OfflineSetupService& offlineSetup();

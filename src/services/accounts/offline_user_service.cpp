@@ -90,26 +90,24 @@ Pending<void> OfflineUserService::loadUsers() {
     }
     loading.set(true);
     errorMessage.set(QString());
-    auto alive = _alive;
     return DatabaseHelper::database()
         .then([](const Database& db) {
             return db.query(QStringLiteral("SELECT id, username, email, role, doctor_id, active, created_at, "
                                            "updated_at, permissions FROM users WHERE active = 1 "
                                            "ORDER BY created_at DESC"));
         })
-        .then([this, alive](const Rows& rows) {
-            if (!*alive) return;
-            users.set(rows);
-            loaded.set(true);
+        .then(lifetime(),
+              [this](const Rows& rows) {
+                  users.set(rows);
+                  loaded.set(true);
+              })
+        .catchError([](std::exception_ptr error) {
+            logger("Error loading users: " + errorText(error), currentStackTrace());
+            std::rethrow_exception(error);
         })
-        .catchError([this, alive](std::exception_ptr error) {
-            const QString message = "Error loading users: " + errorText(error);
-            logger(message, currentStackTrace());
-            if (*alive) errorMessage.set(message);
-        })
-        .finally([this, alive] {
-            if (*alive) loading.set(false);
-        });
+        .catchError(lifetime(),
+                    [this](std::exception_ptr error) { errorMessage.set("Error loading users: " + errorText(error)); })
+        .finally(lifetime(), [this] { loading.set(false); });
 }
 
 Pending<bool> OfflineUserService::createUser(const QString& username, const QString& password, const QString& role,
@@ -121,22 +119,20 @@ Pending<bool> OfflineUserService::createUser(const QString& username, const QStr
     }
     creating.set({uuid()});
     errorMessage.set(QString());
-    auto alive = _alive;
     return _auth.createUserOrFail(username, password, role, email, doctorId)
-        .then([this, alive](const bool& created) -> Pending<bool> {
-            if (!*alive) return Pending<bool>::resolved(false);
+        .then(lifetime(), [this](const bool& created) -> Pending<bool> {
             if (!created)
                 return Pending<bool>::resolved(
                     fail(creating, QStringLiteral("Failed to create user - username may already exist")));
-            return loadUsers().then([this, alive] {
-                if (*alive) creating.set({});
+            return loadUsers().then(lifetime(), [this] {
+                creating.set({});
                 return true;
             });
         })
-        .catchError([this, alive](std::exception_ptr error) {
+        .catchError(lifetime(), [this](std::exception_ptr error) {
             const QString message = "Error creating user: " + errorText(error);
             logger(message, currentStackTrace());
-            return *alive ? fail(creating, message) : false;
+            return fail(creating, message);
         });
 }
 
@@ -150,7 +146,6 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
     }
     updating.set({userId});
     errorMessage.set(QString());
-    auto alive = _alive;
     const std::string id = s(userId);
 
     struct Work {
@@ -165,12 +160,11 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
     struct Refused {};
 
     return DatabaseHelper::database()
-        .then([=, this](const Database& db) {
+        .then([=](const Database& db) {
             work->db = db;
             return db.query(QStringLiteral("SELECT id, role FROM users WHERE id = ? AND active = 1"), {id});
         })
-        .then([=, this](const Rows& rows) -> Pending<Rows> {
-            if (!*alive) throw Refused{};
+        .then(lifetime(), [=, this](const Rows& rows) -> Pending<Rows> {
             if (rows.empty()) {
                 fail(updating, QStringLiteral("User not found"));
                 throw Refused{};
@@ -182,8 +176,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
             return work->db.query(QStringLiteral("SELECT id FROM users WHERE username = ? AND active = 1 AND id != ?"),
                                   {s(username), id});
         })
-        .then([=, this](const Rows& taken) -> Pending<Rows> {
-            if (!*alive) throw Refused{};
+        .then(lifetime(), [=, this](const Rows& taken) -> Pending<Rows> {
             if (!taken.empty()) {
                 fail(updating, QStringLiteral("Username already exists"));
                 throw Refused{};
@@ -205,8 +198,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
                 QStringLiteral("SELECT COUNT(*) AS count FROM users WHERE role = ? AND active = 1 AND id != ?"),
                 {"admin", id});
         })
-        .then([=, this](const Rows& otherAdmins) -> Pending<bool> {
-            if (!*alive) throw Refused{};
+        .then(lifetime(), [=, this](const Rows& otherAdmins) -> Pending<bool> {
             if (work->demotes && countOf(otherAdmins) == 0) {
                 fail(updating, QStringLiteral("Cannot change the role of the last admin user"));
                 throw Refused{};
@@ -214,8 +206,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
             if (!password || password->isEmpty()) return Pending<bool>::resolved(true);
             return _auth.resetUserPasswordOrFail(userId, *password);
         })
-        .then([=, this](const bool& passwordStored) -> Pending<Outcome> {
-            if (!*alive) throw Refused{};
+        .then(lifetime(), [=, this](const bool& passwordStored) -> Pending<Outcome> {
             if (!passwordStored) {
                 fail(updating, QStringLiteral("Failed to update password"));
                 throw Refused{};
@@ -229,8 +220,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
                                                                                      : Outcome::unchanged;
             });
         })
-        .then([=, this](const Outcome& outcome) -> Pending<bool> {
-            if (!*alive) throw Refused{};
+        .then(lifetime(), [=, this](const Outcome& outcome) -> Pending<bool> {
             if (outcome == Outcome::lastAdmin) {
                 fail(updating, QStringLiteral("Cannot change the role of the last admin user"));
                 throw Refused{};
@@ -239,12 +229,12 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
                 fail(updating, QStringLiteral("User not found or no changes made"));
                 throw Refused{};
             }
-            return loadUsers().then([this, alive] {
-                if (*alive) updating.set({});
+            return loadUsers().then(lifetime(), [this] {
+                updating.set({});
                 return true;
             });
         })
-        .catchError([this, alive](std::exception_ptr error) {
+        .catchError(lifetime(), [this](std::exception_ptr error) {
             try {
                 std::rethrow_exception(error);
             } catch (const Refused&) {
@@ -253,7 +243,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
             }
             const QString message = "Error updating user: " + errorText(error);
             logger(message, currentStackTrace());
-            return *alive ? fail(updating, message) : false;
+            return fail(updating, message);
         });
 }
 
@@ -264,11 +254,10 @@ Pending<bool> OfflineUserService::deleteUser(const QString& userId) {
     }
     deleting.set({userId});
     errorMessage.set(QString());
-    auto alive = _alive;
     const std::string id = s(userId);
     const qint64 now = clock::nowMs();
     return DatabaseHelper::database()
-        .then([=, this](const Database& db) {
+        .then([=](const Database& db) {
             // Whole on the worker: a second deletion queued meanwhile sees
             // this one's write before it counts the administrators.
             return db.transaction([id, now](DbTransaction& t) {
@@ -283,8 +272,7 @@ Pending<bool> OfflineUserService::deleteUser(const QString& userId) {
                                                                                      : Outcome::unchanged;
             });
         })
-        .then([this, alive](const Outcome& outcome) -> Pending<bool> {
-            if (!*alive) return Pending<bool>::resolved(false);
+        .then(lifetime(), [this](const Outcome& outcome) -> Pending<bool> {
             switch (outcome) {
             case Outcome::notFound: return Pending<bool>::resolved(fail(deleting, QStringLiteral("User not found")));
             case Outcome::lastAdmin:
@@ -293,15 +281,15 @@ Pending<bool> OfflineUserService::deleteUser(const QString& userId) {
                 return Pending<bool>::resolved(fail(deleting, QStringLiteral("User not found or already deleted")));
             case Outcome::done: break;
             }
-            return loadUsers().then([this, alive] {
-                if (*alive) deleting.set({});
+            return loadUsers().then(lifetime(), [this] {
+                deleting.set({});
                 return true;
             });
         })
-        .catchError([this, alive](std::exception_ptr error) {
+        .catchError(lifetime(), [this](std::exception_ptr error) {
             const QString message = "Error deleting user: " + errorText(error);
             logger(message, currentStackTrace());
-            return *alive ? fail(deleting, message) : false;
+            return fail(deleting, message);
         });
 }
 
@@ -312,18 +300,16 @@ Pending<bool> OfflineUserService::resetPassword(const QString& userId, const QSt
     }
     resetting.set({userId});
     errorMessage.set(QString());
-    auto alive = _alive;
     return _auth.resetUserPasswordOrFail(userId, newPassword)
-        .then([this, alive](const bool& reset) {
-            if (!*alive) return false;
+        .then(lifetime(), [this](const bool& reset) {
             if (!reset) return fail(resetting, QStringLiteral("Failed to reset password"));
             resetting.set({});
             return true;
         })
-        .catchError([this, alive](std::exception_ptr error) {
+        .catchError(lifetime(), [this](std::exception_ptr error) {
             const QString message = "Error resetting password: " + errorText(error);
             logger(message, currentStackTrace());
-            return *alive ? fail(resetting, message) : false;
+            return fail(resetting, message);
         });
 }
 

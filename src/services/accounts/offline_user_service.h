@@ -24,7 +24,6 @@ public:
     static inline const QString kBoxName = QStringLiteral("offline-users");
 
     explicit OfflineUserService(LocalAuthService& auth);
-    ~OfflineUserService() override { *_alive = false; }
 
     // The active accounts as last loaded, newest first, without digests.
     ObservableState<std::vector<db::Row>> users{{}};
@@ -59,7 +58,6 @@ private:
     bool fail(ObservableState<QSet<QString>>& busy, const QString& message);
 
     LocalAuthService& _auth;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 OfflineUserService& offlineUsers();

@@ -55,6 +55,7 @@ private slots:
     void storedTextThatIsNoObjectFailsReady_data();
     void storedTextThatIsNoObjectFailsReady();
     void unopenableBoxFailsReadyAndDropsWrites();
+    void anObjectGoneBeforeItsBoxOpensIsNotLoaded();
     void filesDirFollowsDocumentsFolder();
     void saveLocalStoresInItsTwoBoxes();
     void saveLocalClearEmptiesBothFiles();
@@ -195,6 +196,17 @@ void TestPersistingObject::unopenableBoxFailsReadyAndDropsWrites() {
     counter.notifyAndPersist();
     QVERIFY(test::waitSettled(counter.writesDone()));
     QVERIFY(log.containsPlain("Unhandled error in writing box \"counter_unopenable\": Could not create the folder"));
+}
+
+// Its initial load never runs into it; `ready` is dropped with it.
+void TestPersistingObject::anObjectGoneBeforeItsBoxOpensIsNotLoaded() {
+    _boxes << "counter_gone";
+    storeRaw("counter_gone", R"({"count":5,"label":"stored"})");
+    auto counter = std::make_unique<Counter>("counter_gone");
+    const Pending<void> ready = counter->ready();
+    counter.reset();
+    QTRY_VERIFY(ready.isDropped());
+    QVERIFY(!ready.isSettled());
 }
 
 void TestPersistingObject::filesDirFollowsDocumentsFolder() {
