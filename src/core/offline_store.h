@@ -18,7 +18,6 @@
 #include "core/database/database_helper.h"
 #include "core/parallel_chunks.h"
 #include "core/store.h"
-#include "services/photo_files.h"
 #include "utils/timers.h"
 #include "utils/logger.h"
 #include "utils/stack_trace.h"
@@ -107,9 +106,6 @@ public:
                 std::rethrow_exception(error);
             });
     }
-
-    // Deletes one photo of the record and its thumbnail; never fails.
-    Pending<bool> deleteImg(const QString& rowId, const QString& name) { return deleteImage(rowId, name); }
 
 protected:
     // Archiving is no edit: the row is written without the content rules of

@@ -9,6 +9,7 @@
 #include "core/settings/show_archived.h"
 #include "features/settings/global_settings.h"
 #include "services/app_state/launch.h"
+#include "services/photo_files.h"
 #include "utils/clock.h"
 
 namespace kalvo {
@@ -162,6 +163,8 @@ void Appointments::updateDoctorFilter() {
     const bool narrow = localSettings().doctorsSeeOnlyOwn && user.isDoctor() && !doctorId.isEmpty();
     doctorFilter.set(narrow ? doctorId : QString());
 }
+
+Pending<bool> Appointments::deleteImg(const QString& rowId, const QString& name) { return deleteImage(rowId, name); }
 
 int Appointments::_conflictWindowMinutes() const {
     bool ok = false;

@@ -52,6 +52,9 @@ public:
     // else ""; notifies also when unchanged.
     void updateDoctorFilter();
 
+    // Deletes one photo of the appointment and its thumbnail; never fails.
+    Pending<bool> deleteImg(const QString& rowId, const QString& name);
+
     // First call only: change processing, the cache and index observers,
     // the doctor filter's listeners, the LAN pull and the reload after each
     // synchronisation.
