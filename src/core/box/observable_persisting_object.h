@@ -10,30 +10,35 @@
 // A load that fails names the box's file (BoxLoadError; a box held by
 // another process stays a BoxLockedError), and startAfresh() can then put
 // that file aside and start again from the defaults.
+//
+// The box work and the JSON text live in PersistingObject, which is no
+// template: this header names the JSON type only, so the many files that
+// read settings and accounts do not compile the JSON library or the box.
 #pragma once
 
-#include <QDateTime>
-#include <QFile>
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
 
-#include "core/box/box.h"
-#include "core/box/box_load_error.h"
-#include "core/box/box_store.h"
-#include "core/box/files_dir.h"
-#include "core/errors.h"
 #include "core/observable.h"
 #include "core/pending.h"
 
 namespace kalvo {
 
-template <class Self>
-class ObservablePersistingObject : public ObservableBase<Self*> {
+class Box;
+
+// One object kept as one JSON text in its own box: opening the box, the
+// initial load, each write and starting afresh after a failed load.
+class PersistingObject {
 public:
-    using Base = ObservableBase<Self*>;
     using Json = nlohmann::ordered_json;
+
+    virtual ~PersistingObject();
+    PersistingObject(const PersistingObject&) = delete;
+    PersistingObject& operator=(const PersistingObject&) = delete;
 
     const QString& boxName() const { return _boxName; }
     // The box, once opening has finished.
@@ -49,33 +54,11 @@ public:
     // The JSON object of every persisted field.
     virtual Json toJson() const = 0;
 
-    void notifyObservers(Self* const& notification) override {
-        Base::notifyObservers(notification);
-        persist();
-    }
-    void notifyAndPersist() { notifyObservers(self()); }
-
     // After a failed load: closes the box, keeps its file beside it under
     // another name, puts the fields back to their defaults and opens a new,
     // empty box. Gives the kept file's path ("" when there was no file) once
     // the new box is ready; fails when the file cannot be moved.
-    Pending<QString> startAfresh() {
-        BoxStore::instance().close(_boxName);
-        const QString path = boxFilePath(_boxName);
-        QString kept;
-        if (QFile::exists(path)) {
-            const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            kept = path + ".bad-" + stamp;
-            for (int n = 2; QFile::exists(kept); ++n) kept = path + ".bad-" + stamp + "-" + QString::number(n);
-            if (!QFile::rename(path, kept))
-                return Pending<QString>::failedWith(KalvoError("Could not rename " + path + " to " + kept + "."));
-        }
-        // A leftover compaction would otherwise be taken for the box.
-        QFile::remove(path.chopped(Box::kFileExtension.size()) + Box::kCompactionExtension);
-        if (_defaults.is_object()) fromJson(_defaults);
-        startLoading();
-        return _ready.then([kept] { return kept; });
-    }
+    Pending<QString> startAfresh();
 
 protected:
     // What completions that touch the object are tied to: once it is
@@ -85,78 +68,47 @@ protected:
     // Starts opening the box and the initial load without waiting for
     // either; both run once the constructing code has returned, so the
     // derived class's defaults are in place by then.
-    explicit ObservablePersistingObject(QString boxName)
-        : _boxName(std::move(boxName)), _lastWrite(Pending<void>::resolved()) {
-        startLoading();
-    }
+    explicit PersistingObject(QString boxName);
+
+    // Writes the object as it is now, once the box is open.
+    void persist();
+    // Tells the observers after the initial load applied a stored object.
+    virtual void notifyLoaded() = 0;
 
 private:
-    Self* self() { return static_cast<Self*>(this); }
-
-    void startLoading() {
-        _box = openBoxInFilesDir(_boxName);
-        // Once the object is gone nothing is loaded into it; a failure to
-        // open still fails `ready`.
-        _ready = _box
-                     .then(lifetime(),
-                           [this](const std::shared_ptr<Box>& box) {
-                               rememberDefaults();
-                               load(*box);
-                           })
-                     .catchError(lifetime(), [this](std::exception_ptr error) {
-                         rememberDefaults();
-                         std::rethrow_exception(loadFailure(error));
-                     });
-    }
-
+    void startLoading();
     // The fields as the constructor left them, before anything is loaded.
-    void rememberDefaults() {
-        if (_defaults.is_null()) _defaults = toJson();
-    }
-
-    std::exception_ptr loadFailure(const std::exception_ptr& error) const {
-        try {
-            std::rethrow_exception(error);
-        } catch (const BoxLockedError&) {
-            return error;
-        } catch (const BoxLoadError&) {
-            return error;
-        } catch (...) {
-        }
-        return std::make_exception_ptr(BoxLoadError(_boxName, boxFilePath(_boxName), errorText(error)));
-    }
-
-    void load(Box& box) {
-        const auto stored = box.get(_boxName);
-        if (!stored) return;
-        Json map;
-        try {
-            map = Json::parse(stored->toStdString());
-        } catch (const nlohmann::json::exception&) {
-            map = Json();
-        }
-        if (!map.is_object())
-            throw KalvoError("The stored value of " + _boxName + " is not a JSON object.");
-        fromJson(map);
-        Base::notifyObservers(self());
-    }
-
-    void persist() {
-        // The text of the object as it is now, written once the box is open.
-        const QString text = QString::fromStdString(toJson().dump());
-        const QString key = _boxName;
-        Pending<void> write = _box.then([key, text](const std::shared_ptr<Box>& box) { return box->put(key, text); });
-        _lastWrite = write.catchError(
-            [key](std::exception_ptr error) { reportUnhandled(error, "writing box \"" + key + "\""); });
-    }
+    void rememberDefaults();
+    std::exception_ptr loadFailure(const std::exception_ptr& error) const;
+    void load(Box& box);
 
     QString _boxName;
     Pending<std::shared_ptr<Box>> _box;
     Pending<void> _ready;
     Pending<void> _lastWrite;
-    Json _defaults;
+    // The JSON text of the defaults.
+    std::optional<std::string> _defaults;
     // Last, so it goes first.
     QObject _lifetime;
+};
+
+template <class Self>
+class ObservablePersistingObject : public ObservableBase<Self*>, public PersistingObject {
+public:
+    using Base = ObservableBase<Self*>;
+
+    void notifyObservers(Self* const& notification) override {
+        Base::notifyObservers(notification);
+        persist();
+    }
+    void notifyAndPersist() { notifyObservers(self()); }
+
+protected:
+    explicit ObservablePersistingObject(QString boxName) : PersistingObject(std::move(boxName)) {}
+
+private:
+    Self* self() { return static_cast<Self*>(this); }
+    void notifyLoaded() override { Base::notifyObservers(self()); }
 };
 
 }  // namespace kalvo

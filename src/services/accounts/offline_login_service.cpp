@@ -1,5 +1,6 @@
 #include "services/accounts/offline_login_service.h"
 
+#include "core/box/box.h"
 #include "core/database/database_helper.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/login_controller.h"

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <optional>
+#include <nlohmann/json.hpp>
 #include <type_traits>
 
 #include "core/box/observable_persisting_object.h"

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "core/box/box_store.h"
+#include "core/box/files_dir.h"
 #include "core/box/json_fields.h"
 #include "core/box/observable_persisting_object.h"
 #include "core/box/save_local.h"

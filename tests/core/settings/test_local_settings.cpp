@@ -7,6 +7,7 @@
 
 #include "core/box/box_frame.h"
 #include "core/box/box_store.h"
+#include "core/box/files_dir.h"
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
 #include "support/console_capture.h"
