@@ -27,11 +27,7 @@ LAYERS = {
 # Uphill includes that are known and waiting for their fix, as
 # (including file relative to src/, included path). Keep it empty; every
 # entry says why it is still here.
-ALLOWED = {
-    # The data table still wires itself to the open panels of the shell;
-    # that wiring moves into the store-to-table binding.
-    ("common_widgets/data_table.cpp", "app/data_table_panels.h"),
-}
+ALLOWED = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common_widgets/data_table.h"
-#include "common_widgets/data_table_search.h"
-#include "common_widgets/data_table_state.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_search.h"
+#include "common_widgets/data_table/data_table_state.h"
 #include "common_widgets/widget_seams.h"
 #include "core/delivering_application.h"
 #include "services/core_seams.h"

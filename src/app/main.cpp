@@ -1,10 +1,10 @@
 // Entry point of Kalvo: the start-up steps, then the event loop.
-#include "app/clean_quit.h"
-#include "app/kalvo_app.h"
-#include "app/kalvo_application.h"
-#include "app/kalvo_services.h"
-#include "app/kalvo_startup.h"
-#include "app/routes.h"
+#include "app/shell/kalvo_app.h"
+#include "app/shell/routes.h"
+#include "app/startup/clean_quit.h"
+#include "app/startup/kalvo_application.h"
+#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_startup.h"
 #include "services/accounts/offline_setup_service.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/progress_ring.h"
-#include "services/photo_files.h"
+#include "services/photos/photo_files.h"
 
 namespace kalvo {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "services/image_source.h"
+#include "services/photos/image_source.h"
 
 class QToolButton;
 

@@ -11,7 +11,7 @@
 #include "common_widgets/slideshow/easy_image_provider.h"
 #include "common_widgets/slideshow/image_viewer.h"
 #include "services/localization/localization.h"
-#include "services/photo_files.h"
+#include "services/photos/photo_files.h"
 
 namespace kalvo {
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/pending.h"
-#include "services/image_source.h"
+#include "services/photos/image_source.h"
 
 class QToolButton;
 

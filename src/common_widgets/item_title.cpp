@@ -5,7 +5,7 @@
 
 #include "common_widgets/icons.h"
 #include "common_widgets/theme.h"
-#include "services/photo_files.h"
+#include "services/photos/photo_files.h"
 #include "utils/colors.h"
 
 namespace kalvo {

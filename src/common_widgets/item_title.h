@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "common_widgets/record_title.h"
-#include "services/image_source.h"
+#include "services/photos/image_source.h"
 
 namespace kalvo {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/current_user.h"
-#include "core/record_context.h"
-#include "utils/date_patterns.h"
+#include "features/record_context.h"
+#include "services/localization/date_patterns.h"
 
 namespace kalvo::dated_record {
 

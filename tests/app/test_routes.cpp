@@ -2,8 +2,8 @@
 // and what selecting a screen reloads.
 #include <QSet>
 
-#include "app/route_loaders.h"
-#include "app/routes.h"
+#include "app/shell/route_loaders.h"
+#include "app/shell/routes.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "services/app_state/launch.h"

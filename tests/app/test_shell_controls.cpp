@@ -8,15 +8,15 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "app/data_table_panels.h"
-#include "common_widgets/data_table.h"
-#include "app/network_actions.h"
-#include "app/panel_bottom_controls.h"
-#include "app/route_screen.h"
-#include "app/routes.h"
+#include "app/panels/data_table_panels.h"
+#include "app/panels/panel_bottom_controls.h"
+#include "app/shell/back_button.h"
+#include "app/shell/network_actions.h"
+#include "app/shell/route_screen.h"
+#include "app/shell/routes.h"
 #include "common_widgets/archive_toggle.h"
-#include "common_widgets/back_button.h"
 #include "common_widgets/current_user_view.h"
+#include "common_widgets/data_table/data_table.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"

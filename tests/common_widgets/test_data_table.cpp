@@ -15,14 +15,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common_widgets/archive_selected.h"
-#include "common_widgets/data_table.h"
-#include "common_widgets/data_table_list_controller.h"
-#include "common_widgets/data_table_pagination.h"
-#include "common_widgets/data_table_pill.h"
-#include "common_widgets/data_table_row.h"
-#include "common_widgets/data_table_search_field.h"
-#include "common_widgets/data_table_title_cell.h"
+#include "common_widgets/data_table/archive_selected.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_list_controller.h"
+#include "common_widgets/data_table/data_table_pagination.h"
+#include "common_widgets/data_table/data_table_pill.h"
+#include "common_widgets/data_table/data_table_row.h"
+#include "common_widgets/data_table/data_table_search_field.h"
+#include "common_widgets/data_table/data_table_title_cell.h"
 #include "common_widgets/info_bar.h"
 #include "core/pending.h"
 #include "services/localization/localization.h"

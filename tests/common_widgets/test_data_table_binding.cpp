@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "common_widgets/data_table.h"
-#include "common_widgets/data_table_binding.h"
-#include "common_widgets/data_table_list_controller.h"
-#include "common_widgets/data_table_row.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_binding.h"
+#include "common_widgets/data_table/data_table_list_controller.h"
+#include "common_widgets/data_table/data_table_row.h"
 #include "support/fake_open_panels.h"
 #include "support/installed_seam.h"
 #include "support/log_capture.h"

@@ -3,9 +3,9 @@
 #include <QRandomGenerator>
 #include <numeric>
 
-#include "common_widgets/data_table_search.h"
-#include "common_widgets/data_table_sort_key.h"
-#include "common_widgets/data_table_state.h"
+#include "common_widgets/data_table/data_table_search.h"
+#include "common_widgets/data_table/data_table_sort_key.h"
+#include "common_widgets/data_table/data_table_state.h"
 #include "support/test_main.h"
 #include "utils/merge_sort.h"
 

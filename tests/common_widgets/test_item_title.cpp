@@ -5,7 +5,7 @@
 
 #include "common_widgets/item_title.h"
 #include "common_widgets/theme.h"
-#include "services/photo_files.h"
+#include "services/photos/photo_files.h"
 #include "support/photo_fixtures.h"
 #include "support/test_folders.h"
 #include "support/ui_test_main.h"

@@ -4,9 +4,9 @@
 #include <QSet>
 #include <QTimer>
 
+#include "core/task_queue.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
-#include "utils/task_queue.h"
 #include "utils/uuid.h"
 
 using namespace kalvo;

@@ -11,6 +11,7 @@
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
+#include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/settings/global_settings.h"
@@ -22,7 +23,6 @@
 #include "support/test_timers.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
-#include "utils/initialize_stores.h"
 
 using namespace kalvo;
 

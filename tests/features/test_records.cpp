@@ -13,6 +13,7 @@
 #include "features/expenses/expense.h"
 #include "features/labwork/labwork.h"
 #include "features/patients/patient.h"
+#include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
 #include "support/fake_clock.h"
 #include "support/fake_record_context.h"
@@ -20,7 +21,6 @@
 #include "support/record_reading.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
-#include "utils/date_patterns.h"
 
 using namespace kalvo;
 using kalvo::test::dumped;

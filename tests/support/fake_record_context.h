@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "core/current_user.h"
-#include "core/record_context.h"
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
+#include "features/record_context.h"
 #include "utils/clock.h"
 
 namespace kalvo::test {

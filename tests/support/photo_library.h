@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "services/image_memory_cache.h"
-#include "services/local_file_storage.h"
-#include "services/photo_files.h"
+#include "services/photos/image_memory_cache.h"
+#include "services/photos/local_file_storage.h"
+#include "services/photos/photo_files.h"
 #include "support/photo_fixtures.h"
 #include "support/test_folders.h"
 #include "utils/paths.h"

@@ -15,9 +15,9 @@
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/settings/global_settings.h"
+#include "features/store_record_context.h"
 #include "support/temporary_home.h"
 #include "support/wait_pending.h"
-#include "utils/store_record_context.h"
 
 namespace kalvo::test {
 

@@ -11,8 +11,8 @@
 #include "core/delivering_application.h"
 #include "core/delivery_queue.h"
 #include "services/core_seams.h"
+#include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
-#include "utils/date_patterns.h"
 
 using namespace kalvo;
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "app/tray_icon_host.h"
+#include "app/startup/tray_icon_host.h"
 #include "core/errors.h"
 
 namespace kalvo::test {

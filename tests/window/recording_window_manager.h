@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "app/window_manager.h"
+#include "app/startup/window_manager.h"
 
 namespace kalvo::test {
 

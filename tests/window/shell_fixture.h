@@ -5,7 +5,7 @@
 #include <QSet>
 #include <QTest>
 
-#include "app/routes.h"
+#include "app/shell/routes.h"
 #include "core/current_user.h"
 #include "core/delivery_queue.h"
 #include "services/app_state/launch.h"

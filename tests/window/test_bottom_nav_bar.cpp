@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "app/bottom_nav_bar.h"
-#include "app/bottom_nav_bar_button.h"
+#include "app/shell/bottom_nav_bar.h"
+#include "app/shell/bottom_nav_bar_button.h"
 #include "core/settings/local_settings.h"
 #include "services/localization/localization.h"
 #include "shell_fixture.h"

@@ -7,11 +7,11 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "app/clean_quit.h"
-#include "app/kalvo_startup.h"
-#include "app/kalvo_window.h"
-#include "app/startup_services.h"
-#include "app/system_tray_service.h"
+#include "app/startup/clean_quit.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "app/startup/startup_services.h"
+#include "app/startup/system_tray_service.h"
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "recording_tray_host.h"

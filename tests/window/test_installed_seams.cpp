@@ -7,7 +7,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "app/kalvo_services.h"
+#include "app/startup/kalvo_services.h"
 #include "core/current_user.h"
 #include "core/delivering_application.h"
 #include "services/accounts/local_auth_service.h"

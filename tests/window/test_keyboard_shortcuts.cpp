@@ -13,15 +13,15 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/app_bar.h"
-#include "app/kalvo_app.h"
-#include "app/keyboard_shortcuts.h"
-#include "app/panel.h"
-#include "app/record_openers.h"
+#include "app/panels/panel.h"
+#include "app/shell/app_bar.h"
+#include "app/shell/kalvo_app.h"
+#include "app/shell/keyboard_shortcuts.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/slideshow/image_viewer.h"
 #include "core/settings/local_settings.h"
+#include "features/record_openers.h"
 #include "shell_fixture.h"
 #include "support/fake_panel_store.h"
 #include "support/log_capture.h"

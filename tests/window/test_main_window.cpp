@@ -4,11 +4,11 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "app/kalvo_startup.h"
-#include "app/kalvo_window.h"
-#include "app/main_window_setup.h"
-#include "app/startup_services.h"
-#include "app/system_tray_service.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "app/startup/main_window_setup.h"
+#include "app/startup/startup_services.h"
+#include "app/startup/system_tray_service.h"
 #include "core/database/database_helper.h"
 #include "recording_tray_host.h"
 #include "recording_window_manager.h"

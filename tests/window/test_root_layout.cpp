@@ -8,15 +8,15 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "app/app_bar.h"
-#include "app/kalvo_app.h"
+#include "app/shell/app_bar.h"
+#include "app/shell/kalvo_app.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/txt.h"
-#include "app/layout_rules.h"
-#include "app/navigation_pane.h"
-#include "app/panel.h"
-#include "app/panel_screen.h"
-#include "app/bottom_nav_bar.h"
+#include "app/shell/layout_rules.h"
+#include "app/shell/navigation_pane.h"
+#include "app/panels/panel.h"
+#include "app/panels/panel_screen.h"
+#include "app/shell/bottom_nav_bar.h"
 #include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
 #include "services/localization/localization.h"

@@ -9,9 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "app/kalvo_startup.h"
-#include "app/kalvo_window.h"
-#include "app/startup_failure.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "app/startup/startup_failure.h"
 #include "core/box/box_frame.h"
 #include "core/box/files_dir.h"
 #include "core/settings/local_settings.h"

@@ -9,20 +9,20 @@
 #include <QMessageBox>
 #include <sys/stat.h>
 
-#include "app/kalvo_app.h"
-#include "app/kalvo_services.h"
-#include "app/kalvo_startup.h"
-#include "app/kalvo_window.h"
-#include "common_widgets/data_table.h"
+#include "app/shell/kalvo_app.h"
+#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "common_widgets/data_table/data_table.h"
 #include "common_widgets/info_bar.h"
 #include "database/unusable_database.h"
 #include "features/appointments/appointments.h"
+#include "features/initialize_stores.h"
 #include "features/patients/patients.h"
 #include "recording_tray_host.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"
 #include "support/ui_test_main.h"
-#include "utils/initialize_stores.h"
 
 using namespace kalvo;
 using test::AccountsFixture;

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
-#include "app/kalvo_startup.h"
-#include "app/startup_failure.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/startup_failure.h"
 #include "core/box/box_file_lock.h"
 #include "core/box/box_load_error.h"
 #include "core/database/database_error.h"

@@ -3,8 +3,8 @@
 // stopping the rest.
 #include <QTimer>
 
-#include "app/startup_sequence.h"
-#include "app/startup_services.h"
+#include "app/startup/startup_sequence.h"
+#include "app/startup/startup_services.h"
 #include "core/database/database_helper.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"

@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QTemporaryDir>
 
-#include "app/main_window_setup.h"
-#include "app/system_tray_service.h"
+#include "app/startup/main_window_setup.h"
+#include "app/startup/system_tray_service.h"
 #include "recording_tray_host.h"
 #include "recording_window_manager.h"
 #include "support/log_capture.h"

@@ -13,14 +13,14 @@
 #include <QToolButton>
 #include <QWindow>
 
-#include "app/kalvo_app.h"
-#include "app/kalvo_services.h"
-#include "app/kalvo_startup.h"
-#include "app/kalvo_window.h"
-#include "app/app_bar.h"
-#include "app/navigation_menu.h"
-#include "app/navigation_pane.h"
-#include "app/routes.h"
+#include "app/shell/kalvo_app.h"
+#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "app/shell/app_bar.h"
+#include "app/shell/navigation_menu.h"
+#include "app/shell/navigation_pane.h"
+#include "app/shell/routes.h"
 #include "common_widgets/current_user_view.h"
 #include "common_widgets/info_bar.h"
 #include "core/current_user.h"

@@ -6,8 +6,8 @@
 #include "common_widgets/acrylic_button.h"
 #include "common_widgets/inputs/picker_dialogs.h"
 #include "common_widgets/txt.h"
+#include "services/localization/date_patterns.h"
 #include "utils/clock.h"
-#include "utils/date_patterns.h"
 
 namespace kalvo {
 

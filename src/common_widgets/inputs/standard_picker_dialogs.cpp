@@ -7,8 +7,8 @@
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/dialogs/dialog_styling.h"
+#include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
-#include "utils/date_patterns.h"
 
 namespace kalvo {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "services/image_source.h"
+#include "services/photos/image_source.h"
 
 class QWidget;
 

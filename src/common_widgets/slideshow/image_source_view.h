@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "common_widgets/slideshow/zoomable_content.h"
-#include "services/image_source.h"
+#include "services/photos/image_source.h"
 
 namespace kalvo {
 

@@ -11,7 +11,7 @@
 #include <QString>
 
 #include "core/observable_dict.h"
-#include "core/record_context.h"
+#include "features/record_context.h"
 
 namespace kalvo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/record_context.h"
+#include "features/record_context.h"
 
 namespace kalvo {
 

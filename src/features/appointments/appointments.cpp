@@ -9,7 +9,7 @@
 #include "core/settings/show_archived.h"
 #include "features/settings/global_settings.h"
 #include "services/app_state/launch.h"
-#include "services/photo_files.h"
+#include "services/photos/photo_files.h"
 #include "utils/clock.h"
 
 namespace kalvo {

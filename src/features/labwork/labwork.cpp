@@ -1,8 +1,8 @@
 #include "features/labwork/labwork.h"
 
-#include "core/record_context.h"
 #include "features/dated_record.h"
 #include "features/patients/patient.h"
+#include "features/record_context.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 

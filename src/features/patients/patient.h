@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "core/model.h"
-#include "core/record_context.h"
 #include "features/appointments/appointment.h"
+#include "features/record_context.h"
 
 namespace kalvo {
 

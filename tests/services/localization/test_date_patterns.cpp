@@ -1,8 +1,8 @@
 // Date patterns in the five interface languages: names, day-half markers,
 // numbers, quoting, and the day-or-month-first choice.
+#include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
 #include "support/test_main.h"
-#include "utils/date_patterns.h"
 
 using namespace kalvo;
 

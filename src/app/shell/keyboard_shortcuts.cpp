@@ -1,0 +1,142 @@
+#include "app/shell/keyboard_shortcuts.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWindow>
+
+#include "app/shell/routes.h"
+#include "core/current_user.h"
+#include "features/record_openers.h"
+#include "services/app_state/launch.h"
+#include "utils/logger.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int kDoctorsIndex = 1;
+constexpr int kPatientsIndex = 2;
+constexpr int kCalendarIndex = 3;
+
+// Sees each key event once, where it first enters the application: at the
+// window, before the focused control.
+class ShortcutFilter : public QObject {
+public:
+    explicit ShortcutFilter(QWidget* context) : QObject(qApp), _context(context) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && watched->isWindowType())
+            KeyboardShortcuts::handle(*static_cast<QKeyEvent*>(event), _context);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _context;
+};
+
+bool installed = false;
+
+void run(const std::function<void()>& opener) {
+    if (opener) opener();
+}
+
+// Creating and saving records is for a logged-in user on a screen open to them.
+bool mayChangeRecords() { return launch().loggedIn() && routes().currentRoute().enabled; }
+
+// A popup (menu, suggestion list, flyout) or a modal dialog (the image viewer
+// among them) takes Esc for itself; the front panel and its unsaved edits
+// stay.
+bool escapeBelongsToSomethingAbove() {
+    return QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
+}
+
+}  // namespace
+
+void KeyboardShortcuts::initialize(QWidget* context) {
+    if (installed) return;
+    installed = true;
+    qApp->installEventFilter(new ShortcutFilter(context));
+}
+
+bool KeyboardShortcuts::isInstalled() { return installed; }
+
+bool KeyboardShortcuts::handle(const QKeyEvent& event, QWidget* context) {
+    if (event.type() != QEvent::KeyPress || event.isAutoRepeat()) return false;
+    const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+    const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
+    if (control && !keypad) {
+        switch (event.key()) {
+            case Qt::Key_1: routes().currentIndex.set(0); return true;
+            case Qt::Key_2: routes().currentIndex.set(1); return true;
+            case Qt::Key_3: routes().currentIndex.set(2); return true;
+            case Qt::Key_4:
+                if (routes().allRoutes().size() > 3) {
+                    routes().currentIndex.set(3);
+                    return true;
+                }
+                break;
+            default: break;
+        }
+    }
+    if (control) {
+        switch (event.key()) {
+            case Qt::Key_N: handleNewItem(); return true;
+            case Qt::Key_F: focusSearchField(context); return true;
+            case Qt::Key_S: handleSave(); return true;
+            default: break;
+        }
+    }
+    if (event.key() == Qt::Key_Escape && !routes().panels().isEmpty() && !escapeBelongsToSomethingAbove()) {
+        routes().closePanel(routes().panels().last()->recordId());
+        return true;
+    }
+    return false;
+}
+
+void KeyboardShortcuts::handleNewItem() {
+    if (!mayChangeRecords()) return;
+    switch (routes().currentIndex()) {
+        case kDoctorsIndex:
+            if (currentUserInfo().hasPermission(QStringLiteral("doctors"))) run(recordOpeners().openNewDoctor);
+            break;
+        case kPatientsIndex: run(recordOpeners().openNewPatient); break;
+        case kCalendarIndex: run(recordOpeners().openNewAppointment); break;
+        default: break;
+    }
+}
+
+void KeyboardShortcuts::handleSave() {
+    if (!mayChangeRecords() || routes().panels().isEmpty()) return;
+    std::shared_ptr<Panel> panel = routes().panels().last();
+    const QString kind = panel->subject().storeName();
+    static const QStringList savedKinds{QStringLiteral("patients"), QStringLiteral("appointments"),
+                                        QStringLiteral("doctors")};
+    if (!savedKinds.contains(kind)) return;
+    // The panel is not told: it keeps comparing with its former saved form.
+    auto report = [](std::exception_ptr error) {
+        logger(QStringLiteral("Control+S did not save the record: ") + errorText(error));
+    };
+    try {
+        panel->subject().saveCopy().catchError(report);
+    } catch (...) {
+        report(std::current_exception());
+    }
+}
+
+void KeyboardShortcuts::focusSearchField(QWidget* context) {
+    try {
+        if (!context) return;
+        for (QLineEdit* field : context->window()->findChildren<QLineEdit*>(QStringLiteral("dataTableSearch"))) {
+            if (field->isVisible() && field->isEnabled()) {
+                field->setFocus(Qt::ShortcutFocusReason);
+                field->selectAll();
+                return;
+            }
+        }
+    } catch (...) {
+        consolePrint(QStringLiteral("Error focusing search field: ") + errorText(std::current_exception()));
+    }
+}
+
+}  // namespace kalvo

@@ -1,0 +1,14 @@
+// The screen of a route: what its builder makes, or, while the route has no
+// screen yet, an empty page with the route's title.
+#pragma once
+
+#include "app/shell/route.h"
+
+class QWidget;
+
+namespace kalvo {
+
+// The caller owns the widget.
+QWidget* buildRouteScreen(const Route& route, QWidget* parent = nullptr);
+
+}  // namespace kalvo

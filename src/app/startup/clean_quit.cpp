@@ -1,0 +1,64 @@
+#include "app/startup/clean_quit.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/database/database_helper.h"
+#include "utils/logger.h"
+
+namespace kalvo {
+
+namespace {
+
+// The signal handler's end [0] and the event loop's end [1] of a socket pair.
+int signalSockets[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    // A handler may do almost nothing safely: it only wakes the event loop,
+    // which quits from there.
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalSockets[0], &byte, 1);
+    errno = saved;
+}
+
+void quitOnSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalSockets) != 0) {
+        logger(QStringLiteral("SIGTERM and SIGINT will not quit cleanly: no socket pair"));
+        return;
+    }
+    // A burst of signals must never block the handler.
+    ::fcntl(signalSockets[0], F_SETFL, ::fcntl(signalSockets[0], F_GETFL) | O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(signalSockets[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char bytes[16];
+        [[maybe_unused]] const ssize_t read = ::read(signalSockets[1], bytes, sizeof bytes);
+        logger(QStringLiteral("Asked to end by a signal; quitting"));
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace
+
+void CleanQuit::install(QCoreApplication& app) {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, &CleanQuit::drainDatabase);
+    quitOnSignals(app);
+}
+
+void CleanQuit::drainDatabase() { db::DatabaseHelper::shutdown(); }
+
+}  // namespace kalvo

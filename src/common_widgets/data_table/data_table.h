@@ -1,0 +1,144 @@
+// The list control of every record screen: a command bar (the screen's
+// actions on the selected records, the search box, further controls), the
+// count and sort line, the rows of the current page and the paging line.
+// It keeps its own DataTableState; a new list of records keeps page,
+// selection, search and sort, and every redraw refreshes the widgets in
+// place (focus, caret, typed text and scrolling stay).
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "common_widgets/data_table/data_table_action.h"
+#include "common_widgets/data_table/data_table_hooks.h"
+#include "common_widgets/data_table/data_table_item.h"
+#include "common_widgets/data_table/data_table_state.h"
+#include "core/stream.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QToolBar;
+class QVBoxLayout;
+
+namespace kalvo {
+
+class DataTableListController;
+class DataTablePagination;
+class DataTableRow;
+class DataTableSearchField;
+class InfoBar;
+
+// The table's parameters.
+struct DataTableOptions {
+    // Archiving and restoring from the row menu.
+    DataTableArchiving store;
+    // Buttons of the command bar.
+    QList<DataTableAction> actions;
+    // A row was tapped or its menu's title entry chosen.
+    std::function<void(const QString& id)> onSelect;
+    // Placed after the search box; the table takes them over.
+    QList<QWidget*> furtherActions;
+    // Dense rows.
+    bool compact = false;
+    // Entries of every row menu.
+    QList<ItemAction> itemActions;
+    // Read once, when the table is created.
+    qint64 initialSortDirection = 1;
+    // Translation key of the title sort's entry and chip.
+    QString defaultSortKey = QStringLiteral("byTitle");
+};
+
+class DataTable : public QWidget {
+    Q_OBJECT
+public:
+    // The chips hide below this window width and inside the band between the
+    // two others (exclusive), where the line has no room for them.
+    static constexpr int kChipsMinWidth = 865;
+    static constexpr int kChipsHiddenAbove = 1000;
+    static constexpr int kChipsHiddenBelow = 1150;
+
+    // Give the first records with setItems before the table is shown: its
+    // first drawing fixes the label keys it offers.
+    explicit DataTable(DataTableOptions options, DataTableHooks hooks = {}, QWidget* parent = nullptr);
+    ~DataTable() override;
+
+    // The records to list, in the order given; redraws.
+    void setItems(std::vector<DataTableItem> items);
+    // Any store's records through a function that makes the item of one.
+    template <class Records, class ToItem>
+    void setRecords(const Records& records, ToItem toItem) {
+        std::vector<DataTableItem> items;
+        items.reserve(static_cast<size_t>(records.size()));
+        for (const auto& r : records) items.push_back(toItem(r));
+        setItems(std::move(items));
+    }
+
+    // Why the records could not be loaded (a store's loadError), shown in
+    // place of the "no items" line; "" hides it.
+    void setLoadError(const QString& message);
+
+    DataTableState& state() { return _state; }
+    const DataTableOptions& options() const { return _options; }
+
+    // Draws the table again from its state; it does so itself when the
+    // installed open panels change.
+    void refresh();
+    // Whether the sort chips show now (window width, open panels, records).
+    bool chipsShown() const;
+
+    // Parts, for the screens' tests.
+    DataTableSearchField* searchField() const { return _searchField; }
+    DataTableListController* listController() const { return _controller; }
+    DataTablePagination* pagination() const { return _pagination; }
+    QScrollArea* listView() const { return _listView; }
+    QWidget* noItemsBar() const { return _noItems; }
+    InfoBar* loadErrorBar() const { return _loadError; }
+    QToolBar* commandBar() const { return _commandBar; }
+    QList<DataTableRow*> visibleRows() const;
+    // The row menu of a record, built as when its button is pressed; the
+    // caller owns it.
+    QMenu* buildRowMenu(const QString& id, QWidget* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* buildCommandBar();
+    void pressAction(int index);
+    void updateChips();
+    void watchWindow();
+    DataTableRow* rowAt(int index);
+    void openRowMenu(const QString& id, QWidget* anchor);
+    bool anyPanelOpen() const;
+    bool panelOpenFor(const QString& id) const;
+    int windowWidth() const;
+
+    DataTableOptions _options;
+    DataTableHooks _hooks;
+    DataTableState _state;
+
+    QToolBar* _commandBar = nullptr;
+    DataTableSearchField* _searchField = nullptr;
+    DataTableListController* _controller = nullptr;
+    QWidget* _noItems = nullptr;
+    InfoBar* _loadError = nullptr;
+    QScrollArea* _listView = nullptr;
+    QWidget* _rowsContent = nullptr;
+    QVBoxLayout* _rowsLayout = nullptr;
+    QList<DataTableRow*> _rows;
+    DataTablePagination* _pagination = nullptr;
+    QPointer<QWidget> _watchedWindow;
+    Subscription _openPanelsFollow;
+    bool _drawn = false;
+    bool _refreshing = false;
+    bool _refreshAgain = false;
+};
+
+}  // namespace kalvo

@@ -1,0 +1,30 @@
+#include "common_widgets/data_table/data_table_binding.h"
+
+#include "common_widgets/data_table/data_table.h"
+#include "core/m_stream_builder.h"
+
+namespace kalvo {
+
+DataTableItem dataTableItemOf(const Model& record) {
+    DataTableItem item;
+    item.id = record.id;
+    item.title = record.title();
+    item.archived = record.archived.value_or(false);
+    const LabelMap labels = record.labels();
+    item.labels.reserve(labels.size());
+    for (const LabelEntry& label : labels) item.labels.push_back({label.key, label.value});
+    return item;
+}
+
+DataTableBinding::DataTableBinding(DataTable* table, const std::vector<AnyStream*>& feeds, Items items)
+    : QObject(table), _table(table), _items(std::move(items)) {
+    // The builder merges the notifications of one turn into one delivery
+    // and, as this binding's child, ends its subscriptions with it.
+    new MStreamBuilder(feeds, [this](const std::vector<std::any>&) { handItems(); }, this);
+}
+
+void DataTableBinding::handItems() {
+    if (_items) _table->setItems(_items());
+}
+
+}  // namespace kalvo

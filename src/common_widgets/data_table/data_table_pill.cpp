@@ -1,0 +1,136 @@
+#include "common_widgets/data_table/data_table_pill.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "common_widgets/icons.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int kPadding = 8;
+constexpr int kDividerGap = 6;
+constexpr int kCheckBox = 20;
+constexpr int kHeight = 26;
+
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+}  // namespace
+
+DataTablePill::DataTablePill(QWidget* parent) : QWidget(parent) {
+    setLayoutDirection(Qt::LeftToRight);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void DataTablePill::setPill(bool active, const QColor& color, const QString& labelKey, const QString& labelText,
+                         const QString& value) {
+    const bool resized = labelText != _labelText || value != _value || active != _active;
+    _active = active;
+    _color = color;
+    _labelKey = labelKey;
+    _labelText = labelText;
+    _value = value;
+    setToolTip(showsLabel() ? labelText + ": " + value : value);
+    if (resized) updateGeometry();
+    update();
+}
+
+bool DataTablePill::showsLabel() const {
+    for (QChar c : _labelText) {
+        if (c != QChar(0x200B)) return true;
+    }
+    return false;
+}
+
+QFont DataTablePill::labelFont() const {
+    QFont f = font();
+    f.setPixelSize(12);  // 11.5 rounded to whole pixels
+    f.setBold(true);
+    f.setItalic(true);
+    return f;
+}
+
+QFont DataTablePill::valueFont() const {
+    QFont f = font();
+    f.setPixelSize(15);
+    return f;
+}
+
+QSize DataTablePill::sizeHint() const {
+    int width = kPadding;
+    if (showsLabel()) width += QFontMetrics(labelFont()).horizontalAdvance(_labelText) + 2 * kDividerGap + 1;
+    width += QFontMetrics(valueFont()).horizontalAdvance(_value) + kPadding;
+    if (_active) width += kCheckBox;
+    return {width, kHeight};
+}
+
+void DataTablePill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, withAlpha(_color, 0.15));
+    gradient.setColorAt(0.5, withAlpha(_color, 0.07));
+    gradient.setColorAt(1, withAlpha(_color, 0.15));
+    p.fillPath(shape, gradient);
+    p.setPen(QPen(withAlpha(_color, 0.30), 0.3));
+    p.drawPath(shape);
+
+    qreal x = kPadding;
+    if (showsLabel()) {
+        p.setFont(labelFont());
+        p.setPen(_color);
+        const int w = QFontMetrics(labelFont()).horizontalAdvance(_labelText);
+        p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, _labelText);
+        x += w + kDividerGap;
+        p.setPen(QPen(withAlpha(_color, 0.5), 1));
+        p.drawLine(QPointF(x, height() * 0.3), QPointF(x, height() * 0.7));
+        x += 1 + kDividerGap;
+    }
+    p.setFont(valueFont());
+    p.setPen(palette().color(QPalette::WindowText));
+    const int valueWidth = QFontMetrics(valueFont()).horizontalAdvance(_value);
+    p.drawText(QRectF(x, 0, valueWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, _value);
+    x += valueWidth + kPadding / 2;
+
+    if (_active) {
+        const QRectF checkBox(x, (height() - kCheckBox + 4) / 2.0, kCheckBox - 4, kCheckBox - 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(_color, 0.15));
+        p.drawRoundedRect(checkBox, 3, 3);
+        const QSize iconSize(13, 13);
+        const QPoint topLeft((checkBox.center() - QPointF(6.5, 6.5)).toPoint());
+        p.drawPixmap(topLeft, Icons::icon(QStringLiteral("check"), _color).pixmap(iconSize));
+    }
+}
+
+void DataTablePill::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _pressed = true;
+        event->accept();
+    } else {
+        QWidget::mousePressEvent(event);
+    }
+}
+
+void DataTablePill::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && _pressed) {
+        _pressed = false;
+        event->accept();
+        if (rect().contains(event->position().toPoint())) emit clicked();
+    } else {
+        QWidget::mouseReleaseEvent(event);
+    }
+}
+
+}  // namespace kalvo

@@ -1,0 +1,212 @@
+#include "common_widgets/data_table/data_table_row.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include "common_widgets/data_table/data_table_pill.h"
+#include "common_widgets/data_table/data_table_title_cell.h"
+#include "common_widgets/icons.h"
+#include "services/localization/localization.h"
+#include "utils/colors.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int kDividerLength = 45;
+constexpr int kCompactDividerLength = 1;
+constexpr int kInnerMargin = 8;
+// 16-pixel indicator drawn 1.25 times.
+constexpr int kCheckIndicator = 20;
+
+// Holds one line of cells and scrolls it sideways when it is wider than
+// the row; as high as its line.
+class InnerLine : public QScrollArea {
+public:
+    explicit InnerLine(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+    }
+    // The row paints the background (its selection tint) behind the line.
+    void setLine(QWidget* line) {
+        setWidget(line);
+        line->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QSize content = widget() ? widget()->sizeHint() : QSize();
+        return {content.width(), content.height()};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    // Vertical wheel turns move the line sideways only with Shift; otherwise
+    // they go on to the list.
+    void wheelEvent(QWheelEvent* event) override {
+        if (event->modifiers() & Qt::ShiftModifier || event->angleDelta().x() != 0) {
+            const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
+            event->accept();
+        } else {
+            event->ignore();
+        }
+    }
+};
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedWidth(1);
+    QPalette pal = line->palette();
+    QColor c = pal.color(QPalette::WindowText);
+    c.setAlphaF(0.12);
+    pal.setColor(QPalette::WindowText, c);
+    line->setPalette(pal);
+    return line;
+}
+
+}  // namespace
+
+DataTableRow::DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& titleCell, QWidget* parent)
+    : QWidget(parent) {
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setSpacing(4);
+
+    _checkBox = new QCheckBox(this);
+    _checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(kCheckIndicator));
+    connect(_checkBox, &QCheckBox::toggled, this, [this](bool checked) { emit selectToggled(_id, checked); });
+    layout->addWidget(_checkBox);
+
+    _leadingDivider = divider(this);
+    layout->addWidget(_leadingDivider);
+
+    auto* inner = new InnerLine(this);
+    _inner = inner;
+    _innerContent = new QWidget(inner);
+    _innerLayout = new QHBoxLayout(_innerContent);
+    _innerLayout->setSpacing(6);
+    _title = titleCell ? titleCell(_innerContent) : new DataTableTitleCell(_innerContent);
+    _innerLayout->addWidget(_title);
+    _innerLayout->addStretch(1);
+    inner->setLine(_innerContent);
+    layout->addWidget(_inner, 1);
+
+    _trailingDivider = divider(this);
+    layout->addWidget(_trailingDivider);
+
+    _menuButton = new QToolButton(this);
+    _menuButton->setObjectName(QStringLiteral("dataTableRowMenu"));
+    _menuButton->setAutoRaise(true);
+    _menuButton->setIcon(Icons::icon(QStringLiteral("more")));
+    _menuButton->setIconSize(QSize(18, 18));
+    connect(_menuButton, &QToolButton::clicked, this, [this] { emit menuRequested(_id, _menuButton); });
+    layout->addWidget(_menuButton);
+}
+
+DataTablePill* DataTableRow::pillAt(int index) {
+    while (_pills.size() <= index) {
+        auto* pill = new DataTablePill(_innerContent);
+        // Before the stretch at the end.
+        _innerLayout->insertWidget(_innerLayout->count() - 1, pill);
+        connect(pill, &DataTablePill::clicked, this, [this, pill] { emit pillTapped(_id, pill); });
+        _pills.push_back(pill);
+    }
+    return _pills.at(index);
+}
+
+QList<DataTablePill*> DataTableRow::visiblePills() const {
+    QList<DataTablePill*> out;
+    for (auto* p : _pills) {
+        if (!p->isHidden()) out.push_back(p);
+    }
+    return out;
+}
+
+void DataTableRow::showItem(const DataTableItem& item, bool selected, bool compact, const QStringList& labelKeys,
+                            const QString& searchTerm) {
+    const bool newRecord = item.id != _id;
+    _id = item.id;
+    _selected = selected;
+    _compact = compact;
+
+    _checkBox->setObjectName(QStringLiteral("dt_cb_") + item.id);
+    {
+        const QSignalBlocker block(_checkBox);
+        _checkBox->setChecked(selected);
+    }
+
+    const int dividerLength = compact ? kCompactDividerLength : kDividerLength;
+    _leadingDivider->setFixedHeight(dividerLength);
+    _trailingDivider->setFixedHeight(dividerLength);
+    const int vertical = compact ? 0 : 1;
+    layout()->setContentsMargins(4, vertical, 4, compact ? 0 : 2);
+    const int margin = compact ? 0 : kInnerMargin;
+    _innerLayout->setContentsMargins(margin, margin, margin, margin);
+
+    _title->showItem(item, compact);
+
+    const QString term = searchTerm.toLower();
+    const auto& palette = colorsWithoutYellow();
+    int shown = 0;
+    for (const auto& key : labelKeys) {
+        const std::optional<QString> value = item.label(key);
+        if (!value) continue;
+        const QColor color = palette.at(((shown - 1) % 7 + 7) % 7).normal;
+        const bool active = term == value->toLower();
+        DataTablePill* pill = pillAt(shown);
+        pill->setPill(active, color, key, txt(key), *value);
+        pill->setVisible(true);
+        ++shown;
+    }
+    for (qsizetype i = shown; i < _pills.size(); ++i) _pills.at(i)->setVisible(false);
+    _innerContent->adjustSize();
+    _inner->updateGeometry();
+    if (newRecord) _inner->horizontalScrollBar()->setValue(0);
+    update();
+}
+
+void DataTableRow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    if (_selected) {
+        QColor tint = palette().color(QPalette::Highlight);
+        tint.setAlphaF(0.05);
+        p.fillRect(rect(), tint);
+    }
+    QColor border(128, 128, 128);
+    border.setAlphaF(0.2);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(border, 0.5));
+    p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+}
+
+void DataTableRow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void DataTableRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && _pressed) {
+        _pressed = false;
+        event->accept();
+        if (rect().contains(mapFromGlobal(event->globalPosition().toPoint()))) emit tapped(_id);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace kalvo

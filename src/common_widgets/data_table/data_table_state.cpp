@@ -1,0 +1,223 @@
+#include "common_widgets/data_table/data_table_state.h"
+
+#include <QSet>
+#include <cmath>
+
+#include "common_widgets/data_table/data_table_search.h"
+#include "utils/merge_sort.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr QChar kZeroWidthSpace(0x200B);
+
+}  // namespace
+
+const QList<qint64>& DataTableState::pageSizes() {
+    static const QList<qint64> sizes{10, 20, 50, 100, 200, 500};
+    return sizes;
+}
+
+DataTableState::DataTableState(qint64 initialSortDirection) : _sortDirection(initialSortDirection) {}
+
+void DataTableState::setItems(std::vector<DataTableItem> items) {
+    _items = std::move(items);
+    ++_itemsVersion;
+}
+
+const DataTableItem* DataTableState::item(const QString& id) const {
+    for (const auto& i : _items) {
+        if (i.id == id) return &i;
+    }
+    return nullptr;
+}
+
+void DataTableState::changed() {
+    if (_onChanged) _onChanged();
+}
+
+void DataTableState::ensurePrepared() const {
+    if (_preparedVersion == _itemsVersion) return;
+    _searchTexts.clear();
+    _lowerTitles.clear();
+    _searchTexts.reserve(_items.size());
+    _lowerTitles.reserve(_items.size());
+    for (const auto& item : _items) {
+        _searchTexts.push_back(dataTableSearch::searchableText(item));
+        _lowerTitles.push_back(item.title.toLower());
+    }
+    _preparedVersion = _itemsVersion;
+}
+
+void DataTableState::ensureMatches() const {
+    if (_matchVersion == _itemsVersion && _matchTerm == _searchTerm) return;
+    ensurePrepared();
+    const QStringList words = dataTableSearch::words(_searchTerm);
+    bool everything = true;
+    for (const auto& w : words) everything = everything && w.isEmpty();
+    _matches.assign(_items.size(), everything ? 1 : 0);
+    _matchCount = everything ? static_cast<qsizetype>(_items.size()) : 0;
+    if (!everything) {
+        for (size_t i = 0; i < _items.size(); ++i) {
+            if (dataTableSearch::matches(_searchTexts[i], words)) {
+                _matches[i] = 1;
+                ++_matchCount;
+            }
+        }
+    }
+    _matchVersion = _itemsVersion;
+    _matchTerm = _searchTerm;
+}
+
+QList<const DataTableItem*> DataTableState::filteredItems() const {
+    ensureMatches();
+    QList<const DataTableItem*> out;
+    out.reserve(_matchCount);
+    for (size_t i = 0; i < _items.size(); ++i) {
+        if (_matches[i]) out.push_back(&_items[i]);
+    }
+    return out;
+}
+
+qsizetype DataTableState::filteredCount() const {
+    ensureMatches();
+    return _matchCount;
+}
+
+const QStringList& DataTableState::labels() {
+    if (!_labelCache) {
+        QStringList keys;
+        QSet<QString> seen;
+        for (const auto& item : _items) {
+            for (const auto& label : item.labels) {
+                if (!seen.contains(label.key)) {
+                    seen.insert(label.key);
+                    keys.push_back(label.key);
+                }
+            }
+        }
+        mergeSort(keys, [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive); });
+        _labelCache = std::move(keys);
+    }
+    return *_labelCache;
+}
+
+QStringList DataTableState::nonNullLabels() {
+    QStringList out;
+    for (const auto& key : labels()) {
+        if (!key.contains(kZeroWidthSpace)) out.push_back(key);
+    }
+    return out;
+}
+
+std::optional<QString> DataTableState::sortLabelKey() {
+    if (_sortBy < 0) return std::nullopt;
+    // Positions come from the sortable keys; a position outside them (not
+    // offered by the view) falls back to the title sort.
+    const QStringList sortable = nonNullLabels();
+    if (_sortBy >= sortable.size()) return std::nullopt;
+    return sortable.at(static_cast<qsizetype>(_sortBy));
+}
+
+void DataTableState::ensureOrder() {
+    const std::optional<QString> key = sortLabelKey();
+    if (_orderVersion == _itemsVersion && _orderKey == key && _orderDirection == _sortDirection) return;
+    ensurePrepared();
+    _order.resize(_items.size());
+    for (size_t i = 0; i < _order.size(); ++i) _order[i] = static_cast<int>(i);
+    const int direction = _sortDirection < 0 ? -1 : (_sortDirection > 0 ? 1 : 0);
+    if (!key) {
+        const auto& titles = _lowerTitles;
+        mergeSort(_order, [&titles, direction](int a, int b) {
+            return direction * QString::compare(titles[size_t(a)], titles[size_t(b)], Qt::CaseSensitive);
+        });
+    } else {
+        std::vector<DataTableSortKey> keys;
+        keys.reserve(_items.size());
+        for (const auto& item : _items) keys.emplace_back(item.label(*key).value_or(QString()));
+        mergeSort(_order, [&keys, direction](int a, int b) { return direction * keys[size_t(a)].compare(keys[size_t(b)]); });
+    }
+    _orderVersion = _itemsVersion;
+    _orderKey = key;
+    _orderDirection = _sortDirection;
+}
+
+QList<const DataTableItem*> DataTableState::sortedItems() {
+    ensureMatches();
+    ensureOrder();
+    const qint64 count = _matchCount;
+    const qint64 start = _page * _perPage;
+    qint64 from = 0;
+    qint64 to = 0;
+    if (start < count) {
+        from = start;
+        to = std::min(start + _perPage, count);
+    } else {
+        from = std::max<qint64>(count - _perPage, 0);
+        to = count;
+    }
+    QList<const DataTableItem*> rows;
+    rows.reserve(to - from);
+    qint64 position = 0;
+    for (int index : _order) {
+        if (position >= to) break;
+        if (!_matches[size_t(index)]) continue;
+        if (position >= from) rows.push_back(&_items[size_t(index)]);
+        ++position;
+    }
+    return rows;
+}
+
+qint64 DataTableState::pageCount() const {
+    if (_perPage <= 0) return 0;
+    return static_cast<qint64>(std::ceil(static_cast<double>(filteredCount()) / static_cast<double>(_perPage)));
+}
+
+void DataTableState::setSearchTerm(const QString& text) {
+    _searchTerm = text;
+    changed();
+}
+
+void DataTableState::itemSelectToggle(const QString& id, std::optional<bool> checked) {
+    if (checked.value_or(false)) {
+        if (!_selectedSet.contains(id)) {
+            _selectedSet.insert(id);
+            _selectedIds.push_back(id);
+        }
+    } else if (_selectedSet.remove(id)) {
+        _selectedIds.removeOne(id);
+    }
+    changed();
+}
+
+void DataTableState::setSortBy(std::optional<qint64> index) {
+    _sortBy = index.value_or(kSortByTitle);
+    changed();
+}
+
+void DataTableState::toggleSortDirection() {
+    _sortDirection = -_sortDirection;
+    changed();
+}
+
+void DataTableState::nextPage() {
+    if ((_page + 1) * _perPage < filteredCount()) ++_page;
+    changed();
+}
+
+void DataTableState::prevPage() {
+    if (_page > 0) --_page;
+    changed();
+}
+
+void DataTableState::choosePageSize(std::optional<qint64> size) {
+    // Only a positive size; anything else would leave no page to show.
+    if (size && *size > 0) {
+        _perPage = *size;
+        _page = 0;
+    }
+    changed();
+}
+
+}  // namespace kalvo

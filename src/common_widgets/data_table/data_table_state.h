@@ -1,0 +1,122 @@
+// The state of one data table on screen and the logic its view draws from:
+// which records match the search, which label keys exist and which can sort,
+// the order of the records, the page shown and the selected records. It
+// reads the records only and changes nothing in them.
+//
+// Derived lists are computed on demand and remembered until what they
+// depend on changes, so one drawing that asks several times pays once; the
+// sorted order of all records does not depend on the search and survives
+// keystrokes.
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "common_widgets/data_table/data_table_item.h"
+#include "common_widgets/data_table/data_table_sort_key.h"
+
+namespace kalvo {
+
+class DataTableState {
+public:
+    // sortBy value of the title sort.
+    static constexpr qint64 kSortByTitle = -1;
+    static constexpr qint64 kInitialPerPage = 50;
+    // The page sizes the table offers.
+    static const QList<qint64>& pageSizes();
+
+    explicit DataTableState(qint64 initialSortDirection = 1);
+    DataTableState(const DataTableState&) = delete;
+    DataTableState& operator=(const DataTableState&) = delete;
+
+    // The records to list, in the order given. Every other field is kept.
+    // Pointers handed out earlier are invalid afterwards.
+    void setItems(std::vector<DataTableItem> items);
+    const std::vector<DataTableItem>& items() const { return _items; }
+    const DataTableItem* item(const QString& id) const;
+
+    // Called after every operation below; the view redraws from the state.
+    void setOnChanged(std::function<void()> onChanged) { _onChanged = std::move(onChanged); }
+
+    // Fields.
+    const QStringList& selectedIds() const { return _selectedIds; }
+    bool isSelected(const QString& id) const { return _selectedSet.contains(id); }
+    qint64 sortBy() const { return _sortBy; }
+    qint64 sortDirection() const { return _sortDirection; }
+    qint64 page() const { return _page; }
+    qint64 perPage() const { return _perPage; }
+    const QString& searchTerm() const { return _searchTerm; }
+    const std::optional<QStringList>& labelCache() const { return _labelCache; }
+
+    // Derived values.
+    // The records that match the search, in the order of items.
+    QList<const DataTableItem*> filteredItems() const;
+    qsizetype filteredCount() const;
+    // Every label key of the records, sorted by UTF-16 code unit; computed at
+    // the first read and kept for the life of the state.
+    const QStringList& labels();
+    // The sortable keys: those of labels without a zero-width space.
+    QStringList nonNullLabels();
+    // The rows of the current page, sorted. A page past the end (a narrowing
+    // search leaves the page as it was) shows the last perPage rows.
+    QList<const DataTableItem*> sortedItems();
+    // ceil(filtered count / perPage).
+    qint64 pageCount() const;
+
+    // Operations.
+    void setSearchTerm(const QString& text);
+    // true adds the id to the selection; false or none removes it.
+    void itemSelectToggle(const QString& id, std::optional<bool> checked);
+    // none means the title sort.
+    void setSortBy(std::optional<qint64> index);
+    void toggleSortDirection();
+    void nextPage();
+    void prevPage();
+    // The page-size box: a size puts the table on its first page; none does nothing.
+    void choosePageSize(std::optional<qint64> size);
+
+private:
+    void changed();
+    void ensurePrepared() const;
+    void ensureMatches() const;
+    void ensureOrder();
+    // The label key the table sorts by, or none for the title sort.
+    std::optional<QString> sortLabelKey();
+
+    std::vector<DataTableItem> _items;
+    quint64 _itemsVersion = 0;
+
+    QStringList _selectedIds;
+    QSet<QString> _selectedSet;
+    qint64 _sortBy = kSortByTitle;
+    qint64 _sortDirection = 1;
+    qint64 _page = 0;
+    qint64 _perPage = kInitialPerPage;
+    std::optional<QStringList> _labelCache;
+    QString _searchTerm;
+    std::function<void()> _onChanged;
+
+    // Prepared per record for the current items.
+    mutable quint64 _preparedVersion = ~0ull;
+    mutable std::vector<QString> _searchTexts;
+    mutable std::vector<QString> _lowerTitles;
+
+    // Which records match _matchTerm.
+    mutable quint64 _matchVersion = ~0ull;
+    mutable QString _matchTerm;
+    mutable std::vector<char> _matches;
+    mutable qsizetype _matchCount = 0;
+
+    // All records in sorted order, as positions in _items.
+    quint64 _orderVersion = ~0ull;
+    std::optional<QString> _orderKey;
+    qint64 _orderDirection = 0;
+    std::vector<int> _order;
+};
+
+}  // namespace kalvo

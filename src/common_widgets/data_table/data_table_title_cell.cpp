@@ -1,0 +1,83 @@
+#include "common_widgets/data_table/data_table_title_cell.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "common_widgets/icons.h"
+#include "utils/colors.h"
+
+namespace kalvo {
+
+namespace {
+
+constexpr int kWidth = 200;
+constexpr qreal kMaxTitleWidth = 130;
+constexpr int kTitleBoxHeight = 28;
+constexpr int kGap = 6;
+
+QColor withAlpha(QColor c, qreal alpha) {
+    c.setAlphaF(alpha);
+    return c;
+}
+
+}  // namespace
+
+DataTableTitleCell::DataTableTitleCell(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void DataTableTitleCell::showItem(const DataTableItem& item, bool compact) {
+    const bool resized = compact != _compact;
+    _title = item.title;
+    _archived = item.archived;
+    _compact = compact;
+    setObjectName(item.id);
+    setToolTip(item.title);
+    if (resized) updateGeometry();
+    update();
+}
+
+QSize DataTableTitleCell::sizeHint() const {
+    return {kWidth, std::max(kTitleBoxHeight, int(2 * radius() + 2))};
+}
+
+void DataTableTitleCell::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor base = palette().color(QPalette::WindowText);
+    const QColor color = _archived ? withAlpha(base, 0.2) : QColor(getDeterministicItem(colorsWithoutYellow(), _title).normal);
+
+    const qreal r = radius();
+    const QPointF centre(r + 1, height() / 2.0);
+    p.setPen(QPen(color, 1));
+    p.setBrush(color);
+    p.drawEllipse(centre, r, r);
+    if (_archived && r >= 8) {
+        const int s = int(r);
+        p.drawPixmap(QPointF(centre.x() - s / 2.0, centre.y() - s / 2.0),
+                     Icons::icon(QStringLiteral("archive"), Qt::white).pixmap(s, s));
+    } else if (r >= 8) {
+        QFont f = font();
+        f.setPixelSize(int(r * 0.9));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        const QString letter = (_title.isEmpty() ? QString() : _title.left(1)) + QLatin1Char(' ');
+        p.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, letter.trimmed());
+    }
+
+    const qreal left = centre.x() + r + kGap;
+    const qreal boxWidth = std::min(kMaxTitleWidth, width() - left);
+    const QRectF box(left, (height() - kTitleBoxHeight) / 2.0, boxWidth, kTitleBoxHeight);
+    p.setPen(QPen(withAlpha(color, 0.25), 0.5));
+    p.setBrush(withAlpha(color, 0.05));
+    p.drawRoundedRect(box, 5, 5);
+    QFont f = font();
+    f.setPixelSize(14);
+    p.setFont(f);
+    p.setPen(base);
+    const QRectF textBox = box.adjusted(6, 0, -6, 0);
+    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading,
+               QFontMetrics(f).elidedText(_title, Qt::ElideRight, int(textBox.width())));
+}
+
+}  // namespace kalvo

@@ -1,3 +1,0 @@
-list(APPEND KALVO_CORE_SOURCES
-  core/current_user.cpp core/current_user.h
-)

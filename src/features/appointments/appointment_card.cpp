@@ -1,0 +1,371 @@
+#include "features/appointments/appointment_card.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common_widgets/acrylic_surface.h"
+#include "common_widgets/dialogs/save_error_dialog.h"
+#include "common_widgets/grid_gallery.h"
+#include "common_widgets/icons.h"
+#include "common_widgets/item_title.h"
+#include "common_widgets/payment_pill.h"
+#include "common_widgets/tap_handler.h"
+#include "common_widgets/theme.h"
+#include "common_widgets/time_difference.h"
+#include "core/printed_form.h"
+#include "core/settings/local_settings.h"
+#include "features/appointments/appointments.h"
+#include "features/patients/patient.h"
+#include "features/record_openers.h"
+#include "features/settings/global_settings.h"
+#include "services/localization/date_patterns.h"
+#include "services/localization/localization.h"
+#include "utils/colors.h"
+
+namespace kalvo {
+
+namespace {
+
+QColor faded(QColor color) {
+    color.setAlphaF(0.5);
+    return color;
+}
+
+QString css(const QColor& color) { return color.name(QColor::HexArgb); }
+
+// The section label's surface: the text colour, faint, so it shows on both themes.
+QColor pillTint() {
+    QColor tint = Theme::colors().text;
+    tint.setAlphaF(0.07);
+    return tint;
+}
+
+QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(Icons::pixmap(name, size, color, parent ? parent->devicePixelRatioF() : 1));
+    label->setFixedSize(size, size);
+    return label;
+}
+
+QString sectionIcon(AppointmentSections section) {
+    switch (section) {
+        case AppointmentSections::patient: return QStringLiteral("contact");
+        case AppointmentSections::doctors: return QStringLiteral("doctors");
+        case AppointmentSections::photos: return QStringLiteral("view");
+        case AppointmentSections::preNotes: return QStringLiteral("edit");
+        case AppointmentSections::postNotes: return QStringLiteral("edit");
+        case AppointmentSections::prescriptions: return QStringLiteral("labworks");
+        case AppointmentSections::procedures: return QStringLiteral("check");
+        case AppointmentSections::pay: return QStringLiteral("expenses");
+    }
+    return QString();
+}
+
+QString sectionLabel(AppointmentSections section) {
+    switch (section) {
+        case AppointmentSections::patient: return txt(QStringLiteral("patient"));
+        case AppointmentSections::doctors: return txt(QStringLiteral("doctors"));
+        case AppointmentSections::photos: return txt(QStringLiteral("photos"));
+        case AppointmentSections::preNotes: return txt(QStringLiteral("pre-opNotes"));
+        case AppointmentSections::postNotes: return txt(QStringLiteral("post-opNotes"));
+        case AppointmentSections::prescriptions: return txt(QStringLiteral("prescription"));
+        case AppointmentSections::procedures: return txt(QStringLiteral("procedures"));
+        case AppointmentSections::pay:
+            return txt(QStringLiteral("pay")) + QLatin1Char('\n') + globalSettings().get(QStringLiteral("currency_______")).value;
+    }
+    return QString();
+}
+
+QLabel* notesLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPointSizeF(12);
+    f.setWeight(QFont::Medium);
+    label->setFont(f);
+    return label;
+}
+
+}  // namespace
+
+AppointmentCard::AppointmentCard(const Appointment& appointment, QList<AppointmentSections> hiddenSections,
+                                 std::optional<QString> timeDifference, int ordinal, QWidget* parent)
+    : QWidget(parent), _appointment(appointment), _color(cardColor(appointment)) {
+    setObjectName(QStringLiteral("appointmentCard_") + appointment.id);
+    for (AppointmentSections s : allAppointmentSections())
+        if (!hiddenSections.contains(s) && hasContent(appointment, s)) _shown << s;
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(buildSide(), 0, Qt::AlignTop);
+
+    auto* card = new AcrylicSurface(this);
+    card->setObjectName(QStringLiteral("acCard"));
+    card->setRadius(5);
+    auto* cardRow = new QHBoxLayout(card);
+    cardRow->setContentsMargins(0, 0, 0, 0);
+    cardRow->setSpacing(0);
+    auto* bar = new QWidget(card);
+    bar->setFixedWidth(5);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 5px; border-bottom-left-radius: 5px;")
+                           .arg(css(_color)));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    cardRow->addWidget(bar);
+    auto* body = new QWidget(card);
+    auto* content = new QVBoxLayout(body);
+    content->setContentsMargins(8, 8, 8, 8);
+    content->setSpacing(0);
+    content->addWidget(buildHeader(ordinal));
+    for (AppointmentSections s : std::as_const(_shown)) {
+        content->addSpacing(10);
+        auto* divider = new QFrame(body);
+        divider->setFrameShape(QFrame::HLine);
+        divider->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::colors().border)));
+        content->addWidget(divider);
+        content->addSpacing(10);
+        content->addWidget(buildSection(s));
+    }
+    cardRow->addWidget(body, 1);
+    row->addWidget(card, 1);
+    outer->addLayout(row);
+
+    if (timeDifference) outer->addWidget(new TimeDifference(*timeDifference, this));
+
+    _settingsChanges = localSettings().stream().listen([this](LocalSettings* const&) { refreshDateLine(); });
+}
+
+QColor AppointmentCard::cardColor(const Appointment& appointment) {
+    if (appointment.archived.value_or(false)) {
+        const QColor icon = Theme::colors().icon;
+        return icon.isValid() ? icon : QColor(0xFF323130);
+    }
+    if (appointment.isMissed()) return accentRed().normal;
+    return getDeterministicItem(colorsWithoutYellow(), appointment.id, accentBlue()).light;
+}
+
+QString AppointmentCard::datePattern(const QString& dateFormat) {
+    return QStringLiteral("E ") + dayOrMonthFirst(dateFormat, QStringLiteral("d/MM"), QStringLiteral("MM/d")) +
+           QStringLiteral(" yyyy - hh:mm a");
+}
+
+bool AppointmentCard::hasContent(const Appointment& a, AppointmentSections section) {
+    switch (section) {
+        case AppointmentSections::patient: return a.findPatient() != nullptr;
+        case AppointmentSections::doctors: return !a.operators().isEmpty();
+        case AppointmentSections::photos: return !a.imgs.isEmpty();
+        case AppointmentSections::preNotes: return !a.preOpNotes.isEmpty();
+        case AppointmentSections::postNotes: return !a.postOpNotes.isEmpty();
+        case AppointmentSections::prescriptions: return !a.prescriptions.isEmpty();
+        case AppointmentSections::procedures: return !a.proceduresSummary().isEmpty();
+        case AppointmentSections::pay: return a.price != 0 || a.paid != 0;
+    }
+    return false;
+}
+
+QString AppointmentCard::dateLine() const { return _date->text(); }
+
+QList<PaymentPill*> AppointmentCard::paymentPills() const { return findChildren<PaymentPill*>(); }
+
+QWidget* AppointmentCard::buildSide() {
+    auto* side = new QWidget(this);
+    side->setObjectName(QStringLiteral("acSideIcons"));
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _checkBox = new QCheckBox(side);
+    _checkBox->setObjectName(QStringLiteral("acCheckBox"));
+    _checkBox->setChecked(_appointment.isDone);
+    _checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
+                                            " border-radius: 5px; }"
+                                            "QCheckBox::indicator:checked { background: %1; }")
+                                 .arg(css(_color)));
+    connect(_checkBox, &QCheckBox::toggled, this, &AppointmentCard::onDoneToggled);
+    layout->addWidget(_checkBox);
+    layout->addSpacing(10);
+    if (_appointment.archived.value_or(false))
+        _stateIcon = QStringLiteral("archive");
+    else if (_appointment.isMissed())
+        _stateIcon = QStringLiteral("missed");
+    else if (_appointment.paid != _appointment.price)
+        _stateIcon = QStringLiteral("payment");
+    if (!_stateIcon.isEmpty()) {
+        static const QHash<QString, QString> glyphs = {{"archive", "archive"}, {"missed", "warning"}, {"payment", "expenses"}};
+        auto* icon = iconLabel(glyphs.value(_stateIcon), 18, _color, side);
+        icon->setObjectName(QStringLiteral("acStateIcon"));
+        layout->addWidget(icon, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+    return side;
+}
+
+QWidget* AppointmentCard::buildHeader(int ordinal) {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(3);
+    auto* number = new QLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
+    number->setObjectName(QStringLiteral("acOrdinal"));
+    number->setStyleSheet(QStringLiteral("color: %1; font-size: 10pt; font-weight: bold;").arg(css(faded(_color))));
+    left->addWidget(number);
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(5);
+    dateRow->addWidget(iconLabel(QStringLiteral("calendar"), 14, _color, header));
+    _date = new QLabel(header);
+    _date->setObjectName(QStringLiteral("acDate"));
+    _date->setStyleSheet(QStringLiteral("color: %1; font-size: 13pt; font-weight: bold;").arg(css(_color)));
+    dateRow->addWidget(_date);
+    dateRow->addStretch(1);
+    left->addLayout(dateRow);
+    row->addLayout(left, 1);
+    auto* open = new QToolButton(header);
+    open->setObjectName(QStringLiteral("acOpen"));
+    open->setIcon(Icons::icon(QStringLiteral("forward")));
+    open->setIconSize(QSize(17, 17));
+    open->setAutoRaise(true);
+    connect(open, &QToolButton::clicked, this, [this] { openAppointment(_appointment); });
+    row->addWidget(open, 0, Qt::AlignTop);
+    refreshDateLine();
+    return header;
+}
+
+void AppointmentCard::refreshDateLine() {
+    if (_date) _date->setText(formatDatePattern(_appointment.date, datePattern(localSettings().dateFormat)));
+}
+
+QWidget* AppointmentCard::buildSection(AppointmentSections section) {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("acSection_") + appointmentSectionName(section));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    QLabel* icon = iconLabel(sectionIcon(section), 13, faded(_color), row);
+    icon->setObjectName(QStringLiteral("acSectionIcon"));
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    layout->addSpacing(5);
+    auto* label = new QLabel(sectionLabel(section), row);
+    label->setObjectName(QStringLiteral("acSectionLabel"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 8px;"
+                                        " font-size: 12pt; font-weight: bold; font-style: italic;")
+                             .arg(css(pillTint())));
+    layout->addWidget(label, 0, Qt::AlignTop);
+    layout->addSpacing(5);
+    layout->addWidget(buildContent(section), 1);
+    return row;
+}
+
+QWidget* AppointmentCard::buildContent(AppointmentSections section) {
+    switch (section) {
+        case AppointmentSections::patient: {
+            const Patient patient = *_appointment.patient();
+            auto* title = new ItemTitle(RecordTitle::of(patient), 15, 130, QString(), std::nullopt, std::nullopt, this);
+            TapHandler::install(title, [patient] { openPatient(patient); });
+            return title;
+        }
+        case AppointmentSections::doctors: {
+            auto* column = new QWidget(this);
+            auto* layout = new QVBoxLayout(column);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(3);
+            for (const Doctor& doctor : _appointment.operators()) {
+                auto* title = new ItemTitle(RecordTitle::of(doctor), 15, 115, QString(), std::nullopt, std::nullopt, column);
+                TapHandler::install(title, [doctor] { openDoctor(doctor); });
+                layout->addWidget(title);
+            }
+            return column;
+        }
+        case AppointmentSections::photos: {
+            GridGallery::Parameters p;
+            p.rowId = _appointment.id;
+            p.names = _appointment.imgs;
+            p.perRow = 4;
+            p.width = 200;
+            p.tileSide = 43;
+            p.maxItems = 4;
+            return new GridGallery(std::move(p), this);
+        }
+        case AppointmentSections::preNotes: return notesLabel(_appointment.preOpNotes, this);
+        case AppointmentSections::postNotes: return notesLabel(_appointment.postOpNotes, this);
+        case AppointmentSections::prescriptions: return notesLabel(_appointment.prescriptions.join('\n'), this);
+        case AppointmentSections::procedures: return notesLabel(_appointment.proceduresSummary(), this);
+        case AppointmentSections::pay: return buildPayments();
+    }
+    return new QWidget(this);
+}
+
+QWidget* AppointmentCard::buildPayments() {
+    const double paid = _appointment.paid;
+    const double price = _appointment.price;
+    const std::optional<QColor> background = colorBasedOnPayments(paid, price);
+    const QColor text = background ? QColor(Qt::white) : Theme::colors().icon;
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(5);
+    amounts->addStretch(1);
+    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("price")), printNumber(price), background, column));
+    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("paid")), printNumber(paid), background, column));
+    layout->addLayout(amounts);
+    if (paid != price) {
+        auto* difference = new PaymentPill(text, txt(paid > price ? QStringLiteral("overpaid") : QStringLiteral("underpaid")),
+                                           printNumber(_appointment.paymentDifference()), background, column);
+        layout->addWidget(difference, 0, Qt::AlignRight);
+    }
+    return column;
+}
+
+void AppointmentCard::onDoneToggled(bool done) {
+    const bool previous = !done;
+    const QString id = _appointment.id;
+    // The store's record, so that edits saved since the card was drawn stay.
+    Appointment changed = appointments().get(id).value_or(_appointment);
+    changed.isDone = done;
+    auto revert = [this, previous] {
+        const QSignalBlocker block(_checkBox);
+        _checkBox->setChecked(previous);
+        _appointment.isDone = previous;
+    };
+    // The dialog hangs on the window: the list may rebuild its cards meanwhile.
+    QWidget* window = this->window();
+    Pending<void> saved;
+    try {
+        saved = appointments().set(changed);
+    } catch (...) {
+        revert();
+        showSaveErrorDialog(window, std::current_exception());
+        return;
+    }
+    _appointment.isDone = done;
+    // A failed write puts the store's record back, since the row kept the
+    // old flag, then the box while the card is there, and says why while
+    // the window is (the store has logged it in any case).
+    saved
+        .catchError([id, previous](std::exception_ptr error) {
+            if (const Appointment* stored = appointments().find(id); stored && stored->isDone != previous) {
+                Appointment back = *stored;
+                back.isDone = previous;
+                appointments().observableDict.set(back);
+            }
+            std::rethrow_exception(error);
+        })
+        .catchError(this,
+                    [revert](std::exception_ptr error) {
+                        revert();
+                        std::rethrow_exception(error);
+                    })
+        .catchError(window, [window](std::exception_ptr error) { showSaveErrorDialog(window, error); })
+        .catchError([](std::exception_ptr) {});
+}
+
+}  // namespace kalvo

@@ -1,0 +1,49 @@
+#include "features/patients/patient_picker.h"
+
+#include <QVBoxLayout>
+
+#include "common_widgets/inputs/tag_input_widget.h"
+#include "features/patients/patients.h"
+#include "features/record_openers.h"
+#include "services/localization/localization.h"
+
+namespace kalvo {
+
+namespace {
+
+TagInputItems visiblePatients() {
+    TagInputItems items;
+    patients().filtered().forEach([&](const Patient& p) { items << TagInputItem{p.id, p.title()}; });
+    return items;
+}
+
+}  // namespace
+
+PatientPicker::PatientPicker(const std::optional<QString>& patientID,
+                             std::function<void(const std::optional<QString>&)> onChanged, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("fieldAppointmentPatient"));
+    TagInputWidget::Parameters p;
+    p.suggestions = visiblePatients();
+    if (patientID) {
+        const Patient* patient = patients().find(*patientID);
+        p.initialTags << TagInputItem{*patientID, patient ? patient->title() : QString()};
+    }
+    p.strict = true;
+    p.limit = 1;
+    p.placeholder = txt(QStringLiteral("selectPatient"));
+    p.onChanged = [onChanged = std::move(onChanged)](const TagInputItems& tags) {
+        if (!onChanged) return;
+        onChanged(tags.isEmpty() ? std::nullopt : std::optional<QString>(tags.first().value));
+    };
+    // An unknown id opens a new patient.
+    p.onTagTap = [](const TagInputItem& tag) { openPatient(patients().get(tag.value)); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _input = new TagInputWidget(std::move(p), this);
+    layout->addWidget(_input);
+}
+
+void PatientPicker::refreshSuggestions() { _input->setSuggestions(visiblePatients()); }
+
+}  // namespace kalvo

@@ -1,4 +1,0 @@
-kalvo_add_test(test_data_table_state CORE common_widgets/test_data_table_state.cpp)
-kalvo_add_test(test_data_table UI common_widgets/test_data_table.cpp)
-kalvo_add_test(test_data_table_binding UI common_widgets/test_data_table_binding.cpp support/store_fixture.h
-  support/temporary_home.h)

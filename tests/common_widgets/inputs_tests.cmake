@@ -1,3 +1,0 @@
-kalvo_add_test(test_tag_input UI common_widgets/test_tag_input.cpp)
-kalvo_add_test(test_date_time_picker UI common_widgets/test_date_time_picker.cpp)
-kalvo_add_test(test_import_and_pills UI common_widgets/test_import_and_pills.cpp)

@@ -1,3 +1,0 @@
-kalvo_add_test(test_image_viewer UI common_widgets/test_image_viewer.cpp support/photo_library.h)
-kalvo_add_test(test_grid_gallery UI common_widgets/test_grid_gallery.cpp support/photo_library.h)
-kalvo_add_test(test_dialog_frame UI common_widgets/test_dialog_frame.cpp)

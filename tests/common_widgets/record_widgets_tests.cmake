@@ -1,3 +1,0 @@
-kalvo_add_test(test_record_pickers UI common_widgets/test_record_pickers.cpp common_widgets/record_widgets_fixture.h)
-kalvo_add_test(test_export_patients UI common_widgets/test_export_patients.cpp common_widgets/record_widgets_fixture.h)
-kalvo_add_test(test_appointment_card UI common_widgets/test_appointment_card.cpp common_widgets/record_widgets_fixture.h)

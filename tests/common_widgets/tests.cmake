@@ -1,3 +1,0 @@
-kalvo_add_test(test_shared_widgets UI common_widgets/test_shared_widgets.cpp)
-kalvo_add_test(test_small_controls UI common_widgets/test_small_controls.cpp)
-kalvo_add_test(test_item_title UI common_widgets/test_item_title.cpp)

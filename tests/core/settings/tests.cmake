@@ -1,1 +1,0 @@
-kalvo_add_test(test_local_settings CORE core/settings/test_local_settings.cpp)

@@ -1,7 +1,0 @@
-kalvo_add_test(test_local_auth CORE services/accounts/test_local_auth.cpp services/accounts/accounts_fixture.h)
-kalvo_add_test(test_offline_login CORE services/accounts/test_offline_login.cpp)
-kalvo_add_test(test_offline_users CORE services/accounts/test_offline_users.cpp database/unusable_database.h)
-target_link_libraries(test_offline_users PRIVATE SQLite::SQLite3)
-kalvo_add_test(test_offline_setup CORE services/accounts/test_offline_setup.cpp database/unusable_database.h)
-target_link_libraries(test_offline_setup PRIVATE SQLite::SQLite3)
-kalvo_add_test(test_permissions CORE services/accounts/test_permissions.cpp)

@@ -1,1 +1,0 @@
-kalvo_add_test(test_app_state CORE services/test_app_state.cpp)

@@ -1,2 +1,0 @@
-kalvo_add_test(test_localization CORE services/localization/test_localization.cpp)
-kalvo_add_test(test_date_patterns CORE services/localization/test_date_patterns.cpp)
