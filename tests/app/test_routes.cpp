@@ -9,6 +9,7 @@
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
+#include "support/installed_seam.h"
 #include "support/temporary_home.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
@@ -29,6 +30,28 @@ std::shared_ptr<Panel> panelFor(test::FakeStore& store, const test::FakeRecord& 
     return Panel::create(QStringLiteral("patients"), record, store);
 }
 
+// Route loaders whose loads the test sets; one it left unset finishes at
+// once.
+class FakeLoaders : public RouteLoaders {
+public:
+    using Load = std::function<Pending<void>()>;
+    Load doctors, patients, appointments, labworks, expenses, globalSettings;
+    std::function<void()> resetStats;
+
+    Pending<void> loadDoctors() override { return run(doctors); }
+    Pending<void> loadPatients() override { return run(patients); }
+    Pending<void> loadAppointments() override { return run(appointments); }
+    Pending<void> loadLabworks() override { return run(labworks); }
+    Pending<void> loadExpenses() override { return run(expenses); }
+    Pending<void> loadGlobalSettings() override { return run(globalSettings); }
+    void resetStatsRange() override {
+        if (resetStats) resetStats();
+    }
+
+private:
+    static Pending<void> run(const Load& load) { return load ? load() : Pending<void>::resolved(); }
+};
+
 // A load the test finishes by hand, recording when it started.
 struct ManualLoad {
     QStringList* log;
@@ -48,18 +71,26 @@ class TestRoutes : public QObject {
     // The settings box the routes write to, for the whole run: it stays open
     // in the folder it was first opened in.
     test::TemporaryHome _home;
+    std::shared_ptr<FakeLoaders> _loaders;
+    std::unique_ptr<test::InstalledSeam<RouteLoaders>> _installedLoaders;
+
+    FakeLoaders& loaders() { return *_loaders; }
 
 private slots:
     void init() {
         setCurrentUserInfo(nullptr);
         localSettings().lanMode = QStringLiteral("server");
-        routeLoaders() = RouteLoaders{};
+        _installedLoaders.reset();
+        _loaders = std::make_shared<FakeLoaders>();
+        _installedLoaders = std::make_unique<test::InstalledSeam<RouteLoaders>>(routeLoadersSeam(), _loaders);
         routes().panels.set({});
         routes().history.clear();
         routes().currentIndex.set(0);
         routes().panelsMinimized.set(false);
         routes().updateRoutes();
     }
+
+    void cleanup() { _installedLoaders.reset(); }
 
     void tableHasTheEightScreensInOrder() {
         const auto& table = routes().allRoutes();
@@ -147,7 +178,7 @@ private slots:
         test::FakeStore store;
         r.openPanel(panelFor(store, {}));
         int selected = 0;
-        routeLoaders().resetStatsRange = [&selected] { ++selected; };
+        loaders().resetStats = [&selected] { ++selected; };
         r.navigate(*r.allRoutes()[0]);
         QVERIFY(r.history.isEmpty());
         QCOMPARE(r.panels().size(), 1);
@@ -277,14 +308,14 @@ private slots:
         QStringList log;
         std::vector<Promise<void>> open;
         open.reserve(8);
-        auto& l = routeLoaders();
-        l.loadDoctors = ManualLoad{&log, "doctors", &open};
-        l.loadPatients = ManualLoad{&log, "patients", &open};
-        l.loadAppointments = ManualLoad{&log, "appointments", &open};
-        l.loadLabworks = ManualLoad{&log, "labworks", &open};
-        l.loadExpenses = ManualLoad{&log, "expenses", &open};
+        FakeLoaders& l = loaders();
+        l.doctors = ManualLoad{&log, "doctors", &open};
+        l.patients = ManualLoad{&log, "patients", &open};
+        l.appointments = ManualLoad{&log, "appointments", &open};
+        l.labworks = ManualLoad{&log, "labworks", &open};
+        l.expenses = ManualLoad{&log, "expenses", &open};
         int resets = 0;
-        l.resetStatsRange = [&] {
+        l.resetStats = [&] {
             QVERIFY(log.isEmpty());  // the reset comes first
             ++resets;
         };
@@ -301,15 +332,15 @@ private slots:
 
     void failedLoadDoesNotStopTheChain() {
         QStringList log;
-        routeLoaders().loadDoctors = [&log]() -> Pending<void> {
+        loaders().doctors = [&log]() -> Pending<void> {
             log << "doctors";
             throw KalvoError("no database");
         };
-        routeLoaders().loadPatients = [&log] {
+        loaders().patients = [&log] {
             log << "patients";
             return Pending<void>::failedWith(KalvoError("still none"));
         };
-        routeLoaders().loadAppointments = [&log] {
+        loaders().appointments = [&log] {
             log << "appointments";
             return Pending<void>::resolved();
         };
@@ -322,11 +353,11 @@ private slots:
         QStringList log;
         std::vector<Promise<void>> open;
         open.reserve(4);
-        routeLoaders().loadPatients = ManualLoad{&log, "patients", &open};
-        routeLoaders().loadAppointments = ManualLoad{&log, "appointments", &open};
-        routeLoaders().loadDoctors = ManualLoad{&log, "doctors", &open};
+        loaders().patients = ManualLoad{&log, "patients", &open};
+        loaders().appointments = ManualLoad{&log, "appointments", &open};
+        loaders().doctors = ManualLoad{&log, "doctors", &open};
         int resets = 0;
-        routeLoaders().resetStatsRange = [&resets] { ++resets; };
+        loaders().resetStats = [&resets] { ++resets; };
         routes().navigate(*routes().allRoutes()[0]);
         QCOMPARE(resets, 1);
         QTRY_COMPARE(log, (QStringList{"patients", "appointments"}));  // both before either finished
@@ -334,7 +365,7 @@ private slots:
 
     void settingsReloadsClinicSettingsAndRebuilds() {
         int loads = 0;
-        routeLoaders().loadGlobalSettings = [&loads] {
+        loaders().globalSettings = [&loads] {
             ++loads;
             return Promise<void>().pending();  // never finishes: nothing waits for it
         };
@@ -347,7 +378,7 @@ private slots:
 
     void directIndexChangeSkipsHistoryAndReloads() {
         int loads = 0;
-        routeLoaders().loadDoctors = [&loads] {
+        loaders().doctors = [&loads] {
             ++loads;
             return Pending<void>::resolved();
         };

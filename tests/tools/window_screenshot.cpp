@@ -19,6 +19,7 @@
 #include "app/startup/kalvo_application.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
+#include "app/startup/startup_services.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     test::setAppSupportDir(home.filePath(QStringLiteral("Support")));
 
     static test::FakeStore store(QStringLiteral("patients"));
+    // Start-up brings up this computer's settings and nothing else.
+    startupServicesSeam().install(std::make_shared<SettingsOnlyStartup>());
     KalvoStartup::Options options;
     options.makeRootView = [] { return new KalvoApp(); };
     options.selectScreen = [](int index) { routes().currentIndex.set(index); };

@@ -10,12 +10,12 @@
 #include "app/startup/clean_quit.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
-#include "app/startup/startup_services.h"
 #include "app/startup/system_tray_service.h"
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "recording_tray_host.h"
 #include "support/installed_seam.h"
+#include "support/nothing_to_start.h"
 #include "support/numbered_id.h"
 #include "support/test_folders.h"
 #include "support/test_lan_mode.h"
@@ -48,10 +48,8 @@ private slots:
             timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
                               {Interval::windowNudge, std::chrono::milliseconds(1)},
                               {Interval::windowNudgeBack, std::chrono::milliseconds(1)}}));
-        StartupServices services;
-        services.initializeStores = [] { return Pending<void>::resolved(); };
+        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         KalvoStartup::Options options;
-        options.services = &services;
         options.lanMode = [] { return QStringLiteral("server"); };
         options.makeTrayHost = [] {
             return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());

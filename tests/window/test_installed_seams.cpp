@@ -2,12 +2,15 @@
 // slot empty (its entry point installs nothing), calls the one installer
 // that the program's start-up calls, and finds no slot empty, the accounts
 // service as the current user and the program's stores and panels behind
-// the log-in. A slot the installer does not know is logged by name.
+// the log-in. A slot the installer does not know is logged by name, and so
+// is each of the program's own slots used while empty.
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
 
+#include "app/shell/route_loaders.h"
 #include "app/startup/kalvo_services.h"
+#include "app/startup/startup_services.h"
 #include "core/current_user.h"
 #include "core/delivering_application.h"
 #include "services/accounts/local_auth_service.h"
@@ -24,13 +27,43 @@ public:
     virtual ~Unknown() = default;
 };
 
+// The slots of the program's own wiring, which only its start-up fills.
+const QStringList& programSlots() {
+    static const QStringList names{"session hooks", "open panels", "start-up services", "route loaders"};
+    return names;
+}
+
+// Empties the named slot while it lives, then puts back what it held.
+class Emptied {
+public:
+    explicit Emptied(const QString& name) {
+        if (name == "start-up services") _restore = empty(startupServicesSeam());
+        if (name == "route loaders") _restore = empty(routeLoadersSeam());
+    }
+    ~Emptied() { _restore(); }
+
+private:
+    template <class I>
+    static std::function<void()> empty(Seam<I>& seam) {
+        std::shared_ptr<I> held = seam.install(nullptr);
+        return [&seam, held] { seam.install(held); };
+    }
+    std::function<void()> _restore = [] {};
+};
+
+// One call through the named slot, which has no effect beyond it.
+void use(const QString& name) {
+    if (name == "start-up services") (void)startupServices().initializeLanHost();
+    if (name == "route loaders") routeLoaders().resetStatsRange();
+}
+
 }  // namespace
 
 class TestInstalledSeams : public QObject {
     Q_OBJECT
 private slots:
     void theProgramsStartUpLeavesNoSlotEmpty() {
-        QVERIFY(SeamSlot::emptySlots().contains("session hooks"));
+        for (const QString& name : programSlots()) QVERIFY2(SeamSlot::emptySlots().contains(name), qPrintable(name));
         QVERIFY(SeamSlot::emptySlots().contains("clock"));
         test::LogCapture log;
         installKalvoServices();
@@ -46,6 +79,25 @@ private slots:
         installKalvoServices();
         QCOMPARE(SeamSlot::emptySlots(), QStringList{"unknown service"});
         QVERIFY(log.containsPlain("Start-up installed no unknown service"));
+    }
+
+    void aProgramSlotUsedWhileEmptyLogsItsName_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"start-up services", "route loaders"})
+            QTest::newRow(name) << QString(name);
+    }
+    void aProgramSlotUsedWhileEmptyLogsItsName() {
+        QFETCH(QString, name);
+        installKalvoServices();
+        test::LogCapture log;
+        use(name);
+        QVERIFY(log.plainMessages().isEmpty());
+        {
+            Emptied emptied(name);
+            use(name);
+            QCOMPARE(log.plainMessages(), QStringList{"No " + name + " is installed; a stand-in does its work"});
+        }
+        QVERIFY(SeamSlot::checkAllInstalled());
     }
 };
 

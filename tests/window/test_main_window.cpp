@@ -7,12 +7,12 @@
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "app/startup/main_window_setup.h"
-#include "app/startup/startup_services.h"
 #include "app/startup/system_tray_service.h"
 #include "core/database/database_helper.h"
 #include "recording_tray_host.h"
 #include "recording_window_manager.h"
 #include "support/installed_seam.h"
+#include "support/nothing_to_start.h"
 #include "support/log_capture.h"
 #include "support/test_timers.h"
 #include "support/ui_test_main.h"
@@ -104,12 +104,10 @@ private slots:
     void startUpOpensTheRealWindowAndTheTrayAfterItsFirstFrame() {
         test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
-        StartupServices services;
-        services.initializeStores = [] { return Pending<void>::resolved(); };
+        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         auto tray = std::make_shared<RecordingTrayHost::Log>();
         QList<int> selected;
         KalvoStartup::Options options;
-        options.services = &services;
         options.lanMode = [] { return QStringLiteral("server"); };
         options.makeTrayHost = [tray] { return std::make_unique<RecordingTrayHost>(tray); };
         options.selectScreen = [&](int index) { selected << index; };
@@ -147,10 +145,8 @@ private slots:
     void withoutATrayTheWindowStillGetsItsNudge() {
         test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
-        StartupServices services;
-        services.initializeStores = [] { return Pending<void>::resolved(); };
+        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         KalvoStartup::Options options;
-        options.services = &services;
         options.lanMode = [] { return QStringLiteral("server"); };
         options.makeTrayHost = [] {
             return std::make_unique<RecordingTrayHost>(std::make_shared<RecordingTrayHost::Log>(), "no tray host");

@@ -12,9 +12,11 @@
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "app/startup/startup_failure.h"
+#include "app/startup/startup_services.h"
 #include "core/box/box_frame.h"
 #include "core/box/files_dir.h"
 #include "core/settings/local_settings.h"
+#include "support/installed_seam.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
@@ -55,6 +57,8 @@ private slots:
         }
 
         QList<int> exits;
+        // Start-up goes no further than this computer's settings.
+        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<SettingsOnlyStartup>());
         KalvoStartup::Options options;
         options.lanMode = [] { return QStringLiteral("server"); };
         options.exit = [&](int code) { exits << code; };

@@ -8,11 +8,13 @@
 
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/startup_failure.h"
+#include "app/startup/startup_services.h"
 #include "core/box/box_file_lock.h"
 #include "core/box/box_load_error.h"
 #include "core/database/database_error.h"
 #include "core/box/files_dir.h"
 #include "core/database/database_helper.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_folders.h"
 #include "support/ui_test_main.h"
@@ -67,6 +69,8 @@ private slots:
 
         test::LogCapture log;
         QList<int> exits;
+        // Start-up goes no further than this computer's settings.
+        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<SettingsOnlyStartup>());
         KalvoStartup::Options options;
         options.exit = [&](int code) { exits << code; };
         bool rootViewBuilt = false;

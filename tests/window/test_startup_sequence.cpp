@@ -6,6 +6,8 @@
 #include "app/startup/startup_sequence.h"
 #include "app/startup/startup_services.h"
 #include "core/database/database_helper.h"
+#include "support/installed_seam.h"
+#include "support/nothing_to_start.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"
 #include "utils/logger.h"
@@ -16,41 +18,45 @@ namespace {
 
 // Each step records its start, finishes a moment later from the event loop
 // and records its end, so an order of start/end pairs shows the waiting.
-class Recorder {
+class RecordingStartup : public StartupServices {
 public:
     QStringList events;
     QString failing;
-
-    StartupServices::Step step(const QString& name) {
-        return [this, name] {
-            events << name;
-            Promise<void> done;
-            QTimer::singleShot(2, QCoreApplication::instance(), [this, name, done] {
-                events << "/" + name;
-                if (name == failing)
-                    done.rejectWith(KalvoError(name + " failed"));
-                else
-                    done.resolve();
-            });
-            return done.pending();
-        };
-    }
-
-    void fill(StartupServices& s) {
-        s.initializeStores = step("stores");
-        s.initializeOfflineSetup = step("setup");
-        s.initializeLocalBackup = step("backup");
-        s.initializeOfflineUsers = step("users");
-        s.initializeLanHost = step("lanHost");
-        s.initializeLanClient = step("lanClient");
-        s.initializeOfflineLogin = step("login");
-        s.installPermissionsCallback = [this](std::function<void()> callback) {
-            events << "permissions";
-            installed = std::move(callback);
-        };
-    }
-
+    // What the sequence asked to run after each permissions update.
     std::function<void()> installed;
+
+    Pending<void> initializeStores() override { return step("stores"); }
+    Pending<void> initializeOfflineSetup() override { return step("setup"); }
+    Pending<void> initializeLocalBackup() override { return step("backup"); }
+    Pending<void> initializeOfflineUsers() override { return step("users"); }
+    Pending<void> initializeLanHost() override { return step("lanHost"); }
+    Pending<void> initializeLanClient() override { return step("lanClient"); }
+    Pending<void> initializeOfflineLogin() override { return step("login"); }
+    Subscription followPermissions(std::function<void()> changed) override {
+        events << "permissions";
+        installed = std::move(changed);
+        return Subscription();
+    }
+
+private:
+    Pending<void> step(const QString& name) {
+        events << name;
+        Promise<void> done;
+        QTimer::singleShot(2, QCoreApplication::instance(), [this, name, done] {
+            events << "/" + name;
+            if (name == failing)
+                done.rejectWith(KalvoError(name + " failed"));
+            else
+                done.resolve();
+        });
+        return done.pending();
+    }
+};
+
+// Its LAN host throws instead of returning a result.
+class ThrowingLanHost : public RecordingStartup {
+public:
+    Pending<void> initializeLanHost() override { throw KalvoError("no socket"); }
 };
 
 QStringList paired(const QStringList& names) {
@@ -85,55 +91,46 @@ private slots:
     void stepsRunInOrderEachWaitingForTheLast() {
         QFETCH(QString, lanMode);
         QFETCH(QStringList, expected);
-        Recorder recorder;
-        StartupServices services;
-        recorder.fill(services);
+        const auto recorder = std::make_shared<RecordingStartup>();
+        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), recorder);
         int refreshed = 0;
-        StartupSequence sequence(services, [&] { return lanMode; }, [&] { ++refreshed; });
+        StartupSequence sequence([&] { return lanMode; }, [&] { ++refreshed; });
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString());
-        QCOMPARE(recorder.events, expected);
+        QCOMPARE(recorder->events, expected);
         // The switches got the route refresh.
-        QVERIFY(recorder.installed);
-        recorder.installed();
+        QVERIFY(recorder->installed);
+        recorder->installed();
         QCOMPARE(refreshed, 1);
     }
 
     void aFailingStepStopsTheLaterOnes() {
-        Recorder recorder;
-        recorder.failing = "users";
-        StartupServices services;
-        recorder.fill(services);
-        StartupSequence sequence(services, [] { return QStringLiteral("server"); }, [] {});
+        const auto recorder = std::make_shared<RecordingStartup>();
+        recorder->failing = "users";
+        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), recorder);
+        StartupSequence sequence([] { return QStringLiteral("server"); }, [] {});
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString("users failed"));
-        QCOMPARE(recorder.events, paired({"stores", "setup", "backup", "users"}));
+        QCOMPARE(recorder->events, paired({"stores", "setup", "backup", "users"}));
     }
 
     void aThrowingStepFailsLikeAFailedOne() {
-        StartupServices services;
-        bool loginRan = false;
-        services.initializeLanHost = []() -> Pending<void> { throw KalvoError("no socket"); };
-        services.initializeOfflineLogin = [&] {
-            loginRan = true;
-            return Pending<void>::resolved();
-        };
-        services.initializeStores = [] { return Pending<void>::resolved(); };
-        StartupSequence sequence(services, [] { return QStringLiteral("server"); }, [] {});
+        const auto recorder = std::make_shared<ThrowingLanHost>();
+        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), recorder);
+        StartupSequence sequence([] { return QStringLiteral("server"); }, [] {});
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString("no socket"));
-        QVERIFY(!loginRan);
+        QVERIFY(!recorder->events.contains("login"));
     }
 
-    void emptySlotsAreSkippedAndTheConsoleGetsEveryRecord() {
+    void stepsWithNothingToStartAreSkippedAndTheConsoleGetsEveryRecord() {
         QStringList console;
         auto previous = setConsoleWriter([&](const QString& line) { console << line; });
-        StartupServices services;
-        services.initializeStores = [] { return Pending<void>::resolved(); };
-        StartupSequence sequence(services, [] { return QStringLiteral("server"); }, [] {});
+        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), std::make_shared<test::NothingToStart>());
+        StartupSequence sequence([] { return QStringLiteral("server"); }, [] {});
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString());

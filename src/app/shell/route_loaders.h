@@ -1,30 +1,35 @@
-// What selecting a main screen reloads. The program fills these in with the
-// stores' loads before start-up (installKalvoServices); a slot left empty
-// does nothing. Tests put recording fakes here.
+// What selecting a main screen reloads, behind the route loaders seam:
+// start-up installs the stores' loads (installKalvoServices), tests install
+// recording fakes. Used while empty, the slot logs so and nothing is
+// reloaded.
 #pragma once
 
-#include <functional>
-
 #include "core/pending.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
-struct RouteLoaders {
-    using Load = std::function<Pending<void>()>;
+class RouteLoaders {
+public:
+    virtual ~RouteLoaders() = default;
 
-    Load loadDoctors;
-    Load loadPatients;
-    Load loadAppointments;
-    Load loadLabworks;
-    Load loadExpenses;
-    Load loadGlobalSettings;
+    virtual Pending<void> loadDoctors() = 0;
+    virtual Pending<void> loadPatients() = 0;
+    virtual Pending<void> loadAppointments() = 0;
+    virtual Pending<void> loadLabworks() = 0;
+    virtual Pending<void> loadExpenses() = 0;
+    virtual Pending<void> loadGlobalSettings() = 0;
     // Resets the statistics range to the current month.
-    std::function<void()> resetStatsRange;
+    virtual void resetStatsRange() = 0;
 
-    // Runs a load; a missing one finishes at once, a throwing one fails.
-    static Pending<void> run(const Load& load);
+    using Load = Pending<void> (RouteLoaders::*)();
+    // Runs one load of the installed loaders; a throwing one fails.
+    static Pending<void> run(Load load);
 };
 
+// The route loaders slot.
+Seam<RouteLoaders>& routeLoadersSeam();
+// The installed loaders.
 RouteLoaders& routeLoaders();
 
 }  // namespace kalvo

@@ -11,7 +11,7 @@ namespace kalvo {
 
 namespace {
 
-void startLoad(const RouteLoaders::Load& load) {
+void startLoad(RouteLoaders::Load load) {
     RouteLoaders::run(load).catchError(
         [](std::exception_ptr e) { reportUnhandled(e, QStringLiteral("reloading a table")); });
 }
@@ -28,9 +28,7 @@ Pending<void> inTurn(std::vector<RouteLoaders::Load> loads) {
     return chain;
 }
 
-void resetStats() {
-    if (routeLoaders().resetStatsRange) routeLoaders().resetStatsRange();
-}
+void resetStats() { routeLoaders().resetStatsRange(); }
 
 bool allowed(const QString& permission) {
     const CurrentUserInfo& user = currentUserInfo();
@@ -70,28 +68,28 @@ std::vector<std::shared_ptr<Route>> Routes::genAllRoutes() {
     add(makeRoute(0xE80F, "dashboard", "dashboard", "home", true, [] {
         resetStats();
         // Side by side, without waiting.
-        startLoad(routeLoaders().loadPatients);
-        startLoad(routeLoaders().loadAppointments);
+        startLoad(&RouteLoaders::loadPatients);
+        startLoad(&RouteLoaders::loadAppointments);
     }));
     auto doctorsPatientsAppointments = [] {
-        inTurn({routeLoaders().loadDoctors, routeLoaders().loadPatients, routeLoaders().loadAppointments});
+        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadAppointments});
     };
     add(makeRoute(0xEAD4, "doctors", "doctors", "", receptionistPc || allowed("doctors"), doctorsPatientsAppointments));
     add(makeRoute(0xE54E, "patients", "patients", "patients", allowed("patients"), doctorsPatientsAppointments));
     add(makeRoute(0xE787, "appointments", "calendar", "calendar", allowed("appointments"),
                   doctorsPatientsAppointments));
     add(makeRoute(0xE99C, "labworks", "labworks", "labworks", allowed("labwork"), [] {
-        inTurn({routeLoaders().loadDoctors, routeLoaders().loadPatients, routeLoaders().loadLabworks});
+        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadLabworks});
     }));
     add(makeRoute(0xE496, "expenses", "expenses", "expenses", allowed("expenses"), [] {
-        inTurn({routeLoaders().loadDoctors, routeLoaders().loadPatients, routeLoaders().loadExpenses});
+        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadExpenses});
     }));
     add(makeRoute(0xE999, "statistics", "statistics", "", allowed("reports"), [] {
         resetStats();
-        inTurn({routeLoaders().loadDoctors, routeLoaders().loadPatients, routeLoaders().loadAppointments});
+        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadAppointments});
     }));
     add(makeRoute(0xE713, "settings", "settings", "", allowed("settings"), [this] {
-        startLoad(routeLoaders().loadGlobalSettings);
+        startLoad(&RouteLoaders::loadGlobalSettings);
         updateRoutes();
     }));
     return table;

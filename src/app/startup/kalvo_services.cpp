@@ -39,6 +39,37 @@ public:
     void updateDoctorFilter() override { appointments().updateDoctorFilter(); }
 };
 
+// The program's services in the order start-up brings them up.
+class ProgramStartup : public StartupServices {
+public:
+    Pending<void> initializeStores() override { return kalvo::initializeStores(); }
+    Pending<void> initializeOfflineSetup() override { return offlineSetup().initialize(); }
+    Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }
+    Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
+    // The automatic backup, the LAN host and the LAN client are not built
+    // yet: their steps have nothing to start.
+    Pending<void> initializeLocalBackup() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLanHost() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLanClient() override { return Pending<void>::resolved(); }
+    Subscription followPermissions(std::function<void()> changed) override {
+        return permissions().updated.stream().listen(
+            [changed = std::move(changed)](const PermissionsUpdated&) { changed(); });
+    }
+};
+
+// What choosing a main screen reads again.
+class StoreLoads : public RouteLoaders {
+public:
+    Pending<void> loadDoctors() override { return doctors().load(); }
+    Pending<void> loadPatients() override { return patients().load(); }
+    Pending<void> loadAppointments() override { return appointments().load(); }
+    Pending<void> loadLabworks() override { return labworks().load(); }
+    Pending<void> loadExpenses() override { return expenses().load(); }
+    Pending<void> loadGlobalSettings() override { return globalSettings().load(); }
+    // The statistics screen is not built yet: there is no range to reset.
+    void resetStatsRange() override {}
+};
+
 }  // namespace
 
 void installKalvoServices() {
@@ -49,23 +80,8 @@ void installKalvoServices() {
     setCurrentUserInfo(sharedLocalAuth());
     sessionHooksSeam().install(std::make_shared<ProgramSessionHooks>());
 
-    StartupServices& startup = startupServices();
-    startup.initializeStores = [] { return initializeStores(); };
-    startup.initializeOfflineSetup = [] { return offlineSetup().initialize(); };
-    startup.initializeOfflineUsers = [] { return offlineUsers().initialize(); };
-    startup.initializeOfflineLogin = [] { return offlineLogin().initialize(); };
-    startup.installPermissionsCallback = [](std::function<void()> onUpdate) {
-        permissions().onUpdate = std::move(onUpdate);
-    };
-
-    // What choosing a main screen reads again.
-    RouteLoaders& loaders = routeLoaders();
-    loaders.loadDoctors = [] { return doctors().load(); };
-    loaders.loadPatients = [] { return patients().load(); };
-    loaders.loadAppointments = [] { return appointments().load(); };
-    loaders.loadLabworks = [] { return labworks().load(); };
-    loaders.loadExpenses = [] { return expenses().load(); };
-    loaders.loadGlobalSettings = [] { return globalSettings().load(); };
+    startupServicesSeam().install(std::make_shared<ProgramStartup>());
+    routeLoadersSeam().install(std::make_shared<StoreLoads>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());

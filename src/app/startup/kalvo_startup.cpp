@@ -8,7 +8,6 @@
 #include "app/startup/qt_tray_icon_host.h"
 #include "app/startup/startup_failure.h"
 #include "app/startup/startup_sequence.h"
-#include "app/startup/startup_services.h"
 #include "app/startup/system_tray_service.h"
 #include "app/startup/widget_window_manager.h"
 #include "core/settings/local_settings.h"
@@ -17,7 +16,6 @@
 namespace kalvo {
 
 KalvoStartup::KalvoStartup(Options options, QObject* parent) : QObject(parent), _options(std::move(options)) {
-    if (!_options.services) _options.services = &startupServices();
     if (!_options.lanMode) _options.lanMode = &StartupSequence::settingsLanMode;
     if (!_options.makeTrayHost) _options.makeTrayHost = [] { return std::make_unique<QtTrayIconHost>(); };
     if (!_options.exit) _options.exit = [](int code) { QCoreApplication::exit(code); };
@@ -31,7 +29,7 @@ KalvoStartup::~KalvoStartup() {
 KalvoWindow* KalvoStartup::window() const { return _window.data(); }
 
 Pending<void> KalvoStartup::start() {
-    _sequence = std::make_unique<StartupSequence>(*_options.services, _options.lanMode, _options.onPermissionsChanged);
+    _sequence = std::make_unique<StartupSequence>(_options.lanMode, _options.onPermissionsChanged);
     return _sequence->run()
         .then([this] { openWindow(); })
         .catchError([this](std::exception_ptr error) {

@@ -1,9 +1,9 @@
-// The whole start-up of the program: the service steps, then the window
-// (size, title, the ready step), the root view inside it, and after the
-// first frame the tray icon and the window nudge. A start-up that cannot go
-// on tells the user why and ends with a non-zero status; when the reason is
-// an unreadable settings file of this computer, the user may instead start
-// with default settings.
+// The whole start-up of the program: the steps of the installed start-up
+// services, then the window (size, title, the ready step), the root view
+// inside it, and after the first frame the tray icon and the window nudge.
+// A start-up that cannot go on tells the user why and ends with a non-zero
+// status; when the reason is an unreadable settings file of this computer,
+// the user may instead start with default settings.
 #pragma once
 
 #include <QObject>
@@ -17,7 +17,6 @@ class QWidget;
 
 namespace kalvo {
 
-struct StartupServices;
 class KalvoWindow;
 class MainWindowSetup;
 class StartupSequence;
@@ -29,7 +28,6 @@ class KalvoStartup : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        StartupServices* services = nullptr;                         // startupServices() when null
         std::function<QString()> lanMode;                            // localSettings().lanMode when empty
         std::function<void()> onPermissionsChanged;                  // what the permission switches call
         std::function<std::unique_ptr<TrayIconHost>()> makeTrayHost;  // the desktop tray when empty

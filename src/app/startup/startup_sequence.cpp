@@ -7,9 +7,8 @@
 
 namespace kalvo {
 
-StartupSequence::StartupSequence(StartupServices& services, std::function<QString()> lanMode,
-                                 std::function<void()> onPermissionsChanged)
-    : _services(services), _lanMode(std::move(lanMode)), _onPermissionsChanged(std::move(onPermissionsChanged)) {}
+StartupSequence::StartupSequence(std::function<QString()> lanMode, std::function<void()> onPermissionsChanged)
+    : _lanMode(std::move(lanMode)), _onPermissionsChanged(std::move(onPermissionsChanged)) {}
 
 Pending<void> StartupSequence::loadSqliteLibrary() {
     return db::DbWorker::submit<void>([](db::SqliteConnection&) {
@@ -21,29 +20,31 @@ Pending<void> StartupSequence::loadSqliteLibrary() {
 
 QString StartupSequence::settingsLanMode() { return localSettings().lanMode; }
 
+Pending<void> StartupSequence::runStep(Step step) {
+    try {
+        return (startupServices().*step)();
+    } catch (...) {
+        return Pending<void>::failed(std::current_exception());
+    }
+}
+
 Pending<void> StartupSequence::run() {
-    StartupServices& s = _services;
     return loadSqliteLibrary()
         .then([] { installConsolePrinter(); })
-        .then([&s] {
-            if (s.initializeStores) return StartupServices::run(s.initializeStores);
-            // Nothing goes on before the settings have loaded.
-            return localSettings().ready();
-        })
-        .then([this, &s] {
+        .then([] { return runStep(&StartupServices::initializeStores); })
+        .then([this] {
             // A receptionist PC has no database of its own to check or back up.
             if (_lanMode() == QLatin1String("client")) return Pending<void>::resolved();
-            return StartupServices::run(s.initializeOfflineSetup).then([&s] {
-                return StartupServices::run(s.initializeLocalBackup);
+            return runStep(&StartupServices::initializeOfflineSetup).then([] {
+                return runStep(&StartupServices::initializeLocalBackup);
             });
         })
-        .then([&s] { return StartupServices::run(s.initializeOfflineUsers); })
-        .then([&s] { return StartupServices::run(s.initializeLanHost); })
-        .then([&s] { return StartupServices::run(s.initializeLanClient); })
-        .then([&s] { return StartupServices::run(s.initializeOfflineLogin); })
-        .then([this, &s] {
-            if (s.installPermissionsCallback && _onPermissionsChanged)
-                s.installPermissionsCallback(_onPermissionsChanged);
+        .then([] { return runStep(&StartupServices::initializeOfflineUsers); })
+        .then([] { return runStep(&StartupServices::initializeLanHost); })
+        .then([] { return runStep(&StartupServices::initializeLanClient); })
+        .then([] { return runStep(&StartupServices::initializeOfflineLogin); })
+        .then([this] {
+            if (_onPermissionsChanged) _permissions = startupServices().followPermissions(_onPermissionsChanged);
         });
 }
 

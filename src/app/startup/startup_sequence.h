@@ -1,24 +1,27 @@
 // The service half of start-up, each step finishing before the next: the
 // SQLite library check, the console log, the record stores, the Doctor PC's
 // set-up check and backup (skipped on a receptionist PC), the user, LAN and
-// log-in services, and the permission callback. The window comes after it.
+// log-in services, and then following the permission switches. The steps
+// are those of the installed start-up services. The window comes after it.
 #pragma once
 
 #include <QString>
 #include <functional>
 
 #include "core/pending.h"
+#include "core/stream.h"
 
 namespace kalvo {
 
-struct StartupServices;
+class StartupServices;
 
 class StartupSequence {
 public:
     // `lanMode` is read once the stores have started, when the settings
-    // are known to be loaded.
-    StartupSequence(StartupServices& services, std::function<QString()> lanMode,
-                    std::function<void()> onPermissionsChanged);
+    // are known to be loaded. `onPermissionsChanged` runs after each save
+    // or refresh of the permission switches once start-up is through, for
+    // as long as the sequence lives.
+    StartupSequence(std::function<QString()> lanMode, std::function<void()> onPermissionsChanged);
 
     // Fails at the first step that fails; the later steps do not run.
     Pending<void> run();
@@ -29,9 +32,13 @@ public:
     static QString settingsLanMode();
 
 private:
-    StartupServices& _services;
+    using Step = Pending<void> (StartupServices::*)();
+    // Runs one step of the installed services; a throwing one fails.
+    static Pending<void> runStep(Step step);
+
     std::function<QString()> _lanMode;
     std::function<void()> _onPermissionsChanged;
+    Subscription _permissions;
 };
 
 }  // namespace kalvo

@@ -1,19 +1,19 @@
 #include "app/startup/startup_services.h"
 
+#include "core/settings/local_settings.h"
+
 namespace kalvo {
 
-Pending<void> StartupServices::run(const Step& step) {
-    if (!step) return Pending<void>::resolved();
-    try {
-        return step();
-    } catch (...) {
-        return Pending<void>::failed(std::current_exception());
-    }
-}
+namespace {
+Seam<StartupServices> slot(QStringLiteral("start-up services"),
+                           [] { return std::shared_ptr<StartupServices>(std::make_shared<SettingsOnlyStartup>()); });
+}  // namespace
 
-StartupServices& startupServices() {
-    static StartupServices services;
-    return services;
-}
+// Nothing goes on before the settings have loaded.
+Pending<void> SettingsOnlyStartup::initializeStores() { return localSettings().ready(); }
+
+Seam<StartupServices>& startupServicesSeam() { return slot; }
+
+StartupServices& startupServices() { return slot(); }
 
 }  // namespace kalvo

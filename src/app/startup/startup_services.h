@@ -1,38 +1,56 @@
-// The services that start-up brings up, one slot each. The modules that own
-// them fill their slot in at start-up; an empty slot finishes at once, so a
-// service that does not exist yet is simply skipped. Tests put recording
-// fakes here.
+// The services that start-up brings up, behind the start-up services seam:
+// start-up installs the program's services (installKalvoServices), tests
+// install recording fakes. A step that has nothing to do says so in the
+// implementation; an empty slot is a mistake, logged, and its stand-in only
+// waits for this computer's settings.
 #pragma once
 
 #include <functional>
 
 #include "core/pending.h"
+#include "core/stream.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
-struct StartupServices {
-    using Step = std::function<Pending<void>()>;
+class StartupServices {
+public:
+    virtual ~StartupServices() = default;
 
     // Waits for this computer's settings, then initialises the record
-    // stores. Empty: waits for the settings only.
-    Step initializeStores;
+    // stores.
+    virtual Pending<void> initializeStores() = 0;
     // Doctor PC only: the database set-up check and the automatic backup.
-    Step initializeOfflineSetup;
-    Step initializeLocalBackup;
+    virtual Pending<void> initializeOfflineSetup() = 0;
+    virtual Pending<void> initializeLocalBackup() = 0;
     // Every computer, in this order.
-    Step initializeOfflineUsers;
-    Step initializeLanHost;
-    Step initializeLanClient;
+    virtual Pending<void> initializeOfflineUsers() = 0;
+    virtual Pending<void> initializeLanHost() = 0;
+    virtual Pending<void> initializeLanClient() = 0;
     // Restores the stored log-in of an administrator who did not log out.
-    Step initializeOfflineLogin;
-    // Hands the permission switches the callback they run after a save or
-    // a refresh.
-    std::function<void(std::function<void()>)> installPermissionsCallback;
-
-    // Runs a step; an empty one finishes at once, a throwing one fails.
-    static Pending<void> run(const Step& step);
+    virtual Pending<void> initializeOfflineLogin() = 0;
+    // Calls `changed` after each later save or refresh of the permission
+    // switches, until the subscription ends.
+    virtual Subscription followPermissions(std::function<void()> changed) = 0;
 };
 
+// Starts nothing but this computer's settings: what start-up does where no
+// service is installed.
+class SettingsOnlyStartup : public StartupServices {
+public:
+    Pending<void> initializeStores() override;
+    Pending<void> initializeOfflineSetup() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLocalBackup() override { return Pending<void>::resolved(); }
+    Pending<void> initializeOfflineUsers() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLanHost() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLanClient() override { return Pending<void>::resolved(); }
+    Pending<void> initializeOfflineLogin() override { return Pending<void>::resolved(); }
+    Subscription followPermissions(std::function<void()>) override { return Subscription(); }
+};
+
+// The start-up services slot.
+Seam<StartupServices>& startupServicesSeam();
+// The installed services.
 StartupServices& startupServices();
 
 }  // namespace kalvo

@@ -36,7 +36,7 @@ bool Permissions::edited() const { return toJsonList(draft).dump() != toJsonList
 void Permissions::save() {
     list = draft;
     notifyAndPersist();
-    if (onUpdate) onUpdate();
+    updated.notifyObservers({});
 }
 
 void Permissions::reset() {
@@ -59,7 +59,7 @@ void Permissions::refreshPermissions() {
     }
     draft = list;
     notifyAndPersist();
-    if (onUpdate) onUpdate();
+    updated.notifyObservers({});
 }
 
 void Permissions::fromJson(const Json& map) {

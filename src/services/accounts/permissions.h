@@ -1,20 +1,24 @@
 // Permissions (permissions): this computer's six users-can-access switches
 // (doctors, patients, appointments, lab work, expenses, statistics), kept in
 // the box "permissions", and the working copy the settings card edits. No
-// access decision reads them; saving only runs onUpdate, which start-up sets
-// to rebuild the route table. The switches follow the current user whenever
-// they are loaded.
+// access decision reads them; a save or a refresh only tells `updated`,
+// which start-up follows to rebuild the route table. The switches follow
+// the current user whenever they are loaded.
 #pragma once
 
 #include <QList>
 #include <QStringList>
-#include <functional>
 
 #include "core/box/observable_persisting_object.h"
 
 namespace kalvo {
 
 class CurrentUserInfo;
+
+// The value of the switches' update notice; it carries nothing.
+struct PermissionsUpdated {
+    bool operator==(const PermissionsUpdated&) const = default;
+};
 
 class Permissions : public ObservablePersistingObject<Permissions> {
 public:
@@ -33,8 +37,10 @@ public:
     QList<bool> list;
     // The working copy.
     QList<bool> draft;
-    // Run after a save and after a refresh.
-    std::function<void()> onUpdate;
+    // Tells of each save and each refresh of the saved switches (not of
+    // edits to the working copy). Listen to its stream to hear only those
+    // after you started listening.
+    ObservableBase<PermissionsUpdated> updated;
 
     bool edited() const;
     void save();

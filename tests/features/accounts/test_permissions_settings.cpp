@@ -69,7 +69,8 @@ private slots:
 
     void saveAndResetFollowTheEdit() {
         int updates = 0;
-        _switches->onUpdate = [&] { ++updates; };
+        const Subscription following =
+            _switches->updated.stream().listen([&](const PermissionsUpdated&) { ++updates; });
         _card->expander()->setExpanded(true);
         settle();
         QTest::mouseClick(toggle(4), Qt::LeftButton);

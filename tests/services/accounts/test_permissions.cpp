@@ -70,13 +70,15 @@ private slots:
         if (!stored.isEmpty()) storeList(stored);
         int updates = 0;
         auto switches = std::make_unique<Permissions>(*_auth);
-        switches->onUpdate = [&] { ++updates; };
+        const Subscription following =
+            switches->updated.stream().listen([&](const PermissionsUpdated&) { ++updates; });
         AccountsFixture::await(switches->ready());
+        QVERIFY(test::runQueued());
         QCOMPARE(switches->list, flags(expected));
         QCOMPARE(switches->draft, flags(expected));
         QVERIFY(!switches->edited());
-        // The refresh at creation runs before anyone could set the callback;
-        // the one after reading a stored entry runs it.
+        // The refresh at creation comes before anyone could listen; the one
+        // after reading a stored entry is heard.
         QCOMPARE(updates > 0, !session.isEmpty() && !stored.isEmpty());
         AccountsFixture::await(switches->writesDone());
         // Loading alone writes nothing; a refresh for a session writes the list.
@@ -91,7 +93,8 @@ private slots:
         storeList(R"({"list":[false,true,true,true,false,false]})");
         auto switches = load();
         int updates = 0;
-        switches->onUpdate = [&] { ++updates; };
+        const Subscription following =
+            switches->updated.stream().listen([&](const PermissionsUpdated&) { ++updates; });
         switches->setDraft(4, true);
         QVERIFY(switches->edited());
         switches->setDraft(4, false);
@@ -100,9 +103,11 @@ private slots:
         switches->reset();
         QVERIFY(!switches->edited());
         QCOMPARE(switches->draft, flags("011100"));
+        QVERIFY(test::runQueued());
         QCOMPARE(updates, 0);
         switches->setDraft(0, true);
         switches->save();
+        QVERIFY(test::runQueued());
         QCOMPARE(updates, 1);
         QCOMPARE(switches->list, flags("111100"));
         QVERIFY(!switches->edited());
