@@ -15,4 +15,9 @@ Pending<void> initializeStores();
 // for them before it initialises the stores again).
 Pending<void> firstStoreLoads();
 
+// Installs the program's stores as what records read: the lookups and the
+// appointments index find nothing until initializeStores() has made the
+// stores, and the archive switch is the process-wide showArchived().
+void installStoreRecordContext();
+
 }  // namespace kalvo

@@ -1,5 +1,6 @@
 #include "features/record_context.h"
 
+#include "core/observable.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointment.h"
 
@@ -7,85 +8,76 @@ namespace kalvo {
 
 namespace {
 
-// The process-wide switch, with a generation that moves whenever the flag
-// is seen to have changed since the last read.
-class DefaultArchiveSwitch : public ArchiveSwitch {
+// What the empty lookup and index slots hand out: nothing is found and
+// nobody has appointments.
+class NoRecords : public RecordLookup, public AppointmentIndex {
 public:
-    bool showArchived() const override { return kalvo::showArchived()(); }
-    quint64 generation() const override {
-        const bool current = kalvo::showArchived()();
-        if (current != _lastSeen) {
-            _lastSeen = current;
-            ++_generation;
-        }
-        return _generation;
+    const Patient* findPatient(const QString&) const override { return nullptr; }
+    const Doctor* findDoctor(const QString&) const override { return nullptr; }
+    QList<Appointment> ofPatient(const QString&, AppointmentBucket) const override { return {}; }
+    QList<Appointment> ofDoctor(const QString&, AppointmentBucket) const override { return {}; }
+    quint64 generation() const override { return 0; }
+};
+
+Seam<RecordLookup> lookupSlot(QStringLiteral("record lookup"),
+                              [] { return std::shared_ptr<RecordLookup>(std::make_shared<NoRecords>()); });
+Seam<AppointmentIndex> indexSlot(QStringLiteral("appointment index"),
+                                 [] { return std::shared_ptr<AppointmentIndex>(std::make_shared<NoRecords>()); });
+Seam<ArchiveSwitch> archiveSlot(QStringLiteral("archive switch"), [] {
+    return std::shared_ptr<ArchiveSwitch>(std::make_shared<ArchiveFlagSwitch>(kalvo::showArchived()));
+});
+
+// Moves whenever the index or the switch in its slot is another object
+// than at the last look, so nothing cached under the one is served under
+// the other.
+quint64 installation(const AppointmentIndex& index, const ArchiveSwitch& archive) {
+    static const void* seenIndex = nullptr;
+    static const void* seenArchive = nullptr;
+    static quint64 count = 0;
+    if (&index != seenIndex || &archive != seenArchive) {
+        seenIndex = &index;
+        seenArchive = &archive;
+        ++count;
     }
-
-private:
-    mutable bool _lastSeen = false;
-    mutable quint64 _generation = 0;
-};
-
-struct Installed {
-    const RecordLookup* lookup = nullptr;
-    const AppointmentIndex* index = nullptr;
-    const ArchiveSwitch* archive = nullptr;
-    quint64 installation = 0;
-};
-
-Installed& installed() {
-    static Installed s;
-    return s;
-}
-
-const ArchiveSwitch& archiveSwitch() {
-    static const DefaultArchiveSwitch fallback;
-    const ArchiveSwitch* set = installed().archive;
-    return set ? *set : fallback;
+    return count;
 }
 
 }  // namespace
 
-void RecordContext::setLookup(const RecordLookup* lookup) {
-    installed().lookup = lookup;
-    ++installed().installation;
+ArchiveFlagSwitch::ArchiveFlagSwitch(ObservableState<bool>& flag) : _flag(flag), _lastSeen(flag()) {}
+
+bool ArchiveFlagSwitch::showArchived() const { return _flag(); }
+
+quint64 ArchiveFlagSwitch::generation() const {
+    if (_flag() != _lastSeen) {
+        _lastSeen = _flag();
+        ++_generation;
+    }
+    return _generation;
 }
 
-void RecordContext::setAppointmentIndex(const AppointmentIndex* index) {
-    installed().index = index;
-    ++installed().installation;
-}
+Seam<RecordLookup>& recordLookupSeam() { return lookupSlot; }
+Seam<AppointmentIndex>& appointmentIndexSeam() { return indexSlot; }
+Seam<ArchiveSwitch>& archiveSwitchSeam() { return archiveSlot; }
 
-void RecordContext::setArchiveSwitch(const ArchiveSwitch* archiveSwitch) {
-    installed().archive = archiveSwitch;
-    ++installed().installation;
-}
+const Patient* RecordContext::findPatient(const QString& id) { return lookupSlot().findPatient(id); }
 
-const Patient* RecordContext::findPatient(const QString& id) {
-    const RecordLookup* lookup = installed().lookup;
-    return lookup ? lookup->findPatient(id) : nullptr;
-}
-
-const Doctor* RecordContext::findDoctor(const QString& id) {
-    const RecordLookup* lookup = installed().lookup;
-    return lookup ? lookup->findDoctor(id) : nullptr;
-}
+const Doctor* RecordContext::findDoctor(const QString& id) { return lookupSlot().findDoctor(id); }
 
 QList<Appointment> RecordContext::appointmentsOfPatient(const QString& patientId, AppointmentBucket bucket) {
-    const AppointmentIndex* index = installed().index;
-    return index ? index->ofPatient(patientId, bucket) : QList<Appointment>();
+    return indexSlot().ofPatient(patientId, bucket);
 }
 
 QList<Appointment> RecordContext::appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket) {
-    const AppointmentIndex* index = installed().index;
-    return index ? index->ofDoctor(doctorId, bucket) : QList<Appointment>();
+    return indexSlot().ofDoctor(doctorId, bucket);
 }
 
-bool RecordContext::showArchived() { return archiveSwitch().showArchived(); }
+bool RecordContext::showArchived() { return archiveSlot().showArchived(); }
 
 RecordContext::Stamp RecordContext::stamp() {
-    const Installed& s = installed();
-    return {s.installation, s.index ? s.index->generation() : 0, archiveSwitch().generation()};
+    const AppointmentIndex& index = indexSlot();
+    const ArchiveSwitch& archive = archiveSlot();
+    return {installation(index, archive), index.generation(), archive.generation()};
 }
 
 }  // namespace kalvo

@@ -1,18 +1,23 @@
 // What records read beyond themselves: other records by id (an
 // appointment's patient and doctors), the appointments index (a patient's or
-// a doctor's appointments), and the show-archived switch. The stores install
-// the real ones; tests install fakes. Until something is installed, lookups
-// find nothing, the index is empty and the switch is the process-wide
-// showArchived(). The current user is read through currentUserInfo().
-// Everything here is used on the user-interface thread only.
+// a doctor's appointments), and the show-archived switch. Each sits behind a
+// seam: start-up installs the program's stores, tests install fakes. Used
+// while empty, a slot logs so: lookups find nothing, the index is empty and
+// the switch is the process-wide showArchived(). The current user is read
+// through currentUserInfo(). Everything here is used on the user-interface
+// thread only.
 #pragma once
 
 #include <QList>
 #include <QString>
 #include <memory>
 
+#include "utils/seam.h"
+
 namespace kalvo {
 
+template <class T>
+class ObservableState;
 class Appointment;
 class Doctor;
 class Patient;
@@ -47,14 +52,31 @@ public:
     virtual quint64 generation() const = 0;
 };
 
+// The switch over a show-archived flag. Its generation moves whenever the
+// flag is seen to have changed since the last read: compared at each read
+// rather than at the flag's delivery, so a cache filled right after a
+// change cannot keep the old view.
+class ArchiveFlagSwitch : public ArchiveSwitch {
+public:
+    explicit ArchiveFlagSwitch(ObservableState<bool>& flag);
+
+    bool showArchived() const override;
+    quint64 generation() const override;
+
+private:
+    ObservableState<bool>& _flag;
+    mutable bool _lastSeen;
+    mutable quint64 _generation = 0;
+};
+
+// The slots.
+Seam<RecordLookup>& recordLookupSeam();
+Seam<AppointmentIndex>& appointmentIndexSeam();
+Seam<ArchiveSwitch>& archiveSwitchSeam();
+
+// What records call: the installed implementations.
 class RecordContext {
 public:
-    // Each takes effect at once; nullptr restores the default. The caller
-    // keeps the object alive until it is replaced.
-    static void setLookup(const RecordLookup* lookup);
-    static void setAppointmentIndex(const AppointmentIndex* index);
-    static void setArchiveSwitch(const ArchiveSwitch* archiveSwitch);
-
     static const Patient* findPatient(const QString& id);
     static const Doctor* findDoctor(const QString& id);
     static QList<Appointment> appointmentsOfPatient(const QString& patientId, AppointmentBucket bucket);
@@ -62,7 +84,8 @@ public:
     static bool showArchived();
 
     // Changes whenever anything a cached appointment list depends on may
-    // have changed: an installation, an index rebuild, the archive switch.
+    // have changed: another index or switch installed, an index rebuild,
+    // the archive switch.
     struct Stamp {
         quint64 installation = 0;
         quint64 index = 0;

@@ -4,24 +4,44 @@
 
 namespace kalvo {
 
-RecordOpeners& recordOpeners() {
-    static RecordOpeners openers;
-    return openers;
-}
+namespace {
 
-void openAppointment(const std::optional<Appointment>& appointment) {
-    if (recordOpeners().openAppointment) return recordOpeners().openAppointment(appointment);
+// What an empty slot does: the slot's own log line says that nothing opens.
+class NoOpeners : public RecordOpeners {
+public:
+    void openNewDoctor() override {}
+    void openNewPatient() override {}
+    void openNewAppointment() override {}
+    void openAppointment(const std::optional<Appointment>&) override {}
+    void openPatient(const std::optional<Patient>&) override {}
+    void openDoctor(const std::optional<Doctor>&) override {}
+};
+
+Seam<RecordOpeners> slot(QStringLiteral("record openers"),
+                         [] { return std::shared_ptr<RecordOpeners>(std::make_shared<NoOpeners>()); });
+
+}  // namespace
+
+void NoRecordEditors::openAppointment(const std::optional<Appointment>&) {
     logger("No appointment editor is installed", QString(), 2);
 }
 
-void openPatient(const std::optional<Patient>& patient) {
-    if (recordOpeners().openPatient) return recordOpeners().openPatient(patient);
+void NoRecordEditors::openPatient(const std::optional<Patient>&) {
     logger("No patient editor is installed", QString(), 2);
 }
 
-void openDoctor(const std::optional<Doctor>& doctor) {
-    if (recordOpeners().openDoctor) return recordOpeners().openDoctor(doctor);
+void NoRecordEditors::openDoctor(const std::optional<Doctor>&) {
     logger("No doctor editor is installed", QString(), 2);
 }
+
+Seam<RecordOpeners>& recordOpenersSeam() { return slot; }
+
+RecordOpeners& recordOpeners() { return slot(); }
+
+void openAppointment(const std::optional<Appointment>& appointment) { recordOpeners().openAppointment(appointment); }
+
+void openPatient(const std::optional<Patient>& patient) { recordOpeners().openPatient(patient); }
+
+void openDoctor(const std::optional<Doctor>& doctor) { recordOpeners().openDoctor(doctor); }
 
 }  // namespace kalvo

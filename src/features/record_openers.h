@@ -1,31 +1,48 @@
-// The openers of record panels: those of new-record panels that the
-// keyboard shortcuts call, and those of a given record that the shared
-// controls call (an appointment card, a picker's chip). The screens of each
-// record kind install theirs at start-up; an empty opener of a new record
-// does nothing, and a call to an empty opener of a given record is logged.
-// An opener brings an already open panel for a new record of its kind to
-// the front instead of opening another.
+// The openers of record panels, behind the record openers seam: those of
+// new-record panels that the keyboard shortcuts call, and those of a given
+// record that the shared controls call (an appointment card, a picker's
+// chip). Start-up installs the program's (installKalvoServices); tests
+// install recording fakes. An opener brings an already open panel for a new
+// record of its kind to the front instead of opening another.
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
+#include "utils/seam.h"
 
 namespace kalvo {
 
-struct RecordOpeners {
-    std::function<void()> openNewDoctor;
-    std::function<void()> openNewPatient;
-    std::function<void()> openNewAppointment;
+class RecordOpeners {
+public:
+    virtual ~RecordOpeners() = default;
+
+    virtual void openNewDoctor() = 0;
+    virtual void openNewPatient() = 0;
+    virtual void openNewAppointment() = 0;
     // None opens a new record of the kind.
-    std::function<void(const std::optional<Appointment>&)> openAppointment;
-    std::function<void(const std::optional<Patient>&)> openPatient;
-    std::function<void(const std::optional<Doctor>&)> openDoctor;
+    virtual void openAppointment(const std::optional<Appointment>& appointment) = 0;
+    virtual void openPatient(const std::optional<Patient>& patient) = 0;
+    virtual void openDoctor(const std::optional<Doctor>& doctor) = 0;
 };
 
+// What the program has while no record kind has its editing panels: a new
+// record opens nothing, and each call to open a given record is logged.
+class NoRecordEditors : public RecordOpeners {
+public:
+    void openNewDoctor() override {}
+    void openNewPatient() override {}
+    void openNewAppointment() override {}
+    void openAppointment(const std::optional<Appointment>& appointment) override;
+    void openPatient(const std::optional<Patient>& patient) override;
+    void openDoctor(const std::optional<Doctor>& doctor) override;
+};
+
+// The record openers slot.
+Seam<RecordOpeners>& recordOpenersSeam();
+// The installed openers.
 RecordOpeners& recordOpeners();
 
 void openAppointment(const std::optional<Appointment>& appointment);

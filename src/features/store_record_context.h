@@ -1,7 +1,7 @@
-// What records read of the stores, wired to real stores: patients and
-// doctors by id, the appointments index and the show-archived switch.
-// Installed while it lives; start-up installs one over the global stores,
-// tests one over their own.
+// What records read of the stores, wired to given stores: patients and
+// doctors by id, the appointments index and the show-archived switch. It
+// installs nothing itself: start-up installs the program's stores
+// (installStoreRecordContext), tests install one over their own stores.
 #pragma once
 
 #include "core/observable.h"
@@ -13,26 +13,22 @@ class Patients;
 class Doctors;
 class Appointments;
 
-class StoreRecordContext : public RecordLookup, public ArchiveSwitch {
+class StoreRecordContext : public RecordLookup, public ArchiveFlagSwitch {
 public:
     StoreRecordContext(const Patients& patients, const Doctors& doctors, const Appointments& appointments,
                        ObservableState<bool>& showArchived);
-    ~StoreRecordContext() override;
     StoreRecordContext(const StoreRecordContext&) = delete;
     StoreRecordContext& operator=(const StoreRecordContext&) = delete;
 
     const Patient* findPatient(const QString& id) const override;
     const Doctor* findDoctor(const QString& id) const override;
-
-    bool showArchived() const override;
-    quint64 generation() const override;
+    // The appointments store's index.
+    const AppointmentIndex& appointmentIndex() const;
 
 private:
     const Patients& _patients;
     const Doctors& _doctors;
-    ObservableState<bool>& _showArchived;
-    mutable quint64 _generation = 0;
-    mutable bool _lastSeen;
+    const Appointments& _appointments;
 };
 
 }  // namespace kalvo

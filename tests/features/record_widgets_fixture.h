@@ -24,6 +24,7 @@ class GlobalStoresHome {
 public:
     // Starts the global stores and waits for their first (empty) loads.
     bool start() {
+        installStoreRecordContext();
         auto started = initializeStores();
         if (!waitSettled(started) || started.hasError()) return false;
         return waitSettled(firstStoreLoads()) && deliveriesDone();

@@ -16,8 +16,9 @@
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointment_card.h"
 #include "features/appointments/appointments_list_footer.h"
-#include "features/record_openers.h"
 #include "record_widgets_fixture.h"
+#include "support/fake_record_openers.h"
+#include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 #include "utils/clock.h"
 #include "utils/colors.h"
@@ -61,6 +62,8 @@ void setDateFormat(const QString& format) {
 class TestAppointmentCard : public QObject {
     Q_OBJECT
     std::unique_ptr<test::GlobalStoresHome> _home;
+    std::shared_ptr<test::FakeRecordOpeners> _openers = std::make_shared<test::FakeRecordOpeners>();
+    test::InstalledSeam<RecordOpeners> _installedOpeners{recordOpenersSeam(), _openers};
 private slots:
     void initTestCase() {
         _home = std::make_unique<test::GlobalStoresHome>();
@@ -80,7 +83,7 @@ private slots:
         QVERIFY(test::deliveriesDone());
     }
     void cleanup() {
-        recordOpeners() = {};
+        *_openers = {};
         setDateFormat("dd/MM/yyyy");
     }
 
@@ -234,9 +237,9 @@ private slots:
 
     void theOpenButtonAndEntriesOpenTheirRecords() {
         QStringList opened;
-        recordOpeners().openAppointment = [&](const std::optional<Appointment>& a) { opened << "appointment:" + a->id; };
-        recordOpeners().openPatient = [&](const std::optional<Patient>& p) { opened << "patient:" + p->id; };
-        recordOpeners().openDoctor = [&](const std::optional<Doctor>& d) { opened << "doctor:" + d->id; };
+        _openers->appointment = [&](const std::optional<Appointment>& a) { opened << "appointment:" + a->id; };
+        _openers->patient = [&](const std::optional<Patient>& p) { opened << "patient:" + p->id; };
+        _openers->doctor = [&](const std::optional<Doctor>& d) { opened << "doctor:" + d->id; };
         AppointmentCard card(upcoming("o1"), {}, std::nullopt, 1);
         card.resize(500, 400);
         card.show();
@@ -285,7 +288,7 @@ private slots:
         QFETCH(QString, patient);
         QFETCH(QString, doctor);
         QList<Appointment> opened;
-        recordOpeners().openAppointment = [&](const std::optional<Appointment>& a) { opened << *a; };
+        _openers->appointment = [&](const std::optional<Appointment>& a) { opened << *a; };
         AppointmentsListFooter footer(patient.isEmpty() ? std::nullopt : std::optional<QString>(patient),
                                       doctor.isEmpty() ? std::nullopt : std::optional<QString>(doctor));
         footer.addButton()->click();

@@ -2,18 +2,21 @@
 // the per-computer settings) the stores load from the in-memory database;
 // initialising again, as every log-in does, registers nothing twice: one
 // change rebuilds the indexes once and one synchronisation reloads each
-// shared store once.
+// shared store once. What records read of the stores, installed before the
+// stores exist, finds nothing until they have started and then reads them.
 #include <QFileInfo>
 
 #include "core/box/box_store.h"
 #include "core/box/files_dir.h"
 #include "core/settings/local_settings.h"
+#include "core/settings/show_archived.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "features/record_context.h"
 #include "features/settings/global_settings.h"
 #include "support/fake_lan_client.h"
 #include "support/installed_seam.h"
@@ -42,7 +45,22 @@ bool deliveriesDone() {
 
 class TestInitializeStores : public QObject {
     Q_OBJECT
+    // What a list cached before the stores started was computed under.
+    RecordContext::Stamp _beforeStart;
+
 private slots:
+    // Runs first, before anything makes the stores.
+    void theRecordContextFindsNothingBeforeTheStoresStart() {
+        test::LogCapture log;
+        installStoreRecordContext();
+        QCOMPARE(RecordContext::findPatient("p1"), nullptr);
+        QCOMPARE(RecordContext::findDoctor("d1"), nullptr);
+        QVERIFY(RecordContext::appointmentsOfPatient("p1", AppointmentBucket::all).isEmpty());
+        QVERIFY(!RecordContext::showArchived());
+        _beforeStart = RecordContext::stamp();
+        QVERIFY(log.plainMessages().isEmpty());
+    }
+
     void receptionistPcLoadsFromMemoryAndInitActsOnce() {
         test::TemporaryHome home(false);  // the LAN mode comes from the settings
         {
@@ -114,6 +132,27 @@ private slots:
         // The in-memory database kept the row.
         QVERIFY(appointments().has("a1"));
         setConsoleWriter(previous);
+    }
+
+    void theRecordContextReadsTheStartedStores() {
+        Patient p;
+        p.id = "p1";
+        p.setTitle("Sara Haddad");
+        auto saved = patients().set(p);
+        QVERIFY(test::waitSettled(saved));
+        QCOMPARE(test::settledError(saved), QString());
+        QVERIFY(deliveriesDone());
+        QVERIFY(RecordContext::findPatient("p1"));
+        QCOMPARE(RecordContext::findPatient("p1")->title(), QString("Sara Haddad"));
+        // The appointment saved above, for p1.
+        const QList<Appointment> listed = RecordContext::appointmentsOfPatient("p1", AppointmentBucket::all);
+        QCOMPARE(listed.size(), 1);
+        QCOMPARE(listed.first().id, QString("a1"));
+        // A list cached before the stores started is worked out again.
+        QVERIFY(!(RecordContext::stamp() == _beforeStart));
+        showArchived().set(true);
+        QVERIFY(RecordContext::showArchived());
+        showArchived().set(false);
     }
 };
 

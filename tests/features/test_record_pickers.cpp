@@ -10,8 +10,9 @@
 #include "core/settings/show_archived.h"
 #include "features/doctors/operators_picker.h"
 #include "features/patients/patient_picker.h"
-#include "features/record_openers.h"
 #include "record_widgets_fixture.h"
+#include "support/fake_record_openers.h"
+#include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
@@ -29,6 +30,8 @@ QStringList labelsOf(const TagInputItems& items) {
 class TestRecordPickers : public QObject {
     Q_OBJECT
     std::unique_ptr<test::GlobalStoresHome> _home;
+    std::shared_ptr<test::FakeRecordOpeners> _openers = std::make_shared<test::FakeRecordOpeners>();
+    test::InstalledSeam<RecordOpeners> _installedOpeners{recordOpenersSeam(), _openers};
 private slots:
     void initTestCase() {
         _home = std::make_unique<test::GlobalStoresHome>();
@@ -51,7 +54,7 @@ private slots:
         }
         QVERIFY(test::deliveriesDone());
     }
-    void cleanup() { recordOpeners() = {}; }
+    void cleanup() { *_openers = {}; }
 
     void patientPickerShowsAndReportsOnePatient() {
         QList<std::optional<QString>> reports;
@@ -113,8 +116,8 @@ private slots:
 
     void tappingAChipOpensItsRecord() {
         QStringList opened;
-        recordOpeners().openPatient = [&](const std::optional<Patient>& p) { opened << "patient:" + (p ? p->id : "new"); };
-        recordOpeners().openDoctor = [&](const std::optional<Doctor>& d) { opened << "doctor:" + (d ? d->id : "new"); };
+        _openers->patient = [&](const std::optional<Patient>& p) { opened << "patient:" + (p ? p->id : "new"); };
+        _openers->doctor = [&](const std::optional<Doctor>& d) { opened << "doctor:" + (d ? d->id : "new"); };
         OperatorsPicker doctorsPicker({"d1", "nobody"}, {});
         PatientPicker patientPicker(QString("p1"), {});
         doctorsPicker.show();

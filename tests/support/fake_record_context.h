@@ -13,6 +13,7 @@
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
 #include "features/record_context.h"
+#include "support/installed_record_context.h"
 #include "utils/clock.h"
 
 namespace kalvo::test {
@@ -50,16 +51,7 @@ public:
 
 class FakeRecordContext : public RecordLookup, public AppointmentIndex {
 public:
-    FakeRecordContext() {
-        RecordContext::setLookup(this);
-        RecordContext::setAppointmentIndex(this);
-        RecordContext::setArchiveSwitch(&_switch);
-    }
-    ~FakeRecordContext() override {
-        RecordContext::setLookup(nullptr);
-        RecordContext::setAppointmentIndex(nullptr);
-        RecordContext::setArchiveSwitch(nullptr);
-    }
+    FakeRecordContext() = default;
     FakeRecordContext(const FakeRecordContext&) = delete;
     FakeRecordContext& operator=(const FakeRecordContext&) = delete;
 
@@ -117,6 +109,8 @@ private:
 
     quint64 _generation = 0;
     FakeArchiveSwitch _switch;
+    // Last, so the slots are given back before anything they point at goes.
+    InstalledRecordContext _installed{*this, *this, _switch};
 };
 
 }  // namespace kalvo::test

@@ -14,6 +14,9 @@ template <class I>
 class InstalledSeam {
 public:
     InstalledSeam(Seam<I>& seam, std::shared_ptr<I> fake) : _seam(seam), _previous(seam.install(std::move(fake))) {}
+    // A fake the test owns itself (a local, a member), which must outlive
+    // this.
+    InstalledSeam(Seam<I>& seam, I& fake) : InstalledSeam(seam, std::shared_ptr<I>(&fake, [](I*) {})) {}
     ~InstalledSeam() { _seam.install(std::move(_previous)); }
     InstalledSeam(const InstalledSeam&) = delete;
     InstalledSeam& operator=(const InstalledSeam&) = delete;

@@ -16,6 +16,7 @@
 #include "features/patients/patients.h"
 #include "features/settings/global_settings.h"
 #include "features/store_record_context.h"
+#include "support/installed_record_context.h"
 #include "support/temporary_home.h"
 #include "support/wait_pending.h"
 
@@ -67,6 +68,7 @@ public:
     Expenses expenses;
     Labworks labworks;
     StoreRecordContext context;
+    InstalledRecordContext readThrough{context, appointments.index, context};
 };
 
 }  // namespace kalvo::test

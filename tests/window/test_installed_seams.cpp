@@ -13,6 +13,8 @@
 #include "app/startup/startup_services.h"
 #include "core/current_user.h"
 #include "core/delivering_application.h"
+#include "features/record_context.h"
+#include "features/record_openers.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/session_hooks.h"
 #include "support/log_capture.h"
@@ -29,7 +31,8 @@ public:
 
 // The slots of the program's own wiring, which only its start-up fills.
 const QStringList& programSlots() {
-    static const QStringList names{"session hooks", "open panels", "start-up services", "route loaders"};
+    static const QStringList names{"session hooks", "open panels",       "start-up services", "route loaders",
+                                   "record lookup", "appointment index", "archive switch",    "record openers"};
     return names;
 }
 
@@ -39,6 +42,10 @@ public:
     explicit Emptied(const QString& name) {
         if (name == "start-up services") _restore = empty(startupServicesSeam());
         if (name == "route loaders") _restore = empty(routeLoadersSeam());
+        if (name == "record lookup") _restore = empty(recordLookupSeam());
+        if (name == "appointment index") _restore = empty(appointmentIndexSeam());
+        if (name == "archive switch") _restore = empty(archiveSwitchSeam());
+        if (name == "record openers") _restore = empty(recordOpenersSeam());
     }
     ~Emptied() { _restore(); }
 
@@ -55,6 +62,10 @@ private:
 void use(const QString& name) {
     if (name == "start-up services") (void)startupServices().initializeLanHost();
     if (name == "route loaders") routeLoaders().resetStatsRange();
+    if (name == "record lookup") (void)RecordContext::findPatient("p1");
+    if (name == "appointment index") (void)RecordContext::appointmentsOfDoctor("d1", AppointmentBucket::all);
+    if (name == "archive switch") (void)RecordContext::showArchived();
+    if (name == "record openers") recordOpeners().openNewPatient();
 }
 
 }  // namespace
@@ -83,7 +94,8 @@ private slots:
 
     void aProgramSlotUsedWhileEmptyLogsItsName_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"start-up services", "route loaders"})
+        for (const char* name : {"start-up services", "route loaders", "record lookup", "appointment index",
+                                 "archive switch", "record openers"})
             QTest::newRow(name) << QString(name);
     }
     void aProgramSlotUsedWhileEmptyLogsItsName() {

@@ -21,9 +21,10 @@
 #include "common_widgets/flyout.h"
 #include "common_widgets/slideshow/image_viewer.h"
 #include "core/settings/local_settings.h"
-#include "features/record_openers.h"
 #include "shell_fixture.h"
 #include "support/fake_panel_store.h"
+#include "support/fake_record_openers.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_folders.h"
 #include "support/ui_test_main.h"
@@ -97,6 +98,8 @@ class TestKeyboardShortcuts : public QObject {
 
     QTemporaryDir _home;
     QStringList _opened;
+    std::shared_ptr<test::FakeRecordOpeners> _openers = std::make_shared<test::FakeRecordOpeners>();
+    test::InstalledSeam<RecordOpeners> _installedOpeners{recordOpenersSeam(), _openers};
 
     // Two panels stand side by side only for records the store holds; new
     // records of one kind share one panel.
@@ -114,9 +117,9 @@ private slots:
     void initTestCase() {
         test::setDocumentsDir(_home.filePath("Documents"));
         localSettings();
-        recordOpeners().openNewDoctor = [this] { _opened << "doctor"; };
-        recordOpeners().openNewPatient = [this] { _opened << "patient"; };
-        recordOpeners().openNewAppointment = [this] { _opened << "appointment"; };
+        _openers->newDoctor = [this] { _opened << "doctor"; };
+        _openers->newPatient = [this] { _opened << "patient"; };
+        _openers->newAppointment = [this] { _opened << "appointment"; };
     }
     void init() {
         test::logInAdmin();

@@ -37,10 +37,6 @@ private:
 
 bool installed = false;
 
-void run(const std::function<void()>& opener) {
-    if (opener) opener();
-}
-
 // Creating and saving records is for a logged-in user on a screen open to them.
 bool mayChangeRecords() { return launch().loggedIn() && routes().currentRoute().enabled; }
 
@@ -98,10 +94,10 @@ void KeyboardShortcuts::handleNewItem() {
     if (!mayChangeRecords()) return;
     switch (routes().currentIndex()) {
         case kDoctorsIndex:
-            if (currentUserInfo().hasPermission(QStringLiteral("doctors"))) run(recordOpeners().openNewDoctor);
+            if (currentUserInfo().hasPermission(QStringLiteral("doctors"))) recordOpeners().openNewDoctor();
             break;
-        case kPatientsIndex: run(recordOpeners().openNewPatient); break;
-        case kCalendarIndex: run(recordOpeners().openNewAppointment); break;
+        case kPatientsIndex: recordOpeners().openNewPatient(); break;
+        case kCalendarIndex: recordOpeners().openNewAppointment(); break;
         default: break;
     }
 }

@@ -15,6 +15,7 @@
 #include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "features/record_openers.h"
 #include "features/settings/global_settings.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
@@ -82,6 +83,9 @@ void installKalvoServices() {
 
     startupServicesSeam().install(std::make_shared<ProgramStartup>());
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
+    installStoreRecordContext();
+    // The record kinds' editing panels are not built yet.
+    recordOpenersSeam().install(std::make_shared<NoRecordEditors>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
