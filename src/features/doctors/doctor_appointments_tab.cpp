@@ -4,16 +4,12 @@
 
 #include "common_widgets/info_bar.h"
 #include "core/m_stream_builder.h"
-#include "core/settings/show_archived.h"
 #include "features/appointments/appointment_card_list.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctor.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
-
-DoctorAppointmentsTab::DoctorAppointmentsTab(const Doctor& doctor, QWidget* parent)
-    : DoctorAppointmentsTab(doctor, appointments(), showArchived(), parent) {}
 
 DoctorAppointmentsTab::DoctorAppointmentsTab(const Doctor& doctor, Appointments& appointmentsStore,
                                              ObservableState<bool>& archivedShown, QWidget* parent)

@@ -21,9 +21,7 @@ class MStreamBuilder;
 class DoctorAppointmentsTab : public QWidget {
     Q_OBJECT
 public:
-    // Over the program's appointments and archive switch.
-    explicit DoctorAppointmentsTab(const Doctor& doctor, QWidget* parent = nullptr);
-    // Both outlive the tab.
+    // The appointments store and the archive switch outlive the tab.
     DoctorAppointmentsTab(const Doctor& doctor, Appointments& appointments, ObservableState<bool>& showArchived,
                           QWidget* parent = nullptr);
 
