@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 
 #include "app/panels/doctor_panel.h"
 #include "app/panels/panel.h"
