@@ -46,6 +46,7 @@ constexpr IconEntry kTable[] = {
     {"back", 0xE72B, "back"},
     {"forward", 0xE72A, "forward"},
     {"phone", 0xE717, "phone"},
+    {"mail", 0xE715, "mail"},
     {"signOut", 0xF3B1, "sign_out"},
     {"switcher", 0xE8F4, "switcher"},
     {"error", 0xE783, "error"},

@@ -1,6 +1,7 @@
 #include "app/startup/kalvo_services.h"
 
 #include "app/panels/data_table_panels.h"
+#include "app/panels/doctor_panel.h"
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
@@ -11,6 +12,7 @@
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
+#include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
 #include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
@@ -93,6 +95,9 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
                                     [] { return new InitialRegistrationScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });
+    recordOpeners().openDoctor = openDoctorPanel;
+    recordOpeners().openNewDoctor = [] { openDoctorPanel(std::nullopt); };
 
     SeamSlot::checkAllInstalled();
 }

@@ -18,4 +18,11 @@ QList<Appointment> shownByDate(QList<Appointment> appointments) {
     return appointments;
 }
 
+qint64 wholeDaysApart(const QDateTime& from, const QDateTime& to) {
+    constexpr qint64 kMsPerDay = 86'400'000;
+    // Integer division cuts toward zero before the sign is dropped.
+    const qint64 days = from.msecsTo(to) / kMsPerDay;
+    return days < 0 ? -days : days;
+}
+
 }  // namespace kalvo

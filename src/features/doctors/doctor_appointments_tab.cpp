@@ -1,0 +1,48 @@
+#include "features/doctors/doctor_appointments_tab.h"
+
+#include <QVBoxLayout>
+
+#include "common_widgets/info_bar.h"
+#include "core/m_stream_builder.h"
+#include "features/appointments/appointment_card_list.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctor.h"
+#include "services/localization/localization.h"
+
+namespace kalvo {
+
+DoctorAppointmentsTab::DoctorAppointmentsTab(const Doctor& doctor, Appointments& appointmentsStore,
+                                             ObservableState<bool>& archivedShown, QWidget* parent)
+    : QWidget(parent), _doctor(doctor) {
+    setObjectName(QStringLiteral("upcomingAppointments"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(0);
+
+    _empty = new InfoBar(this);
+    _empty->setObjectName(QStringLiteral("noUpcomingAppointments"));
+    _empty->setSeverity(InfoBar::Severity::info);
+    _empty->setTitle(txt(QStringLiteral("noUpcomingAppointmentsForThisDoctor")));
+    column->addWidget(_empty, 0, Qt::AlignHCenter);
+
+    _list = new AppointmentCardList({AppointmentSections::doctors}, &DoctorAppointmentsTab::gapText, this);
+    column->addWidget(_list);
+    column->addStretch(1);
+
+    _follow = new MStreamBuilder({&appointmentsStore.observableDict.stream(), &archivedShown.stream()},
+                                 [this](const std::vector<std::any>&) { redraw(); }, this);
+}
+
+QString DoctorAppointmentsTab::gapText(qint64 days) {
+    return QStringLiteral("after ") + QString::number(days) + QStringLiteral(" day") +
+           (days >= 2 ? QStringLiteral("s") : QString());
+}
+
+void DoctorAppointmentsTab::redraw() {
+    const QList<Appointment> upcoming = _doctor.upcomingAppointments();
+    _empty->setVisible(upcoming.isEmpty());
+    _list->setVisible(!upcoming.isEmpty());
+    _list->setAppointments(upcoming);
+}
+
+}  // namespace kalvo
