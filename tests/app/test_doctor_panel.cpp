@@ -29,6 +29,8 @@
 #include "features/doctors/doctor_details_tab.h"
 #include "features/record_openers.h"
 #include "services/localization/localization.h"
+#include "support/fake_record_openers.h"
+#include "support/installed_seam.h"
 #include "support/store_fixture.h"
 #include "support/ui_test_main.h"
 #include "utils/clock.h"
@@ -129,7 +131,6 @@ private slots:
     void cleanup() {
         _view.reset();
         routes().panels.set({});
-        recordOpeners() = {};
         QVERIFY(test::runQueued());
         _stores.reset();
         _home.reset();
@@ -302,7 +303,9 @@ private slots:
         QVERIFY(test::waitSettled(_stores->appointments.load()));
         QVERIFY(saved(_stores->appointments.set(visit("a3", "d2", inDays(4)))));
         QStringList opened;
-        recordOpeners().openAppointment = [&](const std::optional<Appointment>& a) {
+        test::FakeRecordOpeners openers;
+        test::InstalledSeam<RecordOpeners> installed(recordOpenersSeam(), openers);
+        openers.appointment = [&](const std::optional<Appointment>& a) {
             opened << a->operatorsIDs.join(",") + "/" + a->patientID.value_or("none");
         };
 

@@ -13,6 +13,7 @@
 #include "features/doctors/doctors_screen.h"
 #include "features/record_openers.h"
 #include "support/fake_current_user.h"
+#include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
 #include "support/recording_link_opener.h"
 #include "support/store_fixture.h"
@@ -82,7 +83,6 @@ private slots:
         QVERIFY(test::runQueued());
     }
     void cleanup() {
-        recordOpeners() = {};
         setCurrentUserInfo(nullptr);
         _stores.reset();
         _home.reset();
@@ -179,10 +179,12 @@ private slots:
 
     void theCommandBarAndRowMenuReachTheOpeners() {
         QStringList opened;
-        recordOpeners().openDoctor = [&](const std::optional<Doctor>& d) {
+        test::FakeRecordOpeners openers;
+        test::InstalledSeam<RecordOpeners> installed(recordOpenersSeam(), openers);
+        openers.doctor = [&](const std::optional<Doctor>& d) {
             opened << "doctor:" + (d ? d->id + "/" + d->title() : QString("new"));
         };
-        recordOpeners().openAppointment = [&](const std::optional<Appointment>& a) {
+        openers.appointment = [&](const std::optional<Appointment>& a) {
             opened << "appointment:" + a->operatorsIDs.join(",") + "/" + a->patientID.value_or("none");
         };
         auto screen = showScreen();

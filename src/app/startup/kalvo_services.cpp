@@ -73,6 +73,14 @@ public:
     void resetStatsRange() override {}
 };
 
+// The editing panels of the record kinds that have them; the others still
+// open nothing.
+class ProgramRecordEditors : public NoRecordEditors {
+public:
+    void openNewDoctor() override { openDoctorPanel(std::nullopt); }
+    void openDoctor(const std::optional<Doctor>& doctor) override { openDoctorPanel(doctor); }
+};
+
 }  // namespace
 
 void installKalvoServices() {
@@ -86,8 +94,7 @@ void installKalvoServices() {
     startupServicesSeam().install(std::make_shared<ProgramStartup>());
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
     installStoreRecordContext();
-    // The record kinds' editing panels are not built yet.
-    recordOpenersSeam().install(std::make_shared<NoRecordEditors>());
+    recordOpenersSeam().install(std::make_shared<ProgramRecordEditors>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
@@ -96,8 +103,6 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
                                     [] { return new InitialRegistrationScreen(); });
     screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });
-    recordOpeners().openDoctor = openDoctorPanel;
-    recordOpeners().openNewDoctor = [] { openDoctorPanel(std::nullopt); };
 
     SeamSlot::checkAllInstalled();
 }
