@@ -222,6 +222,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         card->checkBox()->click();
+        // The refusal arrives with the save's result.
+        QVERIFY(test::deliveriesDone());
         QVERIFY(card->checkBox()->isChecked());
         QVERIFY(appointments().get("a2")->isDone);
         QDialog* dialog = nullptr;

@@ -73,17 +73,9 @@ bool settle() {
     return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
 }
 
-// What a save said: the thrown sentence of a refused record, or the
-// outcome of its row write ("" when written).
-template <class F>
-QString outcomeOf(F&& save) {
-    try {
-        return failure(save());
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
-}
-#define OUTCOME(call) outcomeOf([&] { return call; })
+// What a save's result said: the sentence of a refused record or the error
+// of its row write, "" when written. A save that threw instead fails the test.
+#define OUTCOME(call) failure(call)
 
 int countPlain(const test::LogCapture& log, const QString& text) {
     int n = 0;
@@ -316,12 +308,22 @@ void TestRecordStores::saveRules() {
     const QString id = store == "patients" ? "p9" : store == "doctors" ? "d9" : store == "expenses" ? "e1"
                        : store == "labworks"                              ? "l1"
                                                                           : "n1";
-    const bool stored = store == "patients"   ? stores.patients.has(id)
-                        : store == "doctors"  ? stores.doctors.has(id)
-                        : store == "expenses" ? stores.expenses.has(id)
-                        : store == "labworks" ? stores.labworks.has(id)
-                                              : stores.appointments.has(id);
-    QCOMPARE(stored, message.isEmpty());
+    auto stored = [&] {
+        return store == "patients"   ? stores.patients.has(id)
+               : store == "doctors"  ? stores.doctors.has(id)
+               : store == "expenses" ? stores.expenses.has(id)
+               : store == "labworks" ? stores.labworks.has(id)
+                                     : stores.appointments.has(id);
+    };
+    QCOMPARE(stored(), message.isEmpty());
+    // The table holds a row exactly for an accepted record.
+    Pending<void> reread = store == "patients"   ? stores.patients.load()
+                           : store == "doctors"  ? stores.doctors.load()
+                           : store == "expenses" ? stores.expenses.load()
+                           : store == "labworks" ? stores.labworks.load()
+                                                 : stores.appointments.load();
+    QVERIFY(test::waitSettled(reread));
+    QCOMPARE(stored(), message.isEmpty());
 }
 
 void TestRecordStores::blankToothEntriesAreDropped() {

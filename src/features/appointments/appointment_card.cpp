@@ -338,19 +338,13 @@ void AppointmentCard::onDoneToggled(bool done) {
     };
     // The dialog hangs on the window: the list may rebuild its cards meanwhile.
     QWidget* window = this->window();
-    Pending<void> saved;
-    try {
-        saved = appointments().set(changed);
-    } catch (...) {
-        revert();
-        showSaveErrorDialog(window, std::current_exception());
-        return;
-    }
     _appointment.isDone = done;
     // A failed write puts the store's record back, since the row kept the
-    // old flag, then the box while the card is there, and says why while
-    // the window is (the store has logged it in any case).
-    saved
+    // old flag (a refused save left it as it was), then the box while the
+    // card is there, and says why while the window is (the store has logged
+    // a failed write in any case).
+    appointments()
+        .set(changed)
         .catchError([id, previous](std::exception_ptr error) {
             if (const Appointment* stored = appointments().find(id); stored && stored->isDone != previous) {
                 Appointment back = *stored;

@@ -20,8 +20,6 @@ const char* const kSettingsListener = "Appointments::updateDoctorFilter/settings
 const char* const kUserListener = "Appointments::updateDoctorFilter/user";
 const char* const kSyncListener = "Appointments::reload";
 
-[[noreturn]] void refuse(const QString& sentence) { throw KalvoError(sentence); }
-
 AppointmentBasic basicForm(const Appointment& a) {
     AppointmentBasic basic;
     basic.id = a.id;
@@ -80,15 +78,12 @@ Appointments::~Appointments() {
     lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
 }
 
-Pending<void> Appointments::set(const Appointment& input) {
-    // Works on a copy: the caller's record is not touched (the panels hand
-    // in copies anyway), the stored one loses its blank tooth entries.
-    Appointment appointment = input;
+QString Appointments::refusal(Appointment& appointment) const {
     if (!appointment.patientID || appointment.patientID->trimmed().isEmpty())
-        refuse(QStringLiteral("Please select a patient before saving this appointment."));
+        return QStringLiteral("Please select a patient before saving this appointment.");
     if (std::none_of(appointment.operatorsIDs.begin(), appointment.operatorsIDs.end(),
                      [](const QString& id) { return !id.trimmed().isEmpty(); }))
-        refuse(QStringLiteral("Please select at least one doctor for this appointment."));
+        return QStringLiteral("Please select at least one doctor for this appointment.");
 
     QList<AppointmentToothEntry> kept;
     QSet<QString> seen;
@@ -96,20 +91,20 @@ Pending<void> Appointments::set(const Appointment& input) {
         const QString tooth = entry.toothId.trimmed();
         if (tooth.isEmpty()) continue;
         if (seen.contains(tooth))
-            refuse("Each tooth can only be referenced once in an appointment. Remove duplicates for tooth " +
-                          tooth + ".");
+            return "Each tooth can only be referenced once in an appointment. Remove duplicates for tooth " + tooth +
+                   ".";
         seen.insert(tooth);
         kept.push_back(entry);
     }
     if (appointment.isDone && kept.isEmpty())
-        refuse(QStringLiteral("Please document at least one treated tooth before marking this appointment as done."));
+        return QStringLiteral("Please document at least one treated tooth before marking this appointment as done.");
     appointment.toothEntries = kept;
 
     if (!appointment.isDone && appointment.date < clock::now())
-        refuse(QStringLiteral("Appointment time must be in the future unless it is marked as done."));
+        return QStringLiteral("Appointment time must be in the future unless it is marked as done.");
     const QSet<int> days = appointment.availableWeekDays();
     if (!days.isEmpty() && !days.contains(appointment.date.date().dayOfWeek()))
-        refuse(QStringLiteral("Selected date is outside the duty days of the assigned doctor(s)."));
+        return QStringLiteral("Selected date is outside the duty days of the assigned doctor(s).");
 
     const int window = _conflictWindowMinutes();
     std::vector<const Appointment*> others;
@@ -118,8 +113,17 @@ Pending<void> Appointments::set(const Appointment& input) {
         if (other.id != appointment.id) others.push_back(&other);
     });
     if (hasAppointmentConflict(appointment, others, window))
-        refuse("Time slot conflict: Doctor or patient has an appointment within " + QString::number(window) +
-                      " minutes of this time");
+        return "Time slot conflict: Doctor or patient has an appointment within " + QString::number(window) +
+               " minutes of this time";
+    return QString();
+}
+
+Pending<void> Appointments::set(const Appointment& input) {
+    // Works on a copy: the caller's record is not touched (the panels hand
+    // in copies anyway), the stored one loses its blank tooth entries.
+    Appointment appointment = input;
+    const QString refused = refusal(appointment);
+    if (!refused.isEmpty()) return Pending<void>::failedWith(KalvoError(refused));
 
     Pending<void> saved = OfflineStore<Appointment>::set(appointment);
     LanClientHooks& lan = lanClientHooks();

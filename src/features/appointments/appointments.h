@@ -38,7 +38,7 @@ public:
     // A doctor id, or "" for no filter; changed by updateDoctorFilter only.
     ObservableState<QString> doctorFilter{QString()};
 
-    // Validates (throws the first failing rule's sentence and saves
+    // Validates (fails with the first failing rule's sentence and saves
     // nothing), saves and forwards while connected to the Doctor PC. The
     // result fails when the row cannot be written.
     Pending<void> set(const Appointment& appointment) override;
@@ -64,6 +64,10 @@ public:
     Pending<void> _syncFromLanHost();
 
 private:
+    // The sentence of the first rule the appointment breaks, "" when it
+    // breaks none; drops its blank tooth entries on the way.
+    QString refusal(Appointment& appointment) const;
+
     GlobalSettings& _settings;
     mutable std::optional<QStringList> _prescriptions;
     bool _listening = false;

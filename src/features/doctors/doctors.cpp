@@ -23,7 +23,7 @@ Doctors::~Doctors() {
 
 Pending<void> Doctors::set(const Doctor& doctor) {
     if (doctor.title().trimmed().isEmpty())
-        throw KalvoError(QStringLiteral("Doctor name cannot be empty"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Doctor name cannot be empty")));
     return OfflineStore<Doctor>::set(doctor);
 }
 

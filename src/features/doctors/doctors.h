@@ -21,7 +21,7 @@ public:
     Doctors(bool demoMode, ObservableState<bool>& showArchived);
     ~Doctors() override;
 
-    // Throws "Doctor name cannot be empty" for a blank name and saves
+    // Fails with "Doctor name cannot be empty" for a blank name and saves
     // nothing; else saves (the result fails when the row cannot be written).
     Pending<void> set(const Doctor& doctor) override;
 

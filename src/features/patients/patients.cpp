@@ -55,7 +55,7 @@ Patients::~Patients() {
 
 Pending<void> Patients::set(const Patient& patient) {
     if (patient.title().trimmed().isEmpty())
-        throw KalvoError(QStringLiteral("Patient name cannot be empty"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Patient name cannot be empty")));
     Pending<void> saved = OfflineStore<Patient>::set(patient);
     LanClientHooks& lan = lanClientHooks();
     if (lan.isConnected()) lan.upsertPatientBasic(basicForm(patient)).catchError([](std::exception_ptr) {});

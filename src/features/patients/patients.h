@@ -27,7 +27,7 @@ public:
     Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived);
     ~Patients() override;
 
-    // Throws "Patient name cannot be empty" for a blank name and saves
+    // Fails with "Patient name cannot be empty" for a blank name and saves
     // nothing; else saves (the result fails when the row cannot be written)
     // and forwards while connected to the Doctor PC.
     Pending<void> set(const Patient& patient) override;
