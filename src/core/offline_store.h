@@ -16,6 +16,7 @@
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/lan_client_hooks.h"
 #include "core/parallel_chunks.h"
 #include "core/store.h"
 #include "utils/timers.h"
@@ -53,6 +54,13 @@ public:
         Promise<void> delay;
         afterInterval(Interval::storeReload, QCoreApplication::instance(), [delay] { delay.resolve(); });
         return delay.pending().then(this->lifetime(), [this] { return _loadFromDatabase(); });
+    }
+
+    // From now on, and for as long as the store lives, `reload` after each
+    // synchronisation from the Doctor PC. Calling it again changes nothing.
+    void reloadAfterEachLanSync() {
+        if (_lanSyncs.isActive()) return;
+        _lanSyncs = lanDataSynced().stream().listen([this](const DataSynced&) { reload(); });
     }
 
     // Puts the record into the store and writes its row. The write is
@@ -301,6 +309,8 @@ private:
     }
 
     Pending<void> _loaded;
+    // Cancelled with the store; the notice itself may outlive it or not.
+    Subscription _lanSyncs;
 };
 
 }  // namespace kalvo

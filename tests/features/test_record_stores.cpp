@@ -77,6 +77,31 @@ bool settle() {
 // of its row write, "" when written. A save that threw instead fails the test.
 #define OUTCOME(call) failure(call)
 
+// One store of a kind that follows the synchronisations, made apart from
+// a store set (over the same database) so that it can be destroyed alone.
+struct LoneStore {
+    std::shared_ptr<void> store;
+    std::function<void()> init;
+    std::function<Pending<void>()> firstLoad;
+};
+
+LoneStore loneStore(const QString& table, test::StoreSet& stores) {
+    LoneStore lone;
+    auto hold = [&lone](auto made) {
+        lone.init = [raw = made.get()] { raw->init(); };
+        lone.firstLoad = [raw = made.get()] { return raw->firstLoad(); };
+        lone.store = std::move(made);
+    };
+    if (table == "patients")
+        hold(std::make_shared<Patients>([&stores]() -> const Appointments& { return stores.appointments; }, false,
+                                        stores.archived));
+    else if (table == "appointments")
+        hold(std::make_shared<Appointments>(stores.settings, false, stores.archived));
+    else
+        hold(std::make_shared<Doctors>(false, stores.archived));
+    return lone;
+}
+
 int countPlain(const test::LogCapture& log, const QString& text) {
     int n = 0;
     for (const auto& m : log.plainMessages()) n += m.contains(text) ? 1 : 0;
@@ -104,6 +129,8 @@ private slots:
     void doctorFilterByRole();
     void forwardingOnlyWhileConnected();
     void dataSyncedReloadsThreeStoresOnce();
+    void aFollowingStoreReloadsAfterEachSyncWhileItLives_data();
+    void aFollowingStoreReloadsAfterEachSyncWhileItLives();
     void connectedAtInitPullsThenReloads();
     void failedRowWriteReachesTheCaller();
     void deleteItemRemovesRowAndLogs();
@@ -500,6 +527,45 @@ void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
     QCOMPARE(countPlain(log, "items from expenses table"), 0);
     QCOMPARE(countPlain(log, "items from labwork table"), 0);
     QVERIFY(lan->pulls.isEmpty());  // not connected: no pulls at init
+}
+
+void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("patients") << "patients";
+    QTest::newRow("appointments") << "appointments";
+    QTest::newRow("doctors") << "doctors";
+}
+
+void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives() {
+    QFETCH(QString, table);
+    test::FakeLanClientScope lan;
+    // The set's own stores are not started: only the lone one listens.
+    test::StoreSet stores(false);
+    QVERIFY(stores.loaded());
+    LoneStore lone = loneStore(table, stores);
+    QVERIFY(test::waitSettled(lone.firstLoad()));
+    lone.init();
+    lone.init();
+    QVERIFY(settle());
+
+    test::LogCapture log;
+    const auto timers = std::make_shared<test::HeldTimers>();
+    test::InstalledSeam<Timers> held(timersSeam(), timers);
+    for (int sync = 1; sync <= 2; ++sync) {
+        test::FakeLanClient::fireDataSynced();
+        QVERIFY(settle());
+        QCOMPARE(timers->pending(Interval::storeReload), 1);
+        QCOMPARE(timers->fire(Interval::storeReload), 1);
+        QTRY_COMPARE(countPlain(log, "items from " + table + " table"), sync);
+    }
+
+    // Gone with the store: a later synchronisation reaches nothing.
+    lone = {};
+    QVERIFY(settle());
+    test::FakeLanClient::fireDataSynced();
+    QVERIFY(settle());
+    QCOMPARE(timers->pending(Interval::storeReload), 0);
+    QCOMPARE(countPlain(log, "items from " + table + " table"), 2);
 }
 
 void TestRecordStores::connectedAtInitPullsThenReloads() {

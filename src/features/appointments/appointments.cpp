@@ -18,7 +18,6 @@ namespace {
 
 const char* const kSettingsListener = "Appointments::updateDoctorFilter/settings";
 const char* const kUserListener = "Appointments::updateDoctorFilter/user";
-const char* const kSyncListener = "Appointments::reload";
 
 AppointmentBasic basicForm(const Appointment& a) {
     AppointmentBasic basic;
@@ -61,21 +60,19 @@ bool hasAppointmentConflict(const Appointment& appointment, const std::vector<co
 Appointments::Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromRow, demoMode, showArchived),
       _settings(settings) {
-    // Made before this store is, the feeds outlive it at exit, when the
-    // destructor takes its listeners off again. Process-wide stores are
+    // Made before this store is, the feed outlives it at exit, when the
+    // destructor takes its listener off again. Process-wide stores are
     // destroyed in the reverse order of their making; a feed first made in
     // init() would be gone before this store's destructor touches it.
     // (The per-computer settings are made before any store: start-up waits
     // for them.)
     currentUserChanges();
-    lanDataSynced();
 }
 
 Appointments::~Appointments() {
     if (!_listening) return;
     localSettings().unObserve(ObserverKey::named(this, kSettingsListener));
     currentUserChanges().unObserve(ObserverKey::named(this, kUserListener));
-    lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
 }
 
 QString Appointments::refusal(Appointment& appointment) const {
@@ -198,7 +195,7 @@ void Appointments::init() {
                             [this](LocalSettings* const&) { updateDoctorFilter(); });
     currentUserChanges().observe(ObserverKey::named(this, kUserListener), [this](const int&) { updateDoctorFilter(); });
     _syncFromLanHost();
-    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+    reloadAfterEachLanSync();
 }
 
 Appointments& appointments() {

@@ -19,7 +19,6 @@ extern template class OfflineStore<Doctor>;
 class Doctors : public OfflineStore<Doctor> {
 public:
     Doctors(bool demoMode, ObservableState<bool>& showArchived);
-    ~Doctors() override;
 
     // Fails with "Doctor name cannot be empty" for a blank name and saves
     // nothing; else saves (the result fails when the row cannot be written).
@@ -33,9 +32,6 @@ public:
     // First call only: change processing and the reload after each
     // synchronisation.
     void init() override;
-
-private:
-    bool _listening = false;
 };
 
 Doctors& doctors();

@@ -13,8 +13,6 @@ namespace kalvo {
 
 namespace {
 
-const char* const kSyncListener = "Patients::reload";
-
 PatientBasic basicForm(const Patient& p) {
     PatientBasic basic;
     basic.id = p.id;
@@ -43,15 +41,7 @@ PatientBasic basicForm(const Patient& p) {
 
 Patients::Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Patient>(QStringLiteral("patients"), &Patient::fromJson, demoMode, showArchived),
-      _appointments(std::move(appointments)) {
-    // Made before this store is, the feed outlives it at exit, when the
-    // destructor takes its listener off again.
-    lanDataSynced();
-}
-
-Patients::~Patients() {
-    if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
-}
+      _appointments(std::move(appointments)) {}
 
 Pending<void> Patients::set(const Patient& patient) {
     if (patient.title().trimmed().isEmpty())
@@ -103,8 +93,7 @@ void Patients::init() {
     if (isInitialized()) return;
     OfflineStore<Patient>::init();
     _syncFromLanHost();
-    _listening = true;
-    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+    reloadAfterEachLanSync();
 }
 
 Patients& patients() {

@@ -25,7 +25,6 @@ public:
     // this store does not create (and start loading) that one.
     using AppointmentsSource = std::function<const Appointments&()>;
     Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived);
-    ~Patients() override;
 
     // Fails with "Patient name cannot be empty" for a blank name and saves
     // nothing; else saves (the result fails when the row cannot be written)
@@ -45,7 +44,6 @@ public:
 
 private:
     AppointmentsSource _appointments;
-    bool _listening = false;
 };
 
 Patients& patients();
