@@ -481,15 +481,19 @@ void TestRecordStores::forwardingOnlyWhileConnected() {
     QVERIFY(!OUTCOME(stores.patients.set(patient("p2", "  "))).isEmpty());
 
     QCOMPARE(lan->forwardedPatients.size(), size_t(1));
-    QCOMPARE(lan->forwardedPatients[0].name, QString(" Ann "));
-    QCOMPARE(lan->forwardedPatients[0].tags, QStringList{"vip"});
+    const Json& person = lan->forwardedPatients[0];
+    QCOMPARE(QString::fromStdString(person.value("title", "")), QString(" Ann "));
+    QCOMPARE(QString::fromStdString(person.value("tags", Json::array()).dump()), QString(R"(["vip"])"));
+    // The default birth year, which the record's form leaves out, is sent.
+    QCOMPARE(person.value("birth", 0), Patient().birth);
     QCOMPARE(lan->forwardedAppointments.size(), size_t(1));
-    const AppointmentBasic& sent = lan->forwardedAppointments[0];
-    QCOMPARE(sent.patientId, QString("p1"));
-    QCOMPARE(sent.time, QString("16:05"));
-    QCOMPARE(sent.dateMs, a.date.toMSecsSinceEpoch());
-    QCOMPARE(sent.price, 80.0);
-    QCOMPARE(QString::fromStdString(sent.toothEntries.dump()),
+    const Json& sent = lan->forwardedAppointments[0];
+    QCOMPARE(QString::fromStdString(sent.value("patient_id", "")), QString("p1"));
+    const qint64 dateMs = sent.value("date", qint64(0));
+    QCOMPARE(dateMs, a.date.toMSecsSinceEpoch());
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString("HH:mm"), QString("16:05"));
+    QCOMPARE(sent.value("price", 0.0), 80.0);
+    QCOMPARE(QString::fromStdString(sent.value("tooth_entries", Json::array()).dump()),
              QString(R"([{"tooth_id":"11","status":"filling","notes":"","media_paths":[],"follow_up_needed":false}])"));
 }
 

@@ -19,23 +19,12 @@ namespace {
 const char* const kSettingsListener = "Appointments::updateDoctorFilter/settings";
 const char* const kUserListener = "Appointments::updateDoctorFilter/user";
 
-AppointmentBasic basicForm(const Appointment& a) {
-    AppointmentBasic basic;
-    basic.id = a.id;
-    basic.patientId = a.patientID.value_or(QString()).trimmed();
-    basic.operatorIds = a.operatorsIDs;
-    basic.dateMs = a.date.toMSecsSinceEpoch();
-    basic.time = a.date.toLocalTime().toString(QStringLiteral("HH:mm"));
-    basic.preOpNotes = a.preOpNotes;
-    basic.postOpNotes = a.postOpNotes;
-    basic.prescriptions = a.prescriptions;
-    basic.price = a.price;
-    basic.paid = a.paid;
-    basic.imgs = a.imgs;
-    basic.isDone = a.isDone;
-    basic.toothEntries = nlohmann::ordered_json::array();
-    for (const auto& entry : a.toothEntries) basic.toothEntries.push_back(entry.toJson());
-    return basic;
+// The appointment's JSON form as the LAN client takes it, with the patient
+// id trimmed as the Doctor PC files it.
+Model::Json forwardedForm(const Appointment& a) {
+    Model::Json form = a.toJson();
+    form["patient_id"] = a.patientID.value_or(QString()).trimmed().toStdString();
+    return form;
 }
 
 }  // namespace
@@ -126,7 +115,7 @@ Pending<void> Appointments::set(const Appointment& input) {
     LanClientHooks& lan = lanClientHooks();
     if (!appointment.patientID->trimmed().isEmpty() && lan.isConnected()) {
         // Not waited for; the LAN client reports its own failures.
-        lan.upsertAppointmentBasic(basicForm(appointment)).catchError([](std::exception_ptr) {});
+        lan.upsertAppointmentBasic(forwardedForm(appointment)).catchError([](std::exception_ptr) {});
     }
     return saved;
 }

@@ -13,28 +13,12 @@ namespace kalvo {
 
 namespace {
 
-PatientBasic basicForm(const Patient& p) {
-    PatientBasic basic;
-    basic.id = p.id;
-    basic.name = p.title();
-    basic.phone = p.phone;
-    basic.email = p.email;
-    basic.notes = p.notes;
-    basic.tags = p.tags;
-    basic.birth = p.birth;
-    basic.gender = p.gender;
-    basic.address = p.address;
-    basic.medicalHistory = p.medicalHistory;
-    basic.allergies = p.allergies;
-    basic.medications = p.medications;
-    basic.medicalAlerts = p.medicalAlerts;
-    basic.bloodPressure = p.bloodPressure;
-    basic.emergencyContact = p.emergencyContact;
-    basic.requiresAntibiotic = p.requiresAntibiotic;
-    basic.pregnant = p.pregnant;
-    basic.smoker = p.smoker;
-    basic.profileImage = p.profileImage;
-    return basic;
+// The patient's JSON form as the LAN client takes it: the form leaves out
+// a birth year at its default, which the Doctor PC cannot do without.
+Model::Json forwardedForm(const Patient& p) {
+    Model::Json form = p.toJson();
+    form["birth"] = p.birth;
+    return form;
 }
 
 }  // namespace
@@ -48,7 +32,7 @@ Pending<void> Patients::set(const Patient& patient) {
         return Pending<void>::failedWith(KalvoError(QStringLiteral("Patient name cannot be empty")));
     Pending<void> saved = OfflineStore<Patient>::set(patient);
     LanClientHooks& lan = lanClientHooks();
-    if (lan.isConnected()) lan.upsertPatientBasic(basicForm(patient)).catchError([](std::exception_ptr) {});
+    if (lan.isConnected()) lan.upsertPatientBasic(forwardedForm(patient)).catchError([](std::exception_ptr) {});
     return saved;
 }
 
