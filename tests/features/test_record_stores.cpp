@@ -141,6 +141,8 @@ private slots:
     void changesDuringALoadStay_data();
     void changesDuringALoadStay();
     void archivingFromAListSurvivesARestart();
+    void setDoneKeepsTheStoredFlagWhenTheSaveFails_data();
+    void setDoneKeepsTheStoredFlagWhenTheSaveFails();
 
 private:
     std::unique_ptr<test::TemporaryHome> _home;
@@ -877,6 +879,61 @@ void TestRecordStores::archivingFromAListSurvivesARestart() {
     QCOMPARE(second.patients.find("p2")->archived, std::optional<bool>(false));
     QVERIFY(!second.patients.has("missing"));
     QCOMPARE(second.patients.present().keys(), QStringList{"p2"});
+}
+
+void TestRecordStores::setDoneKeepsTheStoredFlagWhenTheSaveFails_data() {
+    QTest::addColumn<bool>("withTooth");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("error");  // "" when saved
+    QTest::newRow("saved") << true << false << "";
+    QTest::newRow("refused") << false << false
+                             << "Please document at least one treated tooth before marking this appointment as done.";
+    QTest::newRow("row not written") << true << true << "readonly";
+}
+
+// Ticking done saves through the store's rules; when the save fails the
+// stored record keeps its former flag, in memory and in the table, and
+// views are told so they show it again.
+void TestRecordStores::setDoneKeepsTheStoredFlagWhenTheSaveFails() {
+    QFETCH(bool, withTooth);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, error);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    Appointment a = appointment("a1", "p1", {"d1"}, tomorrowAt(9));
+    if (withTooth) a.toothEntries = {AppointmentToothEntry("11", "filling")};
+    QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    QVERIFY(settle());
+
+    QList<bool> heard;
+    const ObserverKey key = ObserverKey::named(this, "heard");
+    stores.appointments.observableDict.observe(key, [&](const DictEvents&) {
+        if (const Appointment* now = stores.appointments.find("a1")) heard << now->isDone;
+    });
+    auto db = db::DatabaseHelper::database();
+    QVERIFY(test::waitSettled(db));
+    if (readOnly) QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = ON")));
+    const QString got = OUTCOME(stores.appointments.setDone("a1", true));
+    QVERIFY(settle());
+    if (readOnly) QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = OFF")));
+    stores.appointments.observableDict.unObserve(key);
+
+    const bool saved = error.isEmpty();
+    if (readOnly)
+        QVERIFY2(got.contains(error), qPrintable(got));
+    else
+        QCOMPARE(got, error);
+    QCOMPARE(stores.appointments.find("a1")->isDone, saved);
+    if (saved) QCOMPARE(heard, QList<bool>{true});
+    // A write that failed was shown, then taken back.
+    if (readOnly) QCOMPARE(heard, (QList<bool>{true, false}));
+    // A refused save changed nothing.
+    if (!saved && !readOnly) QVERIFY(heard.isEmpty());
+    QVERIFY(test::waitSettled(stores.appointments.load()));
+    QCOMPARE(stores.appointments.find("a1")->isDone, saved);
+    // An absent id does nothing.
+    QCOMPARE(OUTCOME(stores.appointments.setDone("missing", true)), QString());
+    QVERIFY(!stores.appointments.has("missing"));
 }
 
 KALVO_CORE_TEST_MAIN(TestRecordStores)

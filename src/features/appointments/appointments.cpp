@@ -120,6 +120,10 @@ Pending<void> Appointments::set(const Appointment& input) {
     return saved;
 }
 
+Pending<void> Appointments::setDone(const QString& id, bool done) {
+    return changeStored(id, &Appointment::isDone, done, [this](const Appointment& changed) { return set(changed); });
+}
+
 RecordMap<Appointment> Appointments::filtered() const {
     const QString doctor = doctorFilter();
     RecordMap<Appointment> out;

@@ -42,6 +42,11 @@ public:
     // nothing), saves and forwards while connected to the Doctor PC. The
     // result fails when the row cannot be written.
     Pending<void> set(const Appointment& appointment) override;
+    // Marks the stored appointment done or not done and saves it as `set`
+    // does. When the save is refused or its row is not written, the stored
+    // record keeps its former flag (views are told when it had changed in
+    // memory) and the result fails with why. An absent id does nothing.
+    Pending<void> setDone(const QString& id, bool done);
 
     // `present`, narrowed to the filter's doctor while the filter is set.
     RecordMap<Appointment> filtered() const;
