@@ -6,8 +6,6 @@
 // nothing is pulled.
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -16,46 +14,6 @@
 #include "utils/seam.h"
 
 namespace kalvo {
-
-// The fields of a patient as the Doctor PC takes them.
-struct PatientBasic {
-    QString id;
-    QString name;  // untrimmed
-    QString phone;
-    QString email;
-    QString notes;
-    QStringList tags;
-    int birth = 0;
-    int gender = 0;
-    QString address;
-    QString medicalHistory;
-    QString allergies;
-    QString medications;
-    QString medicalAlerts;
-    QString bloodPressure;
-    QString emergencyContact;
-    bool requiresAntibiotic = false;
-    bool pregnant = false;
-    bool smoker = false;
-    QString profileImage;
-};
-
-// The fields of an appointment as the Doctor PC takes them.
-struct AppointmentBasic {
-    QString id;
-    QString patientId;  // trimmed
-    QStringList operatorIds;
-    qint64 dateMs = 0;
-    QString time;  // "HH:mm", local
-    QString preOpNotes;
-    QString postOpNotes;
-    QStringList prescriptions;
-    double price = 0;
-    double paid = 0;
-    QStringList imgs;
-    bool isDone = false;
-    nlohmann::ordered_json toothEntries = nlohmann::ordered_json::array();  // their JSON forms
-};
 
 // The value of the "data synced" notice; it carries nothing.
 struct DataSynced {
@@ -71,9 +29,16 @@ public:
     // Pull the Doctor PC's rows into the local tables.
     virtual Pending<void> syncPatientsFromServer() = 0;
     virtual Pending<void> syncAppointmentsFromServer() = 0;
-    // Send one saved record to the Doctor PC.
-    virtual Pending<void> upsertPatientBasic(const PatientBasic& patient) = 0;
-    virtual Pending<void> upsertAppointmentBasic(const AppointmentBasic& appointment) = 0;
+    // Send one saved record to the Doctor PC. Each comes in its record's
+    // own JSON form (snake-case keys, a field at its default left out), from
+    // which the client builds the body the Doctor PC takes: for a patient
+    // "title" becomes "name" and the flags 1 or 0, and the form always holds
+    // "birth" (the Doctor PC refuses a patient without one); for an
+    // appointment the keys take their camel-case names ("patient_id" is
+    // "patientId" and already trimmed, "operators_ids" is "operatorIds",
+    // "is_done" is "isDone", ...) and "time" is the local "HH:mm" of "date".
+    virtual Pending<void> upsertPatientBasic(const nlohmann::ordered_json& patient) = 0;
+    virtual Pending<void> upsertAppointmentBasic(const nlohmann::ordered_json& appointment) = 0;
 };
 
 // Never connected; every call completes at once and does nothing.
@@ -82,8 +47,10 @@ public:
     bool isConnected() const override { return false; }
     Pending<void> syncPatientsFromServer() override { return Pending<void>::resolved(); }
     Pending<void> syncAppointmentsFromServer() override { return Pending<void>::resolved(); }
-    Pending<void> upsertPatientBasic(const PatientBasic&) override { return Pending<void>::resolved(); }
-    Pending<void> upsertAppointmentBasic(const AppointmentBasic&) override { return Pending<void>::resolved(); }
+    Pending<void> upsertPatientBasic(const nlohmann::ordered_json&) override { return Pending<void>::resolved(); }
+    Pending<void> upsertAppointmentBasic(const nlohmann::ordered_json&) override {
+        return Pending<void>::resolved();
+    }
 };
 
 // The LAN client slot.

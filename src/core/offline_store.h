@@ -10,12 +10,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <chrono>
+#include <concepts>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/database/database_error.h"
 #include "core/database/database_helper.h"
+#include "core/lan_client_hooks.h"
 #include "core/parallel_chunks.h"
 #include "core/store.h"
 #include "utils/timers.h"
@@ -55,21 +57,19 @@ public:
         return delay.pending().then(this->lifetime(), [this] { return _loadFromDatabase(); });
     }
 
+    // From now on, and for as long as the store lives, `reload` after each
+    // synchronisation from the Doctor PC. Calling it again changes nothing.
+    void reloadAfterEachLanSync() {
+        if (_lanSyncs.isActive()) return;
+        _lanSyncs = lanDataSynced().stream().listen([this](const DataSynced&) { reload(); });
+    }
+
     // Puts the record into the store and writes its row. The write is
     // queued, not waited for; a failed write is logged and fails the
     // returned result, so the caller can tell the user.
     Pending<void> set(const R& record) override {
         if (isLoading) return Store<R>::set(record);
-        // Building the row stamps the record; the stored one keeps the
-        // stamps its row gets.
-        R stamped = record;
-        Json row = stamped.toDatabaseJson();
-        Store<R>::set(stamped);
-        const QString tableName = table;
-        return _writeRow(stamped.id, std::move(row)).catchError([tableName](std::exception_ptr error) {
-            logger("Error saving " + tableName + " item to database: " + errorText(error));
-            std::rethrow_exception(error);
-        });
+        return _keepAndWrite(record);
     }
 
     // Writes the record's row; fails with the error after logging it.
@@ -111,26 +111,30 @@ protected:
     // Archiving is no edit: the row is written without the content rules of
     // `set` (an old appointment that is not done can still be archived).
     Pending<void> setArchived(const QString& id, bool archived) override {
+        return changeStored(id, &R::archived, std::optional<bool>(archived),
+                            [this](const R& changed) { return _keepAndWrite(changed); });
+    }
+
+    // Changes one field (of R or of a base, as `archived`) of the stored
+    // record and hands the changed record to `save`. When that fails
+    // (refused or not written), memory follows the row again: a field that
+    // was changed goes back to what it was, unless it changed since, and
+    // views hear of it; the result fails with why. An absent id does nothing.
+    template <class Base, class V, class Save>
+        requires std::derived_from<R, Base>
+    Pending<void> changeStored(const QString& id, V Base::*field, V value, Save save) {
         const R* stored = this->find(id);
         if (!stored) return Pending<void>::resolved();
-        const std::optional<bool> before = stored->archived;
+        V before = (*stored).*field;
         R changed = *stored;
-        changed.archived = archived;
-        Json row = changed.toDatabaseJson();
-        this->noteChanged(id);
-        this->observableDict.set(changed);
-        const QString tableName = table;
-        return _writeRow(id, std::move(row))
-            .catchError([tableName](std::exception_ptr error) {
-                logger("Error saving " + tableName + " item to database: " + errorText(error));
-                std::rethrow_exception(error);
-            })
-            .catchError(this->lifetime(), [this, id, before, archived](std::exception_ptr error) {
-                // Memory follows the row again, unless the record changed since.
+        changed.*field = value;
+        return save(std::as_const(changed))
+            .catchError(this->lifetime(), [this, id, field, before = std::move(before),
+                                           value = std::move(value)](std::exception_ptr error) {
                 const R* now = this->find(id);
-                if (now && now->archived == std::optional<bool>(archived)) {
+                if (now && (*now).*field == value) {
                     R reverted = *now;
-                    reverted.archived = before;
+                    reverted.*field = before;
                     this->noteChanged(id);
                     this->observableDict.set(reverted);
                 }
@@ -139,6 +143,20 @@ protected:
     }
 
 private:
+    // Puts the record into memory and writes its row; a failed write is
+    // logged and fails the result. Building the row stamps the record; the
+    // stored one keeps the stamps its row gets.
+    Pending<void> _keepAndWrite(const R& record) {
+        R stamped = record;
+        Json row = stamped.toDatabaseJson();
+        Store<R>::set(stamped);
+        const QString tableName = table;
+        return _writeRow(stamped.id, std::move(row)).catchError([tableName](std::exception_ptr error) {
+            logger("Error saving " + tableName + " item to database: " + errorText(error));
+            std::rethrow_exception(error);
+        });
+    }
+
     // Rows hold flags as 1 and 0.
     static Json flagsAsNumbers(Json row) {
         for (auto& [key, value] : row.items()) {
@@ -301,6 +319,8 @@ private:
     }
 
     Pending<void> _loaded;
+    // Cancelled with the store; the notice itself may outlive it or not.
+    Subscription _lanSyncs;
 };
 
 }  // namespace kalvo

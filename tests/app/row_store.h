@@ -41,7 +41,8 @@ public:
 
     Pending<void> set(const StoredFake& record) override {
         ++setCalls;
-        if (record.title.trimmed().isEmpty()) throw KalvoError(QStringLiteral("Please enter the patient's name."));
+        if (record.title.trimmed().isEmpty())
+            return Pending<void>::failedWith(KalvoError(QStringLiteral("Please enter the patient's name.")));
         return OfflineStore<StoredFake>::set(record);
     }
 

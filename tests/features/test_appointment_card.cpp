@@ -1,6 +1,7 @@
 // The appointment card: colour and state icon precedence, which sections
 // show, the payment pills, the date line in both date formats, the done
-// box that saves and reverts on a refused save, and the list footer.
+// box that saves and reverts on a refused save or a failed write, and the
+// list footer.
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/time_difference.h"
+#include "core/database/database_helper.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointment_card.h"
 #include "features/appointments/appointments_list_footer.h"
@@ -225,6 +227,8 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         card->checkBox()->click();
+        // The refusal arrives with the save's result.
+        QVERIFY(test::deliveriesDone());
         QVERIFY(card->checkBox()->isChecked());
         QVERIFY(appointments().get("a2")->isDone);
         QDialog* dialog = nullptr;
@@ -233,6 +237,29 @@ private slots:
         for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
         QVERIFY2(texts.contains("Appointment time must be in the future unless it is marked as done."),
                  qPrintable(texts.join(" | ")));
+    }
+
+    void aFailedWriteUnticksAndShowsWhy() {
+        appointments().observableDict.set(upcoming("a3"));
+        QWidget window;
+        window.resize(600, 500);
+        auto* card = new AppointmentCard(*appointments().get("a3"), {}, std::nullopt, 1, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // A database that takes no writes.
+        auto db = db::DatabaseHelper::database();
+        QVERIFY(test::waitSettled(db));
+        QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = ON")));
+        card->checkBox()->click();
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window.findChild<QDialog*>("saveErrorDialog")) && dialog->isVisible());
+        QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = OFF")));
+        QVERIFY(!card->checkBox()->isChecked());
+        QVERIFY(!card->appointment().isDone);
+        QVERIFY(!appointments().get("a3")->isDone);
+        QStringList texts;
+        for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+        QVERIFY2(texts.join(" ").contains("readonly"), qPrintable(texts.join(" | ")));
     }
 
     void theOpenButtonAndEntriesOpenTheirRecords() {

@@ -73,17 +73,34 @@ bool settle() {
     return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
 }
 
-// What a save said: the thrown sentence of a refused record, or the
-// outcome of its row write ("" when written).
-template <class F>
-QString outcomeOf(F&& save) {
-    try {
-        return failure(save());
-    } catch (...) {
-        return errorText(std::current_exception());
-    }
+// What a save's result said: the sentence of a refused record or the error
+// of its row write, "" when written. A save that threw instead fails the test.
+#define OUTCOME(call) failure(call)
+
+// One store of a kind that follows the synchronisations, made apart from
+// a store set (over the same database) so that it can be destroyed alone.
+struct LoneStore {
+    std::shared_ptr<void> store;
+    std::function<void()> init;
+    std::function<Pending<void>()> firstLoad;
+};
+
+LoneStore loneStore(const QString& table, test::StoreSet& stores) {
+    LoneStore lone;
+    auto hold = [&lone](auto made) {
+        lone.init = [raw = made.get()] { raw->init(); };
+        lone.firstLoad = [raw = made.get()] { return raw->firstLoad(); };
+        lone.store = std::move(made);
+    };
+    if (table == "patients")
+        hold(std::make_shared<Patients>([&stores]() -> const Appointments& { return stores.appointments; }, false,
+                                        stores.archived));
+    else if (table == "appointments")
+        hold(std::make_shared<Appointments>(stores.settings, false, stores.archived));
+    else
+        hold(std::make_shared<Doctors>(false, stores.archived));
+    return lone;
 }
-#define OUTCOME(call) outcomeOf([&] { return call; })
 
 int countPlain(const test::LogCapture& log, const QString& text) {
     int n = 0;
@@ -112,6 +129,8 @@ private slots:
     void doctorFilterByRole();
     void forwardingOnlyWhileConnected();
     void dataSyncedReloadsThreeStoresOnce();
+    void aFollowingStoreReloadsAfterEachSyncWhileItLives_data();
+    void aFollowingStoreReloadsAfterEachSyncWhileItLives();
     void connectedAtInitPullsThenReloads();
     void failedRowWriteReachesTheCaller();
     void deleteItemRemovesRowAndLogs();
@@ -122,6 +141,8 @@ private slots:
     void changesDuringALoadStay_data();
     void changesDuringALoadStay();
     void archivingFromAListSurvivesARestart();
+    void setDoneKeepsTheStoredFlagWhenTheSaveFails_data();
+    void setDoneKeepsTheStoredFlagWhenTheSaveFails();
 
 private:
     std::unique_ptr<test::TemporaryHome> _home;
@@ -316,12 +337,22 @@ void TestRecordStores::saveRules() {
     const QString id = store == "patients" ? "p9" : store == "doctors" ? "d9" : store == "expenses" ? "e1"
                        : store == "labworks"                              ? "l1"
                                                                           : "n1";
-    const bool stored = store == "patients"   ? stores.patients.has(id)
-                        : store == "doctors"  ? stores.doctors.has(id)
-                        : store == "expenses" ? stores.expenses.has(id)
-                        : store == "labworks" ? stores.labworks.has(id)
-                                              : stores.appointments.has(id);
-    QCOMPARE(stored, message.isEmpty());
+    auto stored = [&] {
+        return store == "patients"   ? stores.patients.has(id)
+               : store == "doctors"  ? stores.doctors.has(id)
+               : store == "expenses" ? stores.expenses.has(id)
+               : store == "labworks" ? stores.labworks.has(id)
+                                     : stores.appointments.has(id);
+    };
+    QCOMPARE(stored(), message.isEmpty());
+    // The table holds a row exactly for an accepted record.
+    Pending<void> reread = store == "patients"   ? stores.patients.load()
+                           : store == "doctors"  ? stores.doctors.load()
+                           : store == "expenses" ? stores.expenses.load()
+                           : store == "labworks" ? stores.labworks.load()
+                                                 : stores.appointments.load();
+    QVERIFY(test::waitSettled(reread));
+    QCOMPARE(stored(), message.isEmpty());
 }
 
 void TestRecordStores::blankToothEntriesAreDropped() {
@@ -452,15 +483,19 @@ void TestRecordStores::forwardingOnlyWhileConnected() {
     QVERIFY(!OUTCOME(stores.patients.set(patient("p2", "  "))).isEmpty());
 
     QCOMPARE(lan->forwardedPatients.size(), size_t(1));
-    QCOMPARE(lan->forwardedPatients[0].name, QString(" Ann "));
-    QCOMPARE(lan->forwardedPatients[0].tags, QStringList{"vip"});
+    const Json& person = lan->forwardedPatients[0];
+    QCOMPARE(QString::fromStdString(person.value("title", "")), QString(" Ann "));
+    QCOMPARE(QString::fromStdString(person.value("tags", Json::array()).dump()), QString(R"(["vip"])"));
+    // The default birth year, which the record's form leaves out, is sent.
+    QCOMPARE(person.value("birth", 0), Patient().birth);
     QCOMPARE(lan->forwardedAppointments.size(), size_t(1));
-    const AppointmentBasic& sent = lan->forwardedAppointments[0];
-    QCOMPARE(sent.patientId, QString("p1"));
-    QCOMPARE(sent.time, QString("16:05"));
-    QCOMPARE(sent.dateMs, a.date.toMSecsSinceEpoch());
-    QCOMPARE(sent.price, 80.0);
-    QCOMPARE(QString::fromStdString(sent.toothEntries.dump()),
+    const Json& sent = lan->forwardedAppointments[0];
+    QCOMPARE(QString::fromStdString(sent.value("patient_id", "")), QString("p1"));
+    const qint64 dateMs = sent.value("date", qint64(0));
+    QCOMPARE(dateMs, a.date.toMSecsSinceEpoch());
+    QCOMPARE(QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString("HH:mm"), QString("16:05"));
+    QCOMPARE(sent.value("price", 0.0), 80.0);
+    QCOMPARE(QString::fromStdString(sent.value("tooth_entries", Json::array()).dump()),
              QString(R"([{"tooth_id":"11","status":"filling","notes":"","media_paths":[],"follow_up_needed":false}])"));
 }
 
@@ -498,6 +533,45 @@ void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
     QCOMPARE(countPlain(log, "items from expenses table"), 0);
     QCOMPARE(countPlain(log, "items from labwork table"), 0);
     QVERIFY(lan->pulls.isEmpty());  // not connected: no pulls at init
+}
+
+void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("patients") << "patients";
+    QTest::newRow("appointments") << "appointments";
+    QTest::newRow("doctors") << "doctors";
+}
+
+void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives() {
+    QFETCH(QString, table);
+    test::FakeLanClientScope lan;
+    // The set's own stores are not started: only the lone one listens.
+    test::StoreSet stores(false);
+    QVERIFY(stores.loaded());
+    LoneStore lone = loneStore(table, stores);
+    QVERIFY(test::waitSettled(lone.firstLoad()));
+    lone.init();
+    lone.init();
+    QVERIFY(settle());
+
+    test::LogCapture log;
+    const auto timers = std::make_shared<test::HeldTimers>();
+    test::InstalledSeam<Timers> held(timersSeam(), timers);
+    for (int sync = 1; sync <= 2; ++sync) {
+        test::FakeLanClient::fireDataSynced();
+        QVERIFY(settle());
+        QCOMPARE(timers->pending(Interval::storeReload), 1);
+        QCOMPARE(timers->fire(Interval::storeReload), 1);
+        QTRY_COMPARE(countPlain(log, "items from " + table + " table"), sync);
+    }
+
+    // Gone with the store: a later synchronisation reaches nothing.
+    lone = {};
+    QVERIFY(settle());
+    test::FakeLanClient::fireDataSynced();
+    QVERIFY(settle());
+    QCOMPARE(timers->pending(Interval::storeReload), 0);
+    QCOMPARE(countPlain(log, "items from " + table + " table"), 2);
 }
 
 void TestRecordStores::connectedAtInitPullsThenReloads() {
@@ -805,6 +879,61 @@ void TestRecordStores::archivingFromAListSurvivesARestart() {
     QCOMPARE(second.patients.find("p2")->archived, std::optional<bool>(false));
     QVERIFY(!second.patients.has("missing"));
     QCOMPARE(second.patients.present().keys(), QStringList{"p2"});
+}
+
+void TestRecordStores::setDoneKeepsTheStoredFlagWhenTheSaveFails_data() {
+    QTest::addColumn<bool>("withTooth");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<QString>("error");  // "" when saved
+    QTest::newRow("saved") << true << false << "";
+    QTest::newRow("refused") << false << false
+                             << "Please document at least one treated tooth before marking this appointment as done.";
+    QTest::newRow("row not written") << true << true << "readonly";
+}
+
+// Ticking done saves through the store's rules; when the save fails the
+// stored record keeps its former flag, in memory and in the table, and
+// views are told so they show it again.
+void TestRecordStores::setDoneKeepsTheStoredFlagWhenTheSaveFails() {
+    QFETCH(bool, withTooth);
+    QFETCH(bool, readOnly);
+    QFETCH(QString, error);
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    Appointment a = appointment("a1", "p1", {"d1"}, tomorrowAt(9));
+    if (withTooth) a.toothEntries = {AppointmentToothEntry("11", "filling")};
+    QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    QVERIFY(settle());
+
+    QList<bool> heard;
+    const ObserverKey key = ObserverKey::named(this, "heard");
+    stores.appointments.observableDict.observe(key, [&](const DictEvents&) {
+        if (const Appointment* now = stores.appointments.find("a1")) heard << now->isDone;
+    });
+    auto db = db::DatabaseHelper::database();
+    QVERIFY(test::waitSettled(db));
+    if (readOnly) QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = ON")));
+    const QString got = OUTCOME(stores.appointments.setDone("a1", true));
+    QVERIFY(settle());
+    if (readOnly) QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = OFF")));
+    stores.appointments.observableDict.unObserve(key);
+
+    const bool saved = error.isEmpty();
+    if (readOnly)
+        QVERIFY2(got.contains(error), qPrintable(got));
+    else
+        QCOMPARE(got, error);
+    QCOMPARE(stores.appointments.find("a1")->isDone, saved);
+    if (saved) QCOMPARE(heard, QList<bool>{true});
+    // A write that failed was shown, then taken back.
+    if (readOnly) QCOMPARE(heard, (QList<bool>{true, false}));
+    // A refused save changed nothing.
+    if (!saved && !readOnly) QVERIFY(heard.isEmpty());
+    QVERIFY(test::waitSettled(stores.appointments.load()));
+    QCOMPARE(stores.appointments.find("a1")->isDone, saved);
+    // An absent id does nothing.
+    QCOMPARE(OUTCOME(stores.appointments.setDone("missing", true)), QString());
+    QVERIFY(!stores.appointments.has("missing"));
 }
 
 KALVO_CORE_TEST_MAIN(TestRecordStores)

@@ -14,8 +14,9 @@ namespace kalvo::test {
 class FakeLanClient : public LanClientHooks {
 public:
     bool connected = false;
-    std::vector<PatientBasic> forwardedPatients;
-    std::vector<AppointmentBasic> forwardedAppointments;
+    // The JSON forms the stores handed over, in call order.
+    std::vector<nlohmann::ordered_json> forwardedPatients;
+    std::vector<nlohmann::ordered_json> forwardedAppointments;
     // "patients" or "appointments", one entry per pull in call order.
     QStringList pulls;
 
@@ -28,11 +29,11 @@ public:
         pulls << QStringLiteral("appointments");
         return Pending<void>::resolved();
     }
-    Pending<void> upsertPatientBasic(const PatientBasic& patient) override {
+    Pending<void> upsertPatientBasic(const nlohmann::ordered_json& patient) override {
         forwardedPatients.push_back(patient);
         return Pending<void>::resolved();
     }
-    Pending<void> upsertAppointmentBasic(const AppointmentBasic& appointment) override {
+    Pending<void> upsertAppointmentBasic(const nlohmann::ordered_json& appointment) override {
         forwardedAppointments.push_back(appointment);
         return Pending<void>::resolved();
     }

@@ -53,7 +53,8 @@ public:
 
     Pending<void> set(const FakeRecord& record) {
         ++setCalls;
-        if (record.title.trimmed().isEmpty()) throw KalvoError(QStringLiteral("Exception: Please enter a title."));
+        if (record.title.trimmed().isEmpty())
+            return Pending<void>::failedWith(KalvoError(QStringLiteral("Exception: Please enter a title.")));
         saved.push_back(record);
         observableDict.set(record);
         if (!failWritesWith.isEmpty()) return Pending<void>::failedWith(KalvoError(failWritesWith));

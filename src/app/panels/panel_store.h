@@ -22,8 +22,8 @@ concept PanelRecord = std::copyable<R> && requires(const R& r, R& w) {
     r.toJson().dump();
 };
 
-// A store a panel can save into. `set` validates (throwing or failing with the
-// sentence) and reports the row write; `deleteItem` fails when the row cannot
+// A store a panel can save into. `set` validates (failing with the sentence,
+// never throwing) and reports the row write; `deleteItem` fails when the row cannot
 // be deleted; `archive`/`unarchive` change the stored flag in memory only.
 template <class S, class R>
 concept PanelStoreFor = PanelRecord<R> && requires(S& s, const S& cs, const R& r, const QString& id) {
@@ -93,14 +93,10 @@ public:
     bool storeHolds(const QString& id) const override { return _store.find(id) != nullptr; }
 
     Pending<void> saveCopy() override {
-        try {
-            // The store keeps its own copy: later edits reach it only
-            // through the next save.
-            _lastSaved = _model;
-            return _store.set(*_lastSaved);
-        } catch (...) {
-            return Pending<void>::failed(std::current_exception());
-        }
+        // The store keeps its own copy: later edits reach it only through
+        // the next save.
+        _lastSaved = _model;
+        return _store.set(*_lastSaved);
     }
     QString savedJsonText() const override { return _lastSaved ? record::jsonText(*_lastSaved) : jsonText(); }
     void complete() override { _completer.resolve(_lastSaved ? *_lastSaved : _model); }

@@ -110,14 +110,9 @@ void KeyboardShortcuts::handleSave() {
                                         QStringLiteral("doctors")};
     if (!savedKinds.contains(kind)) return;
     // The panel is not told: it keeps comparing with its former saved form.
-    auto report = [](std::exception_ptr error) {
+    panel->subject().saveCopy().catchError([](std::exception_ptr error) {
         logger(QStringLiteral("Control+S did not save the record: ") + errorText(error));
-    };
-    try {
-        panel->subject().saveCopy().catchError(report);
-    } catch (...) {
-        report(std::current_exception());
-    }
+    });
 }
 
 void KeyboardShortcuts::focusSearchField(QWidget* context) {

@@ -326,46 +326,25 @@ QWidget* AppointmentCard::buildPayments() {
 }
 
 void AppointmentCard::onDoneToggled(bool done) {
-    const bool previous = !done;
-    const QString id = _appointment.id;
-    // The store's record, so that edits saved since the card was drawn stay.
-    Appointment changed = appointments().get(id).value_or(_appointment);
-    changed.isDone = done;
-    auto revert = [this, previous] {
-        const QSignalBlocker block(_checkBox);
-        _checkBox->setChecked(previous);
-        _appointment.isDone = previous;
-    };
+    _appointment.isDone = done;
     // The dialog hangs on the window: the list may rebuild its cards meanwhile.
     QWidget* window = this->window();
-    Pending<void> saved;
-    try {
-        saved = appointments().set(changed);
-    } catch (...) {
-        revert();
-        showSaveErrorDialog(window, std::current_exception());
-        return;
-    }
-    _appointment.isDone = done;
-    // A failed write puts the store's record back, since the row kept the
-    // old flag, then the box while the card is there, and says why while
-    // the window is (the store has logged it in any case).
-    saved
-        .catchError([id, previous](std::exception_ptr error) {
-            if (const Appointment* stored = appointments().find(id); stored && stored->isDone != previous) {
-                Appointment back = *stored;
-                back.isDone = previous;
-                appointments().observableDict.set(back);
-            }
-            std::rethrow_exception(error);
-        })
-        .catchError(this,
-                    [revert](std::exception_ptr error) {
-                        revert();
-                        std::rethrow_exception(error);
-                    })
+    // The store puts its record back when the save fails; the box then shows
+    // the stored flag while the card is there, and the window says why (the
+    // store has logged a failed write in any case).
+    appointments()
+        .setDone(_appointment.id, done)
+        .finally(this, [this] { showStoredDone(); })
         .catchError(window, [window](std::exception_ptr error) { showSaveErrorDialog(window, error); })
         .catchError([](std::exception_ptr) {});
+}
+
+void AppointmentCard::showStoredDone() {
+    const Appointment* stored = appointments().find(_appointment.id);
+    if (!stored) return;
+    const QSignalBlocker block(_checkBox);
+    _checkBox->setChecked(stored->isDone);
+    _appointment.isDone = stored->isDone;
 }
 
 }  // namespace kalvo

@@ -54,6 +54,8 @@ private:
     QWidget* buildPayments();
     void refreshDateLine();
     void onDoneToggled(bool done);
+    // The box and the card's record take the stored appointment's flag.
+    void showStoredDone();
 
     Appointment _appointment;
     QColor _color;

@@ -18,27 +18,13 @@ namespace {
 
 const char* const kSettingsListener = "Appointments::updateDoctorFilter/settings";
 const char* const kUserListener = "Appointments::updateDoctorFilter/user";
-const char* const kSyncListener = "Appointments::reload";
 
-[[noreturn]] void refuse(const QString& sentence) { throw KalvoError(sentence); }
-
-AppointmentBasic basicForm(const Appointment& a) {
-    AppointmentBasic basic;
-    basic.id = a.id;
-    basic.patientId = a.patientID.value_or(QString()).trimmed();
-    basic.operatorIds = a.operatorsIDs;
-    basic.dateMs = a.date.toMSecsSinceEpoch();
-    basic.time = a.date.toLocalTime().toString(QStringLiteral("HH:mm"));
-    basic.preOpNotes = a.preOpNotes;
-    basic.postOpNotes = a.postOpNotes;
-    basic.prescriptions = a.prescriptions;
-    basic.price = a.price;
-    basic.paid = a.paid;
-    basic.imgs = a.imgs;
-    basic.isDone = a.isDone;
-    basic.toothEntries = nlohmann::ordered_json::array();
-    for (const auto& entry : a.toothEntries) basic.toothEntries.push_back(entry.toJson());
-    return basic;
+// The appointment's JSON form as the LAN client takes it, with the patient
+// id trimmed as the Doctor PC files it.
+Model::Json forwardedForm(const Appointment& a) {
+    Model::Json form = a.toJson();
+    form["patient_id"] = a.patientID.value_or(QString()).trimmed().toStdString();
+    return form;
 }
 
 }  // namespace
@@ -63,32 +49,27 @@ bool hasAppointmentConflict(const Appointment& appointment, const std::vector<co
 Appointments::Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromRow, demoMode, showArchived),
       _settings(settings) {
-    // Made before this store is, the feeds outlive it at exit, when the
-    // destructor takes its listeners off again. Process-wide stores are
+    // Made before this store is, the feed outlives it at exit, when the
+    // destructor takes its listener off again. Process-wide stores are
     // destroyed in the reverse order of their making; a feed first made in
     // init() would be gone before this store's destructor touches it.
     // (The per-computer settings are made before any store: start-up waits
     // for them.)
     currentUserChanges();
-    lanDataSynced();
 }
 
 Appointments::~Appointments() {
     if (!_listening) return;
     localSettings().unObserve(ObserverKey::named(this, kSettingsListener));
     currentUserChanges().unObserve(ObserverKey::named(this, kUserListener));
-    lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
 }
 
-Pending<void> Appointments::set(const Appointment& input) {
-    // Works on a copy: the caller's record is not touched (the panels hand
-    // in copies anyway), the stored one loses its blank tooth entries.
-    Appointment appointment = input;
+QString Appointments::refusal(Appointment& appointment) const {
     if (!appointment.patientID || appointment.patientID->trimmed().isEmpty())
-        refuse(QStringLiteral("Please select a patient before saving this appointment."));
+        return QStringLiteral("Please select a patient before saving this appointment.");
     if (std::none_of(appointment.operatorsIDs.begin(), appointment.operatorsIDs.end(),
                      [](const QString& id) { return !id.trimmed().isEmpty(); }))
-        refuse(QStringLiteral("Please select at least one doctor for this appointment."));
+        return QStringLiteral("Please select at least one doctor for this appointment.");
 
     QList<AppointmentToothEntry> kept;
     QSet<QString> seen;
@@ -96,20 +77,20 @@ Pending<void> Appointments::set(const Appointment& input) {
         const QString tooth = entry.toothId.trimmed();
         if (tooth.isEmpty()) continue;
         if (seen.contains(tooth))
-            refuse("Each tooth can only be referenced once in an appointment. Remove duplicates for tooth " +
-                          tooth + ".");
+            return "Each tooth can only be referenced once in an appointment. Remove duplicates for tooth " + tooth +
+                   ".";
         seen.insert(tooth);
         kept.push_back(entry);
     }
     if (appointment.isDone && kept.isEmpty())
-        refuse(QStringLiteral("Please document at least one treated tooth before marking this appointment as done."));
+        return QStringLiteral("Please document at least one treated tooth before marking this appointment as done.");
     appointment.toothEntries = kept;
 
     if (!appointment.isDone && appointment.date < clock::now())
-        refuse(QStringLiteral("Appointment time must be in the future unless it is marked as done."));
+        return QStringLiteral("Appointment time must be in the future unless it is marked as done.");
     const QSet<int> days = appointment.availableWeekDays();
     if (!days.isEmpty() && !days.contains(appointment.date.date().dayOfWeek()))
-        refuse(QStringLiteral("Selected date is outside the duty days of the assigned doctor(s)."));
+        return QStringLiteral("Selected date is outside the duty days of the assigned doctor(s).");
 
     const int window = _conflictWindowMinutes();
     std::vector<const Appointment*> others;
@@ -118,16 +99,29 @@ Pending<void> Appointments::set(const Appointment& input) {
         if (other.id != appointment.id) others.push_back(&other);
     });
     if (hasAppointmentConflict(appointment, others, window))
-        refuse("Time slot conflict: Doctor or patient has an appointment within " + QString::number(window) +
-                      " minutes of this time");
+        return "Time slot conflict: Doctor or patient has an appointment within " + QString::number(window) +
+               " minutes of this time";
+    return QString();
+}
+
+Pending<void> Appointments::set(const Appointment& input) {
+    // Works on a copy: the caller's record is not touched (the panels hand
+    // in copies anyway), the stored one loses its blank tooth entries.
+    Appointment appointment = input;
+    const QString refused = refusal(appointment);
+    if (!refused.isEmpty()) return Pending<void>::failedWith(KalvoError(refused));
 
     Pending<void> saved = OfflineStore<Appointment>::set(appointment);
     LanClientHooks& lan = lanClientHooks();
     if (!appointment.patientID->trimmed().isEmpty() && lan.isConnected()) {
         // Not waited for; the LAN client reports its own failures.
-        lan.upsertAppointmentBasic(basicForm(appointment)).catchError([](std::exception_ptr) {});
+        lan.upsertAppointmentBasic(forwardedForm(appointment)).catchError([](std::exception_ptr) {});
     }
     return saved;
+}
+
+Pending<void> Appointments::setDone(const QString& id, bool done) {
+    return changeStored(id, &Appointment::isDone, done, [this](const Appointment& changed) { return set(changed); });
 }
 
 RecordMap<Appointment> Appointments::filtered() const {
@@ -194,7 +188,7 @@ void Appointments::init() {
                             [this](LocalSettings* const&) { updateDoctorFilter(); });
     currentUserChanges().observe(ObserverKey::named(this, kUserListener), [this](const int&) { updateDoctorFilter(); });
     _syncFromLanHost();
-    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+    reloadAfterEachLanSync();
 }
 
 Appointments& appointments() {

@@ -38,10 +38,15 @@ public:
     // A doctor id, or "" for no filter; changed by updateDoctorFilter only.
     ObservableState<QString> doctorFilter{QString()};
 
-    // Validates (throws the first failing rule's sentence and saves
+    // Validates (fails with the first failing rule's sentence and saves
     // nothing), saves and forwards while connected to the Doctor PC. The
     // result fails when the row cannot be written.
     Pending<void> set(const Appointment& appointment) override;
+    // Marks the stored appointment done or not done and saves it as `set`
+    // does. When the save is refused or its row is not written, the stored
+    // record keeps its former flag (views are told when it had changed in
+    // memory) and the result fails with why. An absent id does nothing.
+    Pending<void> setDone(const QString& id, bool done);
 
     // `present`, narrowed to the filter's doctor while the filter is set.
     RecordMap<Appointment> filtered() const;
@@ -64,6 +69,10 @@ public:
     Pending<void> _syncFromLanHost();
 
 private:
+    // The sentence of the first rule the appointment breaks, "" when it
+    // breaks none; drops its blank tooth entries on the way.
+    QString refusal(Appointment& appointment) const;
+
     GlobalSettings& _settings;
     mutable std::optional<QStringList> _prescriptions;
     bool _listening = false;

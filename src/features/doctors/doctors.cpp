@@ -1,29 +1,16 @@
 #include "features/doctors/doctors.h"
 
-#include "core/lan_client_hooks.h"
 #include "core/settings/show_archived.h"
 #include "services/app_state/launch.h"
 
 namespace kalvo {
 
-namespace {
-const char* const kSyncListener = "Doctors::reload";
-}
-
 Doctors::Doctors(bool demoMode, ObservableState<bool>& showArchived)
-    : OfflineStore<Doctor>(QStringLiteral("doctors"), &Doctor::fromJson, demoMode, showArchived) {
-    // Made before this store is, the feed outlives it at exit, when the
-    // destructor takes its listener off again.
-    lanDataSynced();
-}
-
-Doctors::~Doctors() {
-    if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
-}
+    : OfflineStore<Doctor>(QStringLiteral("doctors"), &Doctor::fromJson, demoMode, showArchived) {}
 
 Pending<void> Doctors::set(const Doctor& doctor) {
     if (doctor.title().trimmed().isEmpty())
-        throw KalvoError(QStringLiteral("Doctor name cannot be empty"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Doctor name cannot be empty")));
     return OfflineStore<Doctor>::set(doctor);
 }
 
@@ -46,8 +33,7 @@ std::optional<Doctor> Doctors::getByEmail(const QString& email) const {
 void Doctors::init() {
     if (isInitialized()) return;
     OfflineStore<Doctor>::init();
-    _listening = true;
-    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+    reloadAfterEachLanSync();
 }
 
 Doctors& doctors() {

@@ -19,9 +19,8 @@ extern template class OfflineStore<Doctor>;
 class Doctors : public OfflineStore<Doctor> {
 public:
     Doctors(bool demoMode, ObservableState<bool>& showArchived);
-    ~Doctors() override;
 
-    // Throws "Doctor name cannot be empty" for a blank name and saves
+    // Fails with "Doctor name cannot be empty" for a blank name and saves
     // nothing; else saves (the result fails when the row cannot be written).
     Pending<void> set(const Doctor& doctor) override;
 
@@ -33,9 +32,6 @@ public:
     // First call only: change processing and the reload after each
     // synchronisation.
     void init() override;
-
-private:
-    bool _listening = false;
 };
 
 Doctors& doctors();

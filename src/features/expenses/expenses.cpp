@@ -11,9 +11,9 @@ Expenses::Expenses(bool demoMode, ObservableState<bool>& showArchived)
 
 Pending<void> Expenses::set(const Expense& expense) {
     if (expense.amount <= 0)
-        throw KalvoError(QStringLiteral("Expense amount must be greater than zero"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Expense amount must be greater than zero")));
     if (expense.issuer.trimmed().isEmpty())
-        throw KalvoError(QStringLiteral("Expense issuer cannot be empty"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Expense issuer cannot be empty")));
     return OfflineStore<Expense>::set(expense);
 }
 

@@ -20,9 +20,9 @@ class Expenses : public OfflineStore<Expense> {
 public:
     Expenses(bool demoMode, ObservableState<bool>& showArchived);
 
-    // Throws "Expense amount must be greater than zero" or "Expense issuer
-    // cannot be empty" (in this order) and saves nothing; else saves (the
-    // result fails when the row cannot be written).
+    // Fails with "Expense amount must be greater than zero" or "Expense
+    // issuer cannot be empty" (in this order) and saves nothing; else saves
+    // (the result fails when the row cannot be written).
     Pending<void> set(const Expense& expense) override;
 
     // Over every record (archived and locked ones included), each value once,

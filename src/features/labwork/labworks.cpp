@@ -11,9 +11,9 @@ Labworks::Labworks(bool demoMode, ObservableState<bool>& showArchived)
 
 Pending<void> Labworks::set(const Labwork& labwork) {
     if (!labwork.patientID || labwork.patientID->isEmpty())
-        throw KalvoError(QStringLiteral("Labwork must have a patient selected"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Labwork must have a patient selected")));
     if (labwork.operatorsIDs.isEmpty())
-        throw KalvoError(QStringLiteral("Labwork must have a doctor selected"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Labwork must have a doctor selected")));
     return OfflineStore<Labwork>::set(labwork);
 }
 

@@ -20,9 +20,9 @@ class Labworks : public OfflineStore<Labwork> {
 public:
     Labworks(bool demoMode, ObservableState<bool>& showArchived);
 
-    // Throws "Labwork must have a patient selected" or "Labwork must have a
-    // doctor selected" (in this order) and saves nothing; else saves (the
-    // result fails when the row cannot be written).
+    // Fails with "Labwork must have a patient selected" or "Labwork must
+    // have a doctor selected" (in this order) and saves nothing; else saves
+    // (the result fails when the row cannot be written).
     Pending<void> set(const Labwork& labwork) override;
 
     // Over every record (archived and locked ones included), each value once,

@@ -13,52 +13,26 @@ namespace kalvo {
 
 namespace {
 
-const char* const kSyncListener = "Patients::reload";
-
-PatientBasic basicForm(const Patient& p) {
-    PatientBasic basic;
-    basic.id = p.id;
-    basic.name = p.title();
-    basic.phone = p.phone;
-    basic.email = p.email;
-    basic.notes = p.notes;
-    basic.tags = p.tags;
-    basic.birth = p.birth;
-    basic.gender = p.gender;
-    basic.address = p.address;
-    basic.medicalHistory = p.medicalHistory;
-    basic.allergies = p.allergies;
-    basic.medications = p.medications;
-    basic.medicalAlerts = p.medicalAlerts;
-    basic.bloodPressure = p.bloodPressure;
-    basic.emergencyContact = p.emergencyContact;
-    basic.requiresAntibiotic = p.requiresAntibiotic;
-    basic.pregnant = p.pregnant;
-    basic.smoker = p.smoker;
-    basic.profileImage = p.profileImage;
-    return basic;
+// The patient's JSON form as the LAN client takes it: the form leaves out
+// a birth year at its default, which the Doctor PC cannot do without.
+Model::Json forwardedForm(const Patient& p) {
+    Model::Json form = p.toJson();
+    form["birth"] = p.birth;
+    return form;
 }
 
 }  // namespace
 
 Patients::Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Patient>(QStringLiteral("patients"), &Patient::fromJson, demoMode, showArchived),
-      _appointments(std::move(appointments)) {
-    // Made before this store is, the feed outlives it at exit, when the
-    // destructor takes its listener off again.
-    lanDataSynced();
-}
-
-Patients::~Patients() {
-    if (_listening) lanDataSynced().unObserve(ObserverKey::named(this, kSyncListener));
-}
+      _appointments(std::move(appointments)) {}
 
 Pending<void> Patients::set(const Patient& patient) {
     if (patient.title().trimmed().isEmpty())
-        throw KalvoError(QStringLiteral("Patient name cannot be empty"));
+        return Pending<void>::failedWith(KalvoError(QStringLiteral("Patient name cannot be empty")));
     Pending<void> saved = OfflineStore<Patient>::set(patient);
     LanClientHooks& lan = lanClientHooks();
-    if (lan.isConnected()) lan.upsertPatientBasic(basicForm(patient)).catchError([](std::exception_ptr) {});
+    if (lan.isConnected()) lan.upsertPatientBasic(forwardedForm(patient)).catchError([](std::exception_ptr) {});
     return saved;
 }
 
@@ -103,8 +77,7 @@ void Patients::init() {
     if (isInitialized()) return;
     OfflineStore<Patient>::init();
     _syncFromLanHost();
-    _listening = true;
-    lanDataSynced().observe(ObserverKey::named(this, kSyncListener), [this](const DataSynced&) { reload(); });
+    reloadAfterEachLanSync();
 }
 
 Patients& patients() {

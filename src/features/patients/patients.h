@@ -25,9 +25,8 @@ public:
     // this store does not create (and start loading) that one.
     using AppointmentsSource = std::function<const Appointments&()>;
     Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived);
-    ~Patients() override;
 
-    // Throws "Patient name cannot be empty" for a blank name and saves
+    // Fails with "Patient name cannot be empty" for a blank name and saves
     // nothing; else saves (the result fails when the row cannot be written)
     // and forwards while connected to the Doctor PC.
     Pending<void> set(const Patient& patient) override;
@@ -45,7 +44,6 @@ public:
 
 private:
     AppointmentsSource _appointments;
-    bool _listening = false;
 };
 
 Patients& patients();
