@@ -14,9 +14,11 @@ void openAppointment(const std::optional<Appointment>& appointment) {
     logger("No appointment editor is installed", QString(), 2);
 }
 
-void openPatient(const std::optional<Patient>& patient) {
+Pending<Patient> openPatient(const std::optional<Patient>& patient) {
     if (recordOpeners().openPatient) return recordOpeners().openPatient(patient);
     logger("No patient editor is installed", QString(), 2);
+    // Nothing will be saved: the result never comes (the log line says why).
+    return Pending<Patient>();
 }
 
 void openDoctor(const std::optional<Doctor>& doctor) {

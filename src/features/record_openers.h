@@ -4,12 +4,14 @@
 // record kind install theirs at start-up; an empty opener of a new record
 // does nothing, and a call to an empty opener of a given record is logged.
 // An opener brings an already open panel for a new record of its kind to
-// the front instead of opening another.
+// the front instead of opening another. The patient opener gives the
+// completion of the panel it shows, which delivers the saved patient.
 #pragma once
 
 #include <functional>
 #include <optional>
 
+#include "core/pending.h"
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
@@ -22,14 +24,14 @@ struct RecordOpeners {
     std::function<void()> openNewAppointment;
     // None opens a new record of the kind.
     std::function<void(const std::optional<Appointment>&)> openAppointment;
-    std::function<void(const std::optional<Patient>&)> openPatient;
+    std::function<Pending<Patient>(const std::optional<Patient>&)> openPatient;
     std::function<void(const std::optional<Doctor>&)> openDoctor;
 };
 
 RecordOpeners& recordOpeners();
 
 void openAppointment(const std::optional<Appointment>& appointment);
-void openPatient(const std::optional<Patient>& patient);
+Pending<Patient> openPatient(const std::optional<Patient>& patient);
 void openDoctor(const std::optional<Doctor>& doctor);
 
 }  // namespace kalvo

@@ -235,7 +235,10 @@ private slots:
     void theOpenButtonAndEntriesOpenTheirRecords() {
         QStringList opened;
         recordOpeners().openAppointment = [&](const std::optional<Appointment>& a) { opened << "appointment:" + a->id; };
-        recordOpeners().openPatient = [&](const std::optional<Patient>& p) { opened << "patient:" + p->id; };
+        recordOpeners().openPatient = [&](const std::optional<Patient>& p) {
+            opened << "patient:" + p->id;
+            return Pending<Patient>();
+        };
         recordOpeners().openDoctor = [&](const std::optional<Doctor>& d) { opened << "doctor:" + d->id; };
         AppointmentCard card(upcoming("o1"), {}, std::nullopt, 1);
         card.resize(500, 400);

@@ -113,7 +113,10 @@ private slots:
 
     void tappingAChipOpensItsRecord() {
         QStringList opened;
-        recordOpeners().openPatient = [&](const std::optional<Patient>& p) { opened << "patient:" + (p ? p->id : "new"); };
+        recordOpeners().openPatient = [&](const std::optional<Patient>& p) {
+            opened << "patient:" + (p ? p->id : "new");
+            return Pending<Patient>();
+        };
         recordOpeners().openDoctor = [&](const std::optional<Doctor>& d) { opened << "doctor:" + (d ? d->id : "new"); };
         OperatorsPicker doctorsPicker({"d1", "nobody"}, {});
         PatientPicker patientPicker(QString("p1"), {});
