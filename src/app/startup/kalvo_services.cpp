@@ -1,6 +1,7 @@
 #include "app/startup/kalvo_services.h"
 
 #include "app/panels/data_table_panels.h"
+#include "app/panels/patient_panel.h"
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
@@ -15,6 +16,7 @@
 #include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "features/patients/patients_screen.h"
 #include "features/settings/global_settings.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
@@ -69,6 +71,10 @@ void installKalvoServices() {
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
+
+    // The record screens and panels.
+    installPatientOpener();
+    screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
