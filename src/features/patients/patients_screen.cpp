@@ -54,10 +54,15 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     options.defaultSortKey = QStringLiteral("byTitle");
 
     _table = new DataTable(std::move(options), DataTableHooks{}, this);
-    StoreBinding<Patient> binding;
-    binding.records = [] { return patients().filtered(); };
-    binding.alsoFollow = {changesOf(appointments()), &localSettings().stream()};
-    bindStore(_table, store, std::move(binding));
+    // The items come from the records as the store holds them: no copy of
+    // every patient, and what a record computes for its pills stays with it
+    // for the next drawing.
+    new DataTableBinding(_table, {changesOf(store), changesOf(appointments()), &localSettings().stream()}, [] {
+        std::vector<DataTableItem> items;
+        items.reserve(size_t(patients().records().size()));
+        patients().forEachFiltered([&items](const Patient& p) { items.push_back(dataTableItemOf(p)); });
+        return items;
+    });
     // A table that could not be read says so instead of showing no patients.
     new MStreamBuilder({&store.loadError.stream()}, [this](const std::vector<std::any>&) {
         _table->setLoadError(patients().loadError());
