@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTextEdit>
 
@@ -536,6 +537,30 @@ private slots:
         showArchived().set(true);
         QTRY_VERIFY(tab->cardList());
         QCOMPARE(tab->cardList()->cards().size(), 1);
+    }
+
+    // A long list draws its first cards at once and the rest right after,
+    // numbered and with their gaps as if made together.
+    void aLongListShowsItsFirstCardsAtOnce() {
+        QList<Appointment> list;
+        const QDateTime first(clock::now().date().addDays(-60), QTime(9, 0));
+        for (int i = 0; i < 14; ++i)
+            list << visit("l" + QString::number(i), first.addDays(2 * i), true, 10, 10);
+        AppointmentCardList cards(list, {AppointmentSections::patient}, &PatientAppointments::gapText);
+        QSignalSpy completed(&cards, &AppointmentCardList::completed);
+        QCOMPARE(cards.cards().size(), AppointmentCardList::kFirstCards);
+        QVERIFY(!cards.isComplete());
+        QTRY_VERIFY(cards.isComplete());
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(cards.cards().size(), 14);
+        QStringList ids;
+        for (const AppointmentCard* card : cards.cards()) ids << card->appointment().id;
+        QCOMPARE(ids.first(), QString("l0"));
+        QCOMPARE(ids.last(), QString("l13"));
+        const QStringList gaps = gapTexts(&cards);
+        QCOMPARE(gaps.count("After 2 days"), 13);
+        QCOMPARE(gaps.last(), QString("-"));
+        QVERIFY(cards.cards().at(6)->findChild<QLabel*>("acOrdinal")->text().endsWith(": 7"));
     }
 
     // The list shows the archive at once: gone while archived patients are

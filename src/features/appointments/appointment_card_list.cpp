@@ -1,5 +1,6 @@
 #include "features/appointments/appointment_card_list.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdlib>
 
@@ -18,19 +19,30 @@ qint64 wholeDaysBetween(const QDateTime& from, const QDateTime& to) {
 AppointmentCardList::AppointmentCardList(const QList<Appointment>& appointments,
                                          const QList<AppointmentSections>& hiddenSections, GapText gapText,
                                          QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _appointments(appointments), _hidden(hiddenSections), _gapText(std::move(gapText)) {
     setObjectName(QStringLiteral("appointmentCardList"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    for (qsizetype i = 0; i < appointments.size(); ++i) {
+    addCards();
+}
+
+void AppointmentCardList::addCards() {
+    const qsizetype end = _cards.isEmpty() ? qMin<qsizetype>(kFirstCards, _appointments.size()) : _appointments.size();
+    for (qsizetype i = _cards.size(); i < end; ++i) {
         std::optional<QString> gap;
-        if (i + 1 < appointments.size() && gapText)
-            gap = gapText(wholeDaysBetween(appointments.at(i).date, appointments.at(i + 1).date));
-        auto* card = new AppointmentCard(appointments.at(i), hiddenSections, gap, int(i + 1), this);
-        column->addWidget(card);
+        if (i + 1 < _appointments.size() && _gapText)
+            gap = _gapText(wholeDaysBetween(_appointments.at(i).date, _appointments.at(i + 1).date));
+        auto* card = new AppointmentCard(_appointments.at(i), _hidden, gap, int(i + 1), this);
+        layout()->addWidget(card);
         _cards << card;
     }
+    if (isComplete()) {
+        emit completed();
+        return;
+    }
+    // The rest after what is waiting to be drawn; gone with the list.
+    QTimer::singleShot(0, this, &AppointmentCardList::addCards);
 }
 
 }  // namespace kalvo

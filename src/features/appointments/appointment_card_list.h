@@ -1,7 +1,9 @@
 // A column of appointment cards, numbered from 1 in the order given, each
 // but the last with the time to the next one under it. The patient's and
 // the doctor's appointment lists share it; they differ in the sections
-// they hide and in the words of the gap.
+// they hide and in the words of the gap. A long list shows its first cards
+// at once and adds the others at the next turn of the event loop, so it is
+// drawn without waiting for every card.
 #pragma once
 
 #include <QDateTime>
@@ -26,12 +28,27 @@ public:
     // The text under a card, from the whole days to the next appointment.
     using GapText = std::function<QString(qint64 days)>;
 
+    // Cards made at once, about as many as a panel shows; the others
+    // follow together at the next turn.
+    static constexpr int kFirstCards = 6;
+
     AppointmentCardList(const QList<Appointment>& appointments, const QList<AppointmentSections>& hiddenSections,
                         GapText gapText, QWidget* parent = nullptr);
 
+    // The cards made so far, in order.
     const QList<AppointmentCard*>& cards() const { return _cards; }
+    // Whether every appointment has its card.
+    bool isComplete() const { return _cards.size() == _appointments.size(); }
+
+signals:
+    void completed();
 
 private:
+    void addCards();
+
+    QList<Appointment> _appointments;
+    QList<AppointmentSections> _hidden;
+    GapText _gapText;
     QList<AppointmentCard*> _cards;
 };
 
