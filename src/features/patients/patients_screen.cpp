@@ -1,5 +1,6 @@
 #include "features/patients/patients_screen.h"
 
+#include <QFrame>
 #include <QVBoxLayout>
 
 #include "common_widgets/archive_toggle.h"
