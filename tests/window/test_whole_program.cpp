@@ -181,7 +181,9 @@ void logInAsOwner(KalvoApp* root) {
 
 // Chooses the patients screen in the pane, once the pane is laid out.
 void choosePatients(KalvoApp* root) {
+    QVERIFY(root->navigationPane());
     QWidget* item = root->navigationPane()->findChild<QWidget*>("patients_screen_button");
+    QVERIFY(item);
     QTRY_VERIFY(item->isVisible());
     clickInWindow(item);
     QTRY_VERIFY(root->findChild<QWidget*>("patientsScreen"));
@@ -190,6 +192,7 @@ void choosePatients(KalvoApp* root) {
 // Chooses the patients screen and searches it for the new patient's last name.
 void searchForTheNewPatient(KalvoApp* root) {
     choosePatients(root);
+    if (QTest::currentTestFailed()) return;
     auto* search = root->findChild<QLineEdit*>("dataTableSearch");
     QVERIFY(search);
     clickInWindow(search);
@@ -426,7 +429,9 @@ private slots:
         window->resize(1400, 900);
         QTRY_COMPARE(_root->width(), 1400);
         logInAsOwner(_root);
+        if (QTest::currentTestFailed()) return;
         choosePatients(_root);
+        if (QTest::currentTestFailed()) return;
         const int before = patients().docs().size();
 
         QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
@@ -453,6 +458,7 @@ private slots:
         QCOMPARE(patients().docs().size(), before + 1);
 
         searchForTheNewPatient(_root);
+        if (QTest::currentTestFailed()) return;
         QTRY_COMPARE(rowTitles(_root), QStringList{kNewPatient});
         saveShot(window, nullptr, "whole_program_patient_found");
         DataTableRow* row = nullptr;
@@ -502,7 +508,9 @@ void TestWholeProgram::restartedProgramFindsThePatient() {
     if (!qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("run by theProgramStartedAgainFindsThePatient");
     // Nothing in this run's memory but what it read from the files.
     logInAsOwner(_root);
+    if (QTest::currentTestFailed()) return;
     searchForTheNewPatient(_root);
+    if (QTest::currentTestFailed()) return;
     QTRY_COMPARE_WITH_TIMEOUT(rowTitles(_root), QStringList{kNewPatient}, 10000);
     DataTableRow* row = nullptr;
     for (DataTableRow* r : _root->findChildren<DataTableRow*>())
