@@ -1,5 +1,6 @@
 #include "common_widgets/icons.h"
 
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -133,7 +134,17 @@ QIcon Icons::icon(char16_t codePoint, const QColor& color) { return icon(nameFor
 QPixmap Icons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     const IconEntry* e = findByName(name);
     if (!e) return QPixmap();
-    return renderTinted(resourcePath(*e), QSize(size, size), resolved(color), devicePixelRatio);
+    // Lists draw the same few icons in every row and card: each is
+    // rendered once per size, colour and pixel ratio.
+    static QHash<QString, QPixmap> rendered;
+    const QColor tint = resolved(color);
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') +
+                        QString::number(tint.rgba64()) + QLatin1Char('/') + QString::number(devicePixelRatio);
+    const auto found = rendered.constFind(key);
+    if (found != rendered.cend()) return *found;
+    QPixmap pixmap = renderTinted(resourcePath(*e), QSize(size, size), tint, devicePixelRatio);
+    rendered.insert(key, pixmap);
+    return pixmap;
 }
 
 QString Icons::nameFor(char16_t codePoint) {

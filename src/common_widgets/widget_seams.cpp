@@ -1,9 +1,13 @@
 #include "common_widgets/widget_seams.h"
 
+#include "common_widgets/inputs/image_picker.h"
 #include "common_widgets/inputs/standard_picker_dialogs.h"
 
 namespace kalvo {
 
-void installWidgetSeams() { pickerDialogsSeam().installIfEmpty(std::make_shared<StandardPickerDialogs>()); }
+void installWidgetSeams() {
+    pickerDialogsSeam().installIfEmpty(std::make_shared<StandardPickerDialogs>());
+    imagePickerSeam().installIfEmpty(std::make_shared<FileDialogImagePicker>());
+}
 
 }  // namespace kalvo

@@ -1,6 +1,7 @@
 // Fills every seam whose real implementation lives in the widget library
-// (the picker dialogs) that is still empty. Start-up calls it through installKalvoServices();
-// widget tests call it as their start-up.
+// (the picker dialogs, the image picker) that is still empty. Start-up
+// calls it through installKalvoServices(); widget tests call it as their
+// start-up.
 #pragma once
 
 namespace kalvo {

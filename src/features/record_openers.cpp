@@ -13,7 +13,7 @@ public:
     void openNewPatient() override {}
     void openNewAppointment() override {}
     void openAppointment(const std::optional<Appointment>&) override {}
-    void openPatient(const std::optional<Patient>&) override {}
+    Pending<Patient> openPatient(const std::optional<Patient>&) override { return Pending<Patient>(); }
     void openDoctor(const std::optional<Doctor>&) override {}
 };
 
@@ -26,8 +26,10 @@ void NoRecordEditors::openAppointment(const std::optional<Appointment>&) {
     logger("No appointment editor is installed", QString(), 2);
 }
 
-void NoRecordEditors::openPatient(const std::optional<Patient>&) {
+Pending<Patient> NoRecordEditors::openPatient(const std::optional<Patient>&) {
     logger("No patient editor is installed", QString(), 2);
+    // Nothing will be saved: the result never comes (the log line says why).
+    return Pending<Patient>();
 }
 
 void NoRecordEditors::openDoctor(const std::optional<Doctor>&) {
@@ -40,7 +42,7 @@ RecordOpeners& recordOpeners() { return slot(); }
 
 void openAppointment(const std::optional<Appointment>& appointment) { recordOpeners().openAppointment(appointment); }
 
-void openPatient(const std::optional<Patient>& patient) { recordOpeners().openPatient(patient); }
+Pending<Patient> openPatient(const std::optional<Patient>& patient) { return recordOpeners().openPatient(patient); }
 
 void openDoctor(const std::optional<Doctor>& doctor) { recordOpeners().openDoctor(doctor); }
 

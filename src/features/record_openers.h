@@ -3,11 +3,13 @@
 // record that the shared controls call (an appointment card, a picker's
 // chip). Start-up installs the program's (installKalvoServices); tests
 // install recording fakes. An opener brings an already open panel for a new
-// record of its kind to the front instead of opening another.
+// record of its kind to the front instead of opening another. The patient opener gives the
+// completion of the panel it shows, which delivers the saved patient.
 #pragma once
 
 #include <optional>
 
+#include "core/pending.h"
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
@@ -24,7 +26,7 @@ public:
     virtual void openNewAppointment() = 0;
     // None opens a new record of the kind.
     virtual void openAppointment(const std::optional<Appointment>& appointment) = 0;
-    virtual void openPatient(const std::optional<Patient>& patient) = 0;
+    virtual Pending<Patient> openPatient(const std::optional<Patient>& patient) = 0;
     virtual void openDoctor(const std::optional<Doctor>& doctor) = 0;
 };
 
@@ -36,7 +38,7 @@ public:
     void openNewPatient() override {}
     void openNewAppointment() override {}
     void openAppointment(const std::optional<Appointment>& appointment) override;
-    void openPatient(const std::optional<Patient>& patient) override;
+    Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
     void openDoctor(const std::optional<Doctor>& doctor) override;
 };
 
@@ -46,7 +48,7 @@ Seam<RecordOpeners>& recordOpenersSeam();
 RecordOpeners& recordOpeners();
 
 void openAppointment(const std::optional<Appointment>& appointment);
-void openPatient(const std::optional<Patient>& patient);
+Pending<Patient> openPatient(const std::optional<Patient>& patient);
 void openDoctor(const std::optional<Doctor>& doctor);
 
 }  // namespace kalvo

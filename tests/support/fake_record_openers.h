@@ -19,7 +19,11 @@ public:
     void openNewPatient() override { call(newPatient); }
     void openNewAppointment() override { call(newAppointment); }
     void openAppointment(const std::optional<Appointment>& a) override { call(appointment, a); }
-    void openPatient(const std::optional<Patient>& p) override { call(patient, p); }
+    // Nothing is saved: the result never comes.
+    Pending<Patient> openPatient(const std::optional<Patient>& p) override {
+        call(patient, p);
+        return Pending<Patient>();
+    }
     void openDoctor(const std::optional<Doctor>& d) override { call(doctor, d); }
 
 private:

@@ -65,7 +65,8 @@ void use(const QString& name) {
     if (name == "record lookup") (void)RecordContext::findPatient("p1");
     if (name == "appointment index") (void)RecordContext::appointmentsOfDoctor("d1", AppointmentBucket::all);
     if (name == "archive switch") (void)RecordContext::showArchived();
-    if (name == "record openers") recordOpeners().openNewPatient();
+    // Appointments have no editing panel yet: opening a new one does nothing.
+    if (name == "record openers") recordOpeners().openNewAppointment();
 }
 
 }  // namespace

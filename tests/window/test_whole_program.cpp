@@ -4,15 +4,20 @@
 // every screen, and choosing one reads its tables again; log-out brings the
 // login screen; a secretary sees only what its permissions allow; a wrong
 // password changes nothing; in narrow windows the pane's menu button opens
-// the pane over the content, with the user and log-out.
+// the pane over the content, with the user and log-out. A patient added
+// through the window is found by a search, opens again, and is there when
+// the program starts again over the same files (in a second run of this
+// test program, started by the first).
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLabel>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWindow>
 
+#include "app/panels/panel_screen.h"
 #include "app/shell/kalvo_app.h"
 #include "app/startup/kalvo_services.h"
 #include "app/startup/kalvo_startup.h"
@@ -22,12 +27,17 @@
 #include "app/shell/navigation_pane.h"
 #include "app/shell/routes.h"
 #include "common_widgets/current_user_view.h"
+#include "common_widgets/data_table/data_table_row.h"
+#include "common_widgets/data_table/data_table_title_cell.h"
+#include "core/box/box_store.h"
+#include "core/box/files_dir.h"
 #include "common_widgets/info_bar.h"
 #include "core/current_user.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
+#include "features/patients/patient_details.h"
 #include "features/patients/patients.h"
 #include "features/settings/global_settings.h"
 #include "recording_tray_host.h"
@@ -140,12 +150,63 @@ QStringList storesHolding(const QMap<QString, QString>& ids) {
     return holding;
 }
 
+// Where the second run finds the first run's clinic.
+const char* const kClinicFolder = "KALVO_WHOLE_PROGRAM_CLINIC";
+const QString kNewPatient = QStringLiteral("Nadia Benali");
+
+// Typing as the keyboard does: each key to the window, which hands it to
+// the focused control.
+void typeKeys(QWidget* window, const QString& text) {
+    for (const QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// The visible rows' record titles.
+QStringList rowTitles(QWidget* root) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList titles;
+    for (DataTableRow* row : root->findChildren<DataTableRow*>())
+        if (row->isVisible()) titles << row->titleCell()->title();
+    return titles;
+}
+
+// Logs in through the login screen unless a log-in was restored.
+void logInAsOwner(KalvoApp* root) {
+    QTRY_VERIFY_WITH_TIMEOUT(root->navigationPane() || root->findChild<QWidget*>("loginScreen"), 10000);
+    if (root->navigationPane()) return;
+    typeInto(root, "emailField", "owner");
+    typeInto(root, "passwordField", "secret1");
+    click(root, "btnLogin");
+    QTRY_VERIFY_WITH_TIMEOUT(root->navigationPane(), 10000);
+}
+
+// Chooses the patients screen in the pane, once the pane is laid out.
+void choosePatients(KalvoApp* root) {
+    QVERIFY(root->navigationPane());
+    QWidget* item = root->navigationPane()->findChild<QWidget*>("patients_screen_button");
+    QVERIFY(item);
+    QTRY_VERIFY(item->isVisible());
+    clickInWindow(item);
+    QTRY_VERIFY(root->findChild<QWidget*>("patientsScreen"));
+}
+
+// Chooses the patients screen and searches it for the new patient's last name.
+void searchForTheNewPatient(KalvoApp* root) {
+    choosePatients(root);
+    if (QTest::currentTestFailed()) return;
+    auto* search = root->findChild<QLineEdit*>("dataTableSearch");
+    QVERIFY(search);
+    clickInWindow(search);
+    QTRY_VERIFY(search->hasFocus());
+    typeKeys(root->window(), "benali");
+    QTRY_COMPARE(search->text(), QString("benali"));
+}
+
 }  // namespace
 
 class TestWholeProgram : public QObject {
     Q_OBJECT
 
-    test::AccountsFixture _clinic;
+    test::AccountsFixture _clinic{qEnvironmentVariable(kClinicFolder)};
     std::unique_ptr<KalvoStartup> _startup;
     KalvoApp* _root = nullptr;
 
@@ -359,7 +420,105 @@ private slots:
         QVERIFY(!_root->navigationPane());
         QVERIFY(!_root->appBar()->menuButton()->isVisible());
     }
+
+    // Ctrl+N on the patients screen, the name and birth year typed, Save;
+    // then a search finds the patient, who opens again with what was typed.
+    void aPatientAddedThroughTheWindowIsFound() {
+        if (qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("the first run's part");
+        QWidget* window = _startup->window();
+        window->resize(1400, 900);
+        QTRY_COMPARE(_root->width(), 1400);
+        logInAsOwner(_root);
+        if (QTest::currentTestFailed()) return;
+        choosePatients(_root);
+        if (QTest::currentTestFailed()) return;
+        const int before = patients().docs().size();
+
+        QTest::keyClick(window->windowHandle(), Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(_root->panelScreen());
+        QCOMPARE(routes().frontPanel()->identifier, QString("new+patients"));
+        QCOMPARE(routes().frontPanel()->title, std::optional<QString>("New Patient"));
+        QTRY_VERIFY(_root->findChild<PatientDetails*>());
+        auto* details = _root->findChild<PatientDetails*>();
+        clickInWindow(details->nameField());
+        QTRY_VERIFY(details->nameField()->hasFocus());
+        typeKeys(window, kNewPatient);
+        clickInWindow(details->birthYearField());
+        QTRY_VERIFY(details->birthYearField()->hasFocus());
+        QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(window, "1990");
+        QCOMPARE(details->ageLabel()->text(), QString::number(QDate::currentDate().year() - 1990));
+        saveShot(window, nullptr, "whole_program_new_patient");
+
+        // Save lights up once the periodic check has seen the change.
+        auto* save = _root->panelScreen()->findChild<QPushButton*>("panelSave");
+        QTRY_VERIFY(save->isEnabled() && routes().frontPanel()->modified());
+        clickInWindow(save);
+        QTRY_VERIFY_WITH_TIMEOUT(routes().panels().isEmpty(), 10000);
+        QCOMPARE(patients().docs().size(), before + 1);
+
+        searchForTheNewPatient(_root);
+        if (QTest::currentTestFailed()) return;
+        QTRY_COMPARE(rowTitles(_root), QStringList{kNewPatient});
+        saveShot(window, nullptr, "whole_program_patient_found");
+        DataTableRow* row = nullptr;
+        for (DataTableRow* r : _root->findChildren<DataTableRow*>())
+            if (r->isVisible()) row = r;
+        clickInWindow(row->titleCell());
+        QTRY_VERIFY(_root->panelScreen());
+        QCOMPARE(routes().frontPanel()->title, std::optional<QString>(kNewPatient));
+        QTRY_VERIFY(_root->findChild<PatientDetails*>());
+        details = _root->findChild<PatientDetails*>();
+        QCOMPARE(details->nameField()->text(), kNewPatient);
+        QCOMPARE(details->birthYearField()->text(), QString("1990"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(routes().panels().isEmpty());
+    }
+
+    // The program ends (its window, its boxes and its database closed) and
+    // starts again, in a second run of this test program over the same
+    // folders, which looks for the patient.
+    void theProgramStartedAgainFindsThePatient() {
+        if (qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("the first run's part");
+        _startup.reset();
+        _root = nullptr;
+        test::AccountsFixture::drainDeliveries();
+        for (const QString& lock : QDir(filesDir()).entryList({"*.lock"}, QDir::Files))
+            BoxStore::instance().close(QFileInfo(lock).completeBaseName());
+        db::DatabaseHelper::shutdown();
+
+        QProcess again;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kClinicFolder, _clinic.path());
+        again.setProcessEnvironment(environment);
+        again.setProcessChannelMode(QProcess::MergedChannels);
+        again.start(QCoreApplication::applicationFilePath(), {"restartedProgramFindsThePatient"});
+        QVERIFY2(again.waitForStarted(10000), qPrintable(again.errorString()));
+        QVERIFY(again.waitForFinished(120000));
+        const QByteArray output = again.readAll();
+        QVERIFY2(again.exitStatus() == QProcess::NormalExit && again.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestWholeProgram::restartedProgramFindsThePatient()"), output.constData());
+    }
+
+    // The second run's part.
+    void restartedProgramFindsThePatient();
 };
+
+void TestWholeProgram::restartedProgramFindsThePatient() {
+    if (!qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("run by theProgramStartedAgainFindsThePatient");
+    // Nothing in this run's memory but what it read from the files.
+    logInAsOwner(_root);
+    if (QTest::currentTestFailed()) return;
+    searchForTheNewPatient(_root);
+    if (QTest::currentTestFailed()) return;
+    QTRY_COMPARE_WITH_TIMEOUT(rowTitles(_root), QStringList{kNewPatient}, 10000);
+    DataTableRow* row = nullptr;
+    for (DataTableRow* r : _root->findChildren<DataTableRow*>())
+        if (r->isVisible()) row = r;
+    clickInWindow(row->titleCell());
+    QTRY_VERIFY(_root->findChild<PatientDetails*>());
+    QCOMPARE(_root->findChild<PatientDetails*>()->birthYearField()->text(), QString("1990"));
+}
 
 KALVO_UI_TEST_MAIN(TestWholeProgram)
 #include "test_whole_program.moc"

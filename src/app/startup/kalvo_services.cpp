@@ -1,7 +1,7 @@
 #include "app/startup/kalvo_services.h"
 
 #include "app/panels/data_table_panels.h"
-#include "app/panels/doctor_panel.h"
+#include "app/panels/record_editors.h"
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
@@ -18,6 +18,7 @@
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
+#include "features/patients/patients_screen.h"
 #include "features/settings/global_settings.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
@@ -73,14 +74,6 @@ public:
     void resetStatsRange() override {}
 };
 
-// The editing panels of the record kinds that have them; the others still
-// open nothing.
-class ProgramRecordEditors : public NoRecordEditors {
-public:
-    void openNewDoctor() override { openDoctorPanel(std::nullopt); }
-    void openDoctor(const std::optional<Doctor>& doctor) override { openDoctorPanel(doctor); }
-};
-
 }  // namespace
 
 void installKalvoServices() {
@@ -94,7 +87,7 @@ void installKalvoServices() {
     startupServicesSeam().install(std::make_shared<ProgramStartup>());
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
     installStoreRecordContext();
-    recordOpenersSeam().install(std::make_shared<ProgramRecordEditors>());
+    recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
@@ -103,6 +96,7 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
                                     [] { return new InitialRegistrationScreen(); });
     screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
 
     SeamSlot::checkAllInstalled();
 }

@@ -39,26 +39,31 @@ void DataTableState::changed() {
 
 void DataTableState::ensurePrepared() const {
     if (_preparedVersion == _itemsVersion) return;
-    _searchTexts.clear();
     _lowerTitles.clear();
-    _searchTexts.reserve(_items.size());
     _lowerTitles.reserve(_items.size());
-    for (const auto& item : _items) {
-        _searchTexts.push_back(dataTableSearch::searchableText(item));
-        _lowerTitles.push_back(item.title.toLower());
-    }
+    for (const auto& item : _items) _lowerTitles.push_back(item.title.toLower());
     _preparedVersion = _itemsVersion;
+}
+
+void DataTableState::ensureSearchTexts() const {
+    // Made at the first search, not with every new list: a list that is
+    // only looked at never needs them.
+    if (_searchTextsVersion == _itemsVersion) return;
+    _searchTexts.clear();
+    _searchTexts.reserve(_items.size());
+    for (const auto& item : _items) _searchTexts.push_back(dataTableSearch::searchableText(item));
+    _searchTextsVersion = _itemsVersion;
 }
 
 void DataTableState::ensureMatches() const {
     if (_matchVersion == _itemsVersion && _matchTerm == _searchTerm) return;
-    ensurePrepared();
     const QStringList words = dataTableSearch::words(_searchTerm);
     bool everything = true;
     for (const auto& w : words) everything = everything && w.isEmpty();
     _matches.assign(_items.size(), everything ? 1 : 0);
     _matchCount = everything ? static_cast<qsizetype>(_items.size()) : 0;
     if (!everything) {
+        ensureSearchTexts();
         for (size_t i = 0; i < _items.size(); ++i) {
             if (dataTableSearch::matches(_searchTexts[i], words)) {
                 _matches[i] = 1;
@@ -89,13 +94,20 @@ const QStringList& DataTableState::labels() {
     if (!_labelCache) {
         QStringList keys;
         QSet<QString> seen;
+        // Records of one kind mostly give their keys in the same order, so
+        // a key equal to the one at its place in the previous record is
+        // known already, without a look-up.
+        const DataTableLabels* previous = nullptr;
         for (const auto& item : _items) {
-            for (const auto& label : item.labels) {
-                if (!seen.contains(label.key)) {
-                    seen.insert(label.key);
-                    keys.push_back(label.key);
+            for (qsizetype i = 0; i < item.labels.size(); ++i) {
+                const QString& key = item.labels.at(i).key;
+                if (previous && i < previous->size() && previous->at(i).key == key) continue;
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    keys.push_back(key);
                 }
             }
+            previous = &item.labels;
         }
         mergeSort(keys, [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive); });
         _labelCache = std::move(keys);

@@ -83,6 +83,7 @@ public:
 private:
     void changed();
     void ensurePrepared() const;
+    void ensureSearchTexts() const;
     void ensureMatches() const;
     void ensureOrder();
     // The label key the table sorts by, or none for the title sort.
@@ -103,6 +104,7 @@ private:
 
     // Prepared per record for the current items.
     mutable quint64 _preparedVersion = ~0ull;
+    mutable quint64 _searchTextsVersion = ~0ull;
     mutable std::vector<QString> _searchTexts;
     mutable std::vector<QString> _lowerTitles;
 

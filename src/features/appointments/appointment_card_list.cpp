@@ -1,5 +1,6 @@
 #include "features/appointments/appointment_card_list.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -16,34 +17,56 @@ AppointmentCardList::AppointmentCardList(QList<AppointmentSections> hiddenSectio
     _layout->setSpacing(8);
 }
 
+AppointmentCardList::AppointmentCardList(const QList<Appointment>& appointments,
+                                         QList<AppointmentSections> hiddenSections, GapText gapText, QWidget* parent)
+    : AppointmentCardList(std::move(hiddenSections), std::move(gapText), parent) {
+    setAppointments(appointments);
+}
+
 void AppointmentCardList::setAppointments(const QList<Appointment>& appointments) {
-    QList<Shown> old = std::move(_shown);
+    ++_generation;
+    _appointments = appointments;
+    _spare << _shown;
     _shown.clear();
-    for (qsizetype i = 0; i < appointments.size(); ++i) {
-        const Appointment& a = appointments[i];
-        const int ordinal = static_cast<int>(i) + 1;
+    for (const Shown& s : std::as_const(_spare)) {
+        _layout->removeWidget(s.card);
+        s.card->hide();
+    }
+    addCards(true);
+}
+
+void AppointmentCardList::addCards(bool limited) {
+    int made = 0;
+    for (qsizetype i = _shown.size(); i < _appointments.size(); ++i) {
+        const Appointment& a = _appointments[i];
+        const int ordinal = int(i) + 1;
         std::optional<QString> gap;
-        if (i + 1 < appointments.size() && _gapText) gap = _gapText(wholeDaysApart(a.date, appointments[i + 1].date));
-        auto same = std::find_if(old.begin(), old.end(), [&](const Shown& s) {
+        if (i + 1 < _appointments.size() && _gapText) gap = _gapText(wholeDaysApart(a.date, _appointments[i + 1].date));
+        auto same = std::find_if(_spare.begin(), _spare.end(), [&](const Shown& s) {
             return s.ordinal == ordinal && s.gap == gap && s.card->appointment() == a;
         });
-        if (same != old.end()) {
+        if (same != _spare.end()) {
             _shown << *same;
-            old.erase(same);
+            _spare.erase(same);
         } else {
+            if (limited && made == kFirstCards) break;
             _shown << Shown{new AppointmentCard(a, _hidden, gap, ordinal, this), ordinal, gap};
+            ++made;
         }
+        _layout->addWidget(_shown.last().card);
+        _shown.last().card->show();
+    }
+    if (!isComplete()) {
+        // The rest after what is waiting to be drawn; gone with the list.
+        QTimer::singleShot(0, this, [this, generation = _generation] {
+            if (generation == _generation) addCards(false);
+        });
+        return;
     }
     // A card may be the sender of what led here (its done box): delete later.
-    for (const Shown& s : std::as_const(old)) {
-        s.card->hide();
-        s.card->deleteLater();
-    }
-    for (const Shown& s : std::as_const(_shown)) _layout->removeWidget(s.card);
-    for (const Shown& s : std::as_const(_shown)) {
-        _layout->addWidget(s.card);
-        s.card->show();
-    }
+    for (const Shown& s : std::as_const(_spare)) s.card->deleteLater();
+    _spare.clear();
+    emit completed();
 }
 
 QList<AppointmentCard*> AppointmentCardList::cards() const {

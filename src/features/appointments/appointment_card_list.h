@@ -1,8 +1,13 @@
 // AppointmentCardList: the cards of a patient's or a doctor's appointments,
 // one per appointment in the order given, numbered from 1, each but the last
-// with the gap to the next one under it in the caller's words. Giving it a
-// new list keeps every card whose appointment, number and gap are unchanged,
-// so a redraw after an unrelated change loses no focus or scrolling.
+// with the gap to the next one under it in the caller's words. The two lists
+// differ in the sections they hide and in the words of the gap.
+//
+// Giving it a new list keeps every card whose appointment, number and gap are
+// unchanged, so a redraw after an unrelated change loses no focus or
+// scrolling. A long list makes its first new cards at once and the others at
+// the next turn of the event loop, so it is drawn without waiting for every
+// card.
 #pragma once
 
 #include <QList>
@@ -25,14 +30,26 @@ public:
     // The text under a card, given the whole days to the next appointment.
     using GapText = std::function<QString(qint64 days)>;
 
+    // New cards made at once, about as many as a panel shows; the others
+    // follow together at the next turn.
+    static constexpr int kFirstCards = 6;
+
     AppointmentCardList(QList<AppointmentSections> hiddenSections, GapText gapText, QWidget* parent = nullptr);
+    AppointmentCardList(const QList<Appointment>& appointments, QList<AppointmentSections> hiddenSections,
+                        GapText gapText, QWidget* parent = nullptr);
 
     void setAppointments(const QList<Appointment>& appointments);
 
-    // In list order.
+    // The cards shown so far, in list order.
     QList<AppointmentCard*> cards() const;
-    // The gap text under each card but the last, in list order.
+    // The gap text under each card shown but the last, in list order.
     QStringList gapTexts() const;
+    // Whether every appointment has its card.
+    bool isComplete() const { return _shown.size() == _appointments.size(); }
+
+signals:
+    // Every appointment of the list has its card.
+    void completed();
 
 private:
     struct Shown {
@@ -41,10 +58,19 @@ private:
         std::optional<QString> gap;
     };
 
+    // Shows the cards from the first one missing on, reusing spare ones and
+    // making at most kFirstCards new ones when `limited`.
+    void addCards(bool limited);
+
     QList<AppointmentSections> _hidden;
     GapText _gapText;
     QVBoxLayout* _layout;
+    QList<Appointment> _appointments;
     QList<Shown> _shown;
+    // Cards of the previous list not (yet) given a place in this one.
+    QList<Shown> _spare;
+    // Counts the lists given, so a pending turn of an older one does nothing.
+    int _generation = 0;
 };
 
 }  // namespace kalvo

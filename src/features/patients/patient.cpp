@@ -145,19 +145,30 @@ Model::Json Patient::toDatabaseJson() {
 }
 
 LabelMap Patient::labels() const {
+    // One reading of the clock and of the done appointments for every pill:
+    // a list screen asks this of every patient.
+    const QDateTime now = clock::now();
+    const QList<Appointment> done = doneAppointments();
+    double prices = 0;
+    double payments = 0;
+    for (const Appointment& a : done) {
+        prices += a.price;
+        payments += a.paid;
+    }
     LabelMap out;
-    out.insert(QStringLiteral("Age"), QString::number(age()));
-    const auto days = daysSinceLastAppointment();
+    out.insert(QStringLiteral("Age"), QString::number(now.date().year() - birth));
     out.insert(QStringLiteral("Last visit"),
-               days ? QString::number(*days) + QLatin1Char(' ') + txt(QStringLiteral("daysAgo"))
-                    : txt(QStringLiteral("noVisits")));
+               !done.isEmpty() ? QString::number((now.toMSecsSinceEpoch() - done.last().date.toMSecsSinceEpoch()) /
+                                                 kDayMs) +
+                                     QLatin1Char(' ') + txt(QStringLiteral("daysAgo"))
+                               : txt(QStringLiteral("noVisits")));
     out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
     if (currentUserInfo().currentUserRole() != QLatin1String("secretary")) {
-        if (pricesGiven() - paymentsMade() > 0)
+        if (prices - payments > 0)
             out.insert(QStringLiteral("Pay"), txt(QStringLiteral("underpaid")) + QStringLiteral("\U0001F53B"));
-        else if (outstandingPayments() < 0)
+        else if (prices - payments < 0)
             out.insert(QStringLiteral("Pay"), txt(QStringLiteral("overpaid")) + QStringLiteral("\U0001F53A"));
-        if (paymentsMade() != 0) out.insert(QStringLiteral("Total payments"), printNumber(paymentsMade()));
+        if (payments != 0) out.insert(QStringLiteral("Total payments"), printNumber(payments));
     }
     for (qsizetype i = 0; i < tags.size(); ++i) out.insert(tagLabelKey(i), tags.at(i));
     return out;

@@ -37,25 +37,34 @@ Pending<void> Patients::set(const Patient& patient) {
 }
 
 RecordMap<Patient> Patients::filtered() const {
+    RecordMap<Patient> out;
+    forEachFiltered([&out](const Patient& p) { out.insert(p.id, p); });
+    return out;
+}
+
+void Patients::forEachFiltered(const std::function<void(const Patient&)>& visit) const {
     const CurrentUserInfo& user = currentUserInfo();
     const bool narrow = localSettings().doctorsSeeOnlyOwn && user.currentUserRole() == QLatin1String("doctor") &&
                         !user.currentDoctorId().isEmpty();
-    if (!narrow) return present();
+    if (!narrow) {
+        records().forEach([&](const Patient& p) {
+            if (isShown(p)) visit(p);
+        });
+        return;
+    }
     QSet<QString> seen;
     _appointments().filtered().forEach([&](const Appointment& a) {
         if (a.patientID && !a.patientID->isEmpty()) seen.insert(*a.patientID);
     });
-    RecordMap<Patient> out;
     records().forEach([&](const Patient& p) {
-        if (seen.contains(p.id) && isShown(p)) out.insert(p.id, p);
+        if (seen.contains(p.id) && isShown(p)) visit(p);
     });
-    return out;
 }
 
 QStringList Patients::allTags() const {
     QStringList tags;
     QSet<QString> seen;
-    filtered().forEach([&](const Patient& p) {
+    forEachFiltered([&](const Patient& p) {
         for (const QString& tag : p.tags) {
             if (seen.contains(tag)) continue;
             seen.insert(tag);

@@ -34,6 +34,9 @@ public:
     // `present`; for a doctor user while doctors see only their own, only
     // the patients of the appointments in `appointments.filtered`.
     RecordMap<Patient> filtered() const;
+    // The patients of `filtered` as the store holds them, in its order,
+    // without copying them (each valid only during its call).
+    void forEachFiltered(const std::function<void(const Patient&)>& visit) const;
     // The tags of the patients in `filtered`, each once, first seen first.
     QStringList allTags() const;
 

@@ -21,9 +21,11 @@ namespace kalvo::test {
 
 class AccountsFixture {
 public:
-    AccountsFixture() {
-        test::setDocumentsDir(_dir.path() + "/documents");
-        test::setAppSupportDir(_dir.path() + "/support");
+    // The clinic in a new temporary folder, or in `folder` (one another run
+    // made, which stays where it is).
+    explicit AccountsFixture(const QString& folder = QString()) : _given(folder) {
+        test::setDocumentsDir(path() + "/documents");
+        test::setAppSupportDir(path() + "/support");
         test::setLanMode([] { return QStringLiteral("server"); });
     }
     ~AccountsFixture() {
@@ -119,9 +121,10 @@ public:
         if (pending.hasError()) qFatal("a result failed: %s", qPrintable(settledError(pending)));
     }
 
-    QString path() const { return _dir.path(); }
+    QString path() const { return _given.isEmpty() ? _dir.path() : _given; }
 
 private:
+    QString _given;
     QTemporaryDir _dir;
 };
 

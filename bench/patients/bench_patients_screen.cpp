@@ -1,0 +1,249 @@
+// Times the patients screen and the patient panel over the generated clinic
+// (20,000 patients, 100,000 appointments) with one more patient who has 50
+// appointments: opening the screen (the table's items made from every
+// patient's labels, then the first page drawn), opening that patient's
+// panel on its details tab, and showing its appointments tab with the 50
+// cards and the payment summary; beside them the data table's plain loop
+// over the patients' prepared search texts, for comparison. The file is made
+// by a child run of this program. Run on demand:
+// build/bench/bench_patients_screen
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/panels/data_table_panels.h"
+#include "app/panels/panel_screen.h"
+#include "app/panels/panel_tab_strip.h"
+#include "app/panels/patient_panel.h"
+#include "app/shell/routes.h"
+#include "bench_seams.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_binding.h"
+#include "common_widgets/data_table/data_table_search.h"
+#include "common_widgets/open_panels.h"
+#include "common_widgets/widget_seams.h"
+#include "core/current_user.h"
+#include "core/database/database_helper.h"
+#include "core/database/db_transaction.h"
+#include "core/delivering_application.h"
+#include "features/appointments/appointment_card_list.h"
+#include "features/appointments/appointments.h"
+#include "features/initialize_stores.h"
+#include "features/patients/patient_appointments.h"
+#include "features/patients/patients.h"
+#include "features/patients/patients_screen.h"
+#include "generated_clinic.h"
+
+using namespace kalvo;
+
+namespace {
+
+constexpr int kRuns = 11;
+constexpr int kVisits = 50;
+const QString kBusyPatient = QStringLiteral("busy00000000000");
+
+class Administrator : public CurrentUserInfo {
+public:
+    QString currentUserId() const override { return QStringLiteral("admin"); }
+    QString currentUserRole() const override { return QStringLiteral("admin"); }
+    QString currentUserEmail() const override { return QString(); }
+    bool hasPermission(const QString&) const override { return true; }
+    void logout() override {}
+};
+
+void generate(const QString& folder) {
+    bench::installBenchSeams(folder);
+    const db::Database database = bench::awaitOrExit(db::DatabaseHelper::database());
+    bench::generateClinic(database);
+    bench::awaitOrExit(database.transaction([](db::DbTransaction& t) {
+        Patient p;
+        p.id = kBusyPatient;
+        p.setTitle(QStringLiteral("Busy Patient"));
+        p.birth = 1980;
+        t.insertOrReplace(QStringLiteral("patients"), p.toDatabaseJson());
+        const QDateTime first(QDate(2023, 1, 2), QTime(9, 0));
+        for (int i = 0; i < kVisits; ++i) {
+            Appointment a;
+            a.id = QStringLiteral("busy%1").arg(i, 11, 10, QLatin1Char('0'));
+            a.patientID = kBusyPatient;
+            a.operatorsIDs = {QStringLiteral("d%1").arg(i % bench::kGeneratedDoctors)};
+            a.date = first.addDays(i * 9);
+            a.isDone = true;
+            a.price = 100;
+            a.paid = 90 + (i % 3) * 10;
+            a.preOpNotes = QStringLiteral("Check-up and treatment plan");
+            a.postOpNotes = QStringLiteral("Healing well");
+            a.toothEntries = {AppointmentToothEntry(QStringLiteral("36"), QStringLiteral("filling"), QStringLiteral("ok"))};
+            t.insertOrReplace(QStringLiteral("appointments"), a.toDatabaseJson());
+        }
+    }));
+    db::DatabaseHelper::shutdown();
+}
+
+// Runs what is queued: deliveries, posted events, layouts and paints.
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        while (!DeliveryQueue::instance().isEmpty()) QCoreApplication::processEvents();
+    }
+}
+
+// Median of the runs, in milliseconds; `step` is timed, `after` is not.
+template <class Step, class After>
+double medianMs(Step step, After after) {
+    std::vector<double> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
+        after(i);
+    }
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DeliveringApplication<QApplication> app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args[1] == QLatin1String("--generate")) {
+        generate(args[2]);
+        return 0;
+    }
+    // "--clinic DIR" reads a clinic made before by "--generate DIR".
+    QTemporaryDir home;
+    QString folder = home.path();
+    if (args.size() == 3 && args[1] == QLatin1String("--clinic")) {
+        folder = args[2];
+    } else if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--generate"), folder}) != 0) {
+        std::fprintf(stderr, "generating the clinic file failed\n");
+        return 1;
+    }
+    bench::installBenchSeams(folder);
+    installWidgetSeams();
+    openPanelsSeam().install(std::make_shared<PanelStackPanels>());
+    setCurrentUserInfo(std::make_shared<Administrator>());
+    bench::awaitOrExit(initializeStores());
+    bench::awaitOrExit(firstStoreLoads());
+    settle();
+    const Patient busy = *patients().get(kBusyPatient);
+
+    // The screen: made, shown and drawn. Choosing it in the pane reads the
+    // tables again, so its patients come fresh from the file and each one
+    // gathers its appointments anew; the reading itself runs on the
+    // database worker and is not timed. Opened over records it has drawn
+    // before, it finds what they gathered kept with them.
+    qsizetype rows = 0;
+    std::unique_ptr<PatientsScreen> screen;
+    auto openScreen = [&] {
+        screen = std::make_unique<PatientsScreen>();
+        screen->resize(1200, 800);
+        screen->show();
+        settle();
+        rows = screen->table()->state().items().size();
+    };
+    auto closeScreen = [&] {
+        screen.reset();
+        settle();
+    };
+    auto readAgain = [] {
+        bench::awaitOrExit(patients().load());
+        bench::awaitOrExit(appointments().load());
+        settle();
+    };
+    readAgain();
+    const double freshScreenMs = medianMs([&](int) { openScreen(); },
+                                          [&](int) {
+                                              closeScreen();
+                                              readAgain();
+                                          });
+    openScreen();
+    closeScreen();
+    const double drawnScreenMs = medianMs([&](int) { openScreen(); }, [&](int) { closeScreen(); });
+
+    // The plain loop of the data table benchmark, over these patients.
+    std::vector<QString> prepared;
+    prepared.reserve(size_t(patients().docs().size()));
+    patients().forEachFiltered(
+        [&](const Patient& p) { prepared.push_back(dataTableSearch::searchableText(dataTableItemOf(p))); });
+    const QStringList keystrokes{"a", "pa", "pat", "1", "12", "123", "v", "vi", "vip", "o", "or"};
+    volatile qsizetype sink = 0;
+    const double plainMs = medianMs(
+        [&](int i) {
+            const QStringList words = dataTableSearch::words(keystrokes.at(i % keystrokes.size()));
+            qsizetype n = 0;
+            for (const QString& text : prepared) n += dataTableSearch::matches(text, words) ? 1 : 0;
+            sink = sink + n;
+        },
+        [](int) {});
+
+    // The panel of the patient with 50 appointments, in the panel view.
+    std::unique_ptr<PanelScreen> view;
+    const double panelMs = medianMs(
+        [&](int) {
+            openPatientPanel(busy);
+            view = std::make_unique<PanelScreen>(routes().frontPanel(), 480);
+            view->resize(480, 900);
+            view->show();
+            settle();
+        },
+        [&](int) {
+            view.reset();
+            routes().panels.set({});
+            settle();
+        });
+    // Its appointments tab: shown with its first cards and the summary,
+    // then every card made.
+    qsizetype cards = 0;
+    std::vector<double> shownRuns;
+    std::vector<double> allRuns;
+    openPatientPanel(busy);
+    view = std::make_unique<PanelScreen>(routes().frontPanel(), 480);
+    view->resize(480, 900);
+    view->show();
+    settle();
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        view->tabStrip()->tabChosen(2);
+        while (!DeliveryQueue::instance().isEmpty()) DeliveryQueue::instance().drain();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        view->repaint();
+        shownRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
+        auto* tab = view->findChild<PatientAppointments*>();
+        while (tab && tab->cardList() && !tab->cardList()->isComplete()) QCoreApplication::processEvents();
+        allRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (tab && tab->cardList()) cards = tab->cardList()->cards().size();
+        view->tabStrip()->tabChosen(0);
+        settle();
+    }
+    std::sort(shownRuns.begin(), shownRuns.end());
+    std::sort(allRuns.begin(), allRuns.end());
+    const double appointmentsMs = shownRuns[shownRuns.size() / 2];
+    const double allCardsMs = allRuns[allRuns.size() / 2];
+    view.reset();
+    routes().panels.set({});
+    settle();
+
+    std::printf("patients screen and panel over %lld patients and %lld appointments (median of %d runs)\n",
+                static_cast<long long>(patients().docs().size()), static_cast<long long>(appointments().docs().size()),
+                kRuns);
+    std::printf("  opening the patients screen (%lld rows), records read again: %8.2f ms (aim: under 50 ms)\n",
+                static_cast<long long>(rows), freshScreenMs);
+    std::printf("  opening it over records drawn before:                 %8.2f ms\n", drawnScreenMs);
+    std::printf("  opening the patient panel (details tab):              %8.2f ms (aim: under 50 ms)\n", panelMs);
+    std::printf("  its appointments tab shown (first %d cards, summary):  %8.2f ms (aim: under 50 ms)\n",
+                AppointmentCardList::kFirstCards, appointmentsMs);
+    std::printf("  ... until all %lld cards are made:                     %8.2f ms\n", static_cast<long long>(cards),
+                allCardsMs);
+    std::printf("  data table plain loop over prepared search texts:     %8.2f ms\n", plainMs);
+    std::printf("  screen (records read again) / plain loop:             %8.2f x\n", freshScreenMs / plainMs);
+    db::DatabaseHelper::shutdown();
+    return sink == -1 ? 1 : 0;
+}

@@ -1,0 +1,18 @@
+#include "app/panels/record_editors.h"
+
+#include "app/panels/doctor_panel.h"
+#include "app/panels/patient_panel.h"
+
+namespace kalvo {
+
+void PanelRecordEditors::openNewDoctor() { openDoctorPanel(std::nullopt); }
+
+void PanelRecordEditors::openDoctor(const std::optional<Doctor>& doctor) { openDoctorPanel(doctor); }
+
+void PanelRecordEditors::openNewPatient() { openPatientPanel(std::nullopt); }
+
+Pending<Patient> PanelRecordEditors::openPatient(const std::optional<Patient>& patient) {
+    return openPatientPanel(patient);
+}
+
+}  // namespace kalvo

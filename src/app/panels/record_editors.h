@@ -1,0 +1,18 @@
+// The program's record openers: the editing panels of the record kinds that
+// have them. The kinds without panels yet still open nothing (and log so for
+// a given record).
+#pragma once
+
+#include "features/record_openers.h"
+
+namespace kalvo {
+
+class PanelRecordEditors : public NoRecordEditors {
+public:
+    void openNewDoctor() override;
+    void openDoctor(const std::optional<Doctor>& doctor) override;
+    void openNewPatient() override;
+    Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
+};
+
+}  // namespace kalvo

@@ -1,0 +1,94 @@
+#include "features/patients/patients_screen.h"
+
+#include <QFrame>
+#include <QVBoxLayout>
+
+#include "common_widgets/archive_toggle.h"
+#include "common_widgets/data_table/archive_selected.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_binding.h"
+#include "common_widgets/icons.h"
+#include "core/m_stream_builder.h"
+#include "core/settings/local_settings.h"
+#include "features/appointments/appointments.h"
+#include "features/appointments/appointments_list_footer.h"
+#include "features/patients/export_patients_dialog.h"
+#include "features/patients/patients.h"
+#include "features/record_openers.h"
+#include "services/localization/localization.h"
+#include "services/url_opener/url_opener.h"
+
+namespace kalvo {
+
+PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("patientsScreen"));
+    Patients& store = patients();
+
+    DataTableOptions options;
+    options.store = DataTableArchiving::of(store);
+
+    DataTableAction add;
+    add.icon = Icons::icon(QStringLiteral("add"));
+    add.title = txt(QStringLiteral("add"));
+    add.onPressed = [](const QStringList&) { openPatient(std::nullopt); };
+    DataTableAction exportAction;
+    exportAction.icon = Icons::icon(QStringLiteral("forward"));
+    exportAction.title = txt(QStringLiteral("exportSelected"));
+    exportAction.onPressed = [this](const QStringList& ids) { exportSelected(ids); };
+    options.actions = {add, archiveSelected(options.store), exportAction};
+
+    options.onSelect = [](const QString& id) {
+        if (auto patient = patients().get(id)) openPatient(patient);
+    };
+
+    auto* gap = new QWidget;
+    gap->setFixedWidth(5);
+    options.furtherActions = {gap, new ArchiveToggle([] { patients().notify(); })};
+
+    options.itemActions = {
+        ItemAction{Icons::icon(QStringLiteral("calendar")), txt(QStringLiteral("addAppointment")),
+                   [this](const QString& id) { addAppointment(id); }},
+        ItemAction{Icons::icon(QStringLiteral("phone")), txt(QStringLiteral("callPatient")),
+                   [this](const QString& id) { callPatient(id); }},
+    };
+    options.initialSortDirection = 1;
+    options.defaultSortKey = QStringLiteral("byTitle");
+
+    _table = new DataTable(std::move(options), DataTableHooks{}, this);
+    // The items come from the records as the store holds them: no copy of
+    // every patient, and what a record computes for its pills stays with it
+    // for the next drawing.
+    new DataTableBinding(_table, {changesOf(store), changesOf(appointments()), &localSettings().stream()}, [] {
+        std::vector<DataTableItem> items;
+        items.reserve(size_t(patients().records().size()));
+        patients().forEachFiltered([&items](const Patient& p) { items.push_back(dataTableItemOf(p)); });
+        return items;
+    });
+    // A table that could not be read says so instead of showing no patients.
+    new MStreamBuilder({&store.loadError.stream()}, [this](const std::vector<std::any>&) {
+        _table->setLoadError(patients().loadError());
+    }, _table);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_table);
+}
+
+void PatientsScreen::addAppointment(const QString& patientId) {
+    if (!patients().has(patientId)) return;
+    openAppointment(AppointmentsListFooter::newAppointment(patientId, std::nullopt));
+}
+
+void PatientsScreen::callPatient(const QString& patientId) {
+    const Patient* patient = patients().find(patientId);
+    if (!patient) return;
+    openExternalLink(telLink(patient->phone));
+}
+
+void PatientsScreen::exportSelected(const QStringList& ids) {
+    auto* dialog = new ExportPatientsDialog(ids, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+}  // namespace kalvo

@@ -1,0 +1,608 @@
+// The patient panel over the real stores on a temporary database, shown in
+// the real panel view: its title, one panel per patient (and one for a new
+// patient), the details tab's birth year, gender and medical overview by
+// role, the photo buttons, the dental notes kept in the working copy, the
+// appointments tab's gaps and payment summary, and what Save stores.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include "app/panels/data_table_panels.h"
+#include "app/panels/panel_screen.h"
+#include "app/panels/panel_tab_rules.h"
+#include "app/panels/panel_tab_strip.h"
+#include "app/panels/patient_panel.h"
+#include "app/panels/record_editors.h"
+#include "app/shell/routes.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_row.h"
+#include "common_widgets/info_bar.h"
+#include "common_widgets/payment_pill.h"
+#include "common_widgets/time_difference.h"
+#include "core/settings/show_archived.h"
+#include "features/appointments/appointment_card.h"
+#include "features/appointments/appointment_card_list.h"
+#include "features/patients/patient_appointments.h"
+#include "features/patients/patient_dental_notes.h"
+#include "features/patients/patient_details.h"
+#include "features/patients/patients_screen.h"
+#include "features/record_openers.h"
+#include "common_widgets/inputs/tag_input_widget.h"
+#include "features/record_widgets_fixture.h"
+#include "support/fake_current_user.h"
+#include "support/fake_image_picker.h"
+#include "support/installed_seam.h"
+#include "support/ui_test_main.h"
+#include "teeth_selector/dental_chart.h"
+#include "teeth_selector/teeth_selector.h"
+#include "teeth_selector/tooth_note_card.h"
+#include "utils/clock.h"
+#include "utils/colors.h"
+#include "services/localization/localization.h"
+#include "utils/paths.h"
+
+using namespace kalvo;
+
+namespace {
+
+Patient patient(const QString& id, const QString& name, int birth = 1980) {
+    Patient p;
+    p.id = id;
+    p.setTitle(name);
+    p.birth = birth;
+    return p;
+}
+
+bool stored(const Pending<void>& write) { return test::waitSettled(write) && !write.hasError(); }
+
+void useRole(const QString& role) { setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>(role)); }
+
+// The front panel in the panel view, as the window shows it.
+struct Shown {
+    explicit Shown(std::shared_ptr<Panel> panel) : screen(std::make_unique<PanelScreen>(std::move(panel), 480)) {
+        screen->resize(480, 900);
+        screen->show();
+    }
+    Panel& panel() const { return *screen->panel(); }
+    Patient& copy() const { return *panel().model<Patient>(); }
+    template <class W>
+    W* tab() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return screen->findChild<W*>();
+    }
+    void showTab(int index) {
+        screen->tabStrip()->tabChosen(index);
+        QVERIFY(test::runQueued());
+    }
+    // One run of the periodic check, then Save; true once the row is
+    // written and the panel closed.
+    bool save() {
+        screen->checkForChanges();
+        screen->save();
+        return QTest::qWaitFor([this] { return !routes().panels().contains(screen->panel()); }, 5000);
+    }
+    std::unique_ptr<PanelScreen> screen;
+};
+
+void type(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+// An appointment of "p1"; a done one needs a treated tooth.
+Appointment visit(const QString& id, const QDateTime& date, bool done, double price, double paid) {
+    Appointment a;
+    a.id = id;
+    a.patientID = "p1";
+    a.operatorsIDs = {"d1"};
+    a.date = date;
+    a.isDone = done;
+    a.price = price;
+    a.paid = paid;
+    if (done) a.toothEntries = {AppointmentToothEntry("11", "filling")};
+    return a;
+}
+
+QStringList gapTexts(const AppointmentCardList* list) {
+    QStringList texts;
+    for (const AppointmentCard* card : list->cards()) {
+        const auto* gap = card->findChild<TimeDifference*>();
+        texts << (gap ? gap->text() : QString("-"));
+    }
+    return texts;
+}
+
+}  // namespace
+
+class TestPatientPanel : public QObject {
+    Q_OBJECT
+
+    test::GlobalStoresHome _home;
+    std::shared_ptr<test::FakeImagePicker> _picker = std::make_shared<test::FakeImagePicker>();
+    std::unique_ptr<test::InstalledSeam<ImagePicker>> _pickerSlot;
+    // As start-up installs them.
+    test::InstalledSeam<RecordOpeners> _editors{recordOpenersSeam(), std::make_shared<PanelRecordEditors>()};
+
+private slots:
+    void initTestCase() {
+        QVERIFY(_home.start());
+        _pickerSlot = std::make_unique<test::InstalledSeam<ImagePicker>>(imagePickerSeam(), _picker);
+    }
+    void init() {
+        useRole("admin");
+        QVERIFY(stored(patients().set(patient("p1", "Amina Haddad"))));
+        QVERIFY(test::deliveriesDone());
+    }
+    void cleanup() {
+        routes().panels.set({});
+        showArchived().set(false);
+        _picker->answer.clear();
+        test::GlobalStoresHome::clear();
+        setCurrentUserInfo(nullptr);
+    }
+    void cleanupTestCase() { _pickerSlot.reset(); }
+
+    void theTitleFollowsTheStore_data() {
+        QTest::addColumn<QString>("handedIn");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("none") << "" << "New Patient" << true;
+        QTest::newRow("a stored patient") << "p1" << "Amina Haddad" << false;
+        QTest::newRow("a patient not stored yet") << "fresh" << "New Patient" << true;
+    }
+    void theTitleFollowsTheStore() {
+        QFETCH(QString, handedIn);
+        QFETCH(QString, title);
+        QFETCH(bool, isNew);
+        std::optional<Patient> given;
+        if (handedIn == "p1") given = patients().get("p1");
+        if (handedIn == "fresh") given = patient("fresh000000000a", "Not Yet Saved");
+        openPatient(given);
+        std::shared_ptr<Panel> panel = routes().frontPanel();
+        QVERIFY(panel);
+        QCOMPARE(panel->title, std::optional<QString>(title));
+        QCOMPARE(panel->isNewRecord(), isNew);
+        QCOMPARE(panel->tabs.size(), 3);
+        QCOMPARE(panel->tabs[0].title, QString("patientDetails"));
+        QCOMPARE(panel->tabs[1].title, QString("dentalNotes"));
+        QCOMPARE(panel->tabs[2].title, QString("appointments"));
+        // The appointments need a stored patient.
+        QCOMPARE(panel_tabs::isEnabled(panel->tabs[2], isNew), !isNew);
+        if (handedIn == "p1") {
+            // The title is the name at opening, whatever is typed later.
+            Shown shown(panel);
+            type(shown.tab<PatientDetails>()->nameField(), "Amina H.");
+            QCOMPARE(shown.copy().title(), QString("Amina H."));
+            QCOMPARE(panel->title, std::optional<QString>(title));
+            QCOMPARE(patients().find("p1")->title(), QString("Amina Haddad"));
+        }
+    }
+
+    void aSecondOpenBringsTheSamePanelForward() {
+        QVERIFY(stored(patients().set(patient("p2", "Karl Weber"))));
+        openPatient(patients().get("p1"));
+        const std::shared_ptr<Panel> first = routes().frontPanel();
+        openPatient(patients().get("p2"));
+        QCOMPARE(routes().panels().size(), 2);
+        openPatient(patients().get("p1"));
+        QCOMPARE(routes().panels().size(), 2);
+        QCOMPARE(routes().frontPanel(), first);
+
+        // One new patient at a time: the second "new" brings the first back,
+        // and its caller gets that panel's result.
+        Pending<Patient> firstNew = openPatient(std::nullopt);
+        const std::shared_ptr<Panel> newPanel = routes().frontPanel();
+        openPatient(patients().get("p2"));
+        Pending<Patient> secondNew = openPatient(std::nullopt);
+        QCOMPARE(routes().panels().size(), 3);
+        QCOMPARE(routes().frontPanel(), newPanel);
+        Shown shown(newPanel);
+        type(shown.tab<PatientDetails>()->nameField(), "Lina Moreau");
+        QVERIFY(shown.save());
+        QVERIFY(test::waitSettled(secondNew));
+        QCOMPARE(secondNew.value().title(), QString("Lina Moreau"));
+        QVERIFY(firstNew.isSameAs(secondNew));
+        QVERIFY(patients().has(secondNew.value().id));
+    }
+
+    void aNewPatientStartsWithTheDefaults() {
+        openPatient(std::nullopt);
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        QCOMPARE(details->ageLabel()->text(), QString("18"));
+        QCOMPARE(details->birthYearField()->text(), QString::number(clock::now().date().year() - 18));
+        QCOMPARE(details->genderBox()->currentData().toInt(), 0);
+        QCOMPARE(details->genderBox()->itemText(0), QString("\u2642\uFE0F Male"));
+        QCOMPARE(details->genderBox()->itemText(1), QString("\u2640\uFE0F Female"));
+        QVERIFY(details->pregnantBox()->isEnabled());
+        QVERIFY(!details->removeButton()->isVisibleTo(details));
+        // The appointments tab cannot be chosen before the first save.
+        QVERIFY(!shown.screen->tabStrip()->tabBar()->isTabEnabled(2));
+        shown.showTab(2);
+        QCOMPARE(shown.panel().tabIndex(), 0);
+        // Nothing typed: nothing to save.
+        shown.screen->checkForChanges();
+        QVERIFY(!shown.panel().modified());
+    }
+
+    // A birth year is taken, key by key, only as a whole number that is a
+    // year someone alive was born in; other text leaves the year, the age
+    // and the stored patient as they were, with no message.
+    void theBirthYearTakesOnlyAWholeNumber_data() {
+        const int year = clock::now().date().year();
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("birth");
+        QTest::newRow("a year") << "1990" << 1990;
+        QTest::newRow("this year") << QString::number(year) << year;
+        QTest::newRow("a letter in it") << "19a0" << 1980;
+        QTest::newRow("letters") << "abcd" << 1980;
+        QTest::newRow("empty") << "" << 1980;
+        QTest::newRow("a fraction") << "1990.5" << 1990;
+        QTest::newRow("next year") << QString::number(year + 1) << 1980;
+        QTest::newRow("too long ago") << QString::number(year - 151) << 1980;
+        QTest::newRow("beyond a whole number") << "99999999999" << 1980;
+    }
+    void theBirthYearTakesOnlyAWholeNumber() {
+        QFETCH(QString, typed);
+        QFETCH(int, birth);
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        type(details->birthYearField(), typed);
+        QCOMPARE(shown.copy().birth, birth);
+        QCOMPARE(details->ageLabel()->text(), QString::number(clock::now().date().year() - birth));
+        shown.screen->checkForChanges();
+        const bool changed = birth != 1980;
+        QCOMPARE(shown.panel().modified(), changed);
+        shown.screen->save();
+        if (changed) {
+            QTRY_VERIFY(routes().panels().isEmpty());
+        } else {
+            // Save does nothing with nothing changed, and says nothing.
+            QVERIFY(test::runQueued());
+            QCOMPARE(routes().panels().size(), 1);
+            QVERIFY(!shown.screen->openDialog());
+        }
+        QCOMPARE(patients().find("p1")->birth, birth);
+        // A redraw shows the year the working copy holds.
+        details = shown.tab<PatientDetails>();
+        if (details) {
+            details->redraw();
+            QCOMPARE(details->birthYearField()->text(), QString::number(birth));
+        }
+    }
+
+    void choosingMaleKeepsPregnantButLocksIt() {
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        details->pregnantBox()->click();
+        QVERIFY(shown.copy().pregnant);
+        details->genderBox()->setCurrentIndex(details->genderBox()->findData(1));
+        QCOMPARE(shown.copy().gender, 1);
+        QVERIFY(shown.copy().pregnant);
+        QVERIFY(details->pregnantBox()->isChecked());
+        QVERIFY(!details->pregnantBox()->isEnabled());
+        // Typed text survives the redraw the choice makes.
+        type(details->phoneField(), "0555 12 34");
+        details->smokerBox()->click();
+        QCOMPARE(details->phoneField()->text(), QString("0555 12 34"));
+        QVERIFY(shown.copy().smoker);
+        QVERIFY(shown.save());
+        const Patient* saved = patients().find("p1");
+        QCOMPARE(saved->gender, 1);
+        QVERIFY(saved->pregnant && saved->smoker);
+        QCOMPARE(saved->phone, QString("0555 12 34"));
+    }
+
+    void theMedicalOverviewByRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("admin") << "admin";
+        QTest::newRow("doctor") << "doctor";
+        QTest::newRow("secretary") << "secretary";
+    }
+    void theMedicalOverviewByRole() {
+        QFETCH(QString, role);
+        Patient withHistory = patient("p1", "Amina Haddad");
+        withHistory.medicalHistory = "Asthma";
+        withHistory.allergies = "Penicillin";
+        withHistory.bloodPressure = "130/85";
+        withHistory.requiresAntibiotic = true;
+        QVERIFY(stored(patients().set(withHistory)));
+        useRole(role);
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        const bool secretary = role == "secretary";
+        QCOMPARE(details->medicalOverview() == nullptr, secretary);
+        QCOMPARE(details->findChildren<QCheckBox*>().isEmpty(), secretary);
+        if (!secretary) {
+            QCOMPARE(details->medicalTexts().first()->toPlainText(), QString("Asthma"));
+            QCOMPARE(details->medicalLines().first()->text(), QString("130/85"));
+            QCOMPARE(details->medicalLines().first()->placeholderText(), QString("120/80"));
+            QVERIFY(details->requiresAntibioticBox()->isChecked());
+        }
+        // Saving what the role sees keeps what it does not.
+        type(details->findChild<QLineEdit*>("fieldPatientAddress"), "12 Rue Didouche");
+        QVERIFY(shown.save());
+        const Patient* saved = patients().find("p1");
+        QCOMPARE(saved->address, QString("12 Rue Didouche"));
+        QCOMPARE(saved->medicalHistory, QString("Asthma"));
+        QCOMPARE(saved->allergies, QString("Penicillin"));
+        QCOMPARE(saved->bloodPressure, QString("130/85"));
+        QVERIFY(saved->requiresAntibiotic);
+    }
+
+    void aBlankNameIsRefusedAndThePanelStays() {
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        type(shown.tab<PatientDetails>()->nameField(), "   ");
+        shown.screen->checkForChanges();
+        shown.screen->save();
+        QTRY_VERIFY(shown.screen->openDialog());
+        QStringList texts;
+        for (QLabel* label : shown.screen->openDialog()->findChildren<QLabel*>()) texts << label->text();
+        QVERIFY2(texts.contains("Patient name cannot be empty"), qPrintable(texts.join(" | ")));
+        QCOMPARE(routes().panels().size(), 1);
+        QCOMPARE(shown.copy().title(), QString("   "));
+        QCOMPARE(patients().find("p1")->title(), QString("Amina Haddad"));
+    }
+
+    void thePhotoButtons() {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        const QString source = paths::documentsDir() + "/picked.png";
+        QVERIFY(picture.save(source));
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        QVERIFY(!details->removeButton()->isVisibleTo(details));
+
+        // A cancelled pick changes nothing.
+        details->uploadButton()->click();
+        QVERIFY(test::runQueued());
+        QCOMPARE(_picker->limits, QList<int>{1});
+        QVERIFY(shown.copy().profileImage.isEmpty());
+        QVERIFY(!shown.panel().modified());
+
+        _picker->answer = {source};
+        details->uploadButton()->click();
+        QTRY_VERIFY(!shown.copy().profileImage.isEmpty());
+        const QString name = shown.copy().profileImage;
+        QVERIFY(name.endsWith(".png"));
+        // Marked at once, without the periodic check.
+        QVERIFY(shown.panel().modified());
+        QVERIFY(details->removeButton()->isVisibleTo(details));
+        QTRY_COMPARE(details->shownPhoto(), name);
+        const QString file = paths::documentsDir() + "/kalvo_files/patients/p1/" + name;
+        QVERIFY2(QFile::exists(file), qPrintable(file));
+
+        QVERIFY(shown.save());
+        QCOMPARE(patients().find("p1")->profileImage, name);
+
+        // Removing it and saving keeps the file; the avatar shows the icon.
+        openPatient(patients().get("p1"));
+        Shown again(routes().frontPanel());
+        details = again.tab<PatientDetails>();
+        QTRY_COMPARE(details->shownPhoto(), name);
+        details->removeButton()->click();
+        QVERIFY(again.copy().profileImage.isEmpty());
+        QVERIFY(again.panel().modified());
+        QCOMPARE(details->shownPhoto(), QString());
+        QVERIFY(!details->removeButton()->isVisibleTo(details));
+        QVERIFY(again.save());
+        QVERIFY(patients().find("p1")->profileImage.isEmpty());
+        QVERIFY(QFile::exists(file));
+    }
+
+    void theTagsTakeSuggestionsAndTypedText() {
+        Patient tagged = patient("p2", "Karl Weber");
+        tagged.tags = {"vip"};
+        QVERIFY(stored(patients().set(tagged)));
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* tags = shown.tab<PatientDetails>()->findChild<TagInputWidget*>("fieldPatientTags");
+        QVERIFY(tags);
+        tags->onTextChanged("vi");
+        // The typed text first, then the tags in use.
+        QCOMPARE(tags->offeredSuggestions().size(), 2);
+        QCOMPARE(tags->offeredSuggestions().last().label, QString("vip"));
+        tags->onSuggestionSelected(tags->offeredSuggestions().last());
+        tags->onSuggestionSelected(TagInputItem{TagInputWidget::valueOfTypedText("needs sedation"), "needs sedation"});
+        QCOMPARE(shown.copy().tags, (QStringList{"vip", "needs-sedation"}));
+    }
+
+    // A note saved on a tooth's card is held in the working copy only.
+    void aToothNoteStaysInTheWorkingCopy() {
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        shown.showTab(1);
+        auto* notes = shown.tab<PatientDentalNotes>();
+        QVERIFY(notes);
+        TeethSelector* chart = notes->chart()->teethSelector();
+        QTRY_VERIFY(chart->isVisible() && chart->width() > 100);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->toWidget(chart->teeth().tooth("36").rect.center()).toPoint());
+        ToothNoteCard* card = notes->chart()->noteCard();
+        QTRY_VERIFY(card->isVisible());
+        card->noteBox()->setFocus();
+        QTest::keyClicks(card->noteBox(), "Deep caries");
+        card->findChild<QPushButton*>("toothNoteSave")->click();
+        QCOMPARE(shown.copy().teeth.value("36"), QString("Deep caries"));
+        QVERIFY(patients().find("p1")->teeth.isEmpty());
+        shown.screen->checkForChanges();
+        QVERIFY(shown.panel().modified());
+        // Closed without Save: dropped.
+        routes().closePanel("p1");
+        QVERIFY(test::runQueued());
+        QVERIFY(patients().find("p1")->teeth.isEmpty());
+    }
+
+    // The cards from the oldest with the days to the next one, and the
+    // payment summary of the done ones, by role and archive switch.
+    void theAppointmentsTab_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("archivedShown");
+        QTest::addColumn<QStringList>("cards");
+        QTest::addColumn<QStringList>("summary");
+        const QStringList five{"a1", "a2", "a3", "a4", "a5"};
+        QTest::newRow("admin") << "admin" << false << five
+                               << QStringList{"Cost", "150.0", "Paid", "200.0", "Overpaid", "50.0"};
+        QTest::newRow("admin, archived shown")
+            << "admin" << true << (QStringList{"a0"} + five)
+            << QStringList{"Cost", "180.0", "Paid", "200.0", "Overpaid", "20.0"};
+        QTest::newRow("secretary") << "secretary" << false << five << QStringList();
+    }
+    void theAppointmentsTab() {
+        QFETCH(QString, role);
+        QFETCH(bool, archivedShown);
+        QFETCH(QStringList, cards);
+        QFETCH(QStringList, summary);
+        const QDateTime day0(clock::now().date().addDays(-20), QTime(9, 0));
+        const QDateTime later = clock::now().addDays(2);
+        for (const Appointment& a : {visit("a0", day0.addDays(-5), true, 30, 0), visit("a1", day0, true, 100, 100),
+                                     visit("a2", day0.addSecs(2 * 3600), true, 50, 100),
+                                     visit("a3", day0.addSecs(2 * 3600 + 36 * 3600), true, 0, 0),
+                                     visit("a4", day0.addSecs(2 * 3600 + 36 * 3600).addDays(3), true, 0, 0),
+                                     // Not done: a card, but nothing towards the sums.
+                                     visit("a5", later, false, 80, 0)})
+            QVERIFY2(stored(appointments().set(a)), qPrintable(a.id));
+        QVERIFY(test::waitSettled(appointments().archive("a0")));
+        useRole(role);
+        showArchived().set(archivedShown);
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        shown.showTab(2);
+        auto* tab = shown.tab<PatientAppointments>();
+        QVERIFY(tab);
+        QVERIFY(tab->cardList());
+        QVERIFY(!tab->emptyBar());
+        QStringList ids;
+        for (const AppointmentCard* card : tab->cardList()->cards()) ids << card->appointment().id;
+        QCOMPARE(ids, cards);
+        QVERIFY(tab->cardList()->cards().first()->findChild<QWidget*>("acSection_patient") == nullptr);
+        QStringList gaps = gapTexts(tab->cardList());
+        if (archivedShown) gaps.removeFirst();
+        QCOMPARE(gaps.mid(0, 3), (QStringList{"After 0 day", "After 1 day", "After 3 days"}));
+        QCOMPARE(gaps.last(), QString("-"));
+        QVERIFY(tab->divider());
+        QVERIFY(shown.screen->findChild<QWidget*>("appointmentsListFooter"));
+
+        if (summary.isEmpty()) {
+            QVERIFY(!tab->paymentSummary());
+            return;
+        }
+        QVERIFY(tab->paymentSummary());
+        QStringList shownSummary;
+        for (const PaymentPill* pill : tab->paymentSummary()->findChildren<PaymentPill*>())
+            shownSummary << pill->title() << pill->value();
+        QCOMPARE(shownSummary, summary);
+        QCOMPARE(tab->paymentSummary()->findChild<QLabel*>("paymentSummaryTitle")->text(),
+                 QString("Payment Summary (USD)"));
+        QColor blue = accentBlue().normal;
+        blue.setAlphaF(0.3f);
+        QCOMPARE(tab->paymentSummary()->findChild<QWidget*>("paymentSummaryBand")->property("bandColor").value<QColor>(),
+                 blue);
+    }
+
+    // A change in the store or of the switch shows at once.
+    void theAppointmentsTabFollowsTheStore() {
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        shown.showTab(2);
+        auto* tab = shown.tab<PatientAppointments>();
+        QVERIFY(tab->emptyBar());
+        QCOMPARE(tab->emptyBar()->title(), txt("noAppointmentsFound"));
+        QVERIFY(!tab->divider());
+        QVERIFY(!tab->paymentSummary());
+
+        const QDateTime past(clock::now().date().addDays(-3), QTime(10, 0));
+        QVERIFY(stored(appointments().set(visit("a1", past, true, 60, 20))));
+        QTRY_VERIFY(tab->cardList() && tab->cardList()->cards().size() == 1);
+        QStringList pills;
+        for (const PaymentPill* pill : tab->paymentSummary()->findChildren<PaymentPill*>()) pills << pill->title();
+        QCOMPARE(pills.last(), QString("Underpaid"));
+
+        QVERIFY(test::waitSettled(appointments().archive("a1")));
+        QTRY_VERIFY(tab->emptyBar());
+        showArchived().set(true);
+        QTRY_VERIFY(tab->cardList());
+        QCOMPARE(tab->cardList()->cards().size(), 1);
+    }
+
+    // A long list draws its first cards at once and the rest right after,
+    // numbered and with their gaps as if made together.
+    void aLongListShowsItsFirstCardsAtOnce() {
+        QList<Appointment> list;
+        const QDateTime first(clock::now().date().addDays(-60), QTime(9, 0));
+        for (int i = 0; i < 14; ++i)
+            list << visit("l" + QString::number(i), first.addDays(2 * i), true, 10, 10);
+        AppointmentCardList cards(list, {AppointmentSections::patient}, &PatientAppointments::gapText);
+        QSignalSpy completed(&cards, &AppointmentCardList::completed);
+        QCOMPARE(cards.cards().size(), AppointmentCardList::kFirstCards);
+        QVERIFY(!cards.isComplete());
+        QTRY_VERIFY(cards.isComplete());
+        QCOMPARE(completed.size(), 1);
+        QCOMPARE(cards.cards().size(), 14);
+        QStringList ids;
+        for (const AppointmentCard* card : cards.cards()) ids << card->appointment().id;
+        QCOMPARE(ids.first(), QString("l0"));
+        QCOMPARE(ids.last(), QString("l13"));
+        const QStringList gaps = gapTexts(&cards);
+        QCOMPARE(gaps.count("After 2 days"), 13);
+        QCOMPARE(gaps.last(), QString("-"));
+        QVERIFY(cards.cards().at(6)->findChild<QLabel*>("acOrdinal")->text().endsWith(": 7"));
+    }
+
+    // The list shows the archive at once: gone while archived patients are
+    // hidden, still there (and restorable) while they are shown.
+    void aPatientArchivedFromItsPanelLeavesTheList_data() {
+        QTest::addColumn<bool>("archivedShown");
+        QTest::newRow("archived hidden") << false;
+        QTest::newRow("archived shown") << true;
+    }
+    void aPatientArchivedFromItsPanelLeavesTheList() {
+        QFETCH(bool, archivedShown);
+        test::InstalledSeam<OpenPanels> panels(openPanelsSeam(), std::make_shared<PanelStackPanels>());
+        QVERIFY(stored(patients().set(patient("p2", "Karl Weber"))));
+        showArchived().set(archivedShown);
+        PatientsScreen list;
+        list.resize(1200, 800);
+        list.show();
+        auto shownIds = [&list] {
+            QStringList ids;
+            for (const DataTableRow* row : list.table()->visibleRows()) ids << row->id();
+            ids.sort();
+            return ids;
+        };
+        QCOMPARE(shownIds(), (QStringList{"p1", "p2"}));
+        // A row opens its patient's panel.
+        list.table()->options().onSelect("p1");
+        QCOMPARE(routes().frontPanel()->recordId(), QString("p1"));
+        Shown shown(routes().frontPanel());
+        shown.screen->archive();
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(shownIds(), archivedShown ? (QStringList{"p1", "p2"}) : (QStringList{"p2"}));
+        QTRY_VERIFY(patients().find("p1")->archived.value_or(false));
+        if (archivedShown) {
+            shown.screen->restore();
+            QVERIFY(test::deliveriesDone());
+            QVERIFY(!patients().find("p1")->archived.value_or(false));
+            QCOMPARE(shownIds(), (QStringList{"p1", "p2"}));
+        }
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestPatientPanel)
+#include "test_patient_panel.moc"
