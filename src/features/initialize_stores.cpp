@@ -34,6 +34,10 @@ public:
     QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const override {
         return startedStores ? startedStores->appointmentIndex().ofDoctor(doctorId, bucket) : QList<Appointment>();
     }
+    DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const override {
+        return startedStores ? startedStores->appointmentIndex().doneTotalsOfPatient(patientId, withArchived)
+                             : DoneTotals();
+    }
     // One past the index's own once the stores are there, so nothing cached
     // before they were is served after.
     quint64 generation() const override {

@@ -1,5 +1,7 @@
 #include "features/record_context.h"
 
+#include <algorithm>
+
 #include "core/observable.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointment.h"
@@ -44,6 +46,29 @@ quint64 installation(const AppointmentIndex& index, const ArchiveSwitch& archive
 
 }  // namespace
 
+DoneTotals doneTotalsOf(QList<const Appointment*> done, bool withArchived) {
+    std::stable_sort(done.begin(), done.end(), [](const Appointment* a, const Appointment* b) {
+        // Local times, as the appointment lists compare them.
+        return a->date < b->date;
+    });
+    DoneTotals totals;
+    for (const Appointment* a : done) {
+        if (!withArchived && a->archived.value_or(false)) continue;
+        totals.prices += a->price;
+        totals.payments += a->paid;
+        totals.latest = a->date;
+    }
+    return totals;
+}
+
+DoneTotals AppointmentIndex::doneTotalsOfPatient(const QString& patientId, bool withArchived) const {
+    const QList<Appointment> done = ofPatient(patientId, AppointmentBucket::done);
+    QList<const Appointment*> pointers;
+    pointers.reserve(done.size());
+    for (const Appointment& a : done) pointers.push_back(&a);
+    return doneTotalsOf(std::move(pointers), withArchived);
+}
+
 ArchiveFlagSwitch::ArchiveFlagSwitch(ObservableState<bool>& flag) : _flag(flag), _lastSeen(flag()) {}
 
 bool ArchiveFlagSwitch::showArchived() const { return _flag(); }
@@ -70,6 +95,10 @@ QList<Appointment> RecordContext::appointmentsOfPatient(const QString& patientId
 
 QList<Appointment> RecordContext::appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket) {
     return indexSlot().ofDoctor(doctorId, bucket);
+}
+
+DoneTotals RecordContext::doneTotalsOfPatient(const QString& patientId) {
+    return indexSlot().doneTotalsOfPatient(patientId, archiveSlot().showArchived());
 }
 
 bool RecordContext::showArchived() { return archiveSlot().showArchived(); }

@@ -8,9 +8,11 @@
 // thread only.
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "utils/seam.h"
 
@@ -33,6 +35,22 @@ public:
     virtual const Doctor* findDoctor(const QString& id) const = 0;
 };
 
+// What a patient's list labels read of their done appointments: the sums
+// of prices and payments and the latest date.
+struct DoneTotals {
+    double prices = 0;
+    double payments = 0;
+    // None without a done appointment.
+    std::optional<QDateTime> latest;
+    bool operator==(const DoneTotals&) const = default;
+};
+
+// The totals of done appointments, archived ones left out unless
+// `withArchived`. Summed earliest first (ties in the given order), the
+// order a patient's appointment list has, so the sums match to the last bit
+// what adding up that list gives.
+DoneTotals doneTotalsOf(QList<const Appointment*> done, bool withArchived);
+
 // The appointments of each patient and each doctor by bucket: "upcoming"
 // (not done, after now), "done", "past" (not done, before now), "all". The
 // generation changes whenever the index is rebuilt.
@@ -42,6 +60,9 @@ public:
     virtual QList<Appointment> ofPatient(const QString& patientId, AppointmentBucket bucket) const = 0;
     virtual QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const = 0;
     virtual quint64 generation() const = 0;
+    // Summed from the patient's done list here; an index that keeps the
+    // totals answers without reading the list.
+    virtual DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const;
 };
 
 // Whether archived records are shown; the generation changes with the flag.
@@ -81,6 +102,8 @@ public:
     static const Doctor* findDoctor(const QString& id);
     static QList<Appointment> appointmentsOfPatient(const QString& patientId, AppointmentBucket bucket);
     static QList<Appointment> appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket);
+    // Over the done appointments the archive switch shows.
+    static DoneTotals doneTotalsOfPatient(const QString& patientId);
     static bool showArchived();
 
     // Changes whenever anything a cached appointment list depends on may

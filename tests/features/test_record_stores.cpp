@@ -2,10 +2,13 @@
 // field; every save rule with its sentence; the conflict window; the doctor
 // filter for each role; forwarding to the Doctor PC only while connected;
 // one reload per synchronisation; failed row writes reach the caller; early
-// dates survive; saves made while a load is under way stay; archiving writes.
+// dates survive; saves made while a load is under way stay; archiving writes;
+// a patient's totals of done appointments follow saves, archiving,
+// deletion and a restart.
 #include <optional>
 
 #include "core/current_user.h"
+#include "core/printed_form.h"
 #include "support/fake_clock.h"
 #include "support/fake_lan_client.h"
 #include "support/installed_seam.h"
@@ -135,6 +138,7 @@ private slots:
     void failedRowWriteReachesTheCaller();
     void deleteItemRemovesRowAndLogs();
     void indexesAndDoctorLabelsFollowAppointments();
+    void patientDoneTotalsFollowAppointments();
     void suggestionLists();
     void earlyDatesSurviveARestart_data();
     void earlyDatesSurviveARestart();
@@ -668,6 +672,111 @@ void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
     const auto* byDoctor = stores.appointments.index.forDoctor("d1");
     QCOMPARE(byDoctor->all.size(), 2);
     QCOMPARE(byDoctor->upcoming, QList<QString>{"a1"});
+}
+
+namespace {
+
+Appointment doneVisit(const QString& id, const QString& patientId, int daysAgo, double price, double paid) {
+    Appointment a = appointment(id, patientId, {"d1"}, clock::now().addDays(-daysAgo));
+    a.isDone = true;
+    a.toothEntries = {AppointmentToothEntry("11", "filling", "")};
+    a.price = price;
+    a.paid = paid;
+    a.archived = false;
+    return a;
+}
+
+// The totals equal, bit for bit, what adding up the patient's own list of
+// done appointments gives, and the labels show them.
+void compareWithTheList(const test::StoreSet& stores, const QString& patientId) {
+    const DoneTotals totals = RecordContext::doneTotalsOfPatient(patientId);
+    const Patient p = *stores.patients.find(patientId);
+    const QList<Appointment> done = p.doneAppointments();
+    QVERIFY(totals.prices == p.pricesGiven());
+    QVERIFY(totals.payments == p.paymentsMade());
+    QCOMPARE(totals.latest, done.isEmpty() ? std::nullopt : std::optional<QDateTime>(done.last().date));
+    QCOMPARE(p.labels().value("Total payments"), totals.payments != 0 ? printNumber(totals.payments) : QString());
+}
+
+}  // namespace
+
+void TestRecordStores::patientDoneTotalsFollowAppointments() {
+    setCurrentUserInfo(std::make_shared<FakeUser>("admin", ""));
+    const DoneTotals none;
+    QDateTime latest;
+    {
+        test::StoreSet first;
+        QVERIFY(first.loaded());
+        QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
+        QCOMPARE(OUTCOME(first.patients.set(patient("p2", "Bea"))), QString());
+        QVERIFY(settle());
+        const AppointmentIndex& index = first.appointments.index;
+        QVERIFY(index.doneTotalsOfPatient("p1", true) == none);
+
+        // Fractions whose sum depends on the order they are added in.
+        QCOMPARE(OUTCOME(first.appointments.set(doneVisit("a1", "p1", 1, 0.1, 0.3))), QString());
+        QCOMPARE(OUTCOME(first.appointments.set(doneVisit("a2", "p1", 3, 0.2, 0.2))), QString());
+        QCOMPARE(OUTCOME(first.appointments.set(doneVisit("a3", "p1", 2, 0.3, 0.1))), QString());
+        Appointment notDone = appointment("a4", "p1", {"d1"}, tomorrowAt(9));
+        notDone.price = 500;
+        notDone.paid = 7;
+        QCOMPARE(OUTCOME(first.appointments.set(notDone)), QString());
+        QCOMPARE(OUTCOME(first.appointments.set(doneVisit("b1", "p2", 5, 80, 20))), QString());
+        QVERIFY(settle());
+        latest = first.appointments.find("a1")->date;
+        DoneTotals p1 = index.doneTotalsOfPatient("p1", false);
+        QCOMPARE(p1.prices, 0.6);
+        QCOMPARE(p1.payments, 0.6);
+        QCOMPARE(p1.latest, std::optional<QDateTime>(latest));
+        QVERIFY(index.doneTotalsOfPatient("p1", true) == p1);
+        compareWithTheList(first, "p1");
+        QCOMPARE(index.doneTotalsOfPatient("p2", false).payments, 20.0);
+        QCOMPARE(first.patients.find("p2")->labels().value("Pay"), QString("Underpaid\U0001F53B"));
+
+        // Archived: left out until archived appointments are shown.
+        QCOMPARE(failure(first.appointments.archive("a1")), QString());
+        QVERIFY(test::waitSettled(first.appointments.load()));
+        QVERIFY(settle());
+        // Read back from the file by the reload.
+        latest = first.appointments.find("a1")->date;
+        p1 = index.doneTotalsOfPatient("p1", false);
+        QCOMPARE(p1.payments, 0.2 + 0.1);
+        QCOMPARE(p1.latest, std::optional<QDateTime>(first.appointments.find("a3")->date));
+        QCOMPARE(index.doneTotalsOfPatient("p1", true).latest, std::optional<QDateTime>(latest));
+        compareWithTheList(first, "p1");
+        first.archived.set(true);
+        QVERIFY(settle());
+        QCOMPARE(RecordContext::doneTotalsOfPatient("p1").latest, std::optional<QDateTime>(latest));
+        compareWithTheList(first, "p1");
+        first.archived.set(false);
+        QVERIFY(settle());
+
+        // Not done in memory, then done and deleted: gone from the totals.
+        Appointment undone = *first.appointments.find("b1");
+        undone.isDone = false;
+        first.appointments.observableDict.set(undone);
+        QVERIFY(settle());
+        QVERIFY(index.doneTotalsOfPatient("p2", true) == none);
+        QVERIFY(!first.patients.find("p2")->labels().contains("Pay"));
+        undone.isDone = true;
+        first.appointments.observableDict.set(undone);
+        QVERIFY(settle());
+        QCOMPARE(index.doneTotalsOfPatient("p2", true).prices, 80.0);
+        QCOMPARE(OUTCOME(first.appointments.deleteItem("b1")), QString());
+        QVERIFY(settle());
+        QVERIFY(index.doneTotalsOfPatient("p2", true) == none);
+        compareWithTheList(first, "p2");
+    }
+    // Read back from the file.
+    test::StoreSet second;
+    QVERIFY(second.loaded());
+    const DoneTotals shown = second.appointments.index.doneTotalsOfPatient("p1", false);
+    QCOMPARE(shown.payments, 0.2 + 0.1);
+    QCOMPARE(second.appointments.index.doneTotalsOfPatient("p1", true).latest, std::optional<QDateTime>(latest));
+    QVERIFY(second.appointments.index.doneTotalsOfPatient("p2", true) == none);
+    compareWithTheList(second, "p1");
+    setCurrentUserInfo(nullptr);
 }
 
 void TestRecordStores::suggestionLists() {

@@ -51,11 +51,21 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     byPatient.reserve(_byPatient.size());
     byDoctor.reserve(_byDoctor.size());
     const QString noPatient;
+    // The done records of each patient, in the store's order, for the
+    // totals; the store does not change during the rebuild.
+    QHash<QString, QList<const Appointment*>> done;
     _appointments.map().forEach([&](const Appointment& a) {
         const Filed filed = bucketOf(a, now);
-        file(byPatient[a.patientID ? *a.patientID : noPatient], a.id, filed);
+        const QString& patientId = a.patientID ? *a.patientID : noPatient;
+        file(byPatient[patientId], a.id, filed);
+        if (filed == Filed::done) done[patientId].push_back(&a);
         for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, filed);
     });
+    for (auto it = done.cbegin(); it != done.cend(); ++it) {
+        AppointmentBuckets& buckets = byPatient[it.key()];
+        buckets.doneWithArchived = doneTotalsOf(it.value(), true);
+        buckets.doneWithoutArchived = doneTotalsOf(it.value(), false);
+    }
     _byPatient = std::move(byPatient);
     _byDoctor = std::move(byDoctor);
     ++_generation;
@@ -77,6 +87,12 @@ QList<Appointment> AppointmentBucketIndex::ofPatient(const QString& patientId, A
 
 QList<Appointment> AppointmentBucketIndex::ofDoctor(const QString& doctorId, AppointmentBucket bucket) const {
     return resolve(forDoctor(doctorId), bucket);
+}
+
+DoneTotals AppointmentBucketIndex::doneTotalsOfPatient(const QString& patientId, bool withArchived) const {
+    const AppointmentBuckets* buckets = forPatient(patientId);
+    if (!buckets) return {};
+    return withArchived ? buckets->doneWithArchived : buckets->doneWithoutArchived;
 }
 
 QList<Appointment> AppointmentBucketIndex::resolve(const AppointmentBuckets* buckets, AppointmentBucket bucket) const {

@@ -2,7 +2,8 @@
 // buckets "upcoming", "done", "past" and "all". Rebuilt whole from the
 // store's records after every change, in one pass. The buckets hold record
 // ids in the store's order; reads resolve them against the store, so a
-// record removed before the next rebuild is simply left out.
+// record removed before the next rebuild is simply left out. Each patient's
+// totals of done appointments are summed in the same rebuild.
 #pragma once
 
 #include <QDateTime>
@@ -22,6 +23,10 @@ struct AppointmentBuckets {
     QList<QString> done;
     QList<QString> past;
     QList<QString> all;
+    // Of the done ones, with and without the archived ones; made with the
+    // lists, so a patient's labels need not read them.
+    DoneTotals doneWithArchived;
+    DoneTotals doneWithoutArchived;
 
     const QList<QString>& operator[](AppointmentBucket bucket) const;
 };
@@ -43,6 +48,7 @@ public:
     QList<Appointment> ofPatient(const QString& patientId, AppointmentBucket bucket) const override;
     QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const override;
     quint64 generation() const override { return _generation; }
+    DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const override;
 
 private:
     QList<Appointment> resolve(const AppointmentBuckets* buckets, AppointmentBucket bucket) const;

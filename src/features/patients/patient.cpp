@@ -145,23 +145,18 @@ Model::Json Patient::toDatabaseJson() {
 }
 
 LabelMap Patient::labels() const {
-    // One reading of the clock and of the done appointments for every pill:
-    // a list screen asks this of every patient.
+    // One reading of the clock, and the index's totals instead of the done
+    // appointments themselves: a list screen asks this of every patient.
     const QDateTime now = clock::now();
-    const QList<Appointment> done = doneAppointments();
-    double prices = 0;
-    double payments = 0;
-    for (const Appointment& a : done) {
-        prices += a.price;
-        payments += a.paid;
-    }
+    const DoneTotals done = RecordContext::doneTotalsOfPatient(id);
+    const double prices = done.prices;
+    const double payments = done.payments;
     LabelMap out;
     out.insert(QStringLiteral("Age"), QString::number(now.date().year() - birth));
     out.insert(QStringLiteral("Last visit"),
-               !done.isEmpty() ? QString::number((now.toMSecsSinceEpoch() - done.last().date.toMSecsSinceEpoch()) /
-                                                 kDayMs) +
-                                     QLatin1Char(' ') + txt(QStringLiteral("daysAgo"))
-                               : txt(QStringLiteral("noVisits")));
+               done.latest ? QString::number((now.toMSecsSinceEpoch() - done.latest->toMSecsSinceEpoch()) / kDayMs) +
+                                 QLatin1Char(' ') + txt(QStringLiteral("daysAgo"))
+                           : txt(QStringLiteral("noVisits")));
     out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
     if (currentUserInfo().currentUserRole() != QLatin1String("secretary")) {
         if (prices - payments > 0)
