@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
     bench::installBenchSeams(folder);
     installWidgetSeams();
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
+    // What a patient's labels and appointments tab read, as start-up
+    // installs it; without it they find no appointments.
+    installStoreRecordContext();
     setCurrentUserInfo(std::make_shared<Administrator>());
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
