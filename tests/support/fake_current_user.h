@@ -26,4 +26,15 @@ public:
     void logout() override { ++logouts; }
 };
 
+// The clinic's administrator, allowed everything: the user the screenshot
+// tools draw the window for.
+class FakeAdministrator : public CurrentUserInfo {
+public:
+    QString currentUserId() const override { return QStringLiteral("admin"); }
+    QString currentUserRole() const override { return QStringLiteral("admin"); }
+    QString currentUserEmail() const override { return QStringLiteral("admin@kalvo.clinic"); }
+    bool hasPermission(const QString&) const override { return true; }
+    void logout() override {}
+};
+
 }  // namespace kalvo::test

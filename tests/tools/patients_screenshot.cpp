@@ -23,21 +23,13 @@
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
 #include "services/app_state/launch.h"
+#include "support/fake_current_user.h"
 #include "support/test_folders.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
 
 namespace {
-
-class Administrator : public CurrentUserInfo {
-public:
-    QString currentUserId() const override { return QStringLiteral("admin"); }
-    QString currentUserRole() const override { return QStringLiteral("admin"); }
-    QString currentUserEmail() const override { return QStringLiteral("admin@kalvo.clinic"); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-};
 
 bool settled(const Pending<void>& p) { return QTest::qWaitFor([&] { return p.isSettled(); }, 10000) && !p.hasError(); }
 
@@ -142,7 +134,7 @@ int main(int argc, char** argv) {
     localSettings().selectedLocale = arabic ? 2 : 0;
     localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
     localSettings().notifyAndPersist();
-    setCurrentUserInfo(std::make_shared<Administrator>());
+    setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
     launch().loggedIn.set(true);
     if (!seed(arabic)) return 1;
     QWidget* window = startup.window();

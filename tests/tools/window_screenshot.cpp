@@ -25,24 +25,12 @@
 #include "core/settings/local_settings.h"
 #include "services/app_state/launch.h"
 #include "services/core_seams.h"
+#include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
 #include "support/test_folders.h"
 #include "utils/paths.h"
 
 using namespace kalvo;
-
-namespace {
-
-class Administrator : public CurrentUserInfo {
-public:
-    QString currentUserId() const override { return QStringLiteral("admin"); }
-    QString currentUserRole() const override { return QStringLiteral("admin"); }
-    QString currentUserEmail() const override { return QStringLiteral("admin@kalvo.clinic"); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
@@ -76,7 +64,7 @@ int main(int argc, char** argv) {
             localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
             localSettings().notifyAndPersist();
             if (!loggedOut) {
-                setCurrentUserInfo(std::make_shared<Administrator>());
+                setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
                 launch().loggedIn.set(true);
             }
             QTimer::singleShot(300, &app, [&] {
