@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,5 +78,35 @@ private:
     std::unique_ptr<QSemaphore> _waitingRoom;
     QThreadPool _pool;
 };
+
+// Lists shorter than this are mapped on the calling thread.
+inline constexpr size_t kMapChunk = 2048;
+
+// `map` of every element of `values`, in their order. A long list is mapped
+// in chunks on worker threads while the calling thread waits, so `map` must
+// read nothing but its element and what stays unchanged meanwhile.
+template <class Container, class Map>
+auto mapInChunks(const Container& values, Map map) {
+    using Out = std::decay_t<decltype(map(*std::begin(values)))>;
+    using Range = std::pair<size_t, size_t>;
+    auto mapRange = [&values, &map](Range range) {
+        std::vector<Out> out;
+        out.reserve(range.second - range.first);
+        for (size_t i = range.first; i < range.second; ++i) out.push_back(map(values[i]));
+        return out;
+    };
+    const size_t count = size_t(values.size());
+    if (count <= kMapChunk) return mapRange({0, count});
+    std::vector<std::vector<Out>> parts;
+    {
+        ParallelChunks<Range, std::vector<Out>> chunks(mapRange);
+        for (size_t from = 0; from < count; from += kMapChunk) chunks.add({from, std::min(from + kMapChunk, count)});
+        parts = chunks.finish();
+    }
+    std::vector<Out> mapped;
+    mapped.reserve(count);
+    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(mapped));
+    return mapped;
+}
 
 }  // namespace kalvo

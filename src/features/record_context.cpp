@@ -58,6 +58,7 @@ DoneTotals doneTotalsOf(QList<const Appointment*> done, bool withArchived) {
         totals.payments += a->paid;
         totals.latest = a->date;
     }
+    if (totals.latest) totals.latestMs = totals.latest->toMSecsSinceEpoch();
     return totals;
 }
 

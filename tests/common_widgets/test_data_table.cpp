@@ -144,6 +144,7 @@ private slots:
     void sortBoxAndDirection();
     void pillTapSetsAndClearsSearch();
     void pillColoursAndTags();
+    void pillWidthFollowsTextAndFont();
     void typingReplacesPillSearchAndClearButtonClears();
     void rowMenuEntries();
     void rowMenuOmitsArchiveWhileRecordIsOpen();
@@ -294,6 +295,28 @@ void TestDataTable::pillTapSetsAndClearsSearch() {
     QCOMPARE(age->labelKey(), QString("Age"));
     QTest::mouseClick(age, Qt::LeftButton);
     QCOMPARE(visibleIds(f.table), QStringList{"p3"});
+}
+
+void TestDataTable::pillWidthFollowsTextAndFont() {
+    // Widths are kept between layouts; a new text or font measures again.
+    DataTablePill pill;
+    pill.setPill(false, Qt::red, "Age", "Age", "3");
+    const int shortValue = pill.sizeHint().width();
+    pill.setPill(false, Qt::red, "Age", "Age", "3333333");
+    const int longValue = pill.sizeHint().width();
+    QVERIFY(longValue > shortValue);
+    pill.setPill(false, Qt::red, "Age", "Age", "3");
+    QCOMPARE(pill.sizeHint().width(), shortValue);
+    pill.setPill(true, Qt::red, "Age", "Age", "3");
+    QVERIFY(pill.sizeHint().width() > shortValue);
+
+    pill.setPill(false, Qt::red, "Age", "Age", "3333333");
+    QCOMPARE(pill.sizeHint().width(), longValue);
+    // The pills fix their own text sizes; spacing comes from the widget's font.
+    QFont wider = pill.font();
+    wider.setLetterSpacing(QFont::AbsoluteSpacing, 10);
+    pill.setFont(wider);
+    QVERIFY(pill.sizeHint().width() > longValue);
 }
 
 void TestDataTable::pillColoursAndTags() {

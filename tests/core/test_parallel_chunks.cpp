@@ -22,6 +22,8 @@ private slots:
     void shortRunsStayOnTheAddingThread();
     void aFailedChunkFailsTheRun();
     void fewChunksWaitAtATime();
+    void mapInChunksKeepsTheOrder_data();
+    void mapInChunksKeepsTheOrder();
     void localZoneIsPinnedOnlyWhenUnset();
 };
 
@@ -101,6 +103,31 @@ void TestParallelChunks::fewChunksWaitAtATime() {
     QCOMPARE(chunks.finish().size(), size_t(300));
     // The held chunk, the ones waiting for a thread and those being worked.
     QVERIFY2(most.load() <= 2 * QThread::idealThreadCount() + 2, qPrintable(QString::number(most.load())));
+}
+
+void TestParallelChunks::mapInChunksKeepsTheOrder_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("offThread");
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("one chunk, on the caller") << int(kMapChunk) << false;
+    QTest::newRow("one more than a chunk") << int(kMapChunk) + 1 << true;
+    QTest::newRow("many chunks") << int(kMapChunk) * 9 + 7 << true;
+}
+
+void TestParallelChunks::mapInChunksKeepsTheOrder() {
+    QFETCH(int, count);
+    QFETCH(bool, offThread);
+    std::vector<int> values(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) values[size_t(i)] = count - i;
+    QThread* caller = QThread::currentThread();
+    std::atomic<int> elsewhere{0};
+    const std::vector<QString> mapped = mapInChunks(values, [&](int v) {
+        if (QThread::currentThread() != caller) ++elsewhere;
+        return QString::number(v);
+    });
+    QCOMPARE(mapped.size(), size_t(count));
+    for (int i = 0; i < count; ++i) QCOMPARE(mapped[size_t(i)], QString::number(count - i));
+    QCOMPARE(elsewhere.load() > 0, offThread);
 }
 
 void TestParallelChunks::localZoneIsPinnedOnlyWhenUnset() {

@@ -5,12 +5,13 @@
 
 namespace kalvo {
 
-DataTableItem dataTableItemOf(const Model& record) {
+DataTableItem dataTableItemOf(const Model& record) { return dataTableItemOf(record, record.labels()); }
+
+DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels) {
     DataTableItem item;
     item.id = record.id;
     item.title = record.title();
     item.archived = record.archived.value_or(false);
-    const LabelMap labels = record.labels();
     item.labels.reserve(labels.size());
     for (const LabelEntry& label : labels) item.labels.push_back({label.key, label.value});
     return item;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common_widgets/data_table/data_table_item.h"
+#include "core/label_map.h"
 #include "core/model.h"
 #include "core/store.h"
 
@@ -21,6 +22,8 @@ class DataTable;
 
 // The table item of a record: its id, title, archived flag and labels.
 DataTableItem dataTableItemOf(const Model& record);
+// The same with labels made by the caller.
+DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels);
 
 // The change feed of a store's records, for a binding to follow.
 template <class R>

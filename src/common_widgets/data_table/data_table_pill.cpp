@@ -1,9 +1,13 @@
 #include "common_widgets/data_table/data_table_pill.h"
 
+#include <QFontMetrics>
+#include <QHash>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <vector>
 
 #include "common_widgets/icons.h"
 
@@ -15,6 +19,29 @@ constexpr int kPadding = 8;
 constexpr int kDividerGap = 6;
 constexpr int kCheckBox = 20;
 constexpr int kHeight = 26;
+
+// The width of a text in a pill font. Widths are kept per font and text,
+// for every pill: a page shows the same label names and many of the same
+// values, and measuring a text shapes it anew each time.
+int textWidth(const QFont& font, const QString& text) {
+    struct Measured {
+        QFont font;
+        QFontMetrics metrics;
+        QHash<QString, int> widths;
+    };
+    static std::vector<Measured> fonts;
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&font](const Measured& m) { return m.font == font; });
+    if (it == fonts.end()) {
+        if (fonts.size() >= 8) fonts.clear();
+        fonts.push_back({font, QFontMetrics(font), {}});
+        it = fonts.end() - 1;
+    }
+    if (auto found = it->widths.constFind(text); found != it->widths.constEnd()) return *found;
+    if (it->widths.size() >= 4096) it->widths.clear();
+    const int width = it->metrics.horizontalAdvance(text);
+    it->widths.insert(text, width);
+    return width;
+}
 
 QColor withAlpha(QColor c, qreal alpha) {
     c.setAlphaF(alpha);
@@ -38,8 +65,19 @@ void DataTablePill::setPill(bool active, const QColor& color, const QString& lab
     _labelText = labelText;
     _value = value;
     setToolTip(showsLabel() ? labelText + ": " + value : value);
-    if (resized) updateGeometry();
+    if (resized) {
+        _sizeHint = QSize();
+        updateGeometry();
+    }
     update();
+}
+
+void DataTablePill::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        _sizeHint = QSize();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 bool DataTablePill::showsLabel() const {
@@ -64,11 +102,13 @@ QFont DataTablePill::valueFont() const {
 }
 
 QSize DataTablePill::sizeHint() const {
+    if (_sizeHint.isValid()) return _sizeHint;
     int width = kPadding;
-    if (showsLabel()) width += QFontMetrics(labelFont()).horizontalAdvance(_labelText) + 2 * kDividerGap + 1;
-    width += QFontMetrics(valueFont()).horizontalAdvance(_value) + kPadding;
+    if (showsLabel()) width += textWidth(labelFont(), _labelText) + 2 * kDividerGap + 1;
+    width += textWidth(valueFont(), _value) + kPadding;
     if (_active) width += kCheckBox;
-    return {width, kHeight};
+    _sizeHint = QSize(width, kHeight);
+    return _sizeHint;
 }
 
 void DataTablePill::paintEvent(QPaintEvent*) {

@@ -31,6 +31,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -45,6 +46,9 @@ private:
     QString _labelText;
     QString _value;
     bool _pressed = false;
+    // Measured once per text and font: a page of rows asks it many times
+    // while laying out.
+    mutable QSize _sizeHint;
 };
 
 }  // namespace kalvo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common_widgets/data_table/data_table_search.h"
+#include "core/parallel_chunks.h"
 #include "utils/merge_sort.h"
 
 namespace kalvo {
@@ -39,9 +40,8 @@ void DataTableState::changed() {
 
 void DataTableState::ensurePrepared() const {
     if (_preparedVersion == _itemsVersion) return;
-    _lowerTitles.clear();
-    _lowerTitles.reserve(_items.size());
-    for (const auto& item : _items) _lowerTitles.push_back(item.title.toLower());
+    // Each a new text: on several threads for a long list.
+    _lowerTitles = mapInChunks(_items, [](const DataTableItem& item) { return item.title.toLower(); });
     _preparedVersion = _itemsVersion;
 }
 
@@ -49,9 +49,7 @@ void DataTableState::ensureSearchTexts() const {
     // Made at the first search, not with every new list: a list that is
     // only looked at never needs them.
     if (_searchTextsVersion == _itemsVersion) return;
-    _searchTexts.clear();
-    _searchTexts.reserve(_items.size());
-    for (const auto& item : _items) _searchTexts.push_back(dataTableSearch::searchableText(item));
+    _searchTexts = mapInChunks(_items, [](const DataTableItem& item) { return dataTableSearch::searchableText(item); });
     _searchTextsVersion = _itemsVersion;
 }
 

@@ -144,25 +144,38 @@ Model::Json Patient::toDatabaseJson() {
     return row;
 }
 
-LabelMap Patient::labels() const {
-    // One reading of the clock, and the index's totals instead of the done
-    // appointments themselves: a list screen asks this of every patient.
+PatientLabelContext PatientLabelContext::current() {
     const QDateTime now = clock::now();
+    PatientLabelContext context;
+    context.nowMs = now.toMSecsSinceEpoch();
+    context.year = now.date().year();
+    context.showsPayments = currentUserInfo().currentUserRole() != QLatin1String("secretary");
+    context.daysAgo = QLatin1Char(' ') + txt(QStringLiteral("daysAgo"));
+    context.noVisits = txt(QStringLiteral("noVisits"));
+    context.underpaid = txt(QStringLiteral("underpaid")) + QStringLiteral("\U0001F53B");
+    context.overpaid = txt(QStringLiteral("overpaid")) + QStringLiteral("\U0001F53A");
+    return context;
+}
+
+LabelMap Patient::labels() const { return labels(PatientLabelContext::current()); }
+
+LabelMap Patient::labels(const PatientLabelContext& context) const {
+    // The index's totals instead of the done appointments themselves: a
+    // list screen asks this of every patient.
     const DoneTotals done = RecordContext::doneTotalsOfPatient(id);
     const double prices = done.prices;
     const double payments = done.payments;
     LabelMap out;
-    out.insert(QStringLiteral("Age"), QString::number(now.date().year() - birth));
-    out.insert(QStringLiteral("Last visit"),
-               done.latest ? QString::number((now.toMSecsSinceEpoch() - done.latest->toMSecsSinceEpoch()) / kDayMs) +
-                                 QLatin1Char(' ') + txt(QStringLiteral("daysAgo"))
-                           : txt(QStringLiteral("noVisits")));
+    out.insert(QStringLiteral("Age"), QString::number(context.year - birth));
+    out.insert(QStringLiteral("Last visit"), done.latest ? QString::number((context.nowMs - done.latestMs) / kDayMs) +
+                                                               context.daysAgo
+                                                         : context.noVisits);
     out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
-    if (currentUserInfo().currentUserRole() != QLatin1String("secretary")) {
+    if (context.showsPayments) {
         if (prices - payments > 0)
-            out.insert(QStringLiteral("Pay"), txt(QStringLiteral("underpaid")) + QStringLiteral("\U0001F53B"));
+            out.insert(QStringLiteral("Pay"), context.underpaid);
         else if (prices - payments < 0)
-            out.insert(QStringLiteral("Pay"), txt(QStringLiteral("overpaid")) + QStringLiteral("\U0001F53A"));
+            out.insert(QStringLiteral("Pay"), context.overpaid);
         if (payments != 0) out.insert(QStringLiteral("Total payments"), printNumber(payments));
     }
     for (qsizetype i = 0; i < tags.size(); ++i) out.insert(tagLabelKey(i), tags.at(i));

@@ -15,6 +15,21 @@
 
 namespace kalvo {
 
+// What the labels of every patient in a list read once: the present
+// moment, whether the user may see payments, and the label texts.
+struct PatientLabelContext {
+    // As of now, for the current user and interface language.
+    static PatientLabelContext current();
+
+    qint64 nowMs = 0;
+    int year = 0;
+    bool showsPayments = false;
+    QString daysAgo;
+    QString noVisits;
+    QString underpaid;
+    QString overpaid;
+};
+
 class Patient : public Model {
 public:
     Patient();
@@ -51,6 +66,10 @@ public:
     Json toDatabaseJson() override;
 
     LabelMap labels() const override;
+    // The same, with what every patient of a list shares read once; reads
+    // nothing but this patient and the appointments index, so a long list
+    // may make them on several threads.
+    LabelMap labels(const PatientLabelContext& context) const;
     std::optional<QString> avatar() const override;
     // The first appointment with a photo, for the avatar's folder.
     std::optional<QString> imageRowId() const override;

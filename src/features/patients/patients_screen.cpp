@@ -9,6 +9,7 @@
 #include "common_widgets/data_table/data_table_binding.h"
 #include "common_widgets/icons.h"
 #include "core/m_stream_builder.h"
+#include "core/parallel_chunks.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/appointments_list_footer.h"
@@ -57,12 +58,14 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     _table = new DataTable(std::move(options), DataTableHooks{}, this);
     // The items come from the records as the store holds them: no copy of
     // every patient, and what a record computes for its pills stays with it
-    // for the next drawing.
+    // for the next drawing. What every patient's labels share is read once,
+    // and a long list is made on several threads.
     new DataTableBinding(_table, {changesOf(store), changesOf(appointments()), &localSettings().stream()}, [] {
-        std::vector<DataTableItem> items;
-        items.reserve(size_t(patients().records().size()));
-        patients().forEachFiltered([&items](const Patient& p) { items.push_back(dataTableItemOf(p)); });
-        return items;
+        std::vector<const Patient*> listed;
+        listed.reserve(size_t(patients().records().size()));
+        patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
+        const PatientLabelContext context = PatientLabelContext::current();
+        return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
     });
     // A table that could not be read says so instead of showing no patients.
     new MStreamBuilder({&store.loadError.stream()}, [this](const std::vector<std::any>&) {
