@@ -24,6 +24,7 @@
 #include "common_widgets/data_table/data_table_binding.h"
 #include "common_widgets/data_table/data_table_search.h"
 #include "common_widgets/open_panels.h"
+#include "common_widgets/theme.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
 #include "core/database/database_helper.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     }
     bench::installBenchSeams(folder);
     installWidgetSeams();
+    // The style and colours start-up gives the window.
+    Theme::apply(ThemeMode::light);
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
     // What a patient's labels and appointments tab read, as start-up
     // installs it; without it they find no appointments.

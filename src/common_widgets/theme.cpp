@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QPalette>
-#include <QStyleFactory>
+#include <QToolTip>
+
+#include "common_widgets/application_style.h"
 
 namespace kalvo {
 
@@ -55,7 +57,7 @@ void Theme::apply(ThemeMode mode) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
 
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
+    QApplication::setStyle(new ApplicationStyle);
 
     QPalette p;
     p.setColor(QPalette::Window, c.background);
@@ -82,9 +84,11 @@ void Theme::apply(ThemeMode mode) {
         p.setColor(QPalette::Disabled, role, disabled);
     }
     QApplication::setPalette(p);
-
-    app->setStyleSheet(QStringLiteral("QToolTip { color: %1; background: %2; border: 1px solid %3; padding: 4px; }")
-                           .arg(c.text.name(), c.surfaceAlt.name(), c.border.name()));
+    // Tool tips take their colours from the palette and their frame from
+    // the style: a style sheet on the application, even one for tool tips
+    // only, would put every widget of the program through style sheet
+    // resolution when it is made.
+    QToolTip::setPalette(p);
 }
 
 }  // namespace kalvo

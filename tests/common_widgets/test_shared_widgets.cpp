@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -77,6 +79,24 @@ private slots:
         QCOMPARE(Theme::colors().background.rgba(), 0xFF1E1E1Eu);
         QCOMPARE(QApplication::palette().color(QPalette::Window).rgba(), 0xFF1E1E1Eu);
         QCOMPARE(Theme::colors().accent.rgba(), 0xFF0078D4u);
+    }
+
+    void applicationStyleKeepsStandardIconsByDirection() {
+        QStyle* style = QApplication::style();
+        const QIcon back = style->standardIcon(QStyle::SP_ArrowBack);
+        // Made once, then handed out again.
+        QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack).cacheKey(), back.cacheKey());
+        const QImage forward = style->standardIcon(QStyle::SP_ArrowForward).pixmap(16).toImage();
+        // Mirrored while the application runs right to left, or when an
+        // option says so: the arrow points the other way.
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        const QIcon mirrored = style->standardIcon(QStyle::SP_ArrowBack);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        QCOMPARE(mirrored.pixmap(16).toImage(), forward);
+        QStyleOption option;
+        option.direction = Qt::RightToLeft;
+        QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack, &option).cacheKey(), mirrored.cacheKey());
+        QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack).cacheKey(), back.cacheKey());
     }
 
     void buttonStyles() {

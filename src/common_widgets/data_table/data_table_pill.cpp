@@ -130,7 +130,7 @@ void DataTablePill::paintEvent(QPaintEvent*) {
     if (showsLabel()) {
         p.setFont(labelFont());
         p.setPen(_color);
-        const int w = QFontMetrics(labelFont()).horizontalAdvance(_labelText);
+        const int w = textWidth(labelFont(), _labelText);
         p.drawText(QRectF(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, _labelText);
         x += w + kDividerGap;
         p.setPen(QPen(withAlpha(_color, 0.5), 1));
@@ -139,7 +139,7 @@ void DataTablePill::paintEvent(QPaintEvent*) {
     }
     p.setFont(valueFont());
     p.setPen(palette().color(QPalette::WindowText));
-    const int valueWidth = QFontMetrics(valueFont()).horizontalAdvance(_value);
+    const int valueWidth = textWidth(valueFont(), _value);
     p.drawText(QRectF(x, 0, valueWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, _value);
     x += valueWidth + kPadding / 2;
 

@@ -1,10 +1,13 @@
 #include "common_widgets/data_table/data_table_row.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -62,6 +65,26 @@ protected:
     }
 };
 
+// Draws the rows' check boxes with the larger indicator. One style for all
+// of them: a style sheet on each check box costs every row its own style
+// resolution when it is made and shown.
+class LargeIndicatorStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_IndicatorWidth || metric == PM_IndicatorHeight) return kCheckIndicator;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+QStyle* largeIndicatorStyle() {
+    static QPointer<LargeIndicatorStyle> style;
+    if (!style) {
+        style = new LargeIndicatorStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
@@ -84,7 +107,7 @@ DataTableRow::DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& t
     layout->setSpacing(4);
 
     _checkBox = new QCheckBox(this);
-    _checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: %1px; height: %1px; }").arg(kCheckIndicator));
+    _checkBox->setStyle(largeIndicatorStyle());
     connect(_checkBox, &QCheckBox::toggled, this, [this](bool checked) { emit selectToggled(_id, checked); });
     layout->addWidget(_checkBox);
 

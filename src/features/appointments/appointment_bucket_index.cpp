@@ -45,15 +45,15 @@ const QList<QString>& AppointmentBuckets::operator[](AppointmentBucket bucket) c
 }
 
 void AppointmentBucketIndex::rebuild(const QDateTime& now) {
-    QHash<QString, AppointmentBuckets> byPatient;
-    QHash<QString, AppointmentBuckets> byDoctor;
+    Buckets byPatient;
+    Buckets byDoctor;
     // The last rebuild's sizes spare the maps most of their growing.
     byPatient.reserve(_byPatient.size());
     byDoctor.reserve(_byDoctor.size());
     const QString noPatient;
     // The done records of each patient, in the store's order, for the
     // totals; the store does not change during the rebuild.
-    QHash<QString, QList<const Appointment*>> done;
+    std::unordered_map<QString, QList<const Appointment*>> done;
     _appointments.map().forEach([&](const Appointment& a) {
         const Filed filed = bucketOf(a, now);
         const QString& patientId = a.patientID ? *a.patientID : noPatient;
@@ -61,10 +61,10 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
         if (filed == Filed::done) done[patientId].push_back(&a);
         for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, filed);
     });
-    for (auto it = done.cbegin(); it != done.cend(); ++it) {
-        AppointmentBuckets& buckets = byPatient[it.key()];
-        buckets.doneWithArchived = doneTotalsOf(it.value(), true);
-        buckets.doneWithoutArchived = doneTotalsOf(it.value(), false);
+    for (const auto& [patientId, records] : done) {
+        AppointmentBuckets& buckets = byPatient[patientId];
+        buckets.doneWithArchived = doneTotalsOf(records, true);
+        buckets.doneWithoutArchived = doneTotalsOf(records, false);
     }
     _byPatient = std::move(byPatient);
     _byDoctor = std::move(byDoctor);
@@ -72,13 +72,13 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
 }
 
 const AppointmentBuckets* AppointmentBucketIndex::forPatient(const QString& patientId) const {
-    auto it = _byPatient.constFind(patientId);
-    return it == _byPatient.constEnd() ? nullptr : &it.value();
+    const auto it = _byPatient.find(patientId);
+    return it == _byPatient.end() ? nullptr : &it->second;
 }
 
 const AppointmentBuckets* AppointmentBucketIndex::forDoctor(const QString& doctorId) const {
-    auto it = _byDoctor.constFind(doctorId);
-    return it == _byDoctor.constEnd() ? nullptr : &it.value();
+    const auto it = _byDoctor.find(doctorId);
+    return it == _byDoctor.end() ? nullptr : &it->second;
 }
 
 QList<Appointment> AppointmentBucketIndex::ofPatient(const QString& patientId, AppointmentBucket bucket) const {

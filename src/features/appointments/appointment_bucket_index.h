@@ -7,9 +7,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
+#include <unordered_map>
 
 #include "core/observable_dict.h"
 #include "features/record_context.h"
@@ -42,8 +42,11 @@ public:
     // of appointments without a patient is "".
     const AppointmentBuckets* forPatient(const QString& patientId) const;
     const AppointmentBuckets* forDoctor(const QString& doctorId) const;
-    const QHash<QString, AppointmentBuckets>& byPatient() const { return _byPatient; }
-    const QHash<QString, AppointmentBuckets>& byDoctor() const { return _byDoctor; }
+    // Standard maps: they keep each key's hash, so a look-up compares the
+    // ids only on a matching hash, which a list of 20,000 patients notices.
+    using Buckets = std::unordered_map<QString, AppointmentBuckets>;
+    const Buckets& byPatient() const { return _byPatient; }
+    const Buckets& byDoctor() const { return _byDoctor; }
 
     QList<Appointment> ofPatient(const QString& patientId, AppointmentBucket bucket) const override;
     QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const override;
@@ -54,8 +57,8 @@ private:
     QList<Appointment> resolve(const AppointmentBuckets* buckets, AppointmentBucket bucket) const;
 
     const ObservableDict<Appointment>& _appointments;
-    QHash<QString, AppointmentBuckets> _byPatient;
-    QHash<QString, AppointmentBuckets> _byDoctor;
+    Buckets _byPatient;
+    Buckets _byDoctor;
     quint64 _generation = 0;
 };
 
