@@ -1,0 +1,160 @@
+// Not a test: starts the whole program over a folder of its own with a fake
+// administrator logged in, a patient, two doctors and a stored appointment
+// with photos, and saves pictures of the appointment panel for a person to
+// look at: a new appointment's details with the duty-day warning, the
+// operative details and the gallery. Arguments: folder [ar] [dark].
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/panels/panel_screen.h"
+#include "app/panels/panel_tab_strip.h"
+#include "app/shell/kalvo_app.h"
+#include "app/shell/routes.h"
+#include "app/startup/kalvo_application.h"
+#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "core/current_user.h"
+#include "core/settings/local_settings.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
+#include "features/patients/patients.h"
+#include "features/record_openers.h"
+#include "services/app_state/launch.h"
+#include "services/photos/photo_files.h"
+#include "support/fake_current_user.h"
+#include "support/test_folders.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+bool settled(const Pending<void>& p) { return QTest::qWaitFor([&] { return p.isSettled(); }, 10000) && !p.hasError(); }
+
+void pause(int ms) { (void)QTest::qWaitFor([] { return false; }, ms); }
+
+QDateTime ahead(int weekday, QTime time) {
+    QDate day = clock::now().date().addDays(7);
+    while (day.dayOfWeek() != weekday) day = day.addDays(1);
+    return QDateTime(day, time);
+}
+
+// A small painted picture standing for a clinical photo.
+QString paintedPhoto(const QString& folder, int index) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    const QColor colours[] = {QColor(0xC8, 0x6B, 0x5A), QColor(0xE8, 0xD8, 0xC8), QColor(0x8A, 0xA8, 0xC8),
+                              QColor(0xD8, 0xB0, 0x90)};
+    image.fill(colours[index % 4]);
+    for (int y = 0; y < image.height(); y += 40)
+        for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, Qt::white);
+    const QString path = folder + QStringLiteral("/photo%1.jpg").arg(index);
+    image.save(path, "JPG");
+    return path;
+}
+
+std::optional<QStringList> storePhotos(const QString& id, const QString& folder, int count) {
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        Pending<QString> stored = handleNewImage(id, paintedPhoto(folder, i));
+        if (!QTest::qWaitFor([&] { return stored.isSettled(); }, 10000) || stored.hasError()) return std::nullopt;
+        if (stored.value().isEmpty()) return std::nullopt;
+        names << stored.value();
+    }
+    return names;
+}
+
+bool seed(bool arabic, const QString& scratch) {
+    Doctor weekdays;
+    weekdays.id = QStringLiteral("d1");
+    weekdays.setTitle(arabic ? QStringLiteral("د. سليم") : QStringLiteral("Dr Salim Benali"));
+    weekdays.dutyDays = {"monday", "tuesday", "wednesday", "thursday", "friday"};
+    if (!settled(doctors().set(weekdays))) return false;
+    Doctor other;
+    other.id = QStringLiteral("d2");
+    other.setTitle(arabic ? QStringLiteral("د. نورة") : QStringLiteral("Dr Noura Khelifi"));
+    if (!settled(doctors().set(other))) return false;
+    Patient p;
+    p.id = QStringLiteral("p1");
+    p.setTitle(arabic ? QStringLiteral("أمينة حداد") : QStringLiteral("Amina Haddad"));
+    p.birth = 1987;
+    if (!settled(patients().set(p))) return false;
+
+    Appointment a;
+    a.id = QStringLiteral("a1");
+    a.patientID = p.id;
+    a.operatorsIDs = {QStringLiteral("d1")};
+    a.date = ahead(2, QTime(10, 30));
+    a.preOpNotes = arabic ? QStringLiteral("ألم في الضرس 36") : QStringLiteral("Pain on 36 when chewing");
+    a.postOpNotes = arabic ? QStringLiteral("حشوة مركبة، لا مضغ لمدة ساعتين")
+                           : QStringLiteral("Composite filling placed; no chewing for two hours");
+    a.prescriptions = {QStringLiteral("Amoxicillin 500mg x3/day"), QStringLiteral("Ibuprofen 400mg")};
+    a.price = 150;
+    a.paid = 100;
+    const auto photos = storePhotos(a.id, scratch, 4);
+    if (!photos) return false;
+    a.imgs = *photos;
+    return settled(appointments().set(a));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    KalvoApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) return 2;
+    const QString folder = args.at(1);
+    const bool arabic = args.contains("ar");
+    const bool dark = args.contains("dark");
+    const QString suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
+    QTemporaryDir home;
+    test::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
+    test::setAppSupportDir(home.filePath(QStringLiteral("Support")));
+    installKalvoServices();
+
+    KalvoStartup::Options options;
+    options.lanMode = [] { return QStringLiteral("server"); };
+    options.makeRootView = [] { return new KalvoApp(); };
+    KalvoStartup startup(options);
+    const Pending<void> started = startup.start();
+    if (!settled(started)) return 1;
+    localSettings().selectedLocale = arabic ? 2 : 0;
+    localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
+    localSettings().notifyAndPersist();
+    setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
+    launch().loggedIn.set(true);
+    if (!seed(arabic, home.path())) return 1;
+    QWidget* window = startup.window();
+    window->resize(1400, 900);
+    pause(400);
+    routes().updateRoutes();
+    routes().navigate(*routes().getByIdentifier(QStringLiteral("patients")));
+    routes().panelWidth.set(620);
+    pause(600);
+
+    // A new appointment on a Saturday with the weekday doctor: the warning.
+    Model::Json map = Model::Json::object();
+    map["patientID"] = "p1";
+    map["operatorsIDs"] = Model::Json::array({"d1"});
+    map["date"] = ahead(6, QTime(9, 0)).toMSecsSinceEpoch() / 60000;
+    openAppointment(Appointment::fromJson(map));
+    pause(800);
+    bool ok = window->grab().save(folder + "/appointment_details_warning" + suffix + ".png");
+    routes().panels.set({});
+    pause(300);
+
+    openAppointment(appointments().get(QStringLiteral("a1")));
+    pause(600);
+    auto* panel = window->findChild<PanelScreen*>();
+    if (!panel) return 1;
+    ok = window->grab().save(folder + "/appointment_details" + suffix + ".png") && ok;
+    panel->tabStrip()->tabChosen(1);
+    pause(800);
+    ok = window->grab().save(folder + "/appointment_operative" + suffix + ".png") && ok;
+    panel->tabStrip()->tabChosen(panel->panel()->tabs.size() - 1);
+    pause(1200);
+    ok = window->grab().save(folder + "/appointment_gallery" + suffix + ".png") && ok;
+    return ok ? 0 : 1;
+}
