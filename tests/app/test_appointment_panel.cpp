@@ -182,7 +182,7 @@ class TestAppointmentPanel : public QObject {
         if (!stored(appointments().set(a))) return nullptr;
         openAppointment(appointments().get(a.id));
         auto shown = std::make_unique<Shown>(routes().frontPanel());
-        shown->showTab(2);
+        shown->showTab(3);
         return shown;
     }
 
@@ -246,13 +246,15 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->identifier, QString("new+appointments"));
         QCOMPARE(panel->title, std::optional<QString>("Add Appointment"));
-        QCOMPARE(panel->tabs.size(), 3);
+        QCOMPARE(panel->tabs.size(), 4);
         QCOMPARE(panel->tabs[0].title, QString("appointment"));
         QCOMPARE(panel->tabs[1].title, QString("operativeDetails"));
-        QCOMPARE(panel->tabs[2].title, QString("gallery"));
+        QCOMPARE(panel->tabs[2].title, QString("appointmentDentalChart"));
+        QCOMPARE(panel->tabs[3].title, QString("gallery"));
         // The gallery needs a stored appointment.
-        QVERIFY(!panel_tabs::isEnabled(panel->tabs[2], true));
-        QCOMPARE(panel->tabs[2].padding, 0);
+        QVERIFY(panel_tabs::isEnabled(panel->tabs[2], true));
+        QVERIFY(!panel_tabs::isEnabled(panel->tabs[3], true));
+        QCOMPARE(panel->tabs[3].padding, 0);
 
         Shown shown(panel);
         const Appointment& copy = shown.copy();
@@ -270,7 +272,7 @@ private slots:
         QCOMPARE(details->datePicker()->objectName(), QString("fieldAppointmentDate"));
         QCOMPARE(details->timePicker()->objectName(), QString("fieldAppointmentTime"));
         QCOMPARE(details->datePicker()->shownText(), QLocale(QLocale::English).toString(copy.date, "d MMMM yyyy"));
-        QVERIFY(!shown.screen->tabStrip()->tabBar()->isTabEnabled(2));
+        QVERIFY(!shown.screen->tabStrip()->tabBar()->isTabEnabled(3));
         // Nothing typed: nothing to save.
         shown.screen->checkForChanges();
         QVERIFY(!shown.panel().modified());
@@ -672,7 +674,7 @@ private slots:
         _picker->camera = camera;
         auto shown = galleryOf(visit("g1", ahead(2)));
         QVERIFY(shown);
-        QCOMPARE(shown->panel().tabIndex(), 2);
+        QCOMPARE(shown->panel().tabIndex(), 3);
         auto* gallery = shown->tab<AppointmentGallery>();
         QVERIFY(gallery);
         QVERIFY(gallery->emptyBar());

@@ -2,7 +2,9 @@
 // administrator logged in, a patient, two doctors and a stored appointment
 // with photos, and saves pictures of the appointment panel for a person to
 // look at: a new appointment's details with the duty-day warning, the
-// operative details and the gallery. Arguments: folder [ar] [dark].
+// operative details, the gallery, and the dental chart with procedures and
+// photos on two teeth, in the window (narrow: the pane under the chart)
+// and in a wide panel (side by side). Arguments: folder [ar] [dark].
 #include <QApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include "app/startup/kalvo_window.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
+#include "features/appointments/appointment_dental_chart.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
@@ -96,6 +99,14 @@ bool seed(bool arabic, const QString& scratch) {
     const auto photos = storePhotos(a.id, scratch, 4);
     if (!photos) return false;
     a.imgs = *photos;
+    AppointmentToothEntry molar(QStringLiteral("36"), QStringLiteral("filling"),
+                                arabic ? QStringLiteral("تسوس عميق") : QStringLiteral("Deep caries, composite"));
+    molar.mediaPaths = {photos->at(0), photos->at(1)};
+    AppointmentToothEntry incisor(QStringLiteral("11"), QStringLiteral("extraction"));
+    incisor.mediaPaths = {photos->at(2)};
+    incisor.followUpNeeded = true;
+    AppointmentToothEntry lower(QStringLiteral("46"), QStringLiteral("rootCanal"));
+    a.toothEntries = {molar, incisor, lower};
     return settled(appointments().set(a));
 }
 
@@ -156,5 +167,20 @@ int main(int argc, char** argv) {
     panel->tabStrip()->tabChosen(panel->panel()->tabs.size() - 1);
     pause(1200);
     ok = window->grab().save(folder + "/appointment_gallery" + suffix + ".png") && ok;
+
+    panel->tabStrip()->tabChosen(2);
+    pause(1200);
+    ok = window->grab().save(folder + "/appointment_chart_narrow_window" + suffix + ".png") && ok;
+    if (auto* chart = window->findChild<AppointmentDentalChart*>()) {
+        // The whole tab, the pane under the chart included.
+        ok = chart->grab().save(folder + "/appointment_chart_narrow" + suffix + ".png") && ok;
+    }
+    // A wide panel: the pane beside the chart.
+    PanelScreen wide(routes().frontPanel(), 1100);
+    wide.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    wide.resize(1100, 1000);
+    wide.show();
+    pause(1200);
+    ok = wide.grab().save(folder + "/appointment_chart_wide" + suffix + ".png") && ok;
     return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "app/panels/appointment_panel.h"
 
 #include "app/shell/routes.h"
+#include "features/appointments/appointment_dental_chart.h"
 #include "features/appointments/appointment_details.h"
 #include "features/appointments/appointment_gallery.h"
 #include "features/appointments/appointments.h"
@@ -68,6 +69,14 @@ std::shared_ptr<Panel> makeAppointmentPanel(const std::optional<Appointment>& ap
         Appointment* a = working();
         return a ? new OperativeDetails(*a) : nullptr;
     };
+    PanelTab chart;
+    chart.title = QStringLiteral("appointmentDentalChart");
+    chart.icon = QStringLiteral("tooth");
+    chart.body = [working]() -> QWidget* {
+        Appointment* a = working();
+        if (!a) return nullptr;
+        return new AppointmentDentalChart(*a, [](const QString& text) { routes().showNotification(text); });
+    };
     PanelTab gallery;
     gallery.title = QStringLiteral("gallery");
     gallery.icon = QStringLiteral("image");
@@ -81,7 +90,7 @@ std::shared_ptr<Panel> makeAppointmentPanel(const std::optional<Appointment>& ap
         auto s = state();
         return s ? new AppointmentGalleryFooter(*s) : nullptr;
     };
-    panel->tabs = {details, operative, gallery};
+    panel->tabs = {details, operative, chart, gallery};
     return panel;
 }
 
