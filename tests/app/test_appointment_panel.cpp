@@ -45,6 +45,7 @@
 #include "support/fake_image_picker.h"
 #include "support/fake_picker_dialogs.h"
 #include "support/installed_seam.h"
+#include "support/shown_panel.h"
 #include "support/log_capture.h"
 #include "support/photo_fixtures.h"
 #include "support/ui_test_main.h"
@@ -96,39 +97,9 @@ public:
     void print(QWidget*, const Appointment& a) override { printed << a.prescriptions; }
 };
 
-// The front panel in the panel view, as the window shows it.
-struct Shown {
-    explicit Shown(std::shared_ptr<Panel> panel) : screen(std::make_unique<PanelScreen>(std::move(panel), 560)) {
-        screen->resize(560, 900);
-        screen->show();
-    }
-    Panel& panel() const { return *screen->panel(); }
-    Appointment& copy() const { return *panel().model<Appointment>(); }
-    template <class W>
-    W* tab() const {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return screen->findChild<W*>();
-    }
-    void showTab(int index) {
-        screen->tabStrip()->tabChosen(index);
-        QVERIFY(test::runQueued());
-    }
-    // One run of the periodic check, then Save.
-    void pressSave() {
-        screen->checkForChanges();
-        screen->save();
-    }
-    bool save() {
-        pressSave();
-        return QTest::qWaitFor([this] { return !routes().panels().contains(screen->panel()); }, 5000);
-    }
-    QStringList dialogTexts() const {
-        QStringList texts;
-        if (ContentDialog* dialog = screen->openDialog())
-            for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
-        return texts;
-    }
-    std::unique_ptr<PanelScreen> screen;
+// The front panel in the panel view, a little wider than the default.
+struct Shown : test::ShownPanel<Appointment> {
+    explicit Shown(std::shared_ptr<Panel> panel) : ShownPanel(std::move(panel), 560) {}
 };
 
 QStringList chipLabels(TagInputWidget* input) {

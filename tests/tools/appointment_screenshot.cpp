@@ -7,37 +7,26 @@
 // and in a wide panel (side by side). Arguments: folder [ar] [dark].
 #include <QApplication>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_strip.h"
-#include "app/shell/kalvo_app.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
-#include "app/startup/kalvo_services.h"
-#include "app/startup/kalvo_startup.h"
-#include "app/startup/kalvo_window.h"
-#include "core/current_user.h"
-#include "core/settings/local_settings.h"
 #include "features/appointments/appointment_dental_chart.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
-#include "services/app_state/launch.h"
 #include "services/photos/photo_files.h"
-#include "support/fake_current_user.h"
-#include "support/test_folders.h"
+#include "support/screenshot_program.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
+using test::pause;
+using test::settled;
 
 namespace {
-
-bool settled(const Pending<void>& p) { return QTest::qWaitFor([&] { return p.isSettled(); }, 10000) && !p.hasError(); }
-
-void pause(int ms) { (void)QTest::qWaitFor([] { return false; }, ms); }
 
 QDateTime ahead(int weekday, QTime time) {
     QDate day = clock::now().date().addDays(7);
@@ -114,30 +103,11 @@ bool seed(bool arabic, const QString& scratch) {
 
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) return 2;
-    const QString folder = args.at(1);
-    const bool arabic = args.contains("ar");
-    const bool dark = args.contains("dark");
-    const QString suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
-    QTemporaryDir home;
-    test::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
-    test::setAppSupportDir(home.filePath(QStringLiteral("Support")));
-    installKalvoServices();
-
-    KalvoStartup::Options options;
-    options.lanMode = [] { return QStringLiteral("server"); };
-    options.makeRootView = [] { return new KalvoApp(); };
-    KalvoStartup startup(options);
-    const Pending<void> started = startup.start();
-    if (!settled(started)) return 1;
-    localSettings().selectedLocale = arabic ? 2 : 0;
-    localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
-    localSettings().notifyAndPersist();
-    setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
-    launch().loggedIn.set(true);
-    if (!seed(arabic, home.path())) return 1;
-    QWidget* window = startup.window();
+    test::ScreenshotProgram program(app.arguments());
+    if (!program.start()) return 2;
+    const bool arabic = program.arabic;
+    if (!seed(arabic, program.home.path())) return 1;
+    QWidget* window = program.window();
     window->resize(1400, 900);
     pause(400);
     routes().updateRoutes();
@@ -152,7 +122,7 @@ int main(int argc, char** argv) {
     map["date"] = ahead(6, QTime(9, 0)).toMSecsSinceEpoch() / 60000;
     openAppointment(Appointment::fromJson(map));
     pause(800);
-    bool ok = window->grab().save(folder + "/appointment_details_warning" + suffix + ".png");
+    bool ok = program.save("appointment_details_warning");
     routes().panels.set({});
     pause(300);
 
@@ -160,20 +130,20 @@ int main(int argc, char** argv) {
     pause(600);
     auto* panel = window->findChild<PanelScreen*>();
     if (!panel) return 1;
-    ok = window->grab().save(folder + "/appointment_details" + suffix + ".png") && ok;
+    ok = program.save("appointment_details") && ok;
     panel->tabStrip()->tabChosen(1);
     pause(800);
-    ok = window->grab().save(folder + "/appointment_operative" + suffix + ".png") && ok;
+    ok = program.save("appointment_operative") && ok;
     panel->tabStrip()->tabChosen(panel->panel()->tabs.size() - 1);
     pause(1200);
-    ok = window->grab().save(folder + "/appointment_gallery" + suffix + ".png") && ok;
+    ok = program.save("appointment_gallery") && ok;
 
     panel->tabStrip()->tabChosen(2);
     pause(1200);
-    ok = window->grab().save(folder + "/appointment_chart_narrow_window" + suffix + ".png") && ok;
+    ok = program.save("appointment_chart_narrow_window") && ok;
     if (auto* chart = window->findChild<AppointmentDentalChart*>()) {
         // The whole tab, the pane under the chart included.
-        ok = chart->grab().save(folder + "/appointment_chart_narrow" + suffix + ".png") && ok;
+        ok = program.save("appointment_chart_narrow", chart) && ok;
     }
     // A wide panel: the pane beside the chart.
     PanelScreen wide(routes().frontPanel(), 1100);
@@ -181,6 +151,6 @@ int main(int argc, char** argv) {
     wide.resize(1100, 1000);
     wide.show();
     pause(1200);
-    ok = wide.grab().save(folder + "/appointment_chart_wide" + suffix + ".png") && ok;
+    ok = program.save("appointment_chart_wide", &wide) && ok;
     return ok ? 0 : 1;
 }

@@ -399,22 +399,25 @@ QWidget* AppointmentDentalChart::buildMediaSection(const AppointmentToothEntry& 
     return section;
 }
 
-void AppointmentDentalChart::addMediaFromDevice() {
+// The entry active at the press, or none (raising the notification) when
+// it has no room left.
+const AppointmentToothEntry* AppointmentDentalChart::entryWithRoom() {
     const AppointmentToothEntry* entry = activeEntry();
-    if (!entry) return;
-    const int remaining = tooth_media::remainingSlots(*entry);
-    if (remaining == 0) {
+    if (entry && tooth_media::remainingSlots(*entry) == 0) {
         if (_notify) _notify(txt(QStringLiteral("mediaLimitReached")));
-        return;
+        return nullptr;
     }
-    // The tooth of the press, looked up again when the files are in.
-    const QString toothId = entry->toothId;
+    return entry;
+}
+
+void AppointmentDentalChart::attachWhenStored(const Pending<QStringList>& picked, int most, const QString& toothId) {
+    // Looked up again when the files are in: the tooth of the press, if it
+    // still has an entry, whichever tooth is active by then.
     const QString appointmentId = _appointment.id;
-    imagePicker()
-        .pickImages(this, remaining)
+    picked
         .then(this,
-              [appointmentId, remaining](const QStringList& files) {
-                  return tooth_media::storeFiles(appointmentId, files.mid(0, remaining));
+              [appointmentId, most](const QStringList& files) {
+                  return tooth_media::storeFiles(appointmentId, files.mid(0, most));
               })
         .then(this,
               [this, toothId](const QStringList& names) {
@@ -424,27 +427,17 @@ void AppointmentDentalChart::addMediaFromDevice() {
         .catchError([](std::exception_ptr) {});
 }
 
-void AppointmentDentalChart::addMediaFromCamera() {
-    const AppointmentToothEntry* entry = activeEntry();
+void AppointmentDentalChart::addMediaFromDevice() {
+    const AppointmentToothEntry* entry = entryWithRoom();
     if (!entry) return;
-    if (tooth_media::remainingSlots(*entry) == 0) {
-        if (_notify) _notify(txt(QStringLiteral("mediaLimitReached")));
-        return;
-    }
-    const QString toothId = entry->toothId;
-    const QString appointmentId = _appointment.id;
-    imagePicker()
-        .takeCameraPhoto(this)
-        .then(this,
-              [appointmentId](const QStringList& photo) {
-                  return tooth_media::storeFiles(appointmentId, photo.mid(0, 1));
-              })
-        .then(this,
-              [this, toothId](const QStringList& names) {
-                  AppointmentToothEntry* target = tooth_media::entryFor(_appointment, toothId);
-                  if (target && tooth_media::attach(*target, names)) redraw();
-              })
-        .catchError([](std::exception_ptr) {});
+    const int remaining = tooth_media::remainingSlots(*entry);
+    attachWhenStored(imagePicker().pickImages(this, remaining), remaining, entry->toothId);
+}
+
+void AppointmentDentalChart::addMediaFromCamera() {
+    const AppointmentToothEntry* entry = entryWithRoom();
+    if (!entry) return;
+    attachWhenStored(imagePicker().takeCameraPhoto(this), 1, entry->toothId);
 }
 
 void AppointmentDentalChart::linkExistingMedia() {

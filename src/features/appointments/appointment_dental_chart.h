@@ -88,6 +88,8 @@ protected:
 private:
     AppointmentToothEntry* activeEntry();
     AppointmentToothEntry& ensureEntry(const QString& toothId);
+    const AppointmentToothEntry* entryWithRoom();
+    void attachWhenStored(const Pending<QStringList>& picked, int most, const QString& toothId);
     void loadNotes();
     void redraw();
     void refreshChart();
