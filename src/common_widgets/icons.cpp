@@ -65,6 +65,16 @@ constexpr IconEntry kTable[] = {
     {"brokenImage", 0, "broken_image"},
     {"view", 0xE890, "eye"},
     {"hide", 0xED1A, "eye_off"},
+    {"print", 0xE749, "print"},
+    {"camera", 0xE722, "camera"},
+    {"link", 0xE71B, "link"},
+    {"upload", 0xE898, "upload"},
+    {"image", 0xEB9F, "image"},
+    {"tooth", 0, "tooth"},
+    {"toothFilling", 0, "tooth_filling"},
+    {"toothExtraction", 0, "tooth_extraction"},
+    {"toothRootCanal", 0, "tooth_root_canal"},
+    {"toothCrown", 0, "tooth_crown"},
 };
 
 const IconEntry* findByName(const QString& name) {

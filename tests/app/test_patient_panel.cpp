@@ -40,6 +40,7 @@
 #include "support/fake_current_user.h"
 #include "support/fake_image_picker.h"
 #include "support/installed_seam.h"
+#include "support/shown_panel.h"
 #include "support/ui_test_main.h"
 #include "teeth_selector/dental_chart.h"
 #include "teeth_selector/teeth_selector.h"
@@ -65,32 +66,7 @@ bool stored(const Pending<void>& write) { return test::waitSettled(write) && !wr
 
 void useRole(const QString& role) { setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>(role)); }
 
-// The front panel in the panel view, as the window shows it.
-struct Shown {
-    explicit Shown(std::shared_ptr<Panel> panel) : screen(std::make_unique<PanelScreen>(std::move(panel), 480)) {
-        screen->resize(480, 900);
-        screen->show();
-    }
-    Panel& panel() const { return *screen->panel(); }
-    Patient& copy() const { return *panel().model<Patient>(); }
-    template <class W>
-    W* tab() const {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return screen->findChild<W*>();
-    }
-    void showTab(int index) {
-        screen->tabStrip()->tabChosen(index);
-        QVERIFY(test::runQueued());
-    }
-    // One run of the periodic check, then Save; true once the row is
-    // written and the panel closed.
-    bool save() {
-        screen->checkForChanges();
-        screen->save();
-        return QTest::qWaitFor([this] { return !routes().panels().contains(screen->panel()); }, 5000);
-    }
-    std::unique_ptr<PanelScreen> screen;
-};
+using Shown = test::ShownPanel<Patient>;
 
 void type(QLineEdit* field, const QString& text) {
     field->setFocus();

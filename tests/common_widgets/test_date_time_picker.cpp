@@ -9,6 +9,7 @@
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/picker_dialogs.h"
 #include "support/fake_clock.h"
+#include "support/fake_picker_dialogs.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
@@ -18,29 +19,7 @@ using namespace kalvo;
 
 namespace {
 
-// Answers every dialog with a preset result and remembers how it was asked.
-class RecordingDialogs : public PickerDialogs {
-public:
-    std::optional<QDate> dateAnswer;
-    std::optional<QTime> timeAnswer;
-    int dateCalls = 0;
-    int timeCalls = 0;
-    QDate initialDate, first, last;
-    QTime initialTime;
-
-    Pending<std::optional<QDate>> pickDate(QWidget*, QDate initial, QDate f, QDate l) override {
-        ++dateCalls;
-        initialDate = initial;
-        first = f;
-        last = l;
-        return Pending<std::optional<QDate>>::resolved(dateAnswer);
-    }
-    Pending<std::optional<QTime>> pickTime(QWidget*, QTime initial) override {
-        ++timeCalls;
-        initialTime = initial;
-        return Pending<std::optional<QTime>>::resolved(timeAnswer);
-    }
-};
+using test::RecordingDialogs;
 
 const QDateTime kValue(QDate(2024, 2, 5), QTime(14, 30, 45, 123));
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "app/shell/route_loaders.h"
+#include "app/shell/routes.h"
 #include "app/startup/kalvo_services.h"
 #include "app/startup/startup_services.h"
 #include "core/current_user.h"
@@ -18,6 +19,7 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/session_hooks.h"
 #include "support/log_capture.h"
+#include "support/temporary_home.h"
 #include "utils/seam.h"
 
 using namespace kalvo;
@@ -65,14 +67,21 @@ void use(const QString& name) {
     if (name == "record lookup") (void)RecordContext::findPatient("p1");
     if (name == "appointment index") (void)RecordContext::appointmentsOfDoctor("d1", AppointmentBucket::all);
     if (name == "archive switch") (void)RecordContext::showArchived();
-    // Appointments have no editing panel yet: opening a new one does nothing.
-    if (name == "record openers") recordOpeners().openNewAppointment();
+    // A new appointment's panel opens over the store (in the test's own
+    // folders) and is closed again.
+    if (name == "record openers") {
+        recordOpeners().openNewAppointment();
+        routes().panels.set({});
+    }
 }
 
 }  // namespace
 
 class TestInstalledSeams : public QObject {
     Q_OBJECT
+    // Where the stores that a panel opens over keep their files.
+    test::TemporaryHome _home;
+
 private slots:
     void theProgramsStartUpLeavesNoSlotEmpty() {
         for (const QString& name : programSlots()) QVERIFY2(SeamSlot::emptySlots().contains(name), qPrintable(name));

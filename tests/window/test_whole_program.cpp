@@ -7,9 +7,13 @@
 // the pane over the content, with the user and log-out. A patient added
 // through the window is found by a search, opens again, and is there when
 // the program starts again over the same files (in a second run of this
-// test program, started by the first).
+// test program, started by the first). An appointment added from the
+// patient's row shows on the patient's appointments tab and in the
+// doctor's pills.
 #include <QLineEdit>
+#include <QCalendarWidget>
 #include <QListWidget>
+#include <QMenu>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -18,6 +22,7 @@
 #include <QWindow>
 
 #include "app/panels/panel_screen.h"
+#include "app/panels/panel_tab_strip.h"
 #include "app/shell/kalvo_app.h"
 #include "app/startup/kalvo_services.h"
 #include "app/startup/kalvo_startup.h"
@@ -32,6 +37,17 @@
 #include "core/box/box_store.h"
 #include "core/box/files_dir.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_pill.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/acrylic_button.h"
+#include "common_widgets/inputs/date_time_picker.h"
+#include "common_widgets/inputs/tag_input_widget.h"
+#include "features/appointments/appointment_card.h"
+#include "features/appointments/appointment_card_list.h"
+#include "features/appointments/appointment_details.h"
+#include "features/doctors/operators_picker.h"
+#include "features/patients/patient_appointments.h"
 #include "core/current_user.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
@@ -473,6 +489,83 @@ private slots:
         QCOMPARE(details->birthYearField()->text(), QString("1990"));
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(routes().panels().isEmpty());
+    }
+
+    // From the new patient's row: add an appointment with a doctor on a
+    // later day, save it; the patient's appointments tab lists it and the
+    // doctor's row counts it.
+    void anAppointmentAddedFromAPatientsRow() {
+        if (qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("the first run's part");
+        QWidget* window = _startup->window();
+        Doctor doctor;
+        doctor.setTitle("Dr Samir Haddad");
+        QVERIFY(test::waitSettled(doctors().set(doctor)));
+        choosePatients(_root);
+        if (QTest::currentTestFailed()) return;
+        typeInto(_root, "dataTableSearch", "benali");
+        QTRY_COMPARE(rowTitles(_root), QStringList{kNewPatient});
+        DataTableRow* row = nullptr;
+        for (DataTableRow* r : _root->findChildren<DataTableRow*>())
+            if (r->isVisible()) row = r;
+        const QString patientId = row->id();
+        clickInWindow(row->findChild<QToolButton*>("dataTableRowMenu"));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = _root->findChild<QMenu*>("dataTableRowMenu_" + patientId)) && menu->isVisible());
+        QAction* add = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == txt("addAppointment")) add = action;
+        QVERIFY(add);
+        menu->close();
+        add->trigger();
+        QTRY_VERIFY(_root->panelScreen());
+        QCOMPARE(routes().frontPanel()->title, std::optional<QString>("Add Appointment"));
+        QTRY_VERIFY(_root->findChild<AppointmentDetails*>());
+        auto* details = _root->findChild<AppointmentDetails*>();
+        details->operatorsPicker()->input()->onSuggestionSelected({doctor.id, doctor.title()});
+        // A day ahead, in the date dialog.
+        clickInWindow(details->datePicker()->button());
+        ContentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = _root->window()->findChild<ContentDialog*>("datePickerDialog")) && dialog->isVisible());
+        const QDate day = QDate::currentDate().addDays(3);
+        dialog->findChild<QCalendarWidget*>("datePickerCalendar")->setSelectedDate(day);
+        dialog->closeWith(QDialog::Accepted);
+        QTRY_COMPARE(routes().frontPanel()->model<Appointment>()->date.date(), day);
+        saveShot(window, nullptr, "whole_program_new_appointment");
+        auto* save = _root->panelScreen()->findChild<QPushButton*>("panelSave");
+        QTRY_VERIFY(save->isEnabled() && routes().frontPanel()->modified());
+        clickInWindow(save);
+        QTRY_VERIFY_WITH_TIMEOUT(routes().panels().isEmpty(), 10000);
+        int stored = 0;
+        appointments().docs().forEach([&](const Appointment& a) { stored += a.patientID == patientId ? 1 : 0; });
+        QCOMPARE(stored, 1);
+
+        // The patient's appointments tab shows it.
+        clickInWindow(row->titleCell());
+        QTRY_VERIFY(_root->panelScreen());
+        _root->panelScreen()->tabStrip()->tabChosen(2);
+        QTRY_VERIFY(_root->findChild<PatientAppointments*>() && _root->findChild<PatientAppointments*>()->cardList());
+        QTRY_COMPARE(_root->findChild<PatientAppointments*>()->cardList()->cards().size(), 1);
+        QCOMPARE(_root->findChild<PatientAppointments*>()->cardList()->cards().first()->appointment().operatorsIDs,
+                 QStringList{doctor.id});
+        saveShot(window, nullptr, "whole_program_patient_appointments");
+        QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(routes().panels().isEmpty());
+
+        // The doctor's row counts one upcoming appointment.
+        clickInWindow(_root->navigationPane()->findChild<QWidget*>("doctors_screen_button"));
+        QTRY_VERIFY(_root->findChild<DataTable*>());
+        auto upcoming = [this, &doctor] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* table = _root->findChild<QWidget*>("doctorsScreen")->findChild<DataTable*>();
+            for (DataTableRow* r : table->visibleRows())
+                if (r->id() == doctor.id)
+                    for (DataTablePill* pill : r->visiblePills())
+                        if (pill->labelKey() == "upcomingAppointments") return pill->value();
+            return QString();
+        };
+        QTRY_VERIFY(_root->findChild<QWidget*>("doctorsScreen"));
+        QTRY_COMPARE(upcoming(), QString("1"));
+        saveShot(window, nullptr, "whole_program_doctor_pills");
     }
 
     // The program ends (its window, its boxes and its database closed) and

@@ -1,5 +1,6 @@
 #include "app/panels/record_editors.h"
 
+#include "app/panels/appointment_panel.h"
 #include "app/panels/doctor_panel.h"
 #include "app/panels/patient_panel.h"
 
@@ -13,6 +14,12 @@ void PanelRecordEditors::openNewPatient() { openPatientPanel(std::nullopt); }
 
 Pending<Patient> PanelRecordEditors::openPatient(const std::optional<Patient>& patient) {
     return openPatientPanel(patient);
+}
+
+void PanelRecordEditors::openNewAppointment() { openAppointmentPanel(std::nullopt); }
+
+void PanelRecordEditors::openAppointment(const std::optional<Appointment>& appointment) {
+    openAppointmentPanel(appointment);
 }
 
 }  // namespace kalvo

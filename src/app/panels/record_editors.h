@@ -13,6 +13,8 @@ public:
     void openDoctor(const std::optional<Doctor>& doctor) override;
     void openNewPatient() override;
     Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
+    void openNewAppointment() override;
+    void openAppointment(const std::optional<Appointment>& appointment) override;
 };
 
 }  // namespace kalvo

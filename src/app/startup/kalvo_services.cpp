@@ -11,6 +11,7 @@
 #include "features/accounts/initial_registration_screen.h"
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
+#include "features/appointments/prescription_printer.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
@@ -88,6 +89,8 @@ void installKalvoServices() {
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
     installStoreRecordContext();
     recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
+    // Prescriptions cannot be printed yet: the print button stays hidden.
+    prescriptionPrinterSeam().install(std::make_shared<NoPrescriptionPrinter>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());

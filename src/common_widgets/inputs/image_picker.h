@@ -18,9 +18,19 @@ public:
     // Settles with the paths of the chosen images, at most `limit` of them
     // (the first ones chosen), or with none when the pick was cancelled.
     virtual Pending<QStringList> pickImages(QWidget* context, int limit) = 0;
+    // Whether a camera can take a photo here; asked before a camera button
+    // is shown.
+    virtual bool hasCamera() const { return false; }
+    // Settles with the path of one photo taken with the camera, or with
+    // none (cancelled, or no camera).
+    virtual Pending<QStringList> takeCameraPhoto(QWidget* context) {
+        (void)context;
+        return Pending<QStringList>::resolved(QStringList());
+    }
 };
 
-// The desktop's file dialog, limited to image files.
+// The desktop's file dialog, limited to image files. The toolkit build has
+// no camera capture, so it offers no camera.
 class FileDialogImagePicker : public ImagePicker {
 public:
     Pending<QStringList> pickImages(QWidget* context, int limit) override;

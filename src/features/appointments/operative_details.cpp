@@ -1,0 +1,170 @@
+#include "features/appointments/operative_details.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common_widgets/button_styles.h"
+#include "common_widgets/icons.h"
+#include "common_widgets/inputs/tag_input_widget.h"
+#include "features/appointments/appointment_form.h"
+#include "features/appointments/appointments.h"
+#include "features/appointments/prescription_printer.h"
+#include "features/settings/global_settings.h"
+#include "services/localization/localization.h"
+
+namespace kalvo {
+
+using appointment_form::addField;
+using appointment_form::kGap;
+
+namespace {
+
+QFrame* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+TagInputItems linesAsItems(const QStringList& lines) {
+    TagInputItems items;
+    items.reserve(lines.size());
+    for (const QString& line : lines) items.push_back({line, line});
+    return items;
+}
+
+}  // namespace
+
+OperativeDetails::OperativeDetails(Appointment& appointment, QWidget* parent)
+    : QWidget(parent), _appointment(appointment), _paidFollowsPrice(appointment.paid == 0) {
+    setObjectName(QStringLiteral("operativeDetails"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _notes = appointment_form::notesBox(QStringLiteral("fieldAppointmentPostOpNotes"),
+                                        QStringLiteral("postOperativeNotes"), _appointment.postOpNotes);
+    connect(_notes, &QPlainTextEdit::textChanged, this, [this] {
+        _appointment.postOpNotes = _notes->toPlainText();
+        markDone();
+    });
+    addField(column, QStringLiteral("postOperativeNotes"), _notes);
+
+    TagInputWidget::Parameters lines;
+    lines.suggestions = linesAsItems(appointments().allPrescriptions());
+    lines.initialTags = linesAsItems(_appointment.prescriptions);
+    lines.strict = false;
+    lines.limit = 999;
+    lines.placeholder = appointment_form::placeholderOf(QStringLiteral("prescription"));
+    // Values are kept: typed words joined by a blank are stored with "-".
+    lines.onChanged = [this](const TagInputItems& chips) {
+        QStringList values;
+        values.reserve(chips.size());
+        for (const TagInputItem& chip : chips) values << chip.value;
+        _appointment.prescriptions = values;
+        markDone();
+    };
+    _prescriptions = new TagInputWidget(std::move(lines));
+    _prescriptions->setObjectName(QStringLiteral("fieldAppointmentPrescriptions"));
+    addField(column, QStringLiteral("prescription"), _prescriptions);
+
+    _print = new QPushButton(Icons::icon(QStringLiteral("print"), Qt::white), txt(QStringLiteral("printPrescription")));
+    _print->setObjectName(QStringLiteral("printPrescriptionButton"));
+    applyButtonStyle(_print, filledButtonStyle());
+    // Prints the copy as it is now, unsaved lines included.
+    connect(_print, &QPushButton::clicked, this, [this] { prescriptionPrinter().print(this, _appointment); });
+    column->addWidget(_print, 0, Qt::AlignLeading);
+    column->addSpacing(kGap);
+    column->addWidget(divider());
+    column->addSpacing(kGap);
+
+    const QString currency = globalSettings().get(GlobalSettings::kCurrency).value;
+    auto* amounts = new QHBoxLayout;
+    amounts->setSpacing(kGap);
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(0);
+    _price = amountBox(QStringLiteral("fieldAppointmentPrice"), QStringLiteral("price"), _appointment.price);
+    auto* priceField = addField(priceColumn, QStringLiteral("priceIn"), _price);
+    connect(_price, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _appointment.price = amountOf(text);
+        if (_paidFollowsPrice) {
+            _appointment.paid = _appointment.price;
+            const QSignalBlocker quiet(_paid);
+            _paid->setText(amountText(_appointment.paid));
+        }
+        markDone();
+    });
+    auto* paidColumn = new QVBoxLayout;
+    paidColumn->setContentsMargins(0, 0, 0, 0);
+    paidColumn->setSpacing(0);
+    _paid = amountBox(QStringLiteral("fieldAppointmentPayment"), QStringLiteral("paid"), _appointment.paid);
+    auto* paidField = addField(paidColumn, QStringLiteral("paidIn"), _paid);
+    connect(_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
+        _paidFollowsPrice = false;
+        _appointment.paid = amountOf(text);
+        markDone();
+    });
+    // The labels name the clinic's currency.
+    for (auto [field, key] : {std::pair{priceField, QStringLiteral("priceIn")}, {paidField, QStringLiteral("paidIn")}})
+        if (auto* label = field->findChild<QLabel*>(key + QStringLiteral("Label")))
+            label->setText(txt(key) + QLatin1Char(' ') + currency);
+    amounts->addLayout(priceColumn, 1);
+    amounts->addLayout(paidColumn, 1);
+    column->addLayout(amounts);
+    column->addWidget(divider());
+    column->addSpacing(kGap);
+
+    _done = new QCheckBox(txt(QStringLiteral("isDone")));
+    _done->setObjectName(QStringLiteral("fieldAppointmentIsDone"));
+    connect(_done, &QCheckBox::toggled, this, [this](bool checked) {
+        _appointment.isDone = checked;
+        refresh();
+    });
+    column->addWidget(_done);
+    column->addSpacing(kGap);
+
+    refresh();
+}
+
+double OperativeDetails::amountOf(const QString& text) {
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+QString OperativeDetails::amountText(double amount) { return QString::number(std::round(amount), 'f', 0); }
+
+QLineEdit* OperativeDetails::amountBox(const QString& key, const QString& placeholderKey, double amount) {
+    auto* box = new QLineEdit(amountText(amount));
+    box->setObjectName(key);
+    box->setPlaceholderText(txt(placeholderKey));
+    // Whole amounts only: nothing but digits gets in.
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), box));
+    box->setInputMethodHints(Qt::ImhDigitsOnly);
+    return box;
+}
+
+void OperativeDetails::markDone() {
+    _appointment.isDone = true;
+    refresh();
+}
+
+void OperativeDetails::refresh() {
+    {
+        const QSignalBlocker quiet(_done);
+        _done->setChecked(_appointment.isDone);
+    }
+    _print->setVisible(!_appointment.prescriptions.isEmpty() && prescriptionPrinter().canPrint());
+}
+
+}  // namespace kalvo
