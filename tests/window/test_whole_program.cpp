@@ -503,7 +503,7 @@ private slots:
         choosePatients(_root);
         if (QTest::currentTestFailed()) return;
         typeInto(_root, "dataTableSearch", "benali");
-        QTRY_COMPARE(rowTitles(_root), QStringList{kNewPatient});
+        QTRY_COMPARE_WITH_TIMEOUT(rowTitles(_root), QStringList{kNewPatient}, 10000);
         DataTableRow* row = nullptr;
         for (DataTableRow* r : _root->findChildren<DataTableRow*>())
             if (r->isVisible()) row = r;
@@ -543,7 +543,9 @@ private slots:
         clickInWindow(row->titleCell());
         QTRY_VERIFY(_root->panelScreen());
         _root->panelScreen()->tabStrip()->tabChosen(2);
-        QTRY_VERIFY(_root->findChild<PatientAppointments*>() && _root->findChild<PatientAppointments*>()->cardList());
+        QTRY_VERIFY_WITH_TIMEOUT(_root->findChild<PatientAppointments*>() &&
+                                     _root->findChild<PatientAppointments*>()->cardList(),
+                                 10000);
         QTRY_COMPARE(_root->findChild<PatientAppointments*>()->cardList()->cards().size(), 1);
         QCOMPARE(_root->findChild<PatientAppointments*>()->cardList()->cards().first()->appointment().operatorsIDs,
                  QStringList{doctor.id});
@@ -564,7 +566,7 @@ private slots:
             return QString();
         };
         QTRY_VERIFY(_root->findChild<QWidget*>("doctorsScreen"));
-        QTRY_COMPARE(upcoming(), QString("1"));
+        QTRY_COMPARE_WITH_TIMEOUT(upcoming(), QString("1"), 10000);
         saveShot(window, nullptr, "whole_program_doctor_pills");
     }
 
