@@ -1,6 +1,8 @@
 #include "app/panels/record_editors.h"
 
 #include "app/panels/doctor_panel.h"
+#include "app/panels/expense_panel.h"
+#include "app/panels/labwork_panel.h"
 #include "app/panels/patient_panel.h"
 
 namespace kalvo {
@@ -14,5 +16,9 @@ void PanelRecordEditors::openNewPatient() { openPatientPanel(std::nullopt); }
 Pending<Patient> PanelRecordEditors::openPatient(const std::optional<Patient>& patient) {
     return openPatientPanel(patient);
 }
+
+void PanelRecordEditors::openExpense(const std::optional<Expense>& expense) { openExpensePanel(expense); }
+
+void PanelRecordEditors::openLabwork(const std::optional<Labwork>& labwork) { openLabworkPanel(labwork); }
 
 }  // namespace kalvo

@@ -13,6 +13,8 @@ public:
     void openDoctor(const std::optional<Doctor>& doctor) override;
     void openNewPatient() override;
     Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
+    void openExpense(const std::optional<Expense>& expense) override;
+    void openLabwork(const std::optional<Labwork>& labwork) override;
 };
 
 }  // namespace kalvo
