@@ -206,6 +206,26 @@ private slots:
         QCOMPARE(tab.contact->nameBox()->offered(), QStringList{names[1]});
     }
 
+    // The list lies under the box in either direction.
+    void theListOpensUnderTheBox_data() {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+    void theListOpensUnderTheBox() {
+        QFETCH(Qt::LayoutDirection, direction);
+        Tab tab("receipt", "");
+        tab.widget->setLayoutDirection(direction);
+        SuggestBox* issuer = tab.contact->nameBox();
+        issuer->openList();
+        QVERIFY(issuer->isListOpen());
+        const QRect box(issuer->mapToGlobal(QPoint(0, 0)), issuer->size());
+        const QRect list = issuer->list()->window()->geometry();
+        QVERIFY2(qAbs(list.left() - box.left()) <= 1,
+                 qPrintable(QString("list at %1, box at %2").arg(list.left()).arg(box.left())));
+        QVERIFY(list.top() >= box.bottom());
+    }
+
     void aNewReceiptShowsBothMessagesUntilFixed() {
         Tab tab("receipt", "");
         auto* receipt = static_cast<ReceiptEditing*>(tab.widget.get());

@@ -36,7 +36,10 @@ QStringList SuggestBox::offered() const {
 
 void SuggestBox::openList() {
     refreshList();
-    _completer->complete(rect());
+    // Right to left, the completer puts the list's left edge at the given
+    // rectangle's right: hand it the rectangle just left of the box, so the
+    // list lies under the box.
+    _completer->complete(isRightToLeft() ? rect().translated(1 - width(), 0) : rect());
 }
 
 bool SuggestBox::isListOpen() const { return _completer->popup()->isVisible(); }
