@@ -6,20 +6,12 @@
 // Arguments: folder [ar] [dark].
 #include <QApplication>
 #include <QLineEdit>
-#include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/panels/panel_screen.h"
-#include "app/shell/kalvo_app.h"
-#include "common_widgets/content_dialog.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
-#include "app/startup/kalvo_services.h"
-#include "app/startup/kalvo_startup.h"
-#include "app/startup/kalvo_window.h"
-#include "core/current_user.h"
-#include "core/settings/local_settings.h"
+#include "common_widgets/content_dialog.h"
 #include "common_widgets/inputs/tag_input_widget.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/operators_picker.h"
@@ -28,18 +20,15 @@
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
-#include "services/app_state/launch.h"
-#include "support/fake_current_user.h"
-#include "support/test_folders.h"
+#include "program_shots.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
 
 namespace {
 
-bool settled(const Pending<void>& p) { return QTest::qWaitFor([&] { return p.isSettled(); }, 10000) && !p.hasError(); }
-
-void pause(int ms) { (void)QTest::qWaitFor([] { return false; }, ms); }
+using shots::pause;
+using shots::settled;
 
 QString pick(bool arabic, const char* en, const char* ar) {
     return arabic ? QString::fromUtf8(ar) : QString::fromLatin1(en);
@@ -124,39 +113,15 @@ bool seed(bool arabic) {
 
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) return 2;
-    const QString folder = args.at(1);
-    const bool arabic = args.contains("ar");
-    const bool dark = args.contains("dark");
-    const QString suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
-    QTemporaryDir home;
-    test::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
-    test::setAppSupportDir(home.filePath(QStringLiteral("Support")));
-    installKalvoServices();
-
-    KalvoStartup::Options options;
-    options.lanMode = [] { return QStringLiteral("server"); };
-    options.makeRootView = [] { return new KalvoApp(); };
-    KalvoStartup startup(options);
-    if (!settled(startup.start())) return 1;
-    localSettings().selectedLocale = arabic ? 2 : 0;
-    localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
-    localSettings().notifyAndPersist();
-    setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
-    launch().loggedIn.set(true);
+    shots::ProgramShots program(app.arguments());
+    if (!program.start()) return program.folder.isEmpty() ? 2 : 1;
+    const bool arabic = program.arabic;
     if (!seed(arabic)) return 1;
-    QWidget* window = startup.window();
-    window->resize(1400, 900);
-    window->move(0, 0);
-    pause(400);
-    routes().updateRoutes();
+    program.show();
+    QWidget* window = program.window();
     bool ok = true;
-    auto shot = [&](const QString& name) { ok = window->grab().save(folder + "/" + name + suffix + ".png") && ok; };
-    // Popups are windows of their own: the screen holds them.
-    auto screenShot = [&](const QString& name) {
-        ok = window->screen()->grabWindow(0).save(folder + "/" + name + suffix + ".png") && ok;
-    };
+    auto shot = [&](const QString& name) { ok = program.shot(name) && ok; };
+    auto screenShot = [&](const QString& name) { ok = program.screenShot(name) && ok; };
 
     routes().navigate(*routes().getByIdentifier(QStringLiteral("expenses")));
     pause(800);

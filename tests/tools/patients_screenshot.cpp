@@ -5,35 +5,24 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTest>
 
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_strip.h"
-#include "app/shell/kalvo_app.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
-#include "app/startup/kalvo_services.h"
-#include "app/startup/kalvo_startup.h"
-#include "app/startup/kalvo_window.h"
-#include "core/current_user.h"
-#include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
-#include "services/app_state/launch.h"
-#include "support/fake_current_user.h"
-#include "support/test_folders.h"
+#include "program_shots.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
 
 namespace {
 
-bool settled(const Pending<void>& p) { return QTest::qWaitFor([&] { return p.isSettled(); }, 10000) && !p.hasError(); }
-
-void pause(int ms) { (void)QTest::qWaitFor([] { return false; }, ms); }
+using shots::pause;
+using shots::settled;
 
 bool seed(bool arabic) {
     Doctor doctor;
@@ -114,40 +103,18 @@ bool seed(bool arabic) {
 
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) return 2;
-    const QString folder = args.at(1);
-    const bool arabic = args.contains("ar");
-    const bool dark = args.contains("dark");
-    const QString suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
-    QTemporaryDir home;
-    test::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
-    test::setAppSupportDir(home.filePath(QStringLiteral("Support")));
-    installKalvoServices();
-
-    KalvoStartup::Options options;
-    options.lanMode = [] { return QStringLiteral("server"); };
-    options.makeRootView = [] { return new KalvoApp(); };
-    KalvoStartup startup(options);
-    const Pending<void> started = startup.start();
-    if (!settled(started)) return 1;
-    localSettings().selectedLocale = arabic ? 2 : 0;
-    localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
-    localSettings().notifyAndPersist();
-    setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
-    launch().loggedIn.set(true);
-    if (!seed(arabic)) return 1;
-    QWidget* window = startup.window();
-    window->resize(1400, 900);
-    pause(400);
-    routes().updateRoutes();
+    shots::ProgramShots program(app.arguments());
+    if (!program.start()) return program.folder.isEmpty() ? 2 : 1;
+    if (!seed(program.arabic)) return 1;
+    program.show();
+    QWidget* window = program.window();
     routes().navigate(*routes().getByIdentifier(QStringLiteral("patients")));
     pause(800);
-    bool ok = window->grab().save(folder + "/patients_list" + suffix + ".png");
+    bool ok = program.shot("patients_list");
 
     openPatient(patients().get(QStringLiteral("p1")));
     pause(800);
-    ok = window->grab().save(folder + "/patient_details" + suffix + ".png") && ok;
+    ok = program.shot("patient_details") && ok;
     auto* panel = window->findChild<PanelScreen*>();
     if (!panel) return 1;
     // The rest of the tab: the medical overview.
@@ -157,14 +124,14 @@ int main(int argc, char** argv) {
         pause(300);
     };
     scrollDown();
-    ok = window->grab().save(folder + "/patient_details_medical" + suffix + ".png") && ok;
+    ok = program.shot("patient_details_medical") && ok;
     panel->tabStrip()->tabChosen(2);
     pause(800);
-    ok = window->grab().save(folder + "/patient_appointments" + suffix + ".png") && ok;
+    ok = program.shot("patient_appointments") && ok;
     scrollDown();
-    ok = window->grab().save(folder + "/patient_appointments_summary" + suffix + ".png") && ok;
+    ok = program.shot("patient_appointments_summary") && ok;
     panel->tabStrip()->tabChosen(1);
     pause(800);
-    ok = window->grab().save(folder + "/patient_dental_notes" + suffix + ".png") && ok;
+    ok = program.shot("patient_dental_notes") && ok;
     return ok ? 0 : 1;
 }
