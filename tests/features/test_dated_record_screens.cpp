@@ -4,6 +4,7 @@
 // list follows its store and that a row opens its record through the
 // record openers.
 #include <QAbstractButton>
+#include <QFrame>
 #include <QMenu>
 
 #include "common_widgets/archive_toggle.h"

@@ -1,5 +1,7 @@
 #include "features/expenses/dated_record_table.h"
 
+#include <QFrame>
+
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/data_table/archive_selected.h"
 #include "common_widgets/icons.h"

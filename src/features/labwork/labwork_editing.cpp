@@ -1,6 +1,7 @@
 #include "features/labwork/labwork_editing.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include "common_widgets/inputs/date_time_picker.h"
