@@ -22,15 +22,14 @@
 #include "features/labwork/labwork_editing.h"
 #include "features/labwork/labworks.h"
 #include "features/record_openers.h"
-#include "features/record_widgets_fixture.h"
+#include "features/dated_records_fixture.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
+using test::stored;
 
 namespace {
-
-bool stored(const Pending<void>& write) { return test::waitSettled(write) && !write.hasError(); }
 
 // Answers the date dialog with a fixed day.
 class DayAnswer : public PickerDialogs {
@@ -108,14 +107,7 @@ class TestReceiptOrderPanels : public QObject {
 private slots:
     void initTestCase() { QVERIFY(_home.start()); }
     void init() {
-        Doctor d;
-        d.id = "d1";
-        d.setTitle("Dr Amel");
-        QVERIFY(stored(doctors().set(d)));
-        Patient p;
-        p.id = "p1";
-        p.setTitle("Amina Haddad");
-        QVERIFY(stored(patients().set(p)));
+        QVERIFY(test::storePeople());
         QVERIFY(stored(expenses().set(receipt("e1", QDateTime(QDate(2024, 3, 5), QTime(10, 0))))));
         QVERIFY(stored(labworks().set(order("l1", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), true))));
         QVERIFY(test::deliveriesDone());
@@ -124,9 +116,7 @@ private slots:
     void cleanup() {
         routes().panels.set({});
         QVERIFY(test::runQueued());
-        expenses().observableDict.clear();
-        labworks().observableDict.clear();
-        test::GlobalStoresHome::clear();
+        test::clearDatedRecords();
     }
 
     void theTitleAndTheOneTab_data() {

@@ -17,7 +17,7 @@
 #include "features/labwork/labworks.h"
 #include "features/labwork/labworks_screen.h"
 #include "features/record_openers.h"
-#include "record_widgets_fixture.h"
+#include "dated_records_fixture.h"
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
@@ -25,10 +25,9 @@
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
+using test::stored;
 
 namespace {
-
-bool stored(const Pending<void>& write) { return test::waitSettled(write) && !write.hasError(); }
 
 QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(10, 0)); }
 
@@ -108,16 +107,7 @@ private slots:
         };
     }
     void init() {
-        for (const auto& [id, name] : {std::pair{"d1", "Dr Amel"}, std::pair{"d2", "Dr Bilal"}}) {
-            Doctor d;
-            d.id = id;
-            d.setTitle(name);
-            QVERIFY(stored(doctors().set(d)));
-        }
-        Patient p;
-        p.id = "p1";
-        p.setTitle("Amina Haddad");
-        QVERIFY(stored(patients().set(p)));
+        QVERIFY(test::storePeople());
         // Saved out of date order.
         QVERIFY(stored(expenses().set(receipt("e1", day(2024, 3, 5), "Dental Supply", "+213 555 01?x=1"))));
         QVERIFY(stored(expenses().set(receipt("e2", day(2024, 11, 20), "Paper Shop", ""))));
@@ -131,9 +121,7 @@ private slots:
     }
     void cleanup() {
         showArchived().set(false);
-        expenses().observableDict.clear();
-        labworks().observableDict.clear();
-        test::GlobalStoresHome::clear();
+        test::clearDatedRecords();
         QVERIFY(test::deliveriesDone());
     }
     void cleanupTestCase() {

@@ -27,15 +27,15 @@
 #include "features/labwork/labwork_editing.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patient_picker.h"
-#include "record_widgets_fixture.h"
+#include "dated_records_fixture.h"
 #include "support/ui_test_main.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
+using test::stored;
+using test::typeInto;
 
 namespace {
-
-bool stored(const Pending<void>& write) { return test::waitSettled(write) && !write.hasError(); }
 
 Expense receipt(const QString& id, const QString& issuer, const QString& phone, bool archived = false) {
     Expense e;
@@ -56,15 +56,6 @@ Labwork order(const QString& id, const QString& lab, const QString& phone, bool 
     l.operatorsIDs = {QStringLiteral("d1")};
     if (archived) l.archived = true;
     return l;
-}
-
-void typeInto(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(field, text);
 }
 
 // Either tab, seen through the supplier fields both have.
@@ -100,14 +91,7 @@ class TestRecordFormTabs : public QObject {
 private slots:
     void initTestCase() { QVERIFY(_home.start()); }
     void init() {
-        Doctor d;
-        d.id = "d1";
-        d.setTitle("Dr Amel");
-        QVERIFY(stored(doctors().set(d)));
-        Patient p;
-        p.id = "p1";
-        p.setTitle("Amina Haddad");
-        QVERIFY(stored(patients().set(p)));
+        QVERIFY(test::storePeople());
         // In store order: the first of a name gives its phone.
         for (const Expense& e : {receipt("e1", "Dental Supply", "0555"), receipt("e2", "Dental Supply", "0999"),
                                  receipt("e3", "Paper Shop", ""), receipt("e4", "Old Depot", "0666", true)})
@@ -118,9 +102,7 @@ private slots:
         QVERIFY(test::deliveriesDone());
     }
     void cleanup() {
-        expenses().observableDict.clear();
-        labworks().observableDict.clear();
-        test::GlobalStoresHome::clear();
+        test::clearDatedRecords();
         localSettings().dateFormat = QStringLiteral("dd/MM/yyyy");
         QVERIFY(test::deliveriesDone());
     }
