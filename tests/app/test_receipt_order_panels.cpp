@@ -46,6 +46,12 @@ private:
     QDate _day;
 };
 
+// The whole hours since the epoch, rounded down, as the JSON form keeps them.
+QDateTime wholeHourBelow(const QDateTime& date) {
+    constexpr qint64 hourMs = 3600 * 1000;
+    return QDateTime::fromMSecsSinceEpoch(date.toMSecsSinceEpoch() / hourMs * hourMs);
+}
+
 // The front panel in the panel view, as the window shows it.
 struct Shown {
     Shown() : screen(std::make_unique<PanelScreen>(routes().frontPanel(), 480)) {
@@ -257,12 +263,13 @@ private slots:
         QFETCH(QString, kind);
         const bool r = kind == "receipt";
         const QDateTime late(QDate(2024, 3, 5), QTime(23, 45, 30, 250));
-        const QDateTime hour(QDate(2024, 3, 5), QTime(23, 0));
+        const QDateTime hour = wholeHourBelow(late);
         QVERIFY(r ? stored(expenses().set(receipt("e2", late))) : stored(labworks().set(order("l2", late, false))));
         r ? openExpense(expenses().get("e2")) : openLabwork(labworks().get("l2"));
         Shown shown;
         const QDateTime working = r ? shown.panel().model<Expense>()->date : shown.panel().model<Labwork>()->date;
         QCOMPARE(working, hour);
+        QCOMPARE(working.date(), late.date());
         DateTimePicker* date = shown.screen->findChild<DateTimePicker*>(r ? "fieldReceiptDate" : "fieldLabworkDate");
         QVERIFY(date);
         QCOMPARE(date->shownText(), QString("05/03/2024"));
@@ -291,11 +298,11 @@ private slots:
         const QDateTime picked = r ? expenses().find("e2")->date : labworks().find("l2")->date;
         QCOMPARE(picked, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
         QCOMPARE(r ? expenses().find("e2")->title() : labworks().find("l2")->title(), QString("2024-06-01"));
-        // Opened again, the copy equals what is stored.
+        // Opened again: the copy holds it to the whole hour below and is unchanged.
         r ? openExpense(expenses().get("e2")) : openLabwork(labworks().get("l2"));
         QCOMPARE(routes().frontPanel()->savedJson, routes().frontPanel()->subject().jsonText());
         QCOMPARE(r ? routes().frontPanel()->model<Expense>()->date : routes().frontPanel()->model<Labwork>()->date,
-                 picked);
+                 wholeHourBelow(picked));
     }
 
     void anEditKeepsTheDeliveredFlag_data() {
