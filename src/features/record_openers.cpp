@@ -15,6 +15,8 @@ public:
     void openAppointment(const std::optional<Appointment>&) override {}
     Pending<Patient> openPatient(const std::optional<Patient>&) override { return Pending<Patient>(); }
     void openDoctor(const std::optional<Doctor>&) override {}
+    void openExpense(const std::optional<Expense>&) override {}
+    void openLabwork(const std::optional<Labwork>&) override {}
 };
 
 Seam<RecordOpeners> slot(QStringLiteral("record openers"),
@@ -36,6 +38,14 @@ void NoRecordEditors::openDoctor(const std::optional<Doctor>&) {
     logger("No doctor editor is installed", QString(), 2);
 }
 
+void NoRecordEditors::openExpense(const std::optional<Expense>&) {
+    logger("No expense editor is installed", QString(), 2);
+}
+
+void NoRecordEditors::openLabwork(const std::optional<Labwork>&) {
+    logger("No lab order editor is installed", QString(), 2);
+}
+
 Seam<RecordOpeners>& recordOpenersSeam() { return slot; }
 
 RecordOpeners& recordOpeners() { return slot(); }
@@ -45,5 +55,9 @@ void openAppointment(const std::optional<Appointment>& appointment) { recordOpen
 Pending<Patient> openPatient(const std::optional<Patient>& patient) { return recordOpeners().openPatient(patient); }
 
 void openDoctor(const std::optional<Doctor>& doctor) { recordOpeners().openDoctor(doctor); }
+
+void openExpense(const std::optional<Expense>& expense) { recordOpeners().openExpense(expense); }
+
+void openLabwork(const std::optional<Labwork>& labwork) { recordOpeners().openLabwork(labwork); }
 
 }  // namespace kalvo

@@ -12,6 +12,8 @@
 #include "core/pending.h"
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
+#include "features/expenses/expense.h"
+#include "features/labwork/labwork.h"
 #include "features/patients/patient.h"
 #include "utils/seam.h"
 
@@ -28,6 +30,8 @@ public:
     virtual void openAppointment(const std::optional<Appointment>& appointment) = 0;
     virtual Pending<Patient> openPatient(const std::optional<Patient>& patient) = 0;
     virtual void openDoctor(const std::optional<Doctor>& doctor) = 0;
+    virtual void openExpense(const std::optional<Expense>& expense) = 0;
+    virtual void openLabwork(const std::optional<Labwork>& labwork) = 0;
 };
 
 // What the program has while no record kind has its editing panels: a new
@@ -40,6 +44,8 @@ public:
     void openAppointment(const std::optional<Appointment>& appointment) override;
     Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
     void openDoctor(const std::optional<Doctor>& doctor) override;
+    void openExpense(const std::optional<Expense>& expense) override;
+    void openLabwork(const std::optional<Labwork>& labwork) override;
 };
 
 // The record openers slot.
@@ -50,5 +56,7 @@ RecordOpeners& recordOpeners();
 void openAppointment(const std::optional<Appointment>& appointment);
 Pending<Patient> openPatient(const std::optional<Patient>& patient);
 void openDoctor(const std::optional<Doctor>& doctor);
+void openExpense(const std::optional<Expense>& expense);
+void openLabwork(const std::optional<Labwork>& labwork);
 
 }  // namespace kalvo

@@ -14,6 +14,8 @@ public:
     std::function<void(const std::optional<Appointment>&)> appointment;
     std::function<void(const std::optional<Patient>&)> patient;
     std::function<void(const std::optional<Doctor>&)> doctor;
+    std::function<void(const std::optional<Expense>&)> expense;
+    std::function<void(const std::optional<Labwork>&)> labwork;
 
     void openNewDoctor() override { call(newDoctor); }
     void openNewPatient() override { call(newPatient); }
@@ -25,6 +27,8 @@ public:
         return Pending<Patient>();
     }
     void openDoctor(const std::optional<Doctor>& d) override { call(doctor, d); }
+    void openExpense(const std::optional<Expense>& e) override { call(expense, e); }
+    void openLabwork(const std::optional<Labwork>& l) override { call(labwork, l); }
 
 private:
     template <class F, class... A>

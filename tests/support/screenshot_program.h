@@ -4,10 +4,12 @@
 // the tools wait by the clock for the screen to settle.
 #pragma once
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/shell/kalvo_app.h"
+#include "app/shell/routes.h"
 #include "app/startup/kalvo_services.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
@@ -51,11 +53,24 @@ public:
         return true;
     }
 
+    // Once the records are in: the window at its size (after start-up's own
+    // nudge of the size, which would undo it), the routes for the user.
+    void show() {
+        pause(400);
+        window()->resize(1400, 900);
+        window()->move(0, 0);
+        pause(400);
+        routes().updateRoutes();
+    }
+
     QWidget* window() const { return startup->window(); }
     // Saves a picture of `widget` (the window when none) as name + suffix.
     bool save(const QString& name, QWidget* widget = nullptr) const {
-        return (widget ? widget : window())->grab().save(folder + "/" + name + suffix + ".png");
+        return (widget ? widget : window())->grab().save(path(name));
     }
+    // The whole screen: popups and dialogs are windows of their own.
+    bool screenShot(const QString& name) const { return window()->screen()->grabWindow(0).save(path(name)); }
+    QString path(const QString& name) const { return folder + "/" + name + suffix + ".png"; }
 
     QTemporaryDir home;
     QString folder;

@@ -284,6 +284,9 @@ private slots:
         QWidget* item = _root->navigationPane()->findChild<QWidget*>(screen + "_screen_button");
         clickInWindow(item);
         QCOMPARE(routes().currentRoute().identifier, screen);
+        // The lists of receipts and lab orders are these routes' screens.
+        if (screen == "labworks" || screen == "expenses")
+            QTRY_VERIFY(_root->findChild<QWidget*>(screen + "Screen"));
         QTRY_COMPARE_WITH_TIMEOUT(storesHolding(ids), reloaded, 10000);
         // Whatever the selection read has been read by now; the other
         // tables were not touched.

@@ -2,6 +2,8 @@
 
 #include "app/panels/appointment_panel.h"
 #include "app/panels/doctor_panel.h"
+#include "app/panels/expense_panel.h"
+#include "app/panels/labwork_panel.h"
 #include "app/panels/patient_panel.h"
 
 namespace kalvo {
@@ -21,5 +23,8 @@ void PanelRecordEditors::openNewAppointment() { openAppointmentPanel(std::nullop
 void PanelRecordEditors::openAppointment(const std::optional<Appointment>& appointment) {
     openAppointmentPanel(appointment);
 }
+void PanelRecordEditors::openExpense(const std::optional<Expense>& expense) { openExpensePanel(expense); }
+
+void PanelRecordEditors::openLabwork(const std::optional<Labwork>& labwork) { openLabworkPanel(labwork); }
 
 }  // namespace kalvo

@@ -15,6 +15,8 @@ public:
     Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
     void openNewAppointment() override;
     void openAppointment(const std::optional<Appointment>& appointment) override;
+    void openExpense(const std::optional<Expense>& expense) override;
+    void openLabwork(const std::optional<Labwork>& labwork) override;
 };
 
 }  // namespace kalvo

@@ -15,8 +15,10 @@
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
+#include "features/expenses/expenses_screen.h"
 #include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
+#include "features/labwork/labworks_screen.h"
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
@@ -100,6 +102,8 @@ void installKalvoServices() {
                                     [] { return new InitialRegistrationScreen(); });
     screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });
     screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("labworks"), [] { return new LabworksScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("expenses"), [] { return new ExpensesScreen(); });
 
     SeamSlot::checkAllInstalled();
 }
