@@ -65,6 +65,9 @@ constexpr IconEntry kTable[] = {
     {"brokenImage", 0, "broken_image"},
     {"view", 0xE890, "eye"},
     {"hide", 0xED1A, "eye_off"},
+    {"clock", 0, "clock"},
+    {"list", 0, "list"},
+    {"timeline", 0, "timeline"},
 };
 
 const IconEntry* findByName(const QString& name) {

@@ -89,6 +89,8 @@ void clickInWindow(QWidget* target) {
     QVERIFY(target->isVisible());
     QWidget* window = target->window();
     QVERIFY(window->windowHandle());
+    // Laid out first, so the click lands where the target is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       target->mapTo(window, target->rect().center()));
 }

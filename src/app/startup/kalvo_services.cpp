@@ -11,6 +11,7 @@
 #include "features/accounts/initial_registration_screen.h"
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
+#include "features/calendar/calendar_screen.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
@@ -97,6 +98,7 @@ void installKalvoServices() {
                                     [] { return new InitialRegistrationScreen(); });
     screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });
     screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("calendar"), [] { return new CalendarScreen(); });
 
     SeamSlot::checkAllInstalled();
 }
