@@ -112,7 +112,8 @@ bool seed(bool arabic) {
 // while the block is held over the slot.
 bool realDrag(QWidget* block, QWidget* slot, const QString& shot) {
     const QPoint from = block->mapToGlobal(QPoint(block->width() / 3, block->height() - 10));
-    const QPoint to = slot->mapToGlobal(QPoint(slot->width() / 2, slot->height() / 2));
+    // Beside the hint, so the picture shows both.
+    const QPoint to = slot->mapToGlobal(QPoint(slot->width() / 4, slot->height() / 2));
     QStringList steps;
     steps << QStringLiteral("xdotool mousemove %1 %2 mousedown 1").arg(from.x()).arg(from.y()) << "sleep 0.9";
     for (int i = 1; i <= 10; ++i) {
@@ -195,12 +196,12 @@ int main(int argc, char** argv) {
         AppointmentBlock* block = timeline->blockOf(QStringLiteral("v7"));  // 9:30 tomorrow
         if (!block) return 1;
         pause(300);
-        if (!realDrag(block, timeline->slot(12), folder + "/calendar_real_drag" + suffix + ".png")) return 1;
+        if (!realDrag(block, timeline->slot(10), folder + "/calendar_real_drag" + suffix + ".png")) return 1;
         pause(800);
         const auto moved = appointments().get(QStringLiteral("v7"));
         std::printf("dropped: %s\n", moved ? qPrintable(moved->date.toString(Qt::ISODate)) : "gone");
         ok = window->grab().save(folder + "/calendar_after_drop" + suffix + ".png") && ok;
-        ok = ok && moved && moved->date.time() == QTime(12, 30);
+        ok = ok && moved && moved->date.time() == QTime(10, 30);
     }
     return ok ? 0 : 1;
 }

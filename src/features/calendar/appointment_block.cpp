@@ -1,15 +1,12 @@
 #include "features/calendar/appointment_block.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 #include "common_widgets/icons.h"
-#include "common_widgets/txt.h"
 #include "features/calendar/appointment_status.h"
 #include "features/calendar/timeline_view.h"
 #include "services/localization/date_patterns.h"
@@ -20,13 +17,14 @@ namespace kalvo {
 
 namespace {
 
-Txt* whiteLine(const QString& text, int lines, QWidget* parent) {
-    auto* line = new Txt(text, parent);
-    line->setOverflow(Txt::Overflow::ellipsis);
-    line->setMaxLines(lines);
-    line->setTextColor(Qt::white);
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return line;
+constexpr int kPadding = 6;
+constexpr int kStart = 10;
+constexpr int kButton = 22;
+constexpr int kGap = 2;
+
+QFont boldOf(QFont f) {
+    f.setBold(true);
+    return f;
 }
 
 QToolButton* quickAction(const QString& key, const QString& icon, QWidget* parent) {
@@ -35,7 +33,33 @@ QToolButton* quickAction(const QString& key, const QString& icon, QWidget* paren
     b->setAutoRaise(true);
     b->setIcon(Icons::icon(icon, Qt::white));
     b->setIconSize(QSize(14, 14));
+    b->setFixedSize(kButton, kButton);
     return b;
+}
+
+// The lines `text` wraps onto within `width`, at most `maxLines`, the last
+// one cut with an ellipsis when text is left over.
+QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines) {
+    QStringList lines;
+    if (text.isEmpty() || width <= 0) return lines;
+    const QFontMetrics metrics(font);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (int i = 0; i < maxLines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (i == maxLines - 1 && line.textStart() + line.textLength() < text.size()) {
+            lines << metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace
@@ -43,43 +67,43 @@ QToolButton* quickAction(const QString& key, const QString& icon, QWidget* paren
 AppointmentBlock::AppointmentBlock(const Appointment& appointment, TimelineView* timeline, QWidget* parent)
     : QFrame(parent), _appointment(appointment), _timeline(timeline) {
     setObjectName(QStringLiteral("timelineBlock_") + appointment.id);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _colour = statusColor(appointmentStatus(appointment, clock::nowMs()));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 6, 6, 6);
-    column->setSpacing(2);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(2);
-    auto* title = whiteLine(appointment.title(), 1, this);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    top->addWidget(title, 1);
+    _title = appointment.title();
+    _notes = appointment.subtitleLine1();
+    _doctors = appointment.subtitleLine2();
+    _time = formatDatePattern(appointment.date, QStringLiteral("h:mm a"));
     if (!appointment.isDone) {
         _markDone = quickAction(QStringLiteral("timelineMarkDone"), QStringLiteral("check"), this);
         connect(_markDone, &QToolButton::clicked, this, [this] { _timeline->markDone(_appointment); });
-        top->addWidget(_markDone);
     }
     _changeTime = quickAction(QStringLiteral("timelineChangeTime"), QStringLiteral("clock"), this);
     connect(_changeTime, &QToolButton::clicked, this, [this] { _timeline->changeTime(_appointment); });
-    top->addWidget(_changeTime);
-    column->addLayout(top);
-    const QString line1 = appointment.subtitleLine1();
-    const QString line2 = appointment.subtitleLine2();
-    if (!line1.isEmpty()) column->addWidget(whiteLine(line1, 2, this));
-    if (!line2.isEmpty()) column->addWidget(whiteLine(line2, 1, this));
-    auto* timeRow = new QHBoxLayout;
-    timeRow->setSpacing(4);
-    auto* clockIcon = new QLabel(this);
-    clockIcon->setPixmap(Icons::pixmap(QStringLiteral("clock"), 12, Qt::white, devicePixelRatioF()));
-    clockIcon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* time = new QLabel(formatDatePattern(appointment.date, QStringLiteral("h:mm a")), this);
-    time->setObjectName(QStringLiteral("timelineBlockTime"));
-    time->setStyleSheet(QStringLiteral("color: white;"));
-    time->setAttribute(Qt::WA_TransparentForMouseEvents);
-    timeRow->addWidget(clockIcon);
-    timeRow->addWidget(time);
-    timeRow->addStretch(1);
-    column->addLayout(timeRow);
+}
+
+int AppointmentBlock::textWidth(int width) const { return width - kStart - kPadding; }
+
+int AppointmentBlock::heightForWidth(int width) const {
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    int h = kPadding + qMax(QFontMetrics(boldOf(font())).height(), kButton) + kGap;
+    h += int(wrapped(_notes, font(), textWidth(width), 2).size()) * line;
+    if (!_doctors.isEmpty()) h += line;
+    return h + line + kPadding;
+}
+
+QSize AppointmentBlock::sizeHint() const {
+    const int w = qMax(width(), 240);
+    return {w, heightForWidth(w)};
+}
+
+void AppointmentBlock::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    // The quick actions at the end of the title row.
+    int x = isRightToLeft() ? kPadding : width() - kPadding - kButton;
+    const int step = isRightToLeft() ? kButton : -kButton;
+    _changeTime->move(x, kPadding - 2);
+    if (_markDone) _markDone->move(x + step, kPadding - 2);
 }
 
 void AppointmentBlock::setDimmed(bool dimmed) {
@@ -111,7 +135,7 @@ QPixmap AppointmentBlock::dragPixmap() const {
     QFont f = font();
     f.setBold(true);
     const QFontMetrics metrics(f);
-    const QSize size(qMin(metrics.horizontalAdvance(title) + 24, 260), metrics.height() + 14);
+    const QSize size(qMin(metrics.horizontalAdvance(title) + 32, 260), metrics.height() + 14);
     const qreal ratio = devicePixelRatioF();
     QPixmap pixmap(size * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -155,6 +179,35 @@ void AppointmentBlock::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(_colour);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    p.setPen(Qt::white);
+    const int buttons = (_markDone ? 2 : 1) * kButton + kGap;
+    const int left = isRightToLeft() ? kPadding + buttons : kStart;
+    const int full = textWidth(width());
+    const QFont bold = boldOf(font());
+    const int titleHeight = qMax(QFontMetrics(bold).height(), kButton);
+    p.setFont(bold);
+    p.drawText(QRect(left, kPadding, full - buttons, titleHeight), Qt::AlignLeading | Qt::AlignVCenter,
+               QFontMetrics(bold).elidedText(_title, Qt::ElideRight, full - buttons));
+    p.setFont(font());
+    const QFontMetrics metrics(font());
+    const int line = metrics.height();
+    const int textLeft = isRightToLeft() ? kPadding : kStart;
+    int y = kPadding + titleHeight + kGap;
+    for (const QString& l : wrapped(_notes, font(), full, 2)) {
+        p.drawText(QRect(textLeft, y, full, line), Qt::AlignLeading | Qt::AlignVCenter, l);
+        y += line;
+    }
+    if (!_doctors.isEmpty()) {
+        p.drawText(QRect(textLeft, y, full, line), Qt::AlignLeading | Qt::AlignVCenter,
+                   metrics.elidedText(_doctors, Qt::ElideRight, full));
+        y += line;
+    }
+    const int icon = 12;
+    const QPixmap clock = Icons::pixmap(QStringLiteral("clock"), icon, Qt::white, devicePixelRatioF());
+    const int iconX = isRightToLeft() ? width() - kStart - icon : kStart;
+    p.drawPixmap(iconX, y + (line - icon) / 2, clock);
+    const int timeLeft = isRightToLeft() ? textLeft : kStart + icon + 4;
+    p.drawText(QRect(timeLeft, y, full - icon - 4, line), Qt::AlignLeading | Qt::AlignVCenter, _time);
 }
 
 }  // namespace kalvo

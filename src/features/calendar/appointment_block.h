@@ -38,17 +38,36 @@ public:
     // What follows the pointer: the title in white on the status colour.
     QPixmap dragPixmap() const;
 
+    // The lines as drawn: the title, the notes line (two lines at most),
+    // the doctors line and the time.
+    QString titleText() const { return _title; }
+    QString notesText() const { return _notes; }
+    QString doctorsText() const { return _doctors; }
+    QString timeText() const { return _time; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void longPressed(int press);
+    // Drawn, not made of child labels: a day of many appointments is
+    // switched to often, and each block is made anew.
+    int textWidth(int width) const;
 
     Appointment _appointment;
     TimelineView* _timeline;
     QColor _colour;
+    QString _title;
+    QString _notes;
+    QString _doctors;
+    QString _time;
     QToolButton* _markDone = nullptr;
     QToolButton* _changeTime = nullptr;
     bool _dimmed = false;

@@ -21,9 +21,11 @@ namespace kalvo {
 
 namespace {
 
-WeekAgendaInputs inputsNow(QList<QWidget*> extras) {
+// The calendar's inputs as the stores hold them now; without the items
+// when `withItems` is off.
+WeekAgendaInputs inputsNow(QList<QWidget*> extras, bool withItems = true) {
     WeekAgendaInputs in;
-    in.items = appointments().filtered().values();
+    if (withItems) in.items = appointments().filtered().values();
     in.extraActions = std::move(extras);
     in.startingDay = startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value);
     in.initialDate = clock::nowMs();
@@ -56,7 +58,8 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     _archive = new ArchiveToggle([] { appointments().notify(); });
 
     _extras = {_doctors, gap, _archive};
-    _calendar = new WeekAgendaCalendar(inputsNow(_extras), this);
+    // Made empty: the stream builder below fills it at once.
+    _calendar = new WeekAgendaCalendar(inputsNow(_extras, false), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_calendar);

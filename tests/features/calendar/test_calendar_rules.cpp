@@ -70,6 +70,17 @@ private slots:
                                                  << QDate(2025, 3, 10) << QDate(2025, 3, 23);
         QTest::newRow("two weeks across a year") << CalendarFormat::twoWeeks << QDate(2025, 12, 30) << Qt::Monday
                                                  << QDate(2025, 12, 29) << QDate(2026, 1, 11);
+        // Week and two weeks around Wednesday 12 March 2025, for each start.
+        const QList<std::pair<Qt::DayOfWeek, QDate>> weekStarts{
+            {Qt::Monday, QDate(2025, 3, 10)},  {Qt::Tuesday, QDate(2025, 3, 11)}, {Qt::Wednesday, QDate(2025, 3, 12)},
+            {Qt::Thursday, QDate(2025, 3, 6)}, {Qt::Friday, QDate(2025, 3, 7)},   {Qt::Saturday, QDate(2025, 3, 8)},
+            {Qt::Sunday, QDate(2025, 3, 9)}};
+        for (const auto& [start, first] : weekStarts) {
+            QTest::addRow("week from weekday %d", int(start))
+                << CalendarFormat::week << QDate(2025, 3, 12) << start << first << first.addDays(6);
+            QTest::addRow("two weeks from weekday %d", int(start))
+                << CalendarFormat::twoWeeks << QDate(2025, 3, 12) << start << first << first.addDays(13);
+        }
         // A month whose first day falls on each weekday, for each start.
         const QList<QDate> firsts{QDate(2025, 9, 1), QDate(2025, 4, 1), QDate(2025, 1, 1), QDate(2025, 5, 1),
                                   QDate(2025, 8, 1), QDate(2025, 2, 1), QDate(2025, 6, 1)};

@@ -7,6 +7,7 @@
 // box, the first weekday, adding and the state kept across rebuilds.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDrag>
 #include <QLabel>
 #include <QMimeData>
