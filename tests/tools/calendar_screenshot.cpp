@@ -5,7 +5,8 @@
 // With "drag" it also drags a block of the timeline to another hour with
 // the real pointer (xdotool under Xvfb), saves the screen while the block
 // is held over an empty hour, and reports whether the drop was saved.
-// Arguments: folder [ar] [drag].
+// With "narrow" it saves the week in a narrow window instead, where the
+// chips and the legend wrap. Arguments: folder [ar] [drag] [narrow].
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
     const QString folder = args.at(1);
     const bool arabic = args.contains("ar");
     const bool drag = args.contains("drag");
+    const bool narrow = args.contains("narrow");
     const QString suffix = arabic ? "_ar" : "_en";
     QTemporaryDir home;
     test::setDocumentsDir(home.filePath(QStringLiteral("Documents")));
@@ -173,6 +175,11 @@ int main(int argc, char** argv) {
     };
     calendar->pickDay(clock::now().date().addDays(1));
     scrollTo(8);
+    if (narrow) {
+        window->resize(720, 900);
+        pause(600);
+        return window->grab().save(folder + "/calendar_narrow" + suffix + ".png") ? 0 : 1;
+    }
     bool ok = window->grab().save(folder + "/calendar_week_timeline" + suffix + ".png");
     calendar->grid()->formatButton()->click();
     pause(300);
