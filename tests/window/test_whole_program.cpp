@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -86,7 +87,9 @@ void click(QWidget* root, const char* name) {
 // desktop would.
 void clickInWindow(QWidget* target) {
     QVERIFY(target);
-    QVERIFY(target->isVisible());
+    // A pane item made anew is shown by a queued call.
+    const QPointer<QWidget> shown(target);
+    QTRY_VERIFY(shown && shown->isVisible());
     QWidget* window = target->window();
     QVERIFY(window->windowHandle());
     // Laid out first, so the click lands where the target is drawn.
