@@ -76,6 +76,9 @@ constexpr IconEntry kTable[] = {
     {"toothExtraction", 0, "tooth_extraction"},
     {"toothRootCanal", 0, "tooth_root_canal"},
     {"toothCrown", 0, "tooth_crown"},
+    {"clock", 0, "clock"},
+    {"list", 0, "list"},
+    {"timeline", 0, "timeline"},
 };
 
 const IconEntry* findByName(const QString& name) {

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -102,9 +103,13 @@ void click(QWidget* root, const char* name) {
 // desktop would.
 void clickInWindow(QWidget* target) {
     QVERIFY(target);
-    QVERIFY(target->isVisible());
+    // A pane item made anew is shown by a queued call.
+    const QPointer<QWidget> shown(target);
+    QTRY_VERIFY(shown && shown->isVisible());
     QWidget* window = target->window();
     QVERIFY(window->windowHandle());
+    // Laid out first, so the click lands where the target is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       target->mapTo(window, target->rect().center()));
 }

@@ -12,6 +12,7 @@
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/prescription_printer.h"
+#include "features/calendar/calendar_screen.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
@@ -104,6 +105,7 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
     screenRegistry().registerScreen(QStringLiteral("labworks"), [] { return new LabworksScreen(); });
     screenRegistry().registerScreen(QStringLiteral("expenses"), [] { return new ExpensesScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("calendar"), [] { return new CalendarScreen(); });
 
     SeamSlot::checkAllInstalled();
 }
