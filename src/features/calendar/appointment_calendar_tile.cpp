@@ -6,13 +6,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
 #include "common_widgets/open_panels.h"
 #include "common_widgets/tap_handler.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/txt.h"
+#include "features/appointments/appointment_done_tick.h"
 #include "features/appointments/appointments.h"
 #include "features/calendar/appointment_status.h"
 #include "features/settings/global_settings.h"
@@ -113,24 +113,6 @@ AppointmentCalendarTile::AppointmentCalendarTile(const Appointment& appointment,
     });
 }
 
-void AppointmentCalendarTile::onDoneToggled(bool done) {
-    // The dialog hangs on the window: the day list may be rebuilt meanwhile.
-    QWidget* window = this->window();
-    // The store puts its record back when the save fails; the box then
-    // shows the stored flag and the window says why.
-    appointments()
-        .setDone(_appointment.id, done)
-        .finally(this, [this] { showStoredDone(); })
-        .catchError(window, [window](std::exception_ptr error) { showSaveErrorDialog(window, error); })
-        .catchError([](std::exception_ptr) {});
-}
-
-void AppointmentCalendarTile::showStoredDone() {
-    const Appointment* stored = appointments().find(_appointment.id);
-    if (!stored || !_done) return;
-    const QSignalBlocker block(_done);
-    _done->setChecked(stored->isDone);
-    _appointment.isDone = stored->isDone;
-}
+void AppointmentCalendarTile::onDoneToggled(bool done) { saveDoneTick(this, _done, _appointment, done); }
 
 }  // namespace kalvo

@@ -35,7 +35,6 @@ public:
 
 private:
     void onDoneToggled(bool done);
-    void showStoredDone();
 
     Appointment _appointment;
     QCheckBox* _done = nullptr;
