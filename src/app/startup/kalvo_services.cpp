@@ -11,6 +11,7 @@
 #include "features/accounts/initial_registration_screen.h"
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
@@ -20,6 +21,9 @@
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
 #include "features/settings/global_settings.h"
+#include "features/statistics/charts_controller.h"
+#include "features/statistics/standard_range_dialog.h"
+#include "features/statistics/stats_screen.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/accounts/offline_setup_service.h"
@@ -70,8 +74,7 @@ public:
     Pending<void> loadLabworks() override { return labworks().load(); }
     Pending<void> loadExpenses() override { return expenses().load(); }
     Pending<void> loadGlobalSettings() override { return globalSettings().load(); }
-    // The statistics screen is not built yet: there is no range to reset.
-    void resetStatsRange() override {}
+    void resetStatsRange() override { chartsCtrl().resetSelected(); }
 };
 
 }  // namespace
@@ -97,6 +100,14 @@ void installKalvoServices() {
                                     [] { return new InitialRegistrationScreen(); });
     screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });
     screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
+    rangeDialogSeam().install(std::make_shared<StandardRangeDialog>());
+    screenRegistry().registerScreen(QStringLiteral("statistics"), [] { return new StatsScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("dashboard"), [] {
+        return new DashboardScreen([] {
+            if (const Route* statistics = routes().getByIdentifier(QStringLiteral("statistics")))
+                routes().navigate(*statistics);
+        });
+    });
 
     SeamSlot::checkAllInstalled();
 }
