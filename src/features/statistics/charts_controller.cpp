@@ -72,6 +72,10 @@ ChartsController::ChartsController()
                            [this](const bool&) { selectedStart.set(selectedStart()); });
 }
 
+ChartsController::~ChartsController() {
+    showArchived().unObserve(ObserverKey::named(this, "ChartsController::showArchived"));
+}
+
 void ChartsController::resetSelected() {
     const QDateTime start = firstOfMonth(clock::now().date());
     selectedStart.set(start);

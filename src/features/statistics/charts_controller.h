@@ -63,6 +63,7 @@ private:
 class ChartsController {
 public:
     ChartsController();
+    ~ChartsController();
     ChartsController(const ChartsController&) = delete;
     ChartsController& operator=(const ChartsController&) = delete;
 
