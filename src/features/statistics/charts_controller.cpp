@@ -1,5 +1,6 @@
 #include "features/statistics/charts_controller.h"
 
+#include <QHash>
 #include <algorithm>
 
 #include "core/settings/local_settings.h"
@@ -34,6 +35,10 @@ std::shared_ptr<const DatedRecords<R>> sortedByDate(std::vector<std::pair<qint64
 QDateTime firstOfMonth(const QDate& day) { return QDateTime(QDate(day.year(), day.month(), 1), QTime(0, 0)); }
 
 }  // namespace
+
+qint64 localMs(const QDateTime& dateTime) {
+    return dateTime.date().toJulianDay() * 86'400'000 + dateTime.time().msecsSinceStartOfDay();
+}
 
 template <class R>
 std::pair<size_t, size_t> DatedRecords<R>::within(qint64 from, qint64 to) const {
@@ -143,6 +148,7 @@ ChartsController::Selection ChartsController::currentSelection() const {
 void ChartsController::nullifyCache() {
     _appointmentsCache.reset();
     _receiptsCache.reset();
+    _facts = PatientFacts{};
 }
 
 std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments() const {
@@ -150,12 +156,12 @@ std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments(
     // been delivered.
     const Selection selection = currentSelection();
     if (_appointmentsCache && _appointmentsSelection == selection) return _appointmentsCache;
-    const qint64 from = selection.start.toMSecsSinceEpoch();
-    const qint64 to = selection.end.toMSecsSinceEpoch();
+    const qint64 from = localMs(selection.start);
+    const qint64 to = localMs(selection.end);
     std::vector<std::pair<qint64, const Appointment*>> kept;
     appointments().forEachFiltered([&](const Appointment& a) {
         if (!a.date.isValid()) return;
-        const qint64 ms = a.date.toMSecsSinceEpoch();
+        const qint64 ms = localMs(a.date);
         if (ms < from || ms > to) return;
         if (!selection.doctor.isEmpty() && !a.operatorsIDs.contains(selection.doctor)) return;
         kept.emplace_back(ms, &a);
@@ -168,13 +174,13 @@ std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments(
 std::shared_ptr<const DatedReceipts> ChartsController::filteredReceipts() const {
     const Selection selection = currentSelection();
     if (_receiptsCache && _receiptsSelection == selection) return _receiptsCache;
-    const qint64 from = selection.start.toMSecsSinceEpoch();
-    const qint64 to = selection.end.toMSecsSinceEpoch();
+    const qint64 from = localMs(selection.start);
+    const qint64 to = localMs(selection.end);
     const Expenses& store = expenses();
     std::vector<std::pair<qint64, const Expense*>> kept;
     store.records().forEach([&](const Expense& e) {
         if (!store.isShown(e) || !e.date.isValid()) return;
-        const qint64 ms = e.date.toMSecsSinceEpoch();
+        const qint64 ms = localMs(e.date);
         if (ms < from || ms > to) return;
         kept.emplace_back(ms, &e);
     });
@@ -188,7 +194,7 @@ std::vector<std::pair<size_t, size_t>> ChartsController::rangesOf(const DatedRec
                                                                  const QList<Period>& periods) {
     std::vector<std::pair<size_t, size_t>> out;
     out.reserve(size_t(periods.size()));
-    for (const Period& p : periods) out.push_back(list.within(p.start.toMSecsSinceEpoch(), p.end.toMSecsSinceEpoch()));
+    for (const Period& p : periods) out.push_back(list.within(localMs(p.start), localMs(p.end)));
     return out;
 }
 
@@ -223,20 +229,52 @@ QList<double> ChartsController::groupedExpenses() const {
     return out;
 }
 
-QList<double> ChartsController::newPatients() const {
-    const AppointmentGroups groups = groupedAppointments();
+const ChartsController::PatientFacts& ChartsController::patientFacts(
+    const std::shared_ptr<const DatedAppointments>& list) const {
     const Patients& store = patients();
-    QList<double> out;
-    out.reserve(groups.size());
-    for (qsizetype i = 0; i < groups.size(); ++i) {
-        double count = 0;
-        for (const Appointment& a : groups.at(i)) {
-            if (!a.patientID || a.patientID->isEmpty()) continue;
-            const Patient* patient = store.find(*a.patientID);
-            if (!patient) continue;
-            const QList<Appointment> all = patient->allAppointments();
-            if (!all.isEmpty() && all.first().id == a.id) count += 1;
+    const quint64 generation = store.observableDict.generation();
+    const RecordContext::Stamp stamp = RecordContext::stamp();
+    if (_facts.list == list && _facts.patients == generation && _facts.stamp == stamp) return _facts;
+    PatientFacts facts{list, generation, stamp, {}, {}};
+    facts.gender.reserve(list->size());
+    facts.first.reserve(list->size());
+    // Each patient is read once: its gender and the id of its first visit.
+    struct Seen {
+        int gender = -1;
+        QString firstId;
+    };
+    QHash<QString, Seen> seen;
+    seen.reserve(qsizetype(list->size()));
+    for (const Appointment& a : list->records) {
+        if (!a.patientID || a.patientID->isEmpty()) {
+            facts.gender.push_back(-1);
+            facts.first.push_back(false);
+            continue;
         }
+        auto known = seen.find(*a.patientID);
+        if (known == seen.end()) {
+            Seen patient;
+            if (const Patient* p = store.find(*a.patientID)) {
+                patient.gender = p->gender;
+                const QList<Appointment> all = p->allAppointments();
+                if (!all.isEmpty()) patient.firstId = all.first().id;
+            }
+            known = seen.insert(*a.patientID, patient);
+        }
+        facts.gender.push_back(known->gender);
+        facts.first.push_back(!known->firstId.isEmpty() && known->firstId == a.id);
+    }
+    _facts = std::move(facts);
+    return _facts;
+}
+
+QList<double> ChartsController::newPatients() const {
+    const auto list = filteredAppointments();
+    const PatientFacts& facts = patientFacts(list);
+    QList<double> out;
+    for (const auto& [from, to] : rangesOf(*list, periods())) {
+        double count = 0;
+        for (size_t k = from; k < to; ++k) count += facts.first[k] ? 1 : 0;
         out.push_back(count);
     }
     return out;
@@ -284,13 +322,11 @@ QList<double> ChartsController::monthOfYearDistribution() const {
 
 std::array<int, 2> ChartsController::femaleMale() const {
     std::array<int, 2> out{0, 0};
-    const Patients& store = patients();
-    for (const Appointment& a : filteredAppointments()->records) {
-        if (!a.patientID || a.patientID->isEmpty()) continue;
-        const Patient* patient = store.find(*a.patientID);
-        if (!patient) continue;
-        if (patient->gender == 0) ++out[0];
-        if (patient->gender == 1) ++out[1];
+    const auto list = filteredAppointments();
+    for (const int gender : patientFacts(list).gender) {
+        // Other values count in neither.
+        if (gender == 0) ++out[0];
+        if (gender == 1) ++out[1];
     }
     return out;
 }

@@ -21,14 +21,16 @@
 #include "core/pending.h"
 #include "features/appointments/appointment.h"
 #include "features/expenses/expense.h"
+#include "features/record_context.h"
 #include "features/statistics/periods.h"
 
 class QWidget;
 
 namespace kalvo {
 
-// Records of the range, earliest first, with each one's date in
-// milliseconds since the epoch beside it.
+// Records of the range, earliest first, with each one's local date and
+// time beside it as a count of milliseconds (wall-clock time, so ranges of
+// local days compare without time-zone conversions).
 template <class R>
 struct DatedRecords {
     std::vector<R> records;
@@ -39,6 +41,10 @@ struct DatedRecords {
     std::pair<size_t, size_t> within(qint64 from, qint64 to) const;
     size_t size() const { return records.size(); }
 };
+
+// The count of milliseconds of a local date and time, in the order of the
+// local calendar and clock.
+qint64 localMs(const QDateTime& dateTime);
 
 using DatedAppointments = DatedRecords<Appointment>;
 using DatedReceipts = DatedRecords<Expense>;
@@ -127,11 +133,24 @@ private:
     template <class R>
     static std::vector<std::pair<size_t, size_t>> rangesOf(const DatedRecords<R>& list, const QList<Period>& periods);
     QList<double> distribution(int size, int (*position)(const QDateTime&)) const;
+    // What the series read of the patient of each kept appointment: its
+    // gender (-1 without a patient in the store) and whether the
+    // appointment is the patient's first. Kept until the list, the
+    // patients or the appointments index change.
+    struct PatientFacts {
+        std::shared_ptr<const DatedAppointments> list;
+        quint64 patients = 0;
+        RecordContext::Stamp stamp;
+        std::vector<int> gender;
+        std::vector<bool> first;
+    };
+    const PatientFacts& patientFacts(const std::shared_ptr<const DatedAppointments>& list) const;
 
     mutable std::shared_ptr<const DatedAppointments> _appointmentsCache;
     mutable std::shared_ptr<const DatedReceipts> _receiptsCache;
     mutable Selection _appointmentsSelection;
     mutable Selection _receiptsSelection;
+    mutable PatientFacts _facts;
     std::optional<std::pair<QDateTime, QDateTime>> _savedDayRange;
 };
 
