@@ -50,9 +50,11 @@ QString leftTitle(double tick) { return QString::number(qint64(std::trunc(tick))
 QList<double> leftTicks(double top, double interval) {
     QList<double> out;
     if (interval <= 0) return out;
+    // A tick that only rounding sets below the top is the top itself.
+    const double highest = top - 1e-9 * std::max(1.0, top);
     for (qint64 k = 1;; ++k) {
         const double tick = double(k) * interval;
-        if (tick >= top) break;
+        if (tick >= highest) break;
         out.push_back(tick);
     }
     return out;
