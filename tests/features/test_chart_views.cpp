@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QValueAxis>
 
 #include "features/statistics/chart_rules.h"
 #include "features/statistics/charts/styled_bar_chart.h"
@@ -28,8 +29,17 @@ QStringList labels(int n) {
 }
 
 QCategoryAxis* leftAxisOf(chart_kit::ChartFrame& frame) {
-    const auto axes = frame.view()->chart()->axes(Qt::Vertical);
-    return axes.isEmpty() ? nullptr : qobject_cast<QCategoryAxis*>(axes.first());
+    for (QAbstractAxis* axis : frame.view()->chart()->axes(Qt::Vertical)) {
+        if (axis->objectName() == QLatin1String("valueCaptionsAxis")) return qobject_cast<QCategoryAxis*>(axis);
+    }
+    return nullptr;
+}
+
+QValueAxis* gridAxisOf(chart_kit::ChartFrame& frame) {
+    for (QAbstractAxis* axis : frame.view()->chart()->axes(Qt::Vertical)) {
+        if (axis->objectName() == QLatin1String("valueGridAxis")) return qobject_cast<QValueAxis*>(axis);
+    }
+    return nullptr;
 }
 
 QAbstractAxis* bottomAxisOf(chart_kit::ChartFrame& frame) {
@@ -84,14 +94,12 @@ private slots:
         QTest::addColumn<double>("largest");
         QTest::addColumn<double>("step");
         QTest::addColumn<QStringList>("captions");
-        QTest::newRow("M under 20: every unit") << 10.0 << 1.0
-                                                << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-                                                               "11", "12"};
+        // Twelve grid lines, every second one captioned.
+        QTest::newRow("M under 20: every unit") << 10.0 << 1.0 << QStringList{"2", "4", "6", "8", "10", "12"};
         // M = 60, the axis up to 63: a line every 3, none at 0 or 63.
         QTest::newRow("M = 60: every 3") << 50.0 << 3.0
-                                         << QStringList{"3",  "6",  "9",  "12", "15", "18", "21",
-                                                        "24", "27", "30", "33", "36", "39", "42",
-                                                        "45", "48", "51", "54", "57", "60"};
+                                         << QStringList{"6", "12", "18", "24", "30", "36", "42", "48", "54", "60"};
+        QTest::newRow("a few lines, each captioned") << 4.0 << 1.0 << QStringList{"1", "2", "3", "4", "5"};
     }
     void gridSteps() {
         QFETCH(double, largest);
@@ -99,6 +107,9 @@ private slots:
         QFETCH(QStringList, captions);
         StyledBarChart bar(labels(4), {largest, 1, 0, 0});
         QCOMPARE(bar.gridStep(), step);
+        QCOMPARE(gridAxisOf(bar)->tickInterval(), step);
+        QCOMPARE(gridAxisOf(bar)->tickAnchor(), 0.0);
+        QCOMPARE(gridAxisOf(bar)->max(), bar.axisTop());
         QCOMPARE(leftAxisOf(bar)->categoriesLabels(), captions);
         QCOMPARE(chart_rules::leftTitle(12.9), QStringLiteral("12"));
         QCOMPARE(chart_rules::gridInterval(100), 5.0);

@@ -194,6 +194,10 @@ int main(int argc, char** argv) {
     routes().updateRoutes();
     bool ok = true;
 
+    // The dashboard reads its figures when it is built: shown again over
+    // the seeded clinic.
+    routes().navigate(*routes().getByIdentifier(QStringLiteral("patients")));
+    pause(400);
     routes().navigate(*routes().getByIdentifier(QStringLiteral("dashboard")));
     pause(900);
     ok = window->grab().save(folder + "/dashboard" + suffix + ".png") && ok;

@@ -60,6 +60,14 @@ QList<double> leftTicks(double top, double interval) {
     return out;
 }
 
+QList<double> captionedTicks(double top, double interval) {
+    const QList<double> all = leftTicks(top, interval);
+    const qsizetype every = std::max<qsizetype>(1, (all.size() + 9) / 10);
+    QList<double> out;
+    for (qsizetype i = every - 1; i < all.size(); i += every) out.push_back(all[i]);
+    return out;
+}
+
 AccentColor barTopColor(qsizetype i) { return getDeterministicItem(accentColors(), QString::number(i), accentYellow()); }
 
 AccentColor barBottomColor(qsizetype i) {
@@ -84,6 +92,28 @@ AccentColor radarColor(const QStringList& labels, qsizetype j) {
 AccentColor pieColor(qsizetype i) {
     const QList<AccentColor>& all = accentColors();
     return all[all.size() - 1 - i % all.size()];
+}
+
+QList<QPointF> smoothCurve(const QList<QPointF>& points, double smoothness, int steps) {
+    if (points.size() < 3 || steps < 1) return points;
+    QList<QPointF> out;
+    out.reserve((points.size() - 1) * steps + 1);
+    const qsizetype last = points.size() - 1;
+    for (qsizetype i = 0; i < last; ++i) {
+        const QPointF& p0 = points[i];
+        const QPointF& p1 = points[i + 1];
+        const QPointF before = points[std::max<qsizetype>(0, i - 1)];
+        const QPointF after = points[std::min(last, i + 2)];
+        const QPointF c0 = p0 + (p1 - before) * smoothness;
+        const QPointF c1 = p1 - (after - p0) * smoothness;
+        for (int k = 0; k < steps; ++k) {
+            const double t = double(k) / steps;
+            const double u = 1 - t;
+            out.push_back(p0 * (u * u * u) + c0 * (3 * u * u * t) + c1 * (3 * u * t * t) + p1 * (t * t * t));
+        }
+    }
+    out.push_back(points[last]);
+    return out;
 }
 
 QString piePercent(double value, double sum) {

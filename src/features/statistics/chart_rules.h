@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -35,6 +36,9 @@ QString leftTitle(double tick);
 // The tick values of the left axis that get a caption: every multiple of
 // the interval strictly between 0 and `top`.
 QList<double> leftTicks(double top, double interval);
+// The ticks that get a caption: every one while there are 10 or fewer,
+// else every second, third and so on, so that the captions stay apart.
+QList<double> captionedTicks(double top, double interval);
 
 // Bar i: from the colour of key i followed by "1" (drawn at 30 %) at the
 // bottom to the colour of key i at the top, among the eight accent colours.
@@ -58,6 +62,11 @@ QString piePercent(double value, double sum);
 bool pieDraws(const QList<double>& values);
 // A radar draws when it has series and each has more than two values.
 bool radarDraws(const QList<QList<double>>& series);
+
+// The smooth line through the points: between neighbours a cubic curve
+// whose handles run along the line joining the points either side, scaled
+// by `smoothness` (overshooting allowed), sampled `steps` times a segment.
+QList<QPointF> smoothCurve(const QList<QPointF>& points, double smoothness, int steps);
 
 // Tooltips, as rich text: the first line in bold.
 QString barTooltip(const QString& label, double value);

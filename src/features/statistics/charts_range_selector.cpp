@@ -23,7 +23,7 @@ QPushButton* flatButton(const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(48);
+    button->setMinimumHeight(58);
     return button;
 }
 

@@ -81,7 +81,7 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _cardsArea = new QWidget;
     _flow = new FlowLayout(_cardsArea, 0, 0);
-    _flow->setAlignment(Qt::AlignHCenter);
+    _flow->setLineAlignment(Qt::AlignHCenter);
     scroll->setWidget(_cardsArea);
 
     auto* column = new QVBoxLayout(this);

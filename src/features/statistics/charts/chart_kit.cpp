@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QEasingCurve>
 #include <QLabel>
+#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include "features/statistics/chart_rules.h"
@@ -36,15 +37,34 @@ QChart* makeChart() {
     return chart;
 }
 
-QCategoryAxis* valueAxis(double top, double interval) {
-    auto* axis = new QCategoryAxis;
-    axis->setRange(0, top);
-    axis->setStartValue(0);
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    for (double tick : chart_rules::leftTicks(top, interval)) axis->append(chart_rules::leftTitle(tick), tick);
-    axis->setGridLineColor(faintGrey());
-    axis->setLineVisible(false);
-    return axis;
+QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QList<QAbstractSeries*>& series) {
+    auto* grid = new QValueAxis;
+    grid->setObjectName(QStringLiteral("valueGridAxis"));
+    grid->setRange(0, top);
+    grid->setTickType(QValueAxis::TicksDynamic);
+    grid->setTickAnchor(0);
+    grid->setTickInterval(interval);
+    grid->setLabelsVisible(false);
+    grid->setLineVisible(false);
+    grid->setGridLineColor(faintGrey());
+
+    auto* captions = new QCategoryAxis;
+    captions->setObjectName(QStringLiteral("valueCaptionsAxis"));
+    captions->setRange(0, top);
+    captions->setStartValue(0);
+    captions->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (double tick : chart_rules::captionedTicks(top, interval)) captions->append(chart_rules::leftTitle(tick), tick);
+    captions->setGridLineVisible(false);
+    captions->setTruncateLabels(false);
+    captions->setLineVisible(false);
+
+    chart->addAxis(grid, Qt::AlignLeft);
+    chart->addAxis(captions, Qt::AlignLeft);
+    for (QAbstractSeries* s : series) {
+        s->attachAxis(grid);
+        s->attachAxis(captions);
+    }
+    return captions;
 }
 
 QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues) {
@@ -64,6 +84,7 @@ QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues) {
     axis->setGridLineColor(faintGrey());
     axis->setLineVisible(false);
     axis->setLabelsAngle(-45);
+    axis->setTruncateLabels(false);
     axis->setLabelsVisible(chart_rules::showsBottomTitles(labels.size()));
     return axis;
 }

@@ -13,16 +13,18 @@ class QChart;
 class QChartView;
 class QCategoryAxis;
 class QAbstractAxis;
+class QAbstractSeries;
 class QLabel;
 
 namespace kalvo::chart_kit {
 
 // A chart with the border hidden.
 QChart* makeChart();
-// The left axis from 0 to `top`: faint grey grid lines every `interval`,
-// each tick captioned with its whole part, the lowest and highest values
-// without a caption.
-QCategoryAxis* valueAxis(double top, double interval);
+// The left axes from 0 to `top`, both attached to the series: faint grey
+// grid lines every `interval`, and the captions, each the whole part of its
+// tick (the lowest and highest values without one), on as many ticks as
+// keep them apart. Returns the captions' axis.
+QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QList<QAbstractSeries*>& series);
 // The bottom axis with a faint grey line per category and the labels
 // turned 45 degrees anticlockwise, shown only for fewer than 16 labels.
 // `onValues`: the labels stand at positions 0, 1, ... (line charts);

@@ -47,14 +47,10 @@ StyledBarChart::StyledBarChart(QStringList labels, QList<double> values, QWidget
     chart->addSeries(_background);
     chart->addSeries(_bars);
 
-    auto* left = chart_kit::valueAxis(axisTop(), gridStep());
     QAbstractAxis* bottom = chart_kit::bottomAxis(_labels.mid(0, count), false);
-    chart->addAxis(left, Qt::AlignLeft);
     chart->addAxis(bottom, Qt::AlignBottom);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(left);
-        s->attachAxis(bottom);
-    }
+    for (QAbstractSeries* s : chart->series()) s->attachAxis(bottom);
+    chart_kit::addValueAxes(chart, axisTop(), gridStep(), chart->series());
     auto showTip = [this](bool on, int index) {
         if (on)
             QToolTip::showText(QCursor::pos(), tooltipOf(index), this);

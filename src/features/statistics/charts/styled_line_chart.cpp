@@ -6,7 +6,7 @@
 #include <QCursor>
 #include <QLineSeries>
 #include <QLinearGradient>
-#include <QSplineSeries>
+#include <QScatterSeries>
 #include <QToolTip>
 
 #include "features/statistics/chart_rules.h"
@@ -23,29 +23,38 @@ StyledLineChart::StyledLineChart(QStringList labels, QList<QList<double>> series
         return;
     }
     QChart* chart = chart_kit::makeChart();
-    auto* left = chart_kit::valueAxis(axisTop(), gridStep());
     QAbstractAxis* bottom = chart_kit::bottomAxis(_labels, true);
-    chart->addAxis(left, Qt::AlignLeft);
     chart->addAxis(bottom, Qt::AlignBottom);
 
     for (qsizetype b = 0; b < _series.size(); ++b) {
         const AccentColor colour = colorOf(b);
-        auto* line = new QSplineSeries;
+        QList<QPointF> points;
+        for (qsizetype i = 0; i < _labels.size() && i < _series[b].size(); ++i) points.push_back({double(i), _series[b][i]});
+        const QList<QPointF> curve = chart_rules::smoothCurve(points, 0.35, 10);
+        auto* line = new QLineSeries;
         auto* under = new QLineSeries;
-        for (qsizetype i = 0; i < _labels.size() && i < _series[b].size(); ++i) {
-            line->append(double(i), _series[b][i]);
-            under->append(double(i), _series[b][i]);
-        }
-        QLinearGradient along(0, 0, 1, 0);
-        along.setCoordinateMode(QGradient::ObjectBoundingMode);
-        along.setColorAt(0, colour.lightest);
-        along.setColorAt(1, colour.darkest);
-        QPen pen(QBrush(along), 3);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        line->setPen(pen);
-        line->setPointsVisible(true);
-        line->setColor(colour.normal);
+        line->append(curve);
+        under->append(curve);
+        // The kit draws a line in pieces: the gradient along it is laid
+        // over the plot area's width, once that is known.
+        auto paintAlong = [line, colour, chart] {
+            const QRectF area = chart->plotArea();
+            QLinearGradient along(area.left(), 0, area.right(), 0);
+            along.setColorAt(0, colour.lightest);
+            along.setColorAt(1, colour.darkest);
+            QPen pen(QBrush(along), 3);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            line->setPen(pen);
+        };
+        paintAlong();
+        connect(chart, &QChart::plotAreaChanged, line, paintAlong);
+
+        auto* dots = new QScatterSeries;
+        dots->append(points);
+        dots->setMarkerSize(6);
+        dots->setColor(colour.normal);
+        dots->setBorderColor(Qt::white);
 
         auto* area = new QAreaSeries(under);
         QLinearGradient down(0, 0, 0, 1);
@@ -55,19 +64,20 @@ StyledLineChart::StyledLineChart(QStringList labels, QList<QList<double>> series
         area->setBrush(down);
         area->setPen(Qt::NoPen);
 
-        chart->addSeries(area);
-        chart->addSeries(line);
-        for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line)}) {
-            s->attachAxis(left);
+        for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{area, line, dots}) {
+            chart->addSeries(s);
             s->attachAxis(bottom);
         }
-        connect(line, &QSplineSeries::hovered, this, [this](const QPointF& point, bool on) {
+        auto showTip = [this](const QPointF& point, bool on) {
             if (on)
                 QToolTip::showText(QCursor::pos(), tooltipOf(qRound(point.x())), this);
             else
                 QToolTip::hideText();
-        });
+        };
+        connect(line, &QLineSeries::hovered, this, showTip);
+        connect(dots, &QScatterSeries::hovered, this, showTip);
     }
+    chart_kit::addValueAxes(chart, axisTop(), gridStep(), chart->series());
     showChart(chart);
 }
 

@@ -54,14 +54,10 @@ StyledStackedChart::StyledStackedChart(QStringList labels, QList<QList<double>> 
     chart->addSeries(_background);
     chart->addSeries(_rods);
 
-    auto* left = chart_kit::valueAxis(axisTop(), gridStep());
     QAbstractAxis* bottom = chart_kit::bottomAxis(_labels.mid(0, count), false);
-    chart->addAxis(left, Qt::AlignLeft);
     chart->addAxis(bottom, Qt::AlignBottom);
-    for (QAbstractSeries* s : chart->series()) {
-        s->attachAxis(left);
-        s->attachAxis(bottom);
-    }
+    for (QAbstractSeries* s : chart->series()) s->attachAxis(bottom);
+    chart_kit::addValueAxes(chart, axisTop(), gridStep(), chart->series());
     connect(_rods, &QStackedBarSeries::hovered, this, [this](bool on, int index, QBarSet* set) {
         if (!on) {
             QToolTip::hideText();
