@@ -96,19 +96,25 @@ int weekOfMonth(const QDate& date) {
 }
 
 QString label(const QDate& start, StatsInterval interval, const PeriodRules& rules) {
-    const QDateTime at(start, QTime(0, 0));
+    return label(start, interval, rules, localeForLanguageCode(rules.languageCode));
+}
+
+QString label(const QDate& start, StatsInterval interval, const PeriodRules& rules, const QLocale& locale) {
+    // Only the date is written: as a time in UTC it is made without asking
+    // the time zone.
+    const QDateTime at(start, QTime(0, 0), Qt::UTC);
     switch (interval) {
         case StatsInterval::days:
             return formatDatePattern(at, dayOrMonthFirst(rules.dateFormat, QStringLiteral("dd/MM"), QStringLiteral("MM/dd")) +
                                              QStringLiteral("/yy"),
-                                     rules.languageCode);
+                                     locale);
         case StatsInterval::weeks:
             return QStringLiteral("W") +
-                   formatDatePattern(at, QString::number(weekOfMonth(start)) + QStringLiteral(" MM/yy"), rules.languageCode);
-        case StatsInterval::months: return formatDatePattern(at, QStringLiteral("MMM/yy"), rules.languageCode);
+                   formatDatePattern(at, QString::number(weekOfMonth(start)) + QStringLiteral(" MM/yy"), locale);
+        case StatsInterval::months: return formatDatePattern(at, QStringLiteral("MMM/yy"), locale);
         case StatsInterval::quarters:
-            return QStringLiteral("Q") + formatDatePattern(at, QStringLiteral("Q yyyy"), rules.languageCode);
-        case StatsInterval::years: return formatDatePattern(at, QStringLiteral("yyyy"), rules.languageCode);
+            return QStringLiteral("Q") + formatDatePattern(at, QStringLiteral("Q yyyy"), locale);
+        case StatsInterval::years: return formatDatePattern(at, QStringLiteral("yyyy"), locale);
     }
     return QString();
 }
@@ -116,16 +122,18 @@ QString label(const QDate& start, StatsInterval interval, const PeriodRules& rul
 QList<Period> cut(const QDateTime& start, const QDateTime& end, StatsInterval interval, const PeriodRules& rules) {
     QList<Period> out;
     if (!start.isValid() || !end.isValid()) return out;
+    const QLocale locale = localeForLanguageCode(rules.languageCode);
     QDate s = normalizeStart(start.date(), interval, rules.weekStart);
     QDate lastDay = addIntervalToDate(s, interval).addDays(-1);
     QDateTime e(lastDay, kLastSecond);
-    QDateTime periodStart(s, QTime(0, 0));
-    while (periodStart <= end) {
-        out.push_back(Period{periodStart, e, label(s, interval, rules)});
+    // A period starts at 00:00, so it starts no later than the end exactly
+    // when its first day is no later than the end's day.
+    const QDate lastStart = end.date();
+    while (s <= lastStart) {
+        out.push_back(Period{QDateTime(s, QTime(0, 0)), e, label(s, interval, rules, locale)});
         s = lastDay.addDays(1);
         lastDay = addIntervalToDate(lastDay, interval);
         e = QDateTime(lastDay, kLastMillisecond);
-        periodStart = QDateTime(s, QTime(0, 0));
     }
     return out;
 }

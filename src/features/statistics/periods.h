@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 namespace kalvo {
@@ -55,6 +56,7 @@ QDate normalizeStart(const QDate& date, StatsInterval interval, const QString& w
 // except that a 1st on a Sunday is week 0 alone.
 int weekOfMonth(const QDate& date);
 QString label(const QDate& start, StatsInterval interval, const PeriodRules& rules);
+QString label(const QDate& start, StatsInterval interval, const PeriodRules& rules, const QLocale& locale);
 
 // The consecutive periods from the one holding `start` while a period's
 // start is not after `end`; empty when that first start is after `end`.
