@@ -79,6 +79,21 @@ constexpr IconEntry kTable[] = {
     {"clock", 0, "clock"},
     {"list", 0, "list"},
     {"timeline", 0, "timeline"},
+    // The statistics screen and the dashboard.
+    {"rangeArrow", 0xE8F5, "chevron_right"},
+    {"days", 0xE8BF, "calendar"},
+    {"weeks", 0xE8C0, "calendar"},
+    {"quarters", 0xEE9A, "calendar"},
+    {"years", 0xE371, "calendar"},
+    {"pickRange", 0xEF6D, "calendar"},
+    {"appointmentsChart", 0xEC92, "chart"},
+    {"paymentsChart", 0xEAF5, "money"},
+    {"newPatientsChart", 0xE716, "people"},
+    {"doneMissedChart", 0xE9D5, "check"},
+    {"timeOfDay", 0xE917, "refresh"},
+    {"gender", 0xE5EF, "people"},
+    {"appointmentsToday", 0xE8D1, "calendar"},
+    {"paymentsToday", 0xEAFD, "money"},
 };
 
 const IconEntry* findByName(const QString& name) {

@@ -287,6 +287,10 @@ private slots:
         const QMap<QString, QString> ids = writeRowsPastTheStores(screen);
         QVERIFY(storesHolding(ids).isEmpty());
         QWidget* item = _root->navigationPane()->findChild<QWidget*>(screen + "_screen_button");
+        QVERIFY(item);
+        // The pane's buttons are made again with each screen and shown once
+        // the events after that have run.
+        QTRY_VERIFY(item->isVisible());
         clickInWindow(item);
         QCOMPARE(routes().currentRoute().identifier, screen);
         // The lists of receipts and lab orders are these routes' screens.
@@ -306,7 +310,10 @@ private slots:
             [] { globalSettings().observableDict.set(Setting(GlobalSettings::kPhone, "in memory only")); });
         QCOMPARE(globalSettings().get(GlobalSettings::kPhone).value, QString("in memory only"));
         const int version = routes().routesVersion();
-        clickInWindow(_root->navigationPane()->findChild<QWidget*>("settings_screen_button"));
+        QWidget* item = _root->navigationPane()->findChild<QWidget*>("settings_screen_button");
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible());
+        clickInWindow(item);
         QCOMPARE(routes().currentRoute().identifier, QString("settings"));
         QTRY_COMPARE(globalSettings().get(GlobalSettings::kPhone).value, stored);
         // The table of routes is built again for the user.
