@@ -23,6 +23,7 @@
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
 #include "features/settings/global_settings.h"
+#include "features/settings/settings_screen.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/accounts/offline_setup_service.h"
@@ -104,6 +105,7 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
     screenRegistry().registerScreen(QStringLiteral("labworks"), [] { return new LabworksScreen(); });
     screenRegistry().registerScreen(QStringLiteral("expenses"), [] { return new ExpensesScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("settings"), [] { return new SettingsScreen(); });
 
     SeamSlot::checkAllInstalled();
 }
