@@ -248,7 +248,7 @@ QWidget* OfflineUsersSettings::buildUserItem(const db::Row& row) {
         item);
     created->setObjectName(QStringLiteral("userCreated"));
     QFont small = created->font();
-    small.setPointSizeF(12);
+    small.setPixelSize(12);
     created->setFont(small);
     column->addWidget(created);
     layout->addLayout(column, 1);
