@@ -21,6 +21,8 @@ const ButtonStyle& dangerButtonStyle() {
 
 ButtonStyle filledButtonStyle() { return ButtonStyle{QColor::fromRgba(kUnderpaidColor), Qt::white}; }
 
+ButtonStyle accentButtonStyle() { return ButtonStyle{Theme::colors().accent, Theme::colors().accentText}; }
+
 namespace {
 
 QString rgba(const QColor& c) {

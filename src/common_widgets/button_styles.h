@@ -33,6 +33,9 @@ const ButtonStyle& greyButtonStyle();
 const ButtonStyle& dangerButtonStyle();
 // Orange-red filled style; a new style at every call.
 ButtonStyle filledButtonStyle();
+// The theme's accent with its text colour: the filled look of a primary
+// action; a new style at every call, so it follows the theme.
+ButtonStyle accentButtonStyle();
 
 // Gives the button the style's colours, with lighter hover and darker
 // pressed shades and a faded disabled state (fainter text in the dark

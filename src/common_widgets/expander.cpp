@@ -62,6 +62,17 @@ void Expander::setExpanded(bool expanded) {
 void Expander::setTitle(const QString& title) { _title->setText(title); }
 QString Expander::title() const { return _title->text(); }
 
+void Expander::setTrailing(QWidget* widget) {
+    auto* row = static_cast<QHBoxLayout*>(_header->layout());
+    delete _trailing;
+    _trailing = widget;
+    if (!widget) return;
+    widget->setParent(_header);
+    // Clicks on it still open and close the card.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->insertWidget(row->indexOf(_chevron), widget);
+}
+
 void Expander::refreshChevron() {
     _chevron->setPixmap(Icons::pixmap(_expanded ? QStringLiteral("chevronUp") : QStringLiteral("chevronDown"), 14));
 }

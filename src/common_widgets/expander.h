@@ -24,6 +24,9 @@ public:
     void setExpanded(bool expanded);
     void setTitle(const QString& title);
     QString title() const;
+    // A control at the header's end, before the chevron (a badge); takes
+    // ownership and replaces an earlier one.
+    void setTrailing(QWidget* widget);
 
 signals:
     void expandedChanged(bool expanded);
@@ -34,6 +37,7 @@ private:
     QToolButton* _header;
     QLabel* _title;
     QLabel* _chevron;
+    QWidget* _trailing = nullptr;
     QWidget* _content = nullptr;
     QVBoxLayout* _layout;
     bool _expanded = false;

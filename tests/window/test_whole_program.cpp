@@ -1,15 +1,19 @@
 // The whole program over a temporary home: the real start-up, the real
-// services and database file, the real root view, driven through its
-// window. First start asks for the administrator; after that the pane shows
-// every screen, and choosing one reads its tables again; log-out brings the
-// login screen; a secretary sees only what its permissions allow; a wrong
-// password changes nothing; in narrow windows the pane's menu button opens
-// the pane over the content, with the user and log-out. A patient added
-// through the window is found by a search, opens again, and is there when
-// the program starts again over the same files (in a second run of this
-// test program, started by the first). An appointment added from the
-// patient's row shows on the patient's appointments tab and in the
-// doctor's pills.
+// services and database file, the real root view, driven through its window.
+// First start asks for the administrator; after that the pane shows every
+// screen, and choosing one reads its tables again; log-out brings the login
+// screen; Arabic chosen in the settings screen turns the window right to
+// left; a secretary made in the settings screen's users card sees only what
+// its permissions allow; a wrong password changes nothing; in narrow windows
+// the pane's menu button opens the pane over the content, with the user and
+// log-out. A patient added through the window is found by a search, opens
+// again, and is there when the program starts again over the same files (in
+// a second run of this test program, started by the first). An appointment
+// added from the patient's row shows on the patient's appointments tab and
+// in the doctor's pills.
+#include <QApplication>
+#include <QComboBox>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QCalendarWidget>
 #include <QListWidget>
@@ -56,7 +60,9 @@
 #include "features/labwork/labworks.h"
 #include "features/patients/patient_details.h"
 #include "features/patients/patients.h"
+#include "features/accounts/offline_users_settings.h"
 #include "features/settings/global_settings.h"
+#include "core/settings/local_settings.h"
 #include "recording_tray_host.h"
 #include "services/accounts/offline_setup_service.h"
 #include "services/accounts/offline_user_service.h"
@@ -190,6 +196,14 @@ QStringList rowTitles(QWidget* root) {
     return titles;
 }
 
+// The id of the active user with this name, "" when there is none.
+QString userId(const QString& name) {
+    for (const auto& row : offlineUsers().users()) {
+        if (row.value("username", std::string()) == name.toStdString()) return QString::fromStdString(row.value("id", std::string()));
+    }
+    return QString();
+}
+
 // Logs in through the login screen unless a log-in was restored.
 void logInAsOwner(KalvoApp* root) {
     QTRY_VERIFY_WITH_TIMEOUT(root->navigationPane() || root->findChild<QWidget*>("loginScreen"), 10000);
@@ -320,13 +334,62 @@ private slots:
         QVERIFY(routes().routesVersion() > version);
     }
 
+    // Arabic chosen in the settings screen redraws the window right to left,
+    // the screen in Arabic; English chosen there brings it back.
+    void theLanguageChosenInTheSettings() {
+        QCOMPARE(routes().currentRoute().identifier, QString("settings"));
+        auto chooseLanguage = [this](int index) {
+            auto* combo = _root->findChild<QComboBox*>("language_combo");
+            QVERIFY(combo);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+            click(_root, "language_save");
+        };
+        // English again whatever happens, for the tests that follow.
+        const auto english = qScopeGuard([] {
+            localSettings().selectedLocale = 0;
+            localSettings().notifyAndPersist();
+        });
+        auto badgeShows = [this](const QString& text) {
+            for (QWidget* badge : _root->findChildren<QWidget*>("language_appliesTo")) {
+                if (badge->property("text").toString() == text) return true;
+            }
+            return false;
+        };
+        chooseLanguage(2);
+        QTRY_COMPARE(QApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(localSettings().selectedLocale, 2);
+        QVERIFY(txt("you") != QString("you"));
+        QTRY_VERIFY(badgeShows(txt("appliesTo") + ": " + txt("you") + " "));
+        chooseLanguage(0);
+        QTRY_COMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+        QTRY_VERIFY(badgeShows("Applies to: you "));
+    }
+
     void logOutAndASecretary() {
         KalvoApp* root = _root;
         const QStringList everyScreen{"calendar", "dashboard", "doctors",  "expenses",
                                       "labworks", "patients",  "settings", "statistics"};
-        // The administrator makes a secretary with the role's defaults.
-        QVERIFY(test::AccountsFixture::await(
-            offlineUsers().createUser("desk", "desk123", "secretary", QString("desk@clinic.test"), std::nullopt)));
+        // The administrator makes a secretary with the role's defaults in
+        // the users card of the settings screen.
+        QCOMPARE(routes().currentRoute().identifier, QString("settings"));
+        auto* users = root->findChild<OfflineUsersSettings*>();
+        QVERIFY(users);
+        click(users, "newUserButton");
+        QTRY_VERIFY(users->dialog() && users->dialog()->isVisible());
+        typeInto(users->dialog(), "userUsernameField", "desk");
+        typeInto(users->dialog(), "userEmailField", "desk@clinic.test");
+        typeInto(users->dialog(), "userPasswordField", "desk123");
+        auto* role = users->dialog()->findChild<QComboBox*>("userRoleCombo");
+        QVERIFY(role);
+        role->setCurrentIndex(2);
+        emit role->activated(2);
+        click(users->dialog(), "userSaveButton");
+        QTRY_VERIFY_WITH_TIMEOUT(users->findChild<QWidget*>("userItem_" + userId("desk")), 10000);
+        QCOMPARE(test::AccountsFixture::column(userId("desk"), "role"), QString("secretary"));
+        // The closed dialog hands the keyboard back to the window.
+        root->window()->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), root->window());
 
         click(root, "btnLogout");
         QTRY_VERIFY(root->findChild<QWidget*>("loginScreen"));

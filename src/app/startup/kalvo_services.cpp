@@ -28,6 +28,7 @@
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/standard_range_dialog.h"
 #include "features/statistics/stats_screen.h"
+#include "features/settings/settings_screen.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/accounts/offline_setup_service.h"
@@ -117,6 +118,7 @@ void installKalvoServices() {
                 routes().navigate(*statistics);
         });
     });
+    screenRegistry().registerScreen(QStringLiteral("settings"), [] { return new SettingsScreen(); });
 
     SeamSlot::checkAllInstalled();
 }

@@ -1,0 +1,222 @@
+#include "features/settings/settings_screen.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "common_widgets/button_styles.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/icons.h"
+#include "common_widgets/toggle_switch.h"
+#include "core/current_user.h"
+#include "core/settings/local_settings.h"
+#include "features/accounts/offline_users_settings.h"
+#include "features/accounts/permissions_settings.h"
+#include "features/settings/cache_reset.h"
+#include "features/settings/global_settings.h"
+#include "features/settings/my_profile_settings_item.h"
+#include "features/settings/settings_item.h"
+#include "services/localization/localization.h"
+
+namespace kalvo {
+
+namespace {
+
+using InputType = SettingsItem::InputType;
+using Scope = SettingsItem::Scope;
+
+// A row that saves a clinic-wide setting as typed or chosen.
+SettingsItem::Spec clinicWide(const QString& id, const QString& titleKey, const QString& icon, InputType input,
+                              const QString& settingKey) {
+    SettingsItem::Spec spec;
+    spec.id = id;
+    spec.title = txt(titleKey);
+    spec.description = txt(titleKey + QStringLiteral("_desc"));
+    spec.icon = icon;
+    spec.inputType = input;
+    spec.scope = Scope::app;
+    spec.value = globalSettings().get(settingKey).value;
+    spec.onSave = [settingKey](const QString& text) { globalSettings().set(Setting(settingKey, text)); };
+    return spec;
+}
+
+std::vector<SettingsItem::Option> languageOptions() {
+    std::vector<SettingsItem::Option> options;
+    const auto& tables = kalvo::locale().texts();
+    for (size_t i = 0; i < tables.size(); ++i) options.emplace_back(QString::number(i), tables[i].name());
+    return options;
+}
+
+std::vector<SettingsItem::Option> dayOptions() {
+    std::vector<SettingsItem::Option> options;
+    for (const char* day : {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"})
+        options.emplace_back(QLatin1String(day), txt(QLatin1String(day)));
+    return options;
+}
+
+}  // namespace
+
+SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("settingsScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("settingsScroll"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(_scroll);
+    rebuild();
+    _language = kalvo::locale().changes().listen([this](const int&) { rebuild(); });
+}
+
+void SettingsScreen::rebuild() {
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("settingsList"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 5, 0, 10);
+    column->setSpacing(0);
+
+    const CurrentUserInfo& user = currentUserInfo();
+    const bool administrator = user.isAdmin();
+    addRows(column, administrator);
+    addCards(column, administrator, user.isLoggedIn());
+    column->addStretch(1);
+    // The old rows go with the widget the scroll area held.
+    if (QWidget* old = _scroll->takeWidget()) old->deleteLater();
+    _scroll->setWidget(list);
+}
+
+void SettingsScreen::addRows(QVBoxLayout* column, bool administrator) {
+    auto add = [column](SettingsItem::Spec spec) { column->addWidget(new SettingsItem(std::move(spec))); };
+    if (administrator) {
+        add(clinicWide("currency", "currency", "currency", InputType::text, GlobalSettings::kCurrency));
+        add(clinicWide("prescriptionFot", "prescriptionFooter", "prescriptionFooter", InputType::text,
+                       GlobalSettings::kPrescriptionFooter));
+        add(clinicWide("phone", "phone", "phone", InputType::multiline, GlobalSettings::kPhone));
+    }
+
+    SettingsItem::Spec language;
+    language.id = QStringLiteral("language");
+    language.title = txt(QStringLiteral("language"));
+    language.description = txt(QStringLiteral("language_desc"));
+    language.icon = QStringLiteral("language");
+    language.inputType = InputType::dropDown;
+    language.scope = Scope::device;
+    language.options = languageOptions();
+    language.value = QString::number(localSettings().selectedLocale);
+    language.onSave = [](const QString& text) {
+        localSettings().selectedLocale = text.toInt();
+        localSettings().notifyAndPersist();
+    };
+    add(std::move(language));
+
+    if (administrator) {
+        auto day = clinicWide("startingDayOfWeek", "startingDayOfWeek", "startingDay", InputType::dropDown,
+                              GlobalSettings::kStartDayOfWeek);
+        day.options = dayOptions();
+        add(std::move(day));
+    }
+
+    SettingsItem::Spec dateFormat;
+    dateFormat.id = QStringLiteral("dateFormat");
+    dateFormat.title = txt(QStringLiteral("dateFormat"));
+    dateFormat.description = txt(QStringLiteral("dateFormat_desc"));
+    dateFormat.icon = QStringLiteral("dateFormat");
+    dateFormat.inputType = InputType::dropDown;
+    dateFormat.scope = Scope::device;
+    dateFormat.options = {{QStringLiteral("MM/dd/yyyy"), txt(QStringLiteral("month/day/year"))},
+                          {QStringLiteral("dd/MM/yyyy"), txt(QStringLiteral("day/month/year"))}};
+    dateFormat.value = localSettings().dateFormat;
+    dateFormat.onSave = [](const QString& text) {
+        localSettings().dateFormat = text;
+        localSettings().notifyAndPersist();
+    };
+    add(std::move(dateFormat));
+
+    if (administrator) {
+        SettingsItem::Spec filter;
+        filter.id = QStringLiteral("doctorsSeeOnlyOwn");
+        filter.title = txt(QStringLiteral("doctorsSeeOnlyOwn"));
+        filter.description = txt(QStringLiteral("doctorsSeeOnlyOwn_desc"));
+        filter.icon = QStringLiteral("doctorsSeeOnlyOwn");
+        filter.inputType = InputType::none;
+        // Stored per computer, yet the badge says everyone.
+        filter.scope = Scope::app;
+        filter.value = localSettings().doctorsSeeOnlyOwn ? QStringLiteral("true") : QStringLiteral("false");
+        filter.extra = buildDoctorsFilterSwitch();
+        add(std::move(filter));
+    }
+
+    SettingsItem::Spec reset;
+    reset.id = QStringLiteral("cacheReset");
+    reset.title = txt(QStringLiteral("cacheReset"));
+    reset.description = txt(QStringLiteral("cacheReset_desc"));
+    reset.icon = QStringLiteral("cacheReset");
+    reset.inputType = InputType::none;
+    reset.scope = Scope::device;
+    reset.extra = buildCacheResetButton();
+    add(std::move(reset));
+}
+
+void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool loggedIn) {
+    // The cards in the order they appear. A card whose builder is empty does
+    // not exist yet in this build and takes no room on the screen.
+    struct Card {
+        const char* name;
+        bool shown;
+        std::function<QWidget*()> build;
+    };
+    const Card cards[] = {
+        {"lanMode", administrator, {}},
+        {"receptionistDiagnostics", administrator, {}},
+        {"backups", administrator, {}},
+        {"users", administrator, [] { return new OfflineUsersSettings(); }},
+        {"prescriptionLayout", administrator, {}},
+        {"profile", loggedIn, [] { return new MyProfileSettingsItem(); }},
+        {"permissions", administrator, [] { return new PermissionsSettings(); }},
+    };
+    for (const Card& card : cards) {
+        if (card.shown && card.build) column->addWidget(card.build());
+    }
+}
+
+QWidget* SettingsScreen::buildDoctorsFilterSwitch() {
+    auto* toggle = new ToggleSwitch(txt(QStringLiteral("enableDoctorsSeeOnlyOwn")));
+    toggle->setObjectName(QStringLiteral("doctorsSeeOnlyOwnSwitch"));
+    toggle->setChecked(localSettings().doctorsSeeOnlyOwn);
+    connect(toggle, &ToggleSwitch::toggled, this, [](bool on) { localSettings().setDoctorsSeeOnlyOwn(on); });
+    return toggle;
+}
+
+QWidget* SettingsScreen::buildCacheResetButton() {
+    auto* button = new QPushButton(Icons::icon(QStringLiteral("cacheReset")), txt(QStringLiteral("cacheReset")));
+    button->setObjectName(QStringLiteral("cacheResetButton"));
+    connect(button, &QPushButton::clicked, this, &SettingsScreen::confirmCacheReset);
+    return button;
+}
+
+void SettingsScreen::confirmCacheReset() {
+    auto* dialog = new ContentDialog(this);
+    dialog->setObjectName(QStringLiteral("cacheResetDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setTitle(QStringLiteral("Are you sure?"));
+    dialog->setContentText(QStringLiteral("This will clear all local data. Any unsaved changes will be lost."));
+    dialog->addAction(txt(QStringLiteral("cancel")), QDialog::Rejected);
+    // The reset runs with the dialog open; the dialog closes when it ends.
+    auto* reset = new QPushButton(txt(QStringLiteral("reset")));
+    reset->setObjectName(QStringLiteral("cacheResetConfirm"));
+    applyButtonStyle(reset, dangerButtonStyle());
+    dialog->addActionWidget(reset);
+    QPointer<ContentDialog> open = dialog;
+    connect(reset, &QPushButton::clicked, dialog, [open] {
+        resetLocalData(storesLocalBoxes()).then([open] {
+            if (open) open->closeWith(QDialog::Accepted);
+        });
+    });
+    _cacheResetDialog = dialog;
+    dialog->open();
+}
+
+}  // namespace kalvo

@@ -1,0 +1,272 @@
+// The settings screen offscreen: which rows and cards each user gets, the
+// rows' Save and Cancel, the one-line and several-line text boxes, the
+// badges, the cache reset's confirmation, and the expandable card frame.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/expander.h"
+#include "common_widgets/theme.h"
+#include "core/settings/local_settings.h"
+#include "features/accounts/offline_users_settings.h"
+#include "features/accounts/permissions_settings.h"
+#include "features/settings/global_settings.h"
+#include "features/settings/my_profile_settings_item.h"
+#include "features/settings/service_item.h"
+#include "features/settings/settings_item.h"
+#include "features/settings/settings_screen.h"
+#include "services/accounts/accounts_fixture.h"
+#include "services/localization/localization.h"
+#include "support/fake_current_user.h"
+#include "support/ui_test_main.h"
+
+using namespace kalvo;
+using test::AccountsFixture;
+
+namespace {
+
+// A user whose role is known but who is not logged in.
+class LoggedOutUser : public test::FakeCurrentUser {
+public:
+    using FakeCurrentUser::FakeCurrentUser;
+    bool isLoggedIn() const override { return false; }
+};
+
+}  // namespace
+
+class TestSettingsScreen : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AccountsFixture> _clinic;
+    std::unique_ptr<SettingsScreen> _screen;
+
+    static void settle() { AccountsFixture::drainDeliveries(); }
+    void build(std::shared_ptr<CurrentUserInfo> user) {
+        _screen.reset();
+        setCurrentUserInfo(std::move(user));
+        _screen = std::make_unique<SettingsScreen>();
+        _screen->resize(900, 800);
+        _screen->show();
+        settle();
+    }
+    template <class W>
+    W* find(const QString& key) const {
+        const auto all = _screen->findChildren<W*>(key);
+        return all.size() == 1 ? all.front() : nullptr;
+    }
+    SettingsItem* row(const QString& id) const { return find<SettingsItem>(id + "_settingsItem"); }
+    QWidget* buttons(const QString& id) const { return find<QWidget>(id + "_saveCancel"); }
+    QStringList rowIds() const {
+        QStringList ids;
+        for (auto* item : _screen->findChildren<SettingsItem*>()) ids << item->id();
+        return ids;
+    }
+    QStringList cards() const {
+        QStringList names;
+        for (QWidget* w : _screen->findChildren<QWidget*>()) {
+            if (qobject_cast<OfflineUsersSettings*>(w)) names << "users";
+            if (qobject_cast<MyProfileSettingsItem*>(w)) names << "profile";
+            if (qobject_cast<PermissionsSettings*>(w)) names << "permissions";
+        }
+        return names;
+    }
+
+private slots:
+    void initTestCase() {
+        Theme::apply(ThemeMode::light);
+        _clinic = std::make_unique<AccountsFixture>();
+    }
+    void cleanup() {
+        _screen.reset();
+        setCurrentUserInfo(nullptr);
+        localSettings().selectedLocale = 0;
+        localSettings().notifyAndPersist();
+        locale().setCurrentIndex(0);
+        settle();
+    }
+    void cleanupTestCase() {
+        AccountsFixture::await(localSettings().writesDone());
+        _clinic.reset();
+    }
+
+    void eachUserSeesTheRowsAndCardsOfTheRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("cards");
+        const QStringList everyRow{"currency",   "prescriptionFot",   "phone",     "language",
+                                   "startingDayOfWeek", "dateFormat", "doctorsSeeOnlyOwn", "cacheReset"};
+        const QStringList threeRows{"language", "dateFormat", "cacheReset"};
+        // The cards that exist so far, in the screen's order.
+        const QStringList adminCards{"users", "profile", "permissions"};
+        QTest::newRow("administrator") << "admin" << true << everyRow << adminCards;
+        QTest::newRow("administrator, logged out") << "admin" << false << everyRow
+                                                   << QStringList{"users", "permissions"};
+        QTest::newRow("doctor") << "doctor" << true << threeRows << QStringList{"profile"};
+        QTest::newRow("doctor, logged out") << "doctor" << false << threeRows << QStringList();
+        QTest::newRow("secretary") << "secretary" << true << threeRows << QStringList{"profile"};
+        QTest::newRow("secretary, logged out") << "secretary" << false << threeRows << QStringList();
+        QTest::newRow("nobody") << "" << false << threeRows << QStringList();
+    }
+    void eachUserSeesTheRowsAndCardsOfTheRole() {
+        QFETCH(QString, role);
+        QFETCH(bool, loggedIn);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, cards);
+        if (loggedIn)
+            build(std::make_shared<test::FakeCurrentUser>(role));
+        else
+            build(std::make_shared<LoggedOutUser>(role));
+        QCOMPARE(_screen->objectName(), QString("settingsScreen"));
+        QCOMPARE(rowIds(), rows);
+        QCOMPARE(this->cards(), cards);
+    }
+
+    void rowsAreClosedAndSayWhomTheyApplyTo() {
+        build(std::make_shared<test::FakeAdministrator>());
+        for (auto* item : _screen->findChildren<SettingsItem*>()) QVERIFY(!item->expander()->isExpanded());
+        QCOMPARE(find<QWidget>("currency_appliesTo")->property("text").toString(), QString("Applies to: All "));
+        QCOMPARE(find<QWidget>("language_appliesTo")->property("text").toString(), QString("Applies to: you "));
+        // Stored on this computer, yet the badge says everyone.
+        QCOMPARE(find<QWidget>("doctorsSeeOnlyOwn_appliesTo")->property("text").toString(),
+                 QString("Applies to: All "));
+        QCOMPARE(find<QWidget>("cacheReset_appliesTo")->property("text").toString(), QString("Applies to: you "));
+    }
+
+    void currencySavedThenAnotherCancelled() {
+        build(std::make_shared<test::FakeAdministrator>());
+        row("currency")->expander()->setExpanded(true);
+        auto* box = find<QPlainTextEdit>("currency_text_field");
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), globalSettings().get(GlobalSettings::kCurrency).value);
+        QVERIFY(buttons("currency")->isHidden());
+        box->selectAll();
+        QTest::keyClicks(box, "EUR");
+        QVERIFY(!buttons("currency")->isHidden());
+        QTest::mouseClick(find<QPushButton>("currency_save"), Qt::LeftButton);
+        QCOMPARE(globalSettings().get(GlobalSettings::kCurrency).value, QString("EUR"));
+        QVERIFY(buttons("currency")->isHidden());
+        box->selectAll();
+        QTest::keyClicks(box, "GBP");
+        QVERIFY(!buttons("currency")->isHidden());
+        QTest::mouseClick(find<QPushButton>("currency_cancel"), Qt::LeftButton);
+        QCOMPARE(box->toPlainText(), QString("EUR"));
+        QVERIFY(buttons("currency")->isHidden());
+        QCOMPARE(globalSettings().get(GlobalSettings::kCurrency).value, QString("EUR"));
+        // Typed back to the saved text, the buttons go.
+        QTest::keyClicks(box, "X");
+        QVERIFY(!buttons("currency")->isHidden());
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QVERIFY(buttons("currency")->isHidden());
+    }
+
+    void theFooterKeepsTwoLinesAndThePhoneOne() {
+        build(std::make_shared<test::FakeAdministrator>());
+        row("prescriptionFot")->expander()->setExpanded(true);
+        row("phone")->expander()->setExpanded(true);
+        auto* footer = find<QPlainTextEdit>("prescriptionFot_text_field");
+        footer->clear();
+        QTest::keyClicks(footer, "Dr. Haddad");
+        QTest::keyClick(footer, Qt::Key_Return);
+        QTest::keyClicks(footer, "Open on Sundays");
+        QTest::mouseClick(find<QPushButton>("prescriptionFot_save"), Qt::LeftButton);
+        QCOMPARE(globalSettings().get(GlobalSettings::kPrescriptionFooter).value,
+                 QString("Dr. Haddad\nOpen on Sundays"));
+        auto* phone = find<QLineEdit>("phone_text_field");
+        QVERIFY(phone);
+        phone->clear();
+        QTest::keyClicks(phone, "0550");
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTest::keyClicks(phone, "12");
+        QTest::mouseClick(find<QPushButton>("phone_save"), Qt::LeftButton);
+        QCOMPARE(globalSettings().get(GlobalSettings::kPhone).value, QString("055012"));
+    }
+
+    void choosingTheSavedEntryShowsNoButtons() {
+        build(std::make_shared<test::FakeCurrentUser>("doctor"));
+        row("dateFormat")->expander()->setExpanded(true);
+        auto* combo = find<QComboBox>("dateFormat_combo");
+        QVERIFY(combo);
+        QCOMPARE(combo->currentData().toString(), localSettings().dateFormat);
+        const int saved = combo->currentIndex();
+        const int other = 1 - saved;
+        combo->setCurrentIndex(other);
+        emit combo->activated(other);
+        QVERIFY(!buttons("dateFormat")->isHidden());
+        combo->setCurrentIndex(saved);
+        emit combo->activated(saved);
+        QVERIFY(buttons("dateFormat")->isHidden());
+        emit combo->activated(other);
+        QTest::mouseClick(find<QPushButton>("dateFormat_save"), Qt::LeftButton);
+        QCOMPARE(localSettings().dateFormat, combo->itemData(other).toString());
+    }
+
+    void savingArabicChoosesItForThisComputer() {
+        build(std::make_shared<test::FakeCurrentUser>("secretary"));
+        auto* combo = find<QComboBox>("language_combo");
+        QCOMPARE(combo->count(), 5);
+        QCOMPARE(combo->itemData(2).toString(), QString("2"));
+        emit combo->activated(2);
+        QTest::mouseClick(find<QPushButton>("language_save"), Qt::LeftButton);
+        QCOMPARE(localSettings().selectedLocale, 2);
+        // Built again in the new language, as the window does.
+        locale().setCurrentIndex(2);
+        build(std::make_shared<test::FakeCurrentUser>("secretary"));
+        QCOMPARE(find<QWidget>("language_appliesTo")->property("text").toString(),
+                 txt("appliesTo") + ": " + txt("you") + " ");
+        QVERIFY(txt("you") != QString("you"));
+        QCOMPARE(find<QComboBox>("language_combo")->currentIndex(), 2);
+    }
+
+    void theCacheResetAsksFirst() {
+        build(std::make_shared<test::FakeCurrentUser>("doctor"));
+        row("cacheReset")->expander()->setExpanded(true);
+        QTest::mouseClick(find<QPushButton>("cacheResetButton"), Qt::LeftButton);
+        ContentDialog* dialog = _screen->cacheResetDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QCOMPARE(dialog->titleLabel()->text(), QString("Are you sure?"));
+        QPointer<ContentDialog> open = dialog;
+        // Cancel closes it and clears nothing.
+        auto* cancel = qobject_cast<QPushButton*>(dialog->actionWidgets().front());
+        QCOMPARE(cancel->text(), QString("Cancel"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QTRY_VERIFY(!open);
+    }
+
+    void theResetEmptiesTheBoxesAndClosesTheDialog() {
+        globalSettings().init();
+        AccountsFixture::await(globalSettings().loaded);
+        QVERIFY(globalSettings().local);
+        AccountsFixture::await(globalSettings().local->put({{GlobalSettings::kCurrency, R"({"id":"currency_______","value":"EUR"})"}}));
+        QVERIFY(!AccountsFixture::await(globalSettings().local->getAll()).isEmpty());
+        build(std::make_shared<test::FakeCurrentUser>("doctor"));
+        const QString shown = globalSettings().get(GlobalSettings::kCurrency).value;
+        QTest::mouseClick(find<QPushButton>("cacheResetButton"), Qt::LeftButton);
+        QPointer<ContentDialog> open = _screen->cacheResetDialog();
+        QTRY_VERIFY(open && open->isVisible());
+        auto* reset = open->findChild<QPushButton*>("cacheResetConfirm");
+        QCOMPARE(reset->text(), QString("Reset"));
+        QTest::mouseClick(reset, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!open, 10000);
+        QVERIFY(AccountsFixture::await(globalSettings().local->getAll()).isEmpty());
+        // What memory holds stays until the next start.
+        QCOMPARE(globalSettings().get(GlobalSettings::kCurrency).value, shown);
+    }
+
+    void aServiceCardOpensFirstAndKeepsBeingClosed() {
+        ServiceItem item(QIcon(), "Users");
+        QVERIFY(item.isExpanded());
+        QVERIFY(item.expander()->isExpanded());
+        QTest::mouseClick(item.expander()->findChild<QWidget*>("expanderHeader"), Qt::LeftButton);
+        QVERIFY(!item.isExpanded());
+        // A card built afresh is open again.
+        ServiceItem again(QIcon(), "Users");
+        QVERIFY(again.isExpanded());
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestSettingsScreen)
+#include "test_settings_screen.moc"
