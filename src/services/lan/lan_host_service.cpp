@@ -164,9 +164,6 @@ LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, 
     Q_UNUSED(filtered);
 }
 
-LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth)
-    : LanHostService(settings, auth, Endpoints()) {}
-
 LanHostService::~LanHostService() = default;
 
 Pending<void> LanHostService::initialize() {
@@ -579,9 +576,16 @@ void LanHostService::broadcastDataChange(const QString& table) {
     std::erase_if(_clients, [](const QPointer<QWebSocket>& s) { return !s; });
 }
 
+namespace {
+Seam<LanHostEndpoints> endpointsSlot(QStringLiteral("LAN host endpoints"),
+                                     [] { return std::shared_ptr<LanHostEndpoints>(std::make_shared<LoopbackLanEndpoints>()); });
+}  // namespace
+
+Seam<LanHostEndpoints>& lanHostEndpointsSeam() { return endpointsSlot; }
+
 LanHostService& lanHostService() {
     // Never destroyed: its sockets end with the process.
-    static auto* service = new LanHostService(localSettings(), localAuth());
+    static auto* service = new LanHostService(localSettings(), localAuth(), lanHostEndpointsSeam()().endpoints());
     return *service;
 }
 

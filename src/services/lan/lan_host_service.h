@@ -21,6 +21,7 @@
 
 #include "core/pending.h"
 #include "core/stream.h"
+#include "services/lan/lan_host_endpoints.h"
 #include "services/lan/lan_wire.h"
 
 class QTcpServer;
@@ -39,17 +40,11 @@ class LocalSettings;
 class LanHostService : public QObject {
     Q_OBJECT
 public:
-    // Where the host listens and where its beacons go; tests listen on a
-    // free loopback port and send the beacons to a loopback receiver.
-    struct Endpoints {
-        QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
-        quint16 port = lan::kHttpPort;
-        QHostAddress beaconAddress = QHostAddress(QHostAddress::Broadcast);
-        quint16 beaconPort = lan::kBeaconPort;
-    };
+    using Endpoints = LanEndpoints;
 
+    // Listens and sends beacons where `endpoints` say; tests listen on a
+    // free loopback port and send the beacons to a loopback receiver.
     LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints);
-    LanHostService(LocalSettings& settings, LocalAuthService& auth);
     ~LanHostService() override;
 
     // Follows every change of this computer's settings and evaluates them
