@@ -368,10 +368,12 @@ Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& requ
         return reply(lan::healthBody(_settings.lanMode, _auth.currentUserRole() == QLatin1String("admin"),
                                      clientCount()));
     }
+    // "+archived" keeps SQLite off the archived index, which every row
+    // matches, so the date index orders the appointments without a sort.
     if (path == QLatin1String("/patients/basic") && (get || post)) {
         return authorize(request, "patients").then(this, [this, request, get](const Caller&) {
             if (get) {
-                return handleList(QStringLiteral("SELECT * FROM patients WHERE archived = 0 "
+                return handleList(QStringLiteral("SELECT * FROM patients WHERE +archived = 0 "
                                                  "ORDER BY updated_at DESC LIMIT 1000"),
                                   "patients", &lan::patientToWire);
             }
@@ -381,7 +383,7 @@ Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& requ
     if (path == QLatin1String("/appointments/basic") && (get || post)) {
         return authorize(request, "appointments").then(this, [this, request, get](const Caller&) {
             if (get) {
-                return handleList(QStringLiteral("SELECT * FROM appointments WHERE archived = 0 "
+                return handleList(QStringLiteral("SELECT * FROM appointments WHERE +archived = 0 "
                                                  "ORDER BY date DESC LIMIT 1000"),
                                   "appointments", &lan::appointmentToWire);
             }
