@@ -535,7 +535,11 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
             this,
             [this, guarded, generation](const Caller&) {
                 if (!guarded) return;
-                if (generation != _generation || guarded->state() != QAbstractSocket::ConnectedState) {
+                if (guarded->state() != QAbstractSocket::ConnectedState) {
+                    guarded->deleteLater();
+                    return;
+                }
+                if (generation != _generation) {
                     guarded->close();
                     guarded->deleteLater();
                     return;
@@ -551,7 +555,8 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
             },
             [guarded](std::exception_ptr) {
                 if (!guarded) return;
-                guarded->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
+                if (guarded->state() == QAbstractSocket::ConnectedState)
+                    guarded->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
                 guarded->deleteLater();
             });
 }
