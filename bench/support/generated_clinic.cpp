@@ -7,6 +7,7 @@
 #include "core/database/db_transaction.h"
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
+#include "features/expenses/expense.h"
 #include "features/patients/patient.h"
 
 namespace kalvo::bench {
@@ -19,7 +20,7 @@ QString patientId(int i) { return QStringLiteral("p%1").arg(i, 14, 10, QLatin1Ch
 
 }  // namespace
 
-void generateClinic(const db::Database& database) {
+void generateClinic(const db::Database& database, const ClinicShape& shape) {
     awaitOrExit(database.transaction([](db::DbTransaction& t) {
         for (int i = 0; i < kGeneratedDoctors; ++i) {
             Doctor d;
@@ -45,14 +46,14 @@ void generateClinic(const db::Database& database) {
     const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
     const QStringList procedures{"filling", "crown", "extraction", "root_canal", "cleaning"};
     for (int from = 0; from < kGeneratedAppointments; from += kChunk) {
-        awaitOrExit(database.transaction([from, start, procedures](db::DbTransaction& t) {
+        awaitOrExit(database.transaction([from, start, procedures, step = shape.appointmentStepMs](db::DbTransaction& t) {
             QRandomGenerator random(quint32(from + 7));
             for (int i = from; i < std::min(from + kChunk, kGeneratedAppointments); ++i) {
                 Appointment a;
                 a.id = QStringLiteral("a%1").arg(i, 14, 10, QLatin1Char('0'));
                 a.patientID = patientId(int(random.bounded(kGeneratedPatients)));
                 a.operatorsIDs = {QStringLiteral("d%1").arg(random.bounded(kGeneratedDoctors))};
-                a.date = QDateTime::fromMSecsSinceEpoch(start + qint64(i) * 1'800'000);
+                a.date = QDateTime::fromMSecsSinceEpoch(start + qint64(i) * step);
                 a.price = 50 + random.bounded(40) * 10;
                 a.paid = a.price - random.bounded(3) * 10;
                 a.isDone = random.bounded(3) != 0;
@@ -65,6 +66,23 @@ void generateClinic(const db::Database& database) {
                                                                    QStringLiteral("ok")));
                 }
                 t.insertOrReplace(QStringLiteral("appointments"), a.toDatabaseJson());
+            }
+        }));
+    }
+    const qint64 span = shape.appointmentStepMs * kGeneratedAppointments;
+    for (int from = 0; from < shape.receipts; from += kChunk) {
+        awaitOrExit(database.transaction([from, start, span, count = shape.receipts](db::DbTransaction& t) {
+            QRandomGenerator random(quint32(from + 11));
+            for (int i = from; i < std::min(from + kChunk, count); ++i) {
+                Expense e;
+                e.id = QStringLiteral("r%1").arg(i, 14, 10, QLatin1Char('0'));
+                e.date = QDateTime::fromMSecsSinceEpoch(start + span / count * i);
+                e.amount = 20 + random.bounded(50) * 10;
+                e.paid = random.bounded(4) != 0;
+                e.issuer = QStringLiteral("Supplier %1").arg(random.bounded(30));
+                e.items = {QStringLiteral("Gloves"), QStringLiteral("Composite")};
+                e.operatorsIDs = {QStringLiteral("d%1").arg(random.bounded(kGeneratedDoctors))};
+                t.insertOrReplace(QStringLiteral("expenses"), e.toDatabaseJson());
             }
         }));
     }

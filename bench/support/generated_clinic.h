@@ -39,7 +39,15 @@ inline void awaitOrExit(const Pending<void>& pending) {
     }
 }
 
+// How the generated clinic spreads: appointments one every
+// `appointmentStepMs` from 1 January 2024 at 08:00 (every half hour by
+// default), and `receipts` receipts spread over the same time.
+struct ClinicShape {
+    qint64 appointmentStepMs = 1'800'000;
+    int receipts = 0;
+};
+
 // Writes the clinic into `database`, in transactions of 10,000 rows.
-void generateClinic(const db::Database& database);
+void generateClinic(const db::Database& database, const ClinicShape& shape = {});
 
 }  // namespace kalvo::bench

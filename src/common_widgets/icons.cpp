@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include "common_widgets/theme.h"
@@ -75,6 +76,24 @@ constexpr IconEntry kTable[] = {
     {"toothExtraction", 0, "tooth_extraction"},
     {"toothRootCanal", 0, "tooth_root_canal"},
     {"toothCrown", 0, "tooth_crown"},
+    {"clock", 0, "clock"},
+    {"list", 0, "list"},
+    {"timeline", 0, "timeline"},
+    // The statistics screen and the dashboard.
+    {"rangeArrow", 0xE8F5, "chevron_right"},
+    {"days", 0xE8BF, "calendar"},
+    {"weeks", 0xE8C0, "calendar"},
+    {"quarters", 0xEE9A, "calendar"},
+    {"years", 0xE371, "calendar"},
+    {"pickRange", 0xEF6D, "calendar"},
+    {"appointmentsChart", 0xEC92, "chart"},
+    {"paymentsChart", 0xEAF5, "money"},
+    {"newPatientsChart", 0xE716, "people"},
+    {"doneMissedChart", 0xE9D5, "check"},
+    {"timeOfDay", 0xE917, "refresh"},
+    {"gender", 0xE5EF, "people"},
+    {"appointmentsToday", 0xE8D1, "calendar"},
+    {"paymentsToday", 0xEAFD, "money"},
 };
 
 const IconEntry* findByName(const QString& name) {
@@ -88,8 +107,22 @@ QString resourcePath(const IconEntry& e) {
     return QStringLiteral(":/assets/icons/") + QLatin1String(e.file) + QStringLiteral(".svg");
 }
 
+// Each size and colour of an icon is drawn once and then kept in the
+// application's pixmap cache: reading and drawing the SVG is far dearer than
+// the look-up, and rows, cards and buttons draw the same icons again and
+// again. An empty size draws nothing.
 QPixmap renderTinted(const QString& path, const QSize& size, const QColor& color, qreal dpr) {
-    QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    if (pixels.isEmpty()) return QPixmap();
+    const QString key = QStringLiteral("kalvo-icon:%1:%2x%3:%4:%5")
+                            .arg(path)
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QSvgRenderer renderer(path);
     {
@@ -100,6 +133,7 @@ QPixmap renderTinted(const QString& path, const QSize& size, const QColor& color
     }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(dpr);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -109,6 +143,7 @@ public:
     TintedSvgEngine(QString path, QColor color) : _path(std::move(path)), _color(std::move(color)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        if (rect.isEmpty()) return;
         const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         painter->drawPixmap(rect, renderTinted(_path, rect.size(), colorFor(mode), dpr));
     }

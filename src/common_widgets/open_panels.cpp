@@ -9,6 +9,7 @@ class NoOpenPanels : public OpenPanels {
 public:
     bool any() const override { return false; }
     bool holds(const QString&) const override { return false; }
+    void bringToFront(const QString&) override {}
     Subscription follow(std::function<void()>) override { return Subscription(); }
 };
 

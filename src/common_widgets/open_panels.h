@@ -21,6 +21,9 @@ public:
     virtual bool any() const = 0;
     // Whether an open panel holds the record with this id.
     virtual bool holds(const QString& recordId) const = 0;
+    // Brings the open panel of the record to the front of the panel stack;
+    // nothing when none holds it.
+    virtual void bringToFront(const QString& recordId) = 0;
     // Calls `changed` after each change of the open panels, until the
     // subscription ends.
     virtual Subscription follow(std::function<void()> changed) = 0;

@@ -175,6 +175,14 @@ private:
 template <class R>
 class ObservableDict : public ObservableBase<DictEvents> {
 public:
+    // Moves at every change of the records, heard or made silently, so a
+    // value computed from them can tell whether it is still current.
+    quint64 generation() const { return _generation; }
+    void notifyObservers(const DictEvents& events) override {
+        ++_generation;
+        ObservableBase<DictEvents>::notifyObservers(events);
+    }
+
     void set(const R& record) {
         const bool added = _map.insert(record.id, record);
         notifyObservers({DictEvent{added ? DictEventType::add : DictEventType::modify, record.id}});
@@ -236,6 +244,7 @@ public:
 
 private:
     RecordMap<R> _map;
+    quint64 _generation = 0;
 };
 
 }  // namespace kalvo

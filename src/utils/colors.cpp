@@ -26,6 +26,18 @@ const QList<AccentColor>& colorsWithoutYellow() {
     return palette;
 }
 
+const QList<AccentColor>& accentColors() {
+    static const QList<AccentColor> palette{accentYellow(),  accentOrange(), accentRed(),  accentMagenta(),
+                                            accentPurple(), accentBlue(),   accentTeal(), accentGreen()};
+    return palette;
+}
+
+const AccentColor& accentYellow() {
+    static const AccentColor yellow =
+        entry("yellow", 0xFF9E7300, 0xFFBF8B00, 0xFFE5A700, 0xFFFFB900, 0xFFFFC01A, 0xFFFFCA40, 0xFFFFD360);
+    return yellow;
+}
+
 const AccentColor& accentGreen() { return colorsWithoutYellow()[0]; }
 const AccentColor& accentTeal() { return colorsWithoutYellow()[1]; }
 const AccentColor& accentBlue() { return colorsWithoutYellow()[2]; }

@@ -23,7 +23,12 @@ struct AccentColor {
 // yellow, in this order. The same list for every caller, for the whole run.
 const QList<AccentColor>& colorsWithoutYellow();
 
+// The eight accent colours: yellow, orange, red, magenta, purple, blue,
+// teal, green, in this order.
+const QList<AccentColor>& accentColors();
+
 // Named entries of the palette.
+const AccentColor& accentYellow();
 const AccentColor& accentGreen();
 const AccentColor& accentTeal();
 const AccentColor& accentBlue();

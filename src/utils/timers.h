@@ -20,6 +20,7 @@ enum class Interval {
     windowNudge,       // after the first frame, before the window grows by a pixel
     windowNudgeBack,   // before it shrinks back
     lanBeacon,         // the Doctor PC's discovery beacons follow each other
+    longPress,         // a press held this long on a calendar block starts dragging it
 };
 
 class Timers {
@@ -44,6 +45,7 @@ public:
         case Interval::windowNudge: return milliseconds(100);
         case Interval::windowNudgeBack: return milliseconds(50);
         case Interval::lanBeacon: return milliseconds(2000);
+        case Interval::longPress: return milliseconds(500);
         }
         return milliseconds(0);
     }

@@ -2,7 +2,9 @@
 // toggle switch, theme.
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSignalSpy>
@@ -47,6 +49,20 @@ private slots:
             for (int x = 0; x < image.width() && !painted; ++x)
                 painted = qAlpha(image.pixel(x, y)) > 0 && qRed(image.pixel(x, y)) > 0 && qGreen(image.pixel(x, y)) == 0;
         QVERIFY2(painted, "the icon draws in the asked colour");
+    }
+
+    void iconsAreDrawnOncePerSizeAndColour() {
+        const QIcon red = Icons::icon("add", Qt::red);
+        const QPixmap first = red.pixmap(24);
+        QCOMPARE(Icons::icon("add", Qt::red).pixmap(24).cacheKey(), first.cacheKey());
+        QVERIFY(red.pixmap(32).cacheKey() != first.cacheKey());
+        QVERIFY(Icons::icon("add", Qt::blue).pixmap(24).toImage() != first.toImage());
+        // An empty size (a layout not yet done) draws nothing and warns of nothing.
+        QTest::failOnWarning(QRegularExpression("QPainter"));
+        QVERIFY(red.pixmap(QSize(0, 0)).isNull());
+        QPixmap target(10, 10);
+        QPainter painter(&target);
+        red.paint(&painter, QRect());
     }
 
     void routeCodePointsMapToIcons_data() {

@@ -12,6 +12,7 @@ class FakeOpenPanels : public OpenPanels {
 public:
     bool any() const override { return !_open.isEmpty(); }
     bool holds(const QString& recordId) const override { return _open.contains(recordId); }
+    void bringToFront(const QString& recordId) override { broughtToFront << recordId; }
     Subscription follow(std::function<void()> changed) override {
         return _changes.listen([changed = std::move(changed)](const QStringList&) { changed(); });
     }
@@ -21,6 +22,9 @@ public:
         _open = std::move(recordIds);
         _changes.publish(_open);
     }
+
+    // The records whose panels were brought to the front, in order.
+    QStringList broughtToFront;
 
 private:
     QStringList _open;

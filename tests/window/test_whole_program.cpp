@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
@@ -102,9 +103,13 @@ void click(QWidget* root, const char* name) {
 // desktop would.
 void clickInWindow(QWidget* target) {
     QVERIFY(target);
-    QVERIFY(target->isVisible());
+    // A pane item made anew is shown by a queued call.
+    const QPointer<QWidget> shown(target);
+    QTRY_VERIFY(shown && shown->isVisible());
     QWidget* window = target->window();
     QVERIFY(window->windowHandle());
+    // Laid out first, so the click lands where the target is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                       target->mapTo(window, target->rect().center()));
 }
@@ -282,6 +287,10 @@ private slots:
         const QMap<QString, QString> ids = writeRowsPastTheStores(screen);
         QVERIFY(storesHolding(ids).isEmpty());
         QWidget* item = _root->navigationPane()->findChild<QWidget*>(screen + "_screen_button");
+        QVERIFY(item);
+        // The pane's buttons are made again with each screen and shown once
+        // the events after that have run.
+        QTRY_VERIFY(item->isVisible());
         clickInWindow(item);
         QCOMPARE(routes().currentRoute().identifier, screen);
         // The lists of receipts and lab orders are these routes' screens.
@@ -301,7 +310,10 @@ private slots:
             [] { globalSettings().observableDict.set(Setting(GlobalSettings::kPhone, "in memory only")); });
         QCOMPARE(globalSettings().get(GlobalSettings::kPhone).value, QString("in memory only"));
         const int version = routes().routesVersion();
-        clickInWindow(_root->navigationPane()->findChild<QWidget*>("settings_screen_button"));
+        QWidget* item = _root->navigationPane()->findChild<QWidget*>("settings_screen_button");
+        QVERIFY(item);
+        QTRY_VERIFY(item->isVisible());
+        clickInWindow(item);
         QCOMPARE(routes().currentRoute().identifier, QString("settings"));
         QTRY_COMPARE(globalSettings().get(GlobalSettings::kPhone).value, stored);
         // The table of routes is built again for the user.

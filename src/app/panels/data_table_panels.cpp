@@ -13,6 +13,13 @@ bool PanelStackPanels::holds(const QString& recordId) const {
     return false;
 }
 
+void PanelStackPanels::bringToFront(const QString& recordId) {
+    const auto& open = routes().panels();
+    for (int i = 0; i < int(open.size()); ++i) {
+        if (open[i]->recordId() == recordId) return routes().bringPanelToFront(i);
+    }
+}
+
 Subscription PanelStackPanels::follow(std::function<void()> changed) {
     return routes().panels.stream().listen([changed = std::move(changed)](const PanelList&) { changed(); });
 }

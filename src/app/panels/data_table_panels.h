@@ -12,6 +12,7 @@ class PanelStackPanels : public OpenPanels {
 public:
     bool any() const override;
     bool holds(const QString& recordId) const override;
+    void bringToFront(const QString& recordId) override;
     Subscription follow(std::function<void()> changed) override;
 };
 

@@ -12,6 +12,8 @@
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/prescription_printer.h"
+#include "features/calendar/calendar_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/expenses/expenses.h"
@@ -23,6 +25,9 @@
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
 #include "features/settings/global_settings.h"
+#include "features/statistics/charts_controller.h"
+#include "features/statistics/standard_range_dialog.h"
+#include "features/statistics/stats_screen.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/accounts/offline_setup_service.h"
@@ -81,8 +86,7 @@ public:
     Pending<void> loadLabworks() override { return labworks().load(); }
     Pending<void> loadExpenses() override { return expenses().load(); }
     Pending<void> loadGlobalSettings() override { return globalSettings().load(); }
-    // The statistics screen is not built yet: there is no range to reset.
-    void resetStatsRange() override {}
+    void resetStatsRange() override { chartsCtrl().resetSelected(); }
 };
 
 }  // namespace
@@ -112,6 +116,15 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("patients"), [] { return new PatientsScreen(); });
     screenRegistry().registerScreen(QStringLiteral("labworks"), [] { return new LabworksScreen(); });
     screenRegistry().registerScreen(QStringLiteral("expenses"), [] { return new ExpensesScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("calendar"), [] { return new CalendarScreen(); });
+    rangeDialogSeam().install(std::make_shared<StandardRangeDialog>());
+    screenRegistry().registerScreen(QStringLiteral("statistics"), [] { return new StatsScreen(); });
+    screenRegistry().registerScreen(QStringLiteral("dashboard"), [] {
+        return new DashboardScreen([] {
+            if (const Route* statistics = routes().getByIdentifier(QStringLiteral("statistics")))
+                routes().navigate(*statistics);
+        });
+    });
 
     SeamSlot::checkAllInstalled();
 }

@@ -138,10 +138,17 @@ std::optional<QString> Appointment::avatar() const {
 }
 
 bool Appointment::locked() const {
-    const QList<Doctor> doctors = operators();
-    if (doctors.isEmpty()) return false;
+    // Asked for every appointment a list shows: the role first, and the
+    // doctors read in place rather than copied.
     if (currentUserInfo().isAdmin()) return false;
-    return std::all_of(doctors.begin(), doctors.end(), [](const Doctor& d) { return d.locked(); });
+    bool anyDoctor = false;
+    for (const QString& doctorId : operatorsIDs) {
+        const Doctor* d = RecordContext::findDoctor(doctorId);
+        if (!d) continue;
+        if (!d->locked()) return false;
+        anyDoctor = true;
+    }
+    return anyDoctor;
 }
 
 bool Appointment::isMissed() const {

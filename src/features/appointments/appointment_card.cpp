@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/acrylic_surface.h"
-#include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/grid_gallery.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
@@ -18,6 +17,7 @@
 #include "common_widgets/time_difference.h"
 #include "core/printed_form.h"
 #include "core/settings/local_settings.h"
+#include "features/appointments/appointment_done_tick.h"
 #include "features/appointments/appointments.h"
 #include "features/patients/patient.h"
 #include "features/record_openers.h"
@@ -325,26 +325,6 @@ QWidget* AppointmentCard::buildPayments() {
     return column;
 }
 
-void AppointmentCard::onDoneToggled(bool done) {
-    _appointment.isDone = done;
-    // The dialog hangs on the window: the list may rebuild its cards meanwhile.
-    QWidget* window = this->window();
-    // The store puts its record back when the save fails; the box then shows
-    // the stored flag while the card is there, and the window says why (the
-    // store has logged a failed write in any case).
-    appointments()
-        .setDone(_appointment.id, done)
-        .finally(this, [this] { showStoredDone(); })
-        .catchError(window, [window](std::exception_ptr error) { showSaveErrorDialog(window, error); })
-        .catchError([](std::exception_ptr) {});
-}
-
-void AppointmentCard::showStoredDone() {
-    const Appointment* stored = appointments().find(_appointment.id);
-    if (!stored) return;
-    const QSignalBlocker block(_checkBox);
-    _checkBox->setChecked(stored->isDone);
-    _appointment.isDone = stored->isDone;
-}
+void AppointmentCard::onDoneToggled(bool done) { saveDoneTick(this, _checkBox, _appointment, done); }
 
 }  // namespace kalvo

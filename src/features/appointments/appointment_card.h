@@ -54,8 +54,6 @@ private:
     QWidget* buildPayments();
     void refreshDateLine();
     void onDoneToggled(bool done);
-    // The box and the card's record take the stored appointment's flag.
-    void showStoredDone();
 
     Appointment _appointment;
     QColor _color;

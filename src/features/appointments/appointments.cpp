@@ -125,14 +125,18 @@ Pending<void> Appointments::setDone(const QString& id, bool done) {
 }
 
 RecordMap<Appointment> Appointments::filtered() const {
-    const QString doctor = doctorFilter();
     RecordMap<Appointment> out;
+    forEachFiltered([&out](const Appointment& a) { out.insert(a.id, a); });
+    return out;
+}
+
+void Appointments::forEachFiltered(const std::function<void(const Appointment&)>& visit) const {
+    const QString doctor = doctorFilter();
     records().forEach([&](const Appointment& a) {
         if (!isShown(a)) return;
         if (!doctor.isEmpty() && !a.operatorsIDs.contains(doctor)) return;
-        out.insert(a.id, a);
+        visit(a);
     });
-    return out;
 }
 
 QStringList Appointments::allPrescriptions() const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,9 @@ public:
 
     // `present`, narrowed to the filter's doctor while the filter is set.
     RecordMap<Appointment> filtered() const;
+    // The appointments of `filtered` as the store holds them, in its order,
+    // without copying them.
+    void forEachFiltered(const std::function<void(const Appointment&)>& visit) const;
     // Every prescription line of the present appointments, each once, in
     // order of first appearance; cached until the dictionary changes.
     QStringList allPrescriptions() const;

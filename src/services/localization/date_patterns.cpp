@@ -8,9 +8,9 @@ namespace {
 
 QString padded(qint64 value, int width) { return QString::number(value).rightJustified(width, QLatin1Char('0')); }
 
-// Writes ASCII digits in the language's own digits where it has others.
-QString localDigits(const QString& number, const QLocale& locale) {
-    const QString zero = locale.zeroDigit();
+// Writes ASCII digits in the language's own digits (from its zero) where
+// it has others.
+QString localDigits(const QString& number, const QString& zero) {
     if (zero == QLatin1String("0")) return number;
     QString out;
     for (const QChar c : number) {
@@ -45,10 +45,10 @@ bool isPatternLetter(QChar c) {
     }
 }
 
-QString field(QChar letter, int count, const QDateTime& dt, const QLocale& locale) {
+QString field(QChar letter, int count, const QDateTime& dt, const QLocale& locale, const QString& zero) {
     const QDate date = dt.date();
     const QTime time = dt.time();
-    const auto number = [&](qint64 value, int width) { return localDigits(padded(value, width), locale); };
+    const auto number = [&](qint64 value, int width) { return localDigits(padded(value, width), zero); };
     switch (letter.unicode()) {
         case 'y':
             return count == 2 ? number(date.year() % 100, 2) : number(date.year(), count);
@@ -80,7 +80,7 @@ QString field(QChar letter, int count, const QDateTime& dt, const QLocale& local
             return number(time.second(), count);
         case 'S':
             // Fractions of a second: the leading digits of the milliseconds.
-            return localDigits(padded(time.msec(), 3).left(count).leftJustified(count, QLatin1Char('0')), locale);
+            return localDigits(padded(time.msec(), 3).left(count).leftJustified(count, QLatin1Char('0')), zero);
         case 'Q': {
             const int quarter = (date.month() - 1) / 3 + 1;
             return count <= 2 ? number(quarter, count) : QStringLiteral("Q") + number(quarter, 1);
@@ -96,7 +96,13 @@ QLocale localeForLanguageCode(const QString& code) { return QLocale(code); }
 
 QString formatDatePattern(const QDateTime& dateTime, const QString& pattern, const QString& languageCode) {
     if (!dateTime.isValid()) return QString();
-    const QLocale locale = localeForLanguageCode(languageCode);
+    return formatDatePattern(dateTime, pattern, localeForLanguageCode(languageCode));
+}
+
+QString formatDatePattern(const QDateTime& dateTime, const QString& pattern, const QLocale& locale) {
+    if (!dateTime.isValid()) return QString();
+    // Asked once: the locale builds it anew at each call.
+    const QString zero = locale.zeroDigit();
     QString out;
     const qsizetype length = pattern.size();
     qsizetype i = 0;
@@ -131,7 +137,7 @@ QString formatDatePattern(const QDateTime& dateTime, const QString& pattern, con
         }
         qsizetype end = i;
         while (end < length && pattern[end] == c) ++end;
-        out += field(c, static_cast<int>(end - i), dateTime, locale);
+        out += field(c, static_cast<int>(end - i), dateTime, locale, zero);
         i = end;
     }
     return out;

@@ -18,6 +18,9 @@ QLocale localeForLanguageCode(const QString& code);
 // "" for an invalid date.
 QString formatDatePattern(const QDateTime& dateTime, const QString& pattern, const QString& languageCode);
 
+// The same in a locale made once by the caller, for many dates.
+QString formatDatePattern(const QDateTime& dateTime, const QString& pattern, const QLocale& locale);
+
 // The same in the current interface language.
 QString formatDatePattern(const QDateTime& dateTime, const QString& pattern);
 

@@ -1,0 +1,80 @@
+#include "features/calendar/agenda_grid_delegate.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "common_widgets/theme.h"
+#include "features/calendar/calendar_day_index.h"
+#include "services/localization/date_patterns.h"
+#include "utils/colors.h"
+
+namespace kalvo {
+
+QColor weekdayColor(QDate day) {
+    const auto& colors = colorsWithoutYellow();
+    return colors.at((day.dayOfWeek() - 1) % colors.size()).normal;
+}
+
+DayBadge dayBadgeOf(const CalendarDayIndex& index, QDate day, qint64 nowMs) {
+    DayBadge badge;
+    for (const Appointment* a : index.on(day)) badge.add(*a, nowMs);
+    return badge;
+}
+
+void AgendaGridDelegate::paintDay(QPainter& p, const QRectF& cell, QDate day, CalendarCellKind kind) const {
+    const ThemeColors& theme = Theme::colors();
+    const qreal diameter = qMin(cell.width(), cell.height()) - 10;
+    const QRectF circle(cell.center().x() - diameter / 2, cell.center().y() - diameter / 2, diameter, diameter);
+    QColor fill;
+    QColor text = theme.text;
+    const QColor colour = weekdayColor(day);
+    switch (kind) {
+    case CalendarCellKind::normal:
+        fill = theme.neutral;
+        fill.setAlphaF(0.12f);
+        break;
+    case CalendarCellKind::today:
+        fill = colour;
+        fill.setAlphaF(0.25f);
+        break;
+    case CalendarCellKind::selected:
+        fill = colour;
+        text = Qt::white;
+        break;
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(circle);
+    p.setPen(text);
+    p.drawText(circle, Qt::AlignCenter, formatDatePattern(QDateTime(day, QTime(12, 0)), QStringLiteral("d")));
+}
+
+QRectF AgendaGridDelegate::badgeRect(const QRectF& cell) {
+    return {cell.center().x() - kBadgeSize / 2.0, cell.bottom() - kBadgeSize / 2.0, qreal(kBadgeSize),
+            qreal(kBadgeSize)};
+}
+
+void AgendaGridDelegate::paintMarker(QPainter& p, const QRectF& cell, QDate day) const {
+    if (!_index) return;
+    const DayBadge badge = dayBadgeOf(*_index, day, _nowMs);
+    if (badge.total == 0) return;
+    const QRectF r = badgeRect(cell);
+    QLinearGradient gradient(r.topLeft(), r.bottomRight());
+    gradient.setColorAt(0, badge.primaryColor());
+    gradient.setColorAt(1, badge.secondaryColor());
+    p.setPen(Qt::NoPen);
+    p.setBrush(gradient);
+    p.drawEllipse(r);
+    QFont f = p.font();
+    f.setPixelSize(badge.total > 99 ? 9 : 11);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, QString::number(badge.total));
+}
+
+QString AgendaGridDelegate::weekdayLabel(QDate day) const {
+    return formatDatePattern(QDateTime(day, QTime(12, 0)), QStringLiteral("EE"));
+}
+
+}  // namespace kalvo

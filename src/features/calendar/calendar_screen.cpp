@@ -1,0 +1,95 @@
+#include "features/calendar/calendar_screen.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "common_widgets/archive_toggle.h"
+#include "core/current_user.h"
+#include "core/m_stream_builder.h"
+#include "core/settings/local_settings.h"
+#include "features/appointments/appointments.h"
+#include "features/calendar/starting_day.h"
+#include "features/calendar/week_agenda_calendar.h"
+#include "features/doctors/doctors.h"
+#include "features/record_openers.h"
+#include "features/settings/global_settings.h"
+#include "services/localization/localization.h"
+#include "utils/clock.h"
+
+namespace kalvo {
+
+namespace {
+
+// The calendar's inputs as the stores hold them now; without the items
+// when `withItems` is off.
+WeekAgendaInputs inputsNow(QList<QWidget*> extras, bool withItems = true) {
+    WeekAgendaInputs in;
+    if (withItems) in.items = appointments().filtered().values();
+    in.extraActions = std::move(extras);
+    in.startingDay = startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value);
+    in.initialDate = clock::nowMs();
+    in.onAdd = [](const QDateTime& date) {
+        // Only the date: the rest of the new appointment takes the defaults,
+        // and its date comes out cut to the minute.
+        Appointment::Json preset;
+        preset["date"] = date.toMSecsSinceEpoch() / 60000;
+        openAppointment(Appointment::fromJson(preset));
+    };
+    in.onUpdate = [](const Appointment& a) { return appointments().set(a); };
+    in.onSelect = [](const Appointment& a) { openAppointment(a); };
+    return in;
+}
+
+}  // namespace
+
+CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("calendarScreen"));
+    _doctors = new QComboBox;
+    _doctors->setObjectName(QStringLiteral("calendarDoctorFilter"));
+    _doctors->setMaximumWidth(200);
+    _doctors->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _doctors->setMinimumContentsLength(12);
+    connect(_doctors, &QComboBox::activated, this, [this](int index) {
+        appointments().doctorFilter.set(_doctors->itemData(index).toString());
+    });
+    auto* gap = new QWidget;
+    gap->setFixedWidth(5);
+    _archive = new ArchiveToggle([] { appointments().notify(); });
+
+    _extras = {_doctors, gap, _archive};
+    // Made empty: the stream builder below fills it at once.
+    _calendar = new WeekAgendaCalendar(inputsNow(_extras, false), this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_calendar);
+    refreshDoctorBox();
+    Appointments& store = appointments();
+    new MStreamBuilder({&store.observableDict.stream(), &store.doctorFilter.stream()},
+                       [this](const std::vector<std::any>&) { rebuild(); }, this);
+}
+
+QString CalendarScreen::shortName(const QString& name) {
+    if (name.size() <= kNameLimit) return name;
+    return name.left(kNameKept) + QStringLiteral("...");
+}
+
+void CalendarScreen::rebuild() {
+    refreshDoctorBox();
+    _calendar->setInputs(inputsNow(_extras));
+}
+
+void CalendarScreen::refreshDoctorBox() {
+    const QSignalBlocker block(_doctors);
+    _doctors->clear();
+    _doctors->addItem(txt(QStringLiteral("allDoctors")), QString());
+    doctors().present().forEach([this](const Doctor& d) {
+        _doctors->addItem(shortName(d.title()), d.id);
+        _doctors->setItemData(_doctors->count() - 1, d.title(), Qt::ToolTipRole);
+    });
+    // A filter on a doctor who is no longer listed shows no entry.
+    _doctors->setCurrentIndex(_doctors->findData(appointments().doctorFilter()));
+    _doctors->setEnabled(!(localSettings().doctorsSeeOnlyOwn && currentUserInfo().isDoctor()));
+}
+
+}  // namespace kalvo

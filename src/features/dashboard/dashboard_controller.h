@@ -1,0 +1,40 @@
+// DashboardController (dashboardCtrl): today's figures of the dashboard
+// (today's appointments, the payments of those done, the patients seen for
+// the first time) and the chart tab last chosen. Today's appointments are
+// kept until the appointments store next notifies; they are not dropped at
+// midnight.
+#pragma once
+
+#include <QList>
+#include <optional>
+
+#include "core/observable.h"
+#include "features/appointments/appointment.h"
+
+namespace kalvo {
+
+class DashboardController {
+public:
+    DashboardController();
+    DashboardController(const DashboardController&) = delete;
+    DashboardController& operator=(const DashboardController&) = delete;
+
+    // 0 appointments, 1 payments.
+    ObservableState<int> selectedTab{0};
+
+    // The filtered appointments of the current month, earliest first.
+    QList<Appointment> thisMonthAppointments() const;
+    // Those of today, earliest first.
+    const QList<Appointment>& todayAppointments() const;
+    // The paid amounts of today's done appointments.
+    double paymentsToday() const;
+    // Today's appointments that are their patient's first.
+    int newPatientsToday() const;
+
+private:
+    mutable std::optional<QList<Appointment>> _todayCache;
+};
+
+DashboardController& dashboardCtrl();
+
+}  // namespace kalvo

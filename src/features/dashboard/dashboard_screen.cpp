@@ -1,0 +1,223 @@
+#include "features/dashboard/dashboard_screen.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "common_widgets/icons.h"
+#include "common_widgets/item_title.h"
+#include "common_widgets/payment_pill.h"
+#include "core/current_user.h"
+#include "core/m_stream_builder.h"
+#include "features/dashboard/dashboard_controller.h"
+#include "features/dashboard/dashboard_square.h"
+#include "features/doctors/doctors.h"
+#include "features/record_openers.h"
+#include "features/settings/global_settings.h"
+#include "features/statistics/charts/styled_bar_chart.h"
+#include "features/statistics/charts/styled_line_chart.h"
+#include "features/statistics/charts_controller.h"
+#include "services/accounts/offline_login_service.h"
+#include "services/app_state/launch.h"
+#include "services/localization/date_patterns.h"
+#include "services/localization/localization.h"
+#include "utils/clock.h"
+
+namespace kalvo {
+
+namespace {
+
+QLabel* sized(const QString& text, qreal points, const QString& name) {
+    auto* label = new QLabel(text);
+    label->setObjectName(name);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    label->setFont(font);
+    return label;
+}
+
+// A today's patient in the strip; a click opens the appointment.
+class TodayEntry : public ItemTitle {
+public:
+    explicit TodayEntry(const Appointment& appointment)
+        : ItemTitle(RecordTitle::of(appointment), 15, 130), _appointment(appointment) {
+        setObjectName(QStringLiteral("todayPatient_") + appointment.id);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            openAppointment(_appointment);
+    }
+
+private:
+    Appointment _appointment;
+};
+
+}  // namespace
+
+DashboardScreen::DashboardScreen(std::function<void()> openFullStats, QWidget* parent)
+    : QWidget(parent), _openFullStats(std::move(openFullStats)) {
+    setObjectName(QStringLiteral("dashboardScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->addWidget(buildTopRow());
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
+    column->addWidget(divider);
+
+    const CurrentUserInfo& user = currentUserInfo();
+    if (user.hasPermission(QStringLiteral("reports")) || user.isAdmin()) {
+        column->addWidget(buildTopSquares());
+        column->addWidget(buildDashboardCharts(), 1);
+    } else if (user.hasPermission(QStringLiteral("appointments")) && !dashboardCtrl().todayAppointments().isEmpty()) {
+        column->addWidget(buildTodayStrip());
+        column->addStretch(1);
+    } else {
+        column->addStretch(1);
+    }
+}
+
+QString DashboardScreen::currentName(const std::optional<QString>& memberName) {
+    if (!memberName) return QString();
+    return shortName(*memberName);
+}
+
+QString DashboardScreen::mode() {
+    return txt(currentUserInfo().isAdmin() ? QStringLiteral("modeAdmin") : QStringLiteral("modeUser"));
+}
+
+QString DashboardScreen::dashboardMessage() {
+    const bool admin = currentUserInfo().isAdmin();
+    return txt(QStringLiteral("youAreCurrentlyIn")) + QLatin1Char(' ') + mode() + QLatin1Char(' ') +
+           txt(QStringLiteral("mode")) + QStringLiteral(". ") + txt(QStringLiteral("youHave")) + QLatin1Char(' ') +
+           txt(admin ? QStringLiteral("unRestrictedAccess") : QStringLiteral("restrictedAccess"));
+}
+
+QWidget* DashboardScreen::buildTopRow() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 4);
+    auto* icon = new QLabel;
+    icon->setPixmap(Icons::icon(char16_t(60116)).pixmap(36, 36));
+    layout->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    const auto member = offlineLogin().currentMember(doctors());
+    const QString name = currentName(member ? std::optional<QString>(member->title()) : std::nullopt);
+    texts->addWidget(sized(txt(QStringLiteral("hello")) + QLatin1Char(' ') + name, 20, QStringLiteral("dashboardGreeting")));
+    texts->addWidget(sized(formatDatePattern(clock::now(), QStringLiteral("MMMM d yyyy, hh:mm:a")), 14,
+                           QStringLiteral("dashboardDateLine")));
+    layout->addLayout(texts, 1);
+    if (!launch().isDemo) {
+        const QColor colour = currentUserInfo().isAdmin() ? accentBlue().normal : QColor::fromRgba(kUnderpaidColor);
+        auto* pill = new PaymentPill(colour, txt(QStringLiteral("mode")), mode());
+        pill->setObjectName(QStringLiteral("dashboardModePill"));
+        pill->setToolTip(dashboardMessage());
+        layout->addWidget(pill, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+QWidget* DashboardScreen::buildTopSquares() {
+    const DashboardController& ctrl = dashboardCtrl();
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("dashboardSquares"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(new DashboardSquare(accentPurple(), 59601, QString::number(ctrl.todayAppointments().size()),
+                                          txt(QStringLiteral("appointmentsToday"))));
+    layout->addWidget(new DashboardSquare(accentBlue(), 59158, QString::number(ctrl.newPatientsToday()),
+                                          txt(QStringLiteral("newPatientsToday"))));
+    layout->addWidget(new DashboardSquare(accentTeal(), 60157, QString::number(ctrl.paymentsToday(), 'f', 2),
+                                          txt(QStringLiteral("paymentsMadeToday"))));
+    layout->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(row);
+    scroll->setFixedHeight(row->sizeHint().height() + 16);
+    return scroll;
+}
+
+QWidget* DashboardScreen::buildDashboardCharts() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("dashboardCharts"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QHBoxLayout;
+    _tabs = new QTabBar;
+    _tabs->setObjectName(QStringLiteral("dashboardChartTabs"));
+    _tabs->setExpanding(true);
+    _tabs->setDocumentMode(true);
+    _tabs->addTab(Icons::icon(char16_t(59271)), txt(QStringLiteral("appointments")));
+    _tabs->addTab(Icons::icon(char16_t(60157)), txt(QStringLiteral("payments")));
+    strip->addWidget(_tabs, 1);
+    auto* fullStats = new QPushButton(Icons::icon(char16_t(59801)), txt(QStringLiteral("fullStats")));
+    fullStats->setObjectName(QStringLiteral("fullStats"));
+    connect(fullStats, &QPushButton::clicked, this, [this] {
+        if (_openFullStats) _openFullStats();
+    });
+    strip->addWidget(fullStats);
+    column->addLayout(strip);
+    _chartArea = new QVBoxLayout;
+    column->addLayout(_chartArea, 1);
+    connect(_tabs, &QTabBar::currentChanged, this, [](int index) { dashboardCtrl().selectedTab.set(index); });
+    new MStreamBuilder({&dashboardCtrl().selectedTab.stream()}, [this](const std::vector<std::any>&) { showChartTab(); },
+                       this);
+    return box;
+}
+
+void DashboardScreen::showChartTab() {
+    const int tab = dashboardCtrl().selectedTab();
+    {
+        const QSignalBlocker quiet(_tabs);
+        _tabs->setCurrentIndex(tab);
+    }
+    delete _chartBody;
+    const ChartsController& ctrl = chartsCtrl();
+    QStringList labels;
+    for (const Period& p : ctrl.periods()) labels.push_back(p.label);
+    if (tab == 1) {
+        // Fixed English words before the currency.
+        const QString name =
+            QStringLiteral("Payments in ") + globalSettings().get(GlobalSettings::kCurrency).value;
+        _chartBody = new StyledLineChart(labels, {ctrl.groupedPayments()}, {name});
+    } else {
+        _chartBody = new StyledBarChart(labels, ctrl.groupedAppointments().counts());
+    }
+    _chartArea->addWidget(_chartBody);
+}
+
+QWidget* DashboardScreen::buildTodayStrip() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("dashboardToday"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->addWidget(new QLabel(txt(QStringLiteral("patientsToday"))));
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const Appointment& a : dashboardCtrl().todayAppointments()) row->addWidget(new TodayEntry(a));
+    row->addStretch();
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("dashboardTodayStrip"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(50);
+    scroll->setWidget(strip);
+    column->addWidget(scroll);
+    return box;
+}
+
+}  // namespace kalvo

@@ -1,0 +1,77 @@
+#include "features/statistics/chart_card.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common_widgets/icons.h"
+
+namespace kalvo {
+
+namespace {
+
+QFrame* divider(QFrame::Shape shape) {
+    auto* line = new QFrame;
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
+    return line;
+}
+
+QLabel* textOf(const QString& text, qreal points) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* chart, char16_t icon, QWidget* parent)
+    : QWidget(parent), _title(title), _subtitle(subtitle), _chart(chart) {
+    setObjectName(QStringLiteral("chartCard"));
+    setFixedWidth(600);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    auto* panel = new QFrame;
+    panel->setObjectName(QStringLiteral("chartCardPanel"));
+    panel->setStyleSheet(QStringLiteral("#chartCardPanel { border: 1px solid rgba(128, 128, 128, 50);"
+                                        " border-radius: 6px; background: palette(base); }"));
+    outer->addWidget(panel);
+
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(12, 0, 12, 0);
+    auto* iconLabel = new QLabel;
+    iconLabel->setPixmap(Icons::icon(icon).pixmap(22, 22));
+    header->addWidget(iconLabel);
+    auto* shortLine = divider(QFrame::VLine);
+    shortLine->setFixedHeight(28);
+    header->addWidget(shortLine);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* titleLabel = textOf(title, 15);
+    titleLabel->setObjectName(QStringLiteral("chartCardTitle"));
+    auto* subtitleLabel = textOf(subtitle, 12);
+    subtitleLabel->setObjectName(QStringLiteral("chartCardSubtitle"));
+    subtitleLabel->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    texts->addWidget(titleLabel);
+    texts->addWidget(subtitleLabel);
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+    column->addWidget(divider(QFrame::HLine));
+
+    auto* area = new QWidget;
+    area->setFixedHeight(300);
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(8, 8, 8, 8);
+    chart->setParent(area);
+    areaLayout->addWidget(chart);
+    column->addWidget(area);
+}
+
+}  // namespace kalvo

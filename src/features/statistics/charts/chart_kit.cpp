@@ -1,0 +1,117 @@
+#include "features/statistics/charts/chart_kit.h"
+
+#include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QEasingCurve>
+#include <QLabel>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include "features/statistics/chart_rules.h"
+
+namespace kalvo::chart_kit {
+
+namespace {
+
+QColor faintGrey() {
+    QColor grey = QColor::fromRgba(chart_rules::kGrey);
+    grey.setAlphaF(0.15f);
+    return grey;
+}
+
+}  // namespace
+
+QChart* makeChart() {
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    chart->setDropShadowEnabled(false);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(150);
+    chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+    return chart;
+}
+
+QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QList<QAbstractSeries*>& series) {
+    auto* grid = new QValueAxis;
+    grid->setObjectName(QStringLiteral("valueGridAxis"));
+    grid->setRange(0, top);
+    grid->setTickType(QValueAxis::TicksDynamic);
+    grid->setTickAnchor(0);
+    grid->setTickInterval(interval);
+    grid->setLabelsVisible(false);
+    grid->setLineVisible(false);
+    grid->setGridLineColor(faintGrey());
+
+    auto* captions = new QCategoryAxis;
+    captions->setObjectName(QStringLiteral("valueCaptionsAxis"));
+    captions->setRange(0, top);
+    captions->setStartValue(0);
+    captions->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (double tick : chart_rules::captionedTicks(top, interval)) captions->append(chart_rules::leftTitle(tick), tick);
+    captions->setGridLineVisible(false);
+    captions->setTruncateLabels(false);
+    captions->setLineVisible(false);
+
+    chart->addAxis(grid, Qt::AlignLeft);
+    chart->addAxis(captions, Qt::AlignLeft);
+    for (QAbstractSeries* s : series) {
+        s->attachAxis(grid);
+        s->attachAxis(captions);
+    }
+    return captions;
+}
+
+QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues) {
+    QAbstractAxis* axis = nullptr;
+    if (onValues) {
+        auto* positions = new QCategoryAxis;
+        positions->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        positions->setStartValue(0);
+        for (qsizetype x = 0; x < labels.size(); ++x) positions->append(labels[x], double(x));
+        positions->setRange(labels.size() > 1 ? 0 : -0.5, labels.size() > 1 ? double(labels.size() - 1) : 0.5);
+        axis = positions;
+    } else {
+        auto* categories = new QBarCategoryAxis;
+        categories->append(labels);
+        axis = categories;
+    }
+    axis->setGridLineColor(faintGrey());
+    axis->setLineVisible(false);
+    axis->setLabelsAngle(-45);
+    axis->setTruncateLabels(false);
+    axis->setLabelsVisible(chart_rules::showsBottomTitles(labels.size()));
+    return axis;
+}
+
+ChartFrame::ChartFrame(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ChartFrame::showEmpty(const QString& text) {
+    _empty = new QLabel(text, this);
+    _empty->setObjectName(QStringLiteral("chartEmptyText"));
+    _empty->setAlignment(Qt::AlignCenter);
+    layout()->addWidget(_empty);
+}
+
+QChartView* ChartFrame::showChart(QChart* chart) {
+    _view = new QChartView(chart, this);
+    _view->setObjectName(QStringLiteral("chartView"));
+    _view->setRenderHint(QPainter::Antialiasing);
+    _view->setFrameShape(QFrame::NoFrame);
+    _view->setStyleSheet(QStringLiteral("background: transparent"));
+    _view->setMouseTracking(true);
+    layout()->addWidget(_view);
+    return _view;
+}
+
+QString ChartFrame::emptyText() const { return _empty ? _empty->text() : QString(); }
+
+}  // namespace kalvo::chart_kit

@@ -1,0 +1,178 @@
+#include "features/statistics/stats_screen.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "common_widgets/archive_toggle.h"
+#include "common_widgets/flow_layout.h"
+#include "common_widgets/icons.h"
+#include "core/m_stream_builder.h"
+#include "core/printed_form.h"
+#include "features/doctors/doctors.h"
+#include "features/settings/global_settings.h"
+#include "features/statistics/chart_card.h"
+#include "features/statistics/charts/styled_bar_chart.h"
+#include "features/statistics/charts/styled_line_chart.h"
+#include "features/statistics/charts/styled_pie.h"
+#include "features/statistics/charts/styled_radar_chart.h"
+#include "features/statistics/charts/styled_stacked_chart.h"
+#include "features/statistics/charts_controller.h"
+#include "features/statistics/charts_range_selector.h"
+#include "services/localization/date_patterns.h"
+#include "services/localization/localization.h"
+
+namespace kalvo {
+
+namespace {
+
+QString joined(const QStringList& pieces) { return pieces.join(QLatin1Char(' ')); }
+
+QStringList hourLabels() {
+    QStringList out;
+    const QDate day(2000, 1, 1);
+    for (int h = 0; h < 24; ++h) out.push_back(formatDatePattern(QDateTime(day, QTime(h, 0)), QStringLiteral("hh a")));
+    return out;
+}
+
+// Capitalised keys that no table holds: they show as they stand.
+QStringList lookedUp(const QStringList& keys) {
+    QStringList out;
+    for (const QString& key : keys) out.push_back(txt(key));
+    return out;
+}
+
+}  // namespace
+
+StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("statsScreen"));
+    _pickRange = new QPushButton(Icons::icon(char16_t(61293)), txt(QStringLiteral("pickRange")));
+    _pickRange->setObjectName(QStringLiteral("pickRange"));
+    connect(_pickRange, &QPushButton::clicked, this, [this] { chartsCtrl().rangePicker(this); });
+    _doctors = new QComboBox;
+    _doctors->setObjectName(QStringLiteral("statsDoctorBox"));
+    _doctors->setMinimumWidth(180);
+    connect(_doctors, &QComboBox::activated, this,
+            [this](int index) { chartsCtrl().filterByDoctor(_doctors->itemData(index).toString()); });
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(10, 8, 10, 4);
+    header->addWidget(_pickRange);
+    header->addStretch();
+    header->addWidget(_doctors);
+    header->addSpacing(5);
+    header->addWidget(new ArchiveToggle());
+
+    QColor muted = palette().color(QPalette::WindowText);
+    muted.setAlphaF(0.5f);
+    _selector = new ChartsRangeSelector(muted);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("statsCardsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _cardsArea = new QWidget;
+    _flow = new FlowLayout(_cardsArea, 0, 0);
+    _flow->setLineAlignment(Qt::AlignHCenter);
+    scroll->setWidget(_cardsArea);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(header);
+    column->addWidget(_selector);
+    column->addWidget(divider);
+    column->addWidget(scroll, 1);
+
+    ChartsController& ctrl = chartsCtrl();
+    new MStreamBuilder({&ctrl.selectedDoctor.stream(), &doctors().observableDict.stream()},
+                       [this](const std::vector<std::any>&) { refillDoctors(); }, this);
+    new MStreamBuilder({&ctrl.selectedStart.stream(), &ctrl.selectedEnd.stream(), &ctrl.selectedInterval.stream(),
+                        &ctrl.selectedDoctor.stream()},
+                       [this](const std::vector<std::any>&) { rebuild(); }, this);
+}
+
+void StatsScreen::refillDoctors() {
+    const QSignalBlocker quiet(_doctors);
+    _doctors->clear();
+    _doctors->addItem(txt(QStringLiteral("allDoctors")), QString());
+    doctors().present().forEach([this](const Doctor& d) { _doctors->addItem(shortName(d.title()), d.id); });
+    const int at = _doctors->findData(chartsCtrl().selectedDoctor());
+    _doctors->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void StatsScreen::rebuild() {
+    for (ChartCard* card : std::as_const(_cards)) delete card;
+    _cards.clear();
+
+    const ChartsController& ctrl = chartsCtrl();
+    const QList<Period> periods = ctrl.periods();
+    QStringList labels;
+    labels.reserve(periods.size());
+    for (const Period& p : periods) labels.push_back(p.label);
+    const QString interval = txt(ctrl.intervalString()).toLower();
+    const QString n = QString::number(periods.size());
+    const QString currency = globalSettings().get(GlobalSettings::kCurrency).value;
+    const QString in = txt(QStringLiteral("in_Duration_"));
+    const QString total = txt(QStringLiteral("total")) + QStringLiteral(": ");
+
+    const QList<double> counts = ctrl.groupedAppointments().counts();
+    const QList<double> payments = ctrl.groupedPayments();
+    double paid = 0;
+    for (double p : payments) paid += p;
+    QList<QList<double>> doneMissed;
+    for (const auto& pair : ctrl.doneAndMissedAppointments()) doneMissed.push_back({pair[0], pair[1]});
+    const std::array<int, 2> femaleMale = ctrl.femaleMale();
+    const QString distribution = txt(QStringLiteral("distributionOfAppointments"));
+
+    auto add = [this](const QString& title, const QString& subtitle, QWidget* chart, char16_t icon) {
+        auto* card = new ChartCard(title, subtitle, chart, icon, _cardsArea);
+        _flow->addWidget(card);
+        _cards.push_back(card);
+    };
+    add(joined({txt(QStringLiteral("appointmentsPer")), interval}),
+        joined({total + QString::number(ctrl.filteredAppointments()->size()), txt(QStringLiteral("appointments")), in,
+                n, interval}),
+        new StyledBarChart(labels, counts), 60562);
+    add(joined({txt(QStringLiteral("paymentsAndExpensesPer")), interval}),
+        joined({total + printNumber(paid), currency, in, n, interval}),
+        new StyledLineChart(labels, {payments, ctrl.groupedExpenses()},
+                            {joined({txt(QStringLiteral("payments")), currency}),
+                             joined({txt(QStringLiteral("expenses")), currency})}),
+        60149);
+    add(joined({txt(QStringLiteral("newPatientsPer")), interval}),
+        joined({txt(QStringLiteral("acquiredPatientsIn")), n, interval}),
+        new StyledLineChart(labels, {ctrl.newPatients()}, {txt(QStringLiteral("patients"))}), 59158);
+    add(joined({txt(QStringLiteral("doneMissedPer")), interval}),
+        joined({txt(QStringLiteral("doneAndMissedAppointmentsIn")), n, interval}),
+        new StyledStackedChart(labels, doneMissed, {txt(QStringLiteral("done")), txt(QStringLiteral("all"))}), 59861);
+    add(txt(QStringLiteral("timeOfDay")), distribution,
+        new StyledRadarChart({ctrl.timeOfDayDistribution()}, hourLabels()), 59671);
+    add(txt(QStringLiteral("dayOfWeek")), distribution,
+        new StyledRadarChart({ctrl.dayOfWeekDistribution()},
+                             lookedUp({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})),
+        59583);
+    QStringList days;
+    for (int d = 1; d <= 31; ++d) days.push_back(QString::number(d));
+    add(txt(QStringLiteral("dayOfMonth")), distribution, new StyledRadarChart({ctrl.dayOfMonthDistribution()}, days),
+        59583);
+    add(txt(QStringLiteral("monthOfYear")), distribution,
+        new StyledRadarChart({ctrl.monthOfYearDistribution()},
+                             lookedUp({"January", "February", "March", "April", "May", "June", "July", "August",
+                                       "September", "October", "November", "December"})),
+        58225);
+    add(txt(QStringLiteral("patientsGender")), txt(QStringLiteral("maleAndFemalePatients")),
+        new StyledPie({{txt(QStringLiteral("female")), double(femaleMale[0])},
+                       {txt(QStringLiteral("male")), double(femaleMale[1])}}),
+        58863);
+}
+
+}  // namespace kalvo

@@ -1,0 +1,810 @@
+// The calendar screen, its week-agenda calendar, the selected day and the
+// day timeline over the real stores on a temporary database, with the
+// clock fixed on Wednesday 12 March 2025, 12:00: the grid's cells, picks,
+// range and row heights; the chips, badges and day area; the divider; day
+// steps across daylight-saving changes; the title bar; the tiles; the
+// timeline's slots, drops, quick actions and long press; and the doctor
+// box, the first weekday, adding and the state kept across rebuilds.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDrag>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <ctime>
+
+#include "common_widgets/archive_toggle.h"
+#include "common_widgets/calendar_grid/calendar_grid.h"
+#include "common_widgets/inputs/picker_dialogs.h"
+#include "common_widgets/open_panels.h"
+#include "core/current_user.h"
+#include "core/settings/local_settings.h"
+#include "core/settings/show_archived.h"
+#include "features/calendar/agenda_divider.h"
+#include "features/calendar/agenda_grid_delegate.h"
+#include "features/calendar/appointment_block.h"
+#include "features/calendar/appointment_calendar_tile.h"
+#include "features/calendar/appointment_day_list.h"
+#include "features/calendar/calendar_screen.h"
+#include "features/calendar/selected_day_title_bar.h"
+#include "features/calendar/timeline_slot.h"
+#include "features/calendar/timeline_view.h"
+#include "features/calendar/week_agenda_calendar.h"
+#include "features/record_openers.h"
+#include "features/settings/global_settings.h"
+#include "features/record_widgets_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_open_panels.h"
+#include "support/fake_record_openers.h"
+#include "support/installed_seam.h"
+#include "support/test_timers.h"
+#include "support/ui_test_main.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+const QDate kToday(2025, 3, 12);  // a Wednesday
+const QDateTime kNow(kToday, QTime(12, 0));
+
+class User : public CurrentUserInfo {
+public:
+    User(QString role, QString doctorId) : _role(std::move(role)), _doctorId(std::move(doctorId)) {}
+    QString currentUserId() const override { return QStringLiteral("u1"); }
+    QString currentUserRole() const override { return _role; }
+    QString currentDoctorId() const override { return _doctorId; }
+    QString currentUserEmail() const override { return QString(); }
+    bool hasPermission(const QString&) const override { return true; }
+    void logout() override {}
+
+private:
+    QString _role;
+    QString _doctorId;
+};
+
+class FakePickers : public PickerDialogs {
+public:
+    std::optional<QTime> answer;
+    QList<QTime> asked;
+    Pending<std::optional<QDate>> pickDate(QWidget*, QDate, QDate, QDate) override {
+        return Pending<std::optional<QDate>>::resolved(std::nullopt);
+    }
+    Pending<std::optional<QTime>> pickTime(QWidget*, QTime initial) override {
+        asked << initial;
+        return Pending<std::optional<QTime>>::resolved(answer);
+    }
+};
+
+Appointment visit(const QString& id, const QDateTime& date, bool done = false, const QString& patient = "p1",
+                  const QString& doctor = "d1") {
+    Appointment a;
+    a.id = id;
+    a.patientID = patient;
+    a.operatorsIDs = {doctor};
+    a.date = date;
+    a.isDone = done;
+    if (done) a.toothEntries = {AppointmentToothEntry(QStringLiteral("36"), QStringLiteral("filling"))};
+    return a;
+}
+
+// Puts the appointment into memory as it is, without the save rules (a
+// past appointment that is not done, say).
+void keep(const Appointment& a) { appointments().observableDict.set(a); }
+
+bool stored(const Pending<void>& write) { return test::waitSettled(write) && !write.hasError(); }
+
+QStringList idsOf(const QList<const Appointment*>& items) {
+    QStringList out;
+    for (const Appointment* a : items) out << a->id;
+    return out;
+}
+
+QString dialogText(QWidget* window) {
+    QDialog* dialog = window->findChild<QDialog*>("saveErrorDialog");
+    if (!dialog || !dialog->isVisible()) return {};
+    QStringList texts;
+    for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+    return texts.join(" | ");
+}
+
+void dragEnter(TimelineSlot* slot, const Appointment& a) {
+    std::unique_ptr<QMimeData> data(AppointmentBlock::mimeDataFor(a));
+    QDragEnterEvent enter(slot->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(slot, &enter);
+}
+
+void drop(TimelineSlot* slot, const Appointment& a) {
+    std::unique_ptr<QMimeData> data(AppointmentBlock::mimeDataFor(a));
+    QDragEnterEvent enter(slot->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(slot, &enter);
+    QDropEvent dropped(slot->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(slot, &dropped);
+}
+
+// A local time zone for one test, with the one before put back after it.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : _before(qgetenv("TZ")), _had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZone() {
+        if (_had)
+            qputenv("TZ", _before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray _before;
+    bool _had;
+};
+
+}  // namespace
+
+class TestCalendarScreen : public QObject {
+    Q_OBJECT
+
+    test::GlobalStoresHome _home;
+    std::shared_ptr<test::FakeClock> _clock = std::make_shared<test::FakeClock>(kNow);
+    std::unique_ptr<test::InstalledSeam<Clock>> _clockSlot;
+    std::shared_ptr<test::FakeOpenPanels> _panels = std::make_shared<test::FakeOpenPanels>();
+    std::unique_ptr<test::InstalledSeam<OpenPanels>> _panelSlot;
+    std::shared_ptr<test::FakeRecordOpeners> _openers = std::make_shared<test::FakeRecordOpeners>();
+    std::unique_ptr<test::InstalledSeam<RecordOpeners>> _openersSlot;
+    std::shared_ptr<FakePickers> _pickers = std::make_shared<FakePickers>();
+    std::unique_ptr<test::InstalledSeam<PickerDialogs>> _pickersSlot;
+    QList<std::optional<Appointment>> _opened;
+
+    std::unique_ptr<CalendarScreen> show() {
+        auto screen = std::make_unique<CalendarScreen>();
+        screen->resize(1000, 900);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get())) return nullptr;
+        test::deliveriesDone();
+        return screen;
+    }
+    static WeekAgendaCalendar* cal(const std::unique_ptr<CalendarScreen>& s) { return s->calendar(); }
+
+private slots:
+    void initTestCase() {
+        _clockSlot = std::make_unique<test::InstalledSeam<Clock>>(clockSeam(), _clock);
+        QVERIFY(_home.start());
+        _panelSlot = std::make_unique<test::InstalledSeam<OpenPanels>>(openPanelsSeam(), _panels);
+        _openersSlot = std::make_unique<test::InstalledSeam<RecordOpeners>>(recordOpenersSeam(), _openers);
+        _pickersSlot = std::make_unique<test::InstalledSeam<PickerDialogs>>(pickerDialogsSeam(), _pickers);
+        _openers->appointment = [this](const std::optional<Appointment>& a) { _opened << a; };
+    }
+    void init() {
+        _clock->answer = [] { return kNow; };
+        setCurrentUserInfo(std::make_shared<User>("admin", ""));
+        localSettings().doctorsSeeOnlyOwn = false;
+        localSettings().dateFormat = QStringLiteral("dd/MM/yyyy");
+        localSettings().notifyAndPersist();
+        appointments().updateDoctorFilter();
+        showArchived().set(false);
+        Doctor d;
+        d.id = "d1";
+        d.setTitle("Dr Salim");
+        QVERIFY(stored(doctors().set(d)));
+        Patient p;
+        p.id = "p1";
+        p.setTitle("Amina Haddad");
+        QVERIFY(stored(patients().set(p)));
+        Patient q = p;
+        q.id = "p2";
+        q.setTitle("Karl Weber");
+        QVERIFY(stored(patients().set(q)));
+        _opened.clear();
+        _panels->show({});
+        _panels->broughtToFront.clear();
+        _pickers->asked.clear();
+    }
+    void cleanup() { test::GlobalStoresHome::clear(); }
+    void cleanupTestCase() { _clockSlot.reset(); }
+
+    // ---- the grid ----
+
+    void gridStartsOnTheWeekWithTodaySelected() {
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        CalendarGrid* grid = c->grid();
+        QCOMPARE(c->state().gridFormat, CalendarFormat::week);
+        QCOMPARE(grid->rowHeight(), 60);
+        QCOMPARE(CalendarGrid::kWeekdayRowHeight, 32);
+        // The default first weekday is Sunday.
+        QCOMPARE(grid->page().first, QDate(2025, 3, 9));
+        QCOMPARE(grid->page().last, QDate(2025, 3, 15));
+        // Today selected is drawn as selected, not as today.
+        QCOMPARE(grid->kindOf(kToday), CalendarCellKind::selected);
+        QCOMPARE(grid->kindOf(kToday.addDays(1)), CalendarCellKind::normal);
+        c->pickDay(kToday.addDays(1));
+        QCOMPARE(grid->kindOf(kToday), CalendarCellKind::today);
+        QCOMPARE(grid->kindOf(kToday.addDays(1)), CalendarCellKind::selected);
+        // The range: 9999 days either side of the moment it opened.
+        QCOMPARE(grid->rangeFirst(), kToday.addDays(-9999));
+        QCOMPARE(grid->rangeLast(), kToday.addDays(9999));
+        QVERIFY(!grid->isEnabledDay(kToday.addDays(10000)));
+    }
+
+    void formatButtonAndSwipesStepThroughTheFormats() {
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QPushButton* button = c->grid()->formatButton();
+        QCOMPARE(button->text(), QString("W"));
+        const QList<std::pair<CalendarFormat, QString>> cycle{
+            {CalendarFormat::twoWeeks, "2W"}, {CalendarFormat::month, "M"}, {CalendarFormat::week, "W"}};
+        for (const auto& [format, label] : cycle) {
+            button->click();
+            QCOMPARE(c->state().gridFormat, format);
+            QCOMPARE(button->text(), label);
+        }
+        QCOMPARE(c->grid()->rowHeight(), 60);
+        // A vertical drag downwards goes towards two weeks, upwards towards week.
+        QWidget* days = c->grid()->childAt(c->grid()->cellRect(kToday).center());
+        QVERIFY(days);
+        const QPoint from = days->mapFrom(c->grid(), c->grid()->cellRect(kToday).center());
+        QTest::mousePress(days, Qt::LeftButton, {}, from);
+        QTest::mouseRelease(days, Qt::LeftButton, {}, from + QPoint(0, 40));
+        QCOMPARE(c->state().gridFormat, CalendarFormat::month);
+        QCOMPARE(c->grid()->rowHeight(), 44);
+        c->grid()->stepFormat(-1);
+        QCOMPARE(c->state().gridFormat, CalendarFormat::twoWeeks);
+        c->grid()->stepFormat(-1);
+        QCOMPARE(c->state().gridFormat, CalendarFormat::twoWeeks);
+    }
+
+    void aClickPicksTheLocalDayAndKeepsTheTimeOfDay() {
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QSignalSpy picked(c->grid(), &CalendarGrid::dayPicked);
+        const QRect cell = c->grid()->cellRect(QDate(2025, 3, 14));
+        QWidget* days = c->grid()->childAt(cell.center());
+        QTest::mouseClick(days, Qt::LeftButton, {}, days->mapFrom(c->grid(), cell.center()));
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.at(0).at(0).toDate(), QDate(2025, 3, 14));
+        QCOMPARE(c->state().selectedDate, QDateTime(QDate(2025, 3, 14), QTime(12, 0)));
+        QCOMPARE(c->state().selectedDate.timeSpec(), Qt::LocalTime);
+    }
+
+    void pagingShowsTodayButtonWhichBringsTheGridBack() {
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->setFormat(CalendarFormat::month);
+        QVERIFY(c->todayButton()->isHidden());
+        QCOMPARE(c->monthTitle()->text(), QString("March 2025"));
+        c->grid()->turnPage(1);
+        QCOMPARE(c->monthTitle()->text(), QString("April 2025"));
+        QVERIFY(!c->todayButton()->isHidden());
+        c->pickDay(QDate(2025, 4, 20));
+        c->todayButton()->click();
+        QCOMPARE(c->state().selectedDate, kNow);
+        QCOMPARE(c->grid()->focusedDay(), kToday);
+        QVERIFY(c->todayButton()->isHidden());
+        // Any rebuild returns the grid to the selected day's page.
+        c->grid()->turnPage(-2);
+        QVERIFY(stored(appointments().set(visit("a1", kNow.addDays(1)))));
+        QTRY_COMPARE(c->grid()->focusedDay(), kToday);
+    }
+
+    // ---- chips, badges, day area ----
+
+    void badgeCountsEveryAppointmentWhileChipsNarrowTheDay() {
+        // Yesterday: one missed (25 hours ago) and five pending (19 to 23
+        // hours ago); the day after tomorrow: six upcoming.
+        const QDate day = kToday;
+        keep(visit("m1", QDateTime(day.addDays(-1), QTime(11, 0))));
+        for (int i = 0; i < 5; ++i) keep(visit(QString("u%1").arg(i), QDateTime(day.addDays(-1), QTime(13 + i, 0))));
+        for (int i = 0; i < 6; ++i) keep(visit(QString("f%1").arg(i), QDateTime(day.addDays(2), QTime(8 + i, 0))));
+        appointments().notify();
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        const qint64 now = kNow.toMSecsSinceEpoch();
+        // One missed beside pending ones: red, 6.
+        DayBadge yesterday = dayBadgeOf(CalendarDayIndex(appointments().filtered().values()), day.addDays(-1), now);
+        QCOMPARE(yesterday.total, 6);
+        QCOMPARE(yesterday.primaryColor().rgba(), 0xFFE81123u);
+        QCOMPARE(c->itemsForDay(day.addDays(2)).size(), 6);
+        QCOMPARE(dayBadgeOf(CalendarDayIndex(appointments().filtered().values()), day.addDays(2), now).primaryColor().rgba(),
+                 0xFF0078D4u);
+        c->pickDay(day.addDays(-1));
+        QCOMPARE(c->itemsForSelectedDay().size(), 6);
+        QCOMPARE(c->titleBar()->countBadge()->text(), QString("6 Appointments"));
+        c->setShowMissed(false);
+        // Pending and missed pass only the missed chip.
+        QVERIFY(c->itemsForSelectedDay().isEmpty());
+        QCOMPARE(c->dayBody(), c->emptyMessage());
+        QVERIFY(c->titleBar()->countBadge()->isHidden());
+        c->setShowUpcoming(false);
+        c->setShowCompleted(false);
+        QCOMPARE(c->dayBody(), c->emptyMessage());
+        // The grid still counts every appointment of the day.
+        QCOMPARE(c->itemsForDay(day.addDays(-1)).size(), 6);
+        QCOMPARE(c->chip(AppointmentStatus::missed)->isChecked(), false);
+        c->chip(AppointmentStatus::missed)->click();
+        QVERIFY(c->state().showMissed);
+        QCOMPARE(c->itemsForSelectedDay().size(), 6);
+    }
+
+    void onlyUpcomingListsTheUpcomingOnes() {
+        // Today: one not done three hours ago (pending), five upcoming later.
+        keep(visit("pend", kNow.addSecs(-3 * 3600)));
+        for (int i = 0; i < 5; ++i) keep(visit(QString("up%1").arg(i), kNow.addSecs(3600 * (i + 1)), false, "p2"));
+        appointments().notify();
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QCOMPARE(c->itemsForSelectedDay().size(), 6);
+        c->setShowCompleted(false);
+        c->setShowMissed(false);
+        QCOMPARE(c->itemsForSelectedDay().size(), 5);
+        QCOMPARE(c->titleBar()->countBadge()->text(), QString("5 Appointments"));
+        const DayBadge badge = dayBadgeOf(CalendarDayIndex(appointments().filtered().values()), kToday, kNow.toMSecsSinceEpoch());
+        QCOMPARE(badge.primaryColor().rgba(), 0xFFF7630Cu);
+    }
+
+    void dividerStaysBetweenTwentyAndSeventyPercent() {
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QCOMPARE(c->state().calendarHeightRatio, 0.35);
+        const int h = c->splitHeight();
+        QVERIFY(h > 100);
+        c->dragDivider(0.1 * h);
+        QVERIFY(c->state().isDraggingDivider);
+        QVERIFY(qAbs(c->state().calendarHeightRatio - 0.45) < 0.01);
+        c->dragDivider(10 * h);
+        QCOMPARE(c->state().calendarHeightRatio, 0.7);
+        c->dragDivider(-10 * h);
+        QCOMPARE(c->state().calendarHeightRatio, 0.2);
+        c->endDividerDrag();
+        QVERIFY(!c->state().isDraggingDivider);
+        QCOMPARE(c->dayAreaHeight(), std::max(0, int(h - 0.2 * h - 40)));
+        // Through the strip itself.
+        AgendaDivider* strip = c->divider();
+        QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(50, 8));
+        QTest::mouseMove(strip, QPoint(50, 8 + h / 10));
+        QVERIFY(c->state().calendarHeightRatio > 0.25);
+        QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(50, 8 + h / 10));
+        QVERIFY(!c->state().isDraggingDivider);
+        // A very low window leaves the day area no height, never less.
+        screen->resize(1000, 120);
+        QTRY_VERIFY2(c->splitHeight() < 50, qPrintable(QString::number(c->splitHeight())));
+        QCOMPARE(c->dayAreaHeight(), 0);
+    }
+
+    void daySwipesStepByCalendarDays_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("Monday back to Sunday") << QByteArray("UTC") << QDateTime(QDate(2025, 3, 10), QTime(12, 0)) << -1
+                                               << QDate(2025, 3, 9);
+        // A 25-hour day: 24 hours after its midnight is still that day.
+        QTest::newRow("forward over the autumn change") << QByteArray("Europe/Berlin")
+                                                        << QDateTime(QDate(2025, 10, 26), QTime(0, 0)) << 1
+                                                        << QDate(2025, 10, 27);
+        // A 23-hour day: 24 hours before the next midnight is the day before.
+        QTest::newRow("back over the spring change") << QByteArray("Europe/Berlin")
+                                                     << QDateTime(QDate(2025, 3, 31), QTime(0, 0)) << -1
+                                                     << QDate(2025, 3, 30);
+        QTest::newRow("forward over a New York spring change") << QByteArray("America/New_York")
+                                                               << QDateTime(QDate(2025, 3, 8), QTime(23, 30)) << 1
+                                                               << QDate(2025, 3, 9);
+    }
+    void daySwipesStepByCalendarDays() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, from);
+        QFETCH(int, step);
+        QFETCH(QDate, to);
+        TimeZone tz(zone.constData());
+        const QDateTime start(from.date(), from.time());  // local time in the zone
+        _clock->answer = [start] { return start; };
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QCOMPARE(c->state().selectedDate.date(), start.date());
+        // A real swipe over the day area's title bar.
+        QWidget* area = c->dayArea();
+        _clock->steady = 0;
+        const QPoint p0(area->width() / 2, 20);
+        const int dx = step < 0 ? 60 : -60;
+        QTest::mousePress(area, Qt::LeftButton, {}, p0);
+        _clock->steady = 20;
+        QTest::mouseMove(area, p0 + QPoint(dx / 2, 0));
+        _clock->steady = 40;
+        QTest::mouseMove(area, p0 + QPoint(dx, 0));
+        QTest::mouseRelease(area, Qt::LeftButton, {}, p0 + QPoint(dx, 0));
+        QCOMPARE(c->state().selectedDate.date(), to);
+        QCOMPARE(c->state().selectedDate.time(), start.time());
+        QVERIFY(c->grid()->page().contains(to));
+    }
+
+    // ---- the title bar and the tiles ----
+
+    void titleBarReadsTheDateAsTheSettingOrdersIt_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("day first") << "dd/MM/yyyy" << "05 March / 2025";
+        QTest::newRow("month first") << "MM/dd/yyyy" << "March 05 / 2025";
+    }
+    void titleBarReadsTheDateAsTheSettingOrdersIt() {
+        QFETCH(QString, format);
+        QFETCH(QString, text);
+        localSettings().dateFormat = format;
+        localSettings().notifyAndPersist();
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QVERIFY(!c->titleBar()->todayBadge()->isHidden());
+        QCOMPARE(c->titleBar()->todayBadge()->text(), QString("Today"));
+        c->pickDay(QDate(2025, 3, 5));
+        QCOMPARE(c->titleBar()->dateLabel()->text(), text);
+        QCOMPARE(c->titleBar()->weekdayLabel()->text(), QString("Wednesday"));
+        QVERIFY(c->titleBar()->todayBadge()->isHidden());
+    }
+
+    void countBadgeSaysAppointmentOrAppointments() {
+        QCOMPARE(SelectedDayTitleBar::countText(1), QString("1 Appointment"));
+        QCOMPARE(SelectedDayTitleBar::countText(2), QString("2 Appointments"));
+    }
+
+    void dayListTilesInStoreOrder() {
+        QVERIFY(stored(appointments().set(visit("late", QDateTime(kToday.addDays(1), QTime(14, 0))))));
+        Appointment early = visit("early", QDateTime(kToday.addDays(1), QTime(9, 0)), false, "p2");
+        early.price = 1200;
+        QVERIFY(stored(appointments().set(early)));
+        _panels->show({"late"});
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(kToday.addDays(1));
+        c->listButton()->click();
+        QVERIFY(!c->state().showTimeline);
+        QCOMPARE(c->dayBody(), c->dayList());
+        const QList<AppointmentCalendarTile*> tiles = c->dayList()->tiles();
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles[0]->appointment().id, QString("late"));
+        QCOMPARE(tiles[1]->appointment().id, QString("early"));
+        // The open panel's appointment offers bring-to-front, not the box.
+        QVERIFY(!tiles[0]->doneBox());
+        QVERIFY(tiles[0]->bringToFrontButton());
+        tiles[0]->bringToFrontButton()->click();
+        QCOMPARE(_panels->broughtToFront, QStringList{"late"});
+        QVERIFY(_opened.isEmpty());
+        QVERIFY(tiles[1]->doneBox());
+        QCOMPARE(tiles[0]->timeLabel()->text(), QString("2:00 PM"));
+        QVERIFY(!tiles[0]->priceLabel());
+        QCOMPARE(tiles[1]->priceLabel()->text(), QString("1200 USD"));
+        // A press on the card opens it.
+        QTest::mouseClick(tiles[1], Qt::LeftButton, {}, QPoint(tiles[1]->width() / 2, 4));
+        QCOMPARE(_opened.size(), 1);
+        QCOMPARE(_opened[0]->id, QString("early"));
+    }
+
+    void aRefusedDoneTickStaysUntickedWithItsMessage() {
+        QVERIFY(stored(appointments().set(visit("a1", kNow.addSecs(3600)))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->setShowTimeline(false);
+        AppointmentCalendarTile* tile = c->dayList()->tiles().value(0);
+        QVERIFY(tile);
+        tile->doneBox()->click();
+        QTRY_VERIFY(dialogText(screen->window()).endsWith(QString("Please document at least one treated tooth before marking this appointment as done.")));
+        QVERIFY(!appointments().get("a1")->isDone);
+        QVERIFY(!tile->doneBox()->isChecked());
+    }
+
+    // ---- the timeline ----
+
+    void timelineSlotsHoldTheirHoursEarliestFirst() {
+        const QDate day = kToday.addDays(1);
+        keep(visit("t1015", QDateTime(day, QTime(10, 15))));
+        keep(visit("t1005", QDateTime(day, QTime(10, 5)), false, "p2"));
+        keep(visit("t2330", QDateTime(day, QTime(23, 30))));
+        appointments().notify();
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(day);
+        QCOMPARE(c->dayBody(), c->timeline());
+        TimelineView* t = c->timeline();
+        QStringList tenOClock;
+        for (AppointmentBlock* b : t->slot(10)->blocks()) tenOClock << b->appointment().id;
+        QCOMPARE(tenOClock, QStringList({"t1005", "t1015"}));
+        QCOMPARE(t->slot(23)->blocks().size(), 1);
+        QCOMPARE(t->slot(0)->hourLabel()->text(), QString("12 AM"));
+        QCOMPARE(t->slot(13)->hourLabel()->text(), QString("1 PM"));
+        for (int h = 0; h < 24; ++h) QVERIFY(t->slot(h)->minimumHeight() >= 72);
+    }
+
+    void aDropKeepsTheDayAndTheMinute_data() {
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<QTime>("saved");
+        QTest::newRow("on nine o'clock") << 9 << QTime(9, 45);
+        QTest::newRow("on its own hour") << 14 << QTime(14, 45);
+    }
+    void aDropKeepsTheDayAndTheMinute() {
+        QFETCH(int, hour);
+        QFETCH(QTime, saved);
+        const QDate day = kToday.addDays(1);
+        keep(visit("a1", QDateTime(day, QTime(14, 45, 30, 250))));
+        appointments().notify();
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(day);
+        TimelineView* t = c->timeline();
+        drop(t->slot(hour), *appointments().get("a1"));
+        QTRY_COMPARE(appointments().get("a1")->date, QDateTime(day, saved));
+        QTRY_COMPARE(t->slot(hour)->blocks().size(), 1);
+        QCOMPARE(t->slot(hour)->blocks()[0]->appointment().date.time(), saved);
+    }
+
+    void aRefusedDropPutsTheBlockBackAndSaysWhy() {
+        // Today at 14:45, not done; 9 a.m. has passed.
+        QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday, QTime(14, 45))))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        TimelineView* t = c->timeline();
+        AppointmentBlock* block = t->blockOf("a1");
+        QVERIFY(block);
+        // The drop comes during the drag, as under the pointer.
+        t->setDragRunner([&](QDrag& drag) {
+            QCOMPARE(AppointmentBlock::idIn(drag.mimeData()), QString("a1"));
+            QVERIFY(block->isDimmed());
+            drop(t->slot(9), *appointments().get("a1"));
+        });
+        t->startDrag(block);
+        QTRY_VERIFY(dialogText(screen->window()).endsWith(QString("Appointment time must be in the future unless it is marked as done.")));
+        QCOMPARE(appointments().get("a1")->date, QDateTime(kToday, QTime(14, 45)));
+        QCOMPARE(t->blockOf("a1"), block);
+        QVERIFY(!block->isDimmed());
+        QCOMPARE(t->slot(14)->blocks().size(), 1);
+        QVERIFY(t->slot(9)->blocks().isEmpty());
+    }
+
+    void aConflictingDropIsRefusedToo() {
+        QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday.addDays(1), QTime(14, 10))))));
+        QVERIFY(stored(appointments().set(visit("a2", QDateTime(kToday.addDays(1), QTime(9, 0))))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(kToday.addDays(1));
+        drop(c->timeline()->slot(9), *appointments().get("a1"));
+        QTRY_VERIFY2(dialogText(screen->window()).contains("Time slot conflict: Doctor or patient has an appointment within 60 minutes of this time"),
+                     qPrintable(dialogText(screen->window())));
+        QCOMPARE(appointments().get("a1")->date.time(), QTime(14, 10));
+    }
+
+    void dropHintShowsOnlyWhileOverAnEmptySlot() {
+        QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday.addDays(1), QTime(10, 0))))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(kToday.addDays(1));
+        TimelineView* t = c->timeline();
+        const Appointment a = *appointments().get("a1");
+        QVERIFY(t->slot(15)->dropHint()->isHidden());
+        dragEnter(t->slot(15), a);
+        QVERIFY(t->slot(15)->isDragOver());
+        QVERIFY(!t->slot(15)->dropHint()->isHidden());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(t->slot(15), &leave);
+        QVERIFY(t->slot(15)->dropHint()->isHidden());
+        // A slot that holds appointments shows no hint.
+        dragEnter(t->slot(10), a);
+        QVERIFY(t->slot(10)->isDragOver());
+        QVERIFY(t->slot(10)->dropHint()->isHidden());
+    }
+
+    void quickActions() {
+        QVERIFY(stored(appointments().set(visit("open", QDateTime(QDate(2025, 3, 14), QTime(10, 0))))));
+        QVERIFY(stored(appointments().set(visit("done", QDateTime(QDate(2025, 3, 14), QTime(12, 0)), true, "p2"))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(QDate(2025, 3, 14));
+        TimelineView* t = c->timeline();
+        QVERIFY(!t->blockOf("done")->markDoneButton());
+        QVERIFY(t->blockOf("done")->changeTimeButton());
+        // Dismissing the dialog changes nothing.
+        _pickers->answer = std::nullopt;
+        t->blockOf("open")->changeTimeButton()->click();
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(_pickers->asked, QList<QTime>{QTime(10, 0)});
+        QCOMPARE(appointments().get("open")->date.time(), QTime(10, 0));
+        _pickers->answer = QTime(16, 20);
+        t->blockOf("open")->changeTimeButton()->click();
+        QTRY_COMPARE(appointments().get("open")->date, QDateTime(QDate(2025, 3, 14), QTime(16, 20)));
+        // Mark done without a treated tooth is refused and said.
+        QTRY_VERIFY(t->blockOf("open"));
+        t->blockOf("open")->markDoneButton()->click();
+        QTRY_VERIFY(dialogText(screen->window()).endsWith(QString("Please document at least one treated tooth before marking this appointment as done.")));
+        QVERIFY(!appointments().get("open")->isDone);
+    }
+
+    void aShortPressOpensALongPressDrags() {
+        auto timers = std::make_shared<test::HeldTimers>();
+        test::InstalledSeam<Timers> held(timersSeam(), timers);
+        QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday.addDays(1), QTime(10, 0))))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(kToday.addDays(1));
+        TimelineView* t = c->timeline();
+        int drags = 0;
+        t->setDragRunner([&](QDrag&) { ++drags; });
+        AppointmentBlock* block = t->blockOf("a1");
+        const QPoint inside(block->width() / 3, block->height() - 8);
+        QTest::mousePress(block, Qt::LeftButton, {}, inside);
+        QCOMPARE(timers->pending(Interval::longPress), 1);
+        QTest::mouseRelease(block, Qt::LeftButton, {}, inside);
+        QCOMPARE(_opened.size(), 1);
+        QCOMPARE(_opened[0]->id, QString("a1"));
+        timers->fire(Interval::longPress);
+        QCOMPARE(drags, 0);
+        QTest::mousePress(block, Qt::LeftButton, {}, inside);
+        timers->fire(Interval::longPress);
+        QCOMPARE(drags, 1);
+        QTest::mouseRelease(block, Qt::LeftButton, {}, inside);
+        QCOMPARE(_opened.size(), 1);
+        QCOMPARE(QtTimers::specified(Interval::longPress), std::chrono::milliseconds(500));
+    }
+
+    // ---- the screen ----
+
+    void doctorBoxNamesAndEnabledState() {
+        Doctor longName;
+        longName.id = "d2";
+        longName.setTitle("Dr Abdelkader Benali-Long");  // 25 characters
+        QCOMPARE(longName.title().size(), 25);
+        QVERIFY(stored(doctors().set(longName)));
+        Doctor twenty;
+        twenty.id = "d3";
+        twenty.setTitle("Dr Selma Bouzid Amir");
+        QCOMPARE(twenty.title().size(), 20);
+        QVERIFY(stored(doctors().set(twenty)));
+        auto screen = show();
+        QVERIFY(screen);
+        QComboBox* box = screen->doctorBox();
+        QCOMPARE(box->itemText(0), QString("All doctors"));
+        QCOMPARE(box->itemData(0).toString(), QString());
+        QCOMPARE(box->itemText(1), QString("Dr Salim"));
+        QCOMPARE(box->itemText(2), QString("Dr Abdelkader Ben..."));
+        QCOMPARE(box->itemText(3), QString("Dr Selma Bouzid Amir"));
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(box->isEnabled());
+        // A doctor who sees only their own: disabled, on their own doctor.
+        setCurrentUserInfo(std::make_shared<User>("doctor", "d2"));
+        localSettings().doctorsSeeOnlyOwn = true;
+        localSettings().notifyAndPersist();
+        appointments().updateDoctorFilter();
+        QTRY_COMPARE(box->currentIndex(), 2);
+        QVERIFY(!box->isEnabled());
+        // Without a linked doctor: disabled on "All doctors".
+        setCurrentUserInfo(std::make_shared<User>("doctor", ""));
+        appointments().updateDoctorFilter();
+        QTRY_COMPARE(box->currentIndex(), 0);
+        QVERIFY(!box->isEnabled());
+        // An administrator on the same computer chooses freely.
+        setCurrentUserInfo(std::make_shared<User>("admin", ""));
+        appointments().updateDoctorFilter();
+        QTRY_VERIFY(box->isEnabled());
+    }
+
+    void doctorBoxNarrowsTheCalendar() {
+        Doctor other;
+        other.id = "d2";
+        other.setTitle("Dr Other");
+        QVERIFY(stored(doctors().set(other)));
+        QVERIFY(stored(appointments().set(visit("mine", kNow.addSecs(3600)))));
+        QVERIFY(stored(appointments().set(visit("theirs", kNow.addSecs(7200), false, "p2", "d2"))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QCOMPARE(c->itemsForSelectedDay().size(), 2);
+        QComboBox* box = screen->doctorBox();
+        box->setCurrentIndex(2);
+        emit box->activated(2);
+        QTRY_COMPARE(idsOf(c->itemsForSelectedDay()), QStringList{"theirs"});
+        // That doctor archived: no entry chosen, the filter still holds.
+        Doctor archived = *doctors().get("d2");
+        archived.archived = true;
+        QVERIFY(stored(doctors().set(archived)));
+        appointments().notify();
+        QTRY_COMPARE(box->currentIndex(), -1);
+        QCOMPARE(idsOf(c->itemsForSelectedDay()), QStringList{"theirs"});
+        emit box->activated(0);
+        QTRY_COMPARE(c->itemsForSelectedDay().size(), 2);
+        appointments().doctorFilter.set(QString());
+    }
+
+    void firstWeekdayFollowsTheSetting_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QDate>("first");
+        QTest::newRow("monday") << "monday" << QDate(2025, 3, 10);
+        QTest::newRow("sunday") << "sunday" << QDate(2025, 3, 9);
+        QTest::newRow("not a weekday name") << "Dimanche" << QDate(2025, 3, 10);
+    }
+    void firstWeekdayFollowsTheSetting() {
+        QFETCH(QString, value);
+        QFETCH(QDate, first);
+        QVERIFY(stored(globalSettings().set(Setting(GlobalSettings::kStartDayOfWeek, value))));
+        auto screen = show();
+        QVERIFY(screen);
+        QCOMPARE(cal(screen)->grid()->page().first, first);
+        QVERIFY(stored(globalSettings().set(Setting(GlobalSettings::kStartDayOfWeek, "sunday"))));
+    }
+
+    void archiveSwitchAddsArchivedAppointmentsAtOnce() {
+        Appointment a = visit("arch", kNow.addSecs(3600));
+        a.archived = true;
+        QVERIFY(stored(appointments().set(a)));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QVERIFY(c->itemsForDay(kToday).isEmpty());
+        screen->archiveToggle()->click();
+        QTRY_COMPARE(c->itemsForDay(kToday).size(), 1);
+        QCOMPARE(c->itemsForSelectedDay().size(), 1);
+        screen->archiveToggle()->click();
+        QTRY_VERIFY(c->itemsForDay(kToday).isEmpty());
+    }
+
+    void addOpensANewAppointmentOnTheSelectedDay() {
+        _clock->answer = [] { return QDateTime(kToday, QTime(12, 7, 42, 500)); };
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->addButton()->click();
+        QCOMPARE(_opened.size(), 1);
+        QVERIFY(_opened[0].has_value());
+        QCOMPARE(_opened[0]->date, QDateTime(kToday, QTime(12, 7)));
+        QVERIFY(!_opened[0]->patientID.has_value() || _opened[0]->patientID->isEmpty());
+        QVERIFY(!appointments().has(_opened[0]->id));
+        // A day picked in the grid: the same local time of that day.
+        c->pickDay(QDate(2025, 3, 20));
+        c->addButton()->click();
+        QCOMPARE(_opened[1]->date, QDateTime(QDate(2025, 3, 20), QTime(12, 7)));
+    }
+
+    void twoTimelineEditsKeepTheCalendarsState() {
+        QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday.addDays(2), QTime(10, 30))))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->setFormat(CalendarFormat::month);
+        c->pickDay(kToday.addDays(2));
+        c->setShowCompleted(false);
+        c->dragDivider(30);
+        c->endDividerDrag();
+        const WeekAgendaCalendarState before = c->state();
+        drop(c->timeline()->slot(11), *appointments().get("a1"));
+        QTRY_COMPARE(c->timeline()->slot(11)->blocks().size(), 1);
+        drop(c->timeline()->slot(15), *appointments().get("a1"));
+        QTRY_COMPARE(c->timeline()->slot(15)->blocks().size(), 1);
+        QCOMPARE(appointments().get("a1")->date.time(), QTime(15, 30));
+        const WeekAgendaCalendarState& after = c->state();
+        QCOMPARE(after.gridFormat, before.gridFormat);
+        QCOMPARE(after.selectedDate, before.selectedDate);
+        QCOMPARE(after.showCompleted, false);
+        QCOMPARE(after.calendarHeightRatio, before.calendarHeightRatio);
+        QCOMPARE(after.openedAt, before.openedAt);
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestCalendarScreen)
+#include "test_calendar_screen.moc"

@@ -1,0 +1,254 @@
+// The dashboard over the real stores: what each role and permission sees
+// (tiles and charts, today's patients, or only the top row), the mode pill,
+// today's figures (payments of done visits only, a new patient counted
+// once, locked and archived visits left out), the greeting's cut name, the
+// charts narrowed by the statistics doctor while the tiles are not, and the
+// buttons that open the statistics and an appointment.
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+
+#include "common_widgets/item_title.h"
+#include "common_widgets/payment_pill.h"
+#include "core/settings/show_archived.h"
+#include "features/appointments/appointments.h"
+#include "features/dashboard/dashboard_controller.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/dashboard_square.h"
+#include "features/doctors/doctors.h"
+#include "features/patients/patients.h"
+#include "features/record_openers.h"
+#include "features/statistics/charts/styled_bar_chart.h"
+#include "features/statistics/charts/styled_line_chart.h"
+#include "features/statistics/charts_controller.h"
+#include "record_widgets_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_current_user.h"
+#include "support/fake_record_openers.h"
+#include "support/installed_seam.h"
+#include "support/ui_test_main.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+QDateTime at(int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(2024, m, d), QTime(h, min)); }
+
+Appointment visit(const QString& id, const QString& patient, const QString& doctor, QDateTime date, bool done,
+                  double paid, bool archived = false) {
+    Appointment a;
+    a.id = id;
+    a.patientID = patient;
+    a.operatorsIDs = {doctor};
+    a.date = std::move(date);
+    a.isDone = done;
+    a.paid = paid;
+    if (archived) a.archived = true;
+    return a;
+}
+
+QStringList tileValues(const DashboardScreen& screen) {
+    QStringList out;
+    for (auto* square : screen.findChildren<DashboardSquare*>()) out.push_back(square->value());
+    return out;
+}
+
+}  // namespace
+
+class TestDashboard : public QObject {
+    Q_OBJECT
+    test::GlobalStoresHome _home;
+    std::optional<test::InstalledSeam<Clock>> _clock;
+    std::shared_ptr<test::FakeCurrentUser> _user = std::make_shared<test::FakeCurrentUser>(QStringLiteral("admin"));
+    std::optional<test::InstalledSeam<CurrentUserInfo>> _userSeam;
+
+    void seedToday(bool withToday) {
+        appointments().observableDict.clear();
+        if (withToday) {
+            // p1's very first visit, done and paid 150, and a second one
+            // today, not done, paid 200 in advance.
+            appointments().observableDict.set(visit("t1", "p1", "d1", at(3, 14, 9), true, 150));
+            appointments().observableDict.set(visit("t2", "p1", "d1", at(3, 14, 16), false, 200));
+            // p2 came before; a locked and an archived visit today.
+            appointments().observableDict.set(visit("t3", "p2", "d1", at(3, 14, 11), true, 80));
+            appointments().observableDict.set(visit("old", "p2", "d1", at(2, 1, 9), true, 10));
+            appointments().observableDict.set(visit("t4", "p1", "d2", at(3, 14, 12), true, 999));
+            appointments().observableDict.set(visit("t5", "p1", "d1", at(3, 14, 13), true, 999, true));
+        }
+        QVERIFY(test::deliveriesDone());
+    }
+
+private slots:
+    void initTestCase() {
+        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 18, 5)));
+        QVERIFY(_home.start());
+        _userSeam.emplace(currentUserSeam(), _user);
+        Doctor d1;
+        d1.id = QStringLiteral("d1");
+        d1.setTitle(QStringLiteral("Dr Open"));
+        Doctor d2;
+        d2.id = QStringLiteral("d2");
+        d2.setTitle(QStringLiteral("Dr Locked"));
+        d2.lockToUserIDs = {QStringLiteral("someone-else")};
+        doctors().observableDict.set(d1);
+        doctors().observableDict.set(d2);
+        for (const char* id : {"p1", "p2"}) {
+            Patient p;
+            p.id = QString::fromLatin1(id);
+            p.setTitle(QStringLiteral("Patient ") + p.id);
+            patients().observableDict.set(p);
+        }
+        QVERIFY(test::deliveriesDone());
+    }
+    void cleanupTestCase() {
+        test::GlobalStoresHome::clear();
+        _userSeam.reset();
+        _clock.reset();
+    }
+    void init() {
+        showArchived().set(false);
+        chartsCtrl().filterByDoctor(std::nullopt);
+        chartsCtrl().resetSelected();
+        QVERIFY(test::deliveriesDone());
+    }
+
+    void visibility_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("today");
+        QTest::addColumn<bool>("tiles");
+        QTest::addColumn<bool>("strip");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("no rights: the top row only") << "secretary" << QStringList{} << true << false << false << "USER";
+        QTest::newRow("appointments, nobody today") << "secretary" << QStringList{"appointments"} << false << false
+                                                    << false << "USER";
+        QTest::newRow("appointments, patients today") << "secretary" << QStringList{"appointments"} << true << false
+                                                      << true << "USER";
+        QTest::newRow("an administrator without reports") << "admin" << QStringList{} << false << true << false
+                                                          << "ADMIN";
+        QTest::newRow("a doctor with reports") << "doctor" << QStringList{"reports", "appointments"} << true << true
+                                               << false << "USER";
+    }
+    void visibility() {
+        QFETCH(QString, role);
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, today);
+        QFETCH(bool, tiles);
+        QFETCH(bool, strip);
+        QFETCH(QString, mode);
+        seedToday(today);
+        _user->role = role;
+        _user->permissions = QSet<QString>(permissions.begin(), permissions.end());
+        DashboardScreen screen;
+        QCOMPARE(screen.objectName(), QStringLiteral("dashboardScreen"));
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("dashboardSquares")) != nullptr, tiles);
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("dashboardCharts")) != nullptr, tiles);
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("dashboardToday")) != nullptr, strip);
+        auto* pill = screen.findChild<PaymentPill*>(QStringLiteral("dashboardModePill"));
+        QVERIFY(pill);
+        QCOMPARE(pill->value(), mode);
+        QCOMPARE(pill->textColor(), role == QLatin1String("admin") ? accentBlue().normal : QColor(0xFFD83B01));
+        if (strip) {
+            // Today's visible appointments, in their order.
+            QStringList shown;
+            for (auto* title : screen.findChildren<ItemTitle*>()) shown.push_back(title->record().id);
+            QCOMPARE(shown, (QStringList{"t1", "t3", "t2"}));
+        }
+    }
+
+    void todaysFigures() {
+        seedToday(true);
+        _user->role = QStringLiteral("doctor");
+        _user->permissions = {QStringLiteral("reports")};
+        const DashboardController& ctrl = dashboardCtrl();
+        QCOMPARE(ctrl.todayAppointments().size(), 3);
+        QCOMPARE(ctrl.paymentsToday(), 230.0);
+        QCOMPARE(ctrl.newPatientsToday(), 1);
+        DashboardScreen screen;
+        QCOMPARE(tileValues(screen), (QStringList{"3", "1", "230.00"}));
+    }
+
+    void theFigureOfOneDonePayment() {
+        appointments().observableDict.clear();
+        appointments().observableDict.set(visit("t1", "p1", "d1", at(3, 14, 9), true, 150));
+        appointments().observableDict.set(visit("t2", "p1", "d1", at(3, 14, 16), false, 200));
+        QVERIFY(test::deliveriesDone());
+        _user->role = QStringLiteral("admin");
+        DashboardScreen screen;
+        QCOMPARE(tileValues(screen), (QStringList{"2", "1", "150.00"}));
+    }
+
+    void theChartsFollowTheStatisticsDoctor() {
+        seedToday(true);
+        _user->role = QStringLiteral("admin");
+        dashboardCtrl().selectedTab.set(0);
+        chartsCtrl().filterByDoctor(QStringLiteral("d3"));
+        QVERIFY(test::deliveriesDone());
+        DashboardScreen screen;
+        QVERIFY(test::deliveriesDone());
+        auto* bar = qobject_cast<StyledBarChart*>(screen.chartBody());
+        QVERIFY(bar);
+        QVERIFY(bar->isEmpty());
+        QCOMPARE(tileValues(screen).first(), QStringLiteral("4"));
+
+        chartsCtrl().filterByDoctor(std::nullopt);
+        QVERIFY(test::deliveriesDone());
+        screen.chartTabs()->setCurrentIndex(1);
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(dashboardCtrl().selectedTab(), 1);
+        auto* line = qobject_cast<StyledLineChart*>(screen.chartBody());
+        QVERIFY(line);
+        QVERIFY(!line->isEmpty());
+        QVERIFY(line->tooltipOf(13).startsWith(QStringLiteral("<span")));
+        QVERIFY(line->tooltipOf(13).contains(QStringLiteral("Payments in USD: 1229.00")));
+        // The tab chosen lasts: the next dashboard opens on it.
+        DashboardScreen again;
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(again.chartTabs()->currentIndex(), 1);
+        dashboardCtrl().selectedTab.set(0);
+        QVERIFY(test::deliveriesDone());
+    }
+
+    void theButtons() {
+        seedToday(true);
+        _user->role = QStringLiteral("admin");
+        int statistics = 0;
+        DashboardScreen screen([&statistics] { ++statistics; });
+        screen.findChild<QPushButton*>(QStringLiteral("fullStats"))->click();
+        QCOMPARE(statistics, 1);
+
+        _user->role = QStringLiteral("secretary");
+        _user->permissions = {QStringLiteral("appointments")};
+        test::FakeRecordOpeners openers;
+        QStringList opened;
+        openers.appointment = [&opened](const std::optional<Appointment>& a) { opened.push_back(a ? a->id : "none"); };
+        test::InstalledSeam<RecordOpeners> seam(recordOpenersSeam(), openers);
+        DashboardScreen strip;
+        strip.resize(800, 400);
+        strip.show();
+        auto* entry = strip.findChild<QWidget*>(QStringLiteral("todayPatient_t3"));
+        QVERIFY(entry);
+        QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QCOMPARE(opened, QStringList{"t3"});
+    }
+
+    void theTexts() {
+        QCOMPARE(DashboardScreen::currentName(std::nullopt), QString());
+        QCOMPARE(DashboardScreen::currentName(QStringLiteral("Abcdefghijklmnopqrstuvwxy")),
+                 QStringLiteral("Abcdefghijklmnopq..."));
+        QCOMPARE(DashboardScreen::currentName(QStringLiteral("Abcdefghijklmnopqrst")),
+                 QStringLiteral("Abcdefghijklmnopqrst"));
+        _user->role = QStringLiteral("admin");
+        QCOMPARE(DashboardScreen::dashboardMessage(),
+                 QStringLiteral("You are currently in ADMIN mode. You have unrestricted access in the application"));
+        DashboardScreen screen;
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("dashboardDateLine"))->text(),
+                 QStringLiteral("March 14 2024, 06:05:PM"));
+        QVERIFY(screen.findChild<QLabel*>(QStringLiteral("dashboardGreeting"))->text().startsWith("Hello"));
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestDashboard)
+#include "test_dashboard.moc"

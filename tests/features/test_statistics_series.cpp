@@ -1,0 +1,237 @@
+// The statistics series over one small clinic in the real stores: four
+// patients (one without visits), a dozen appointments and four receipts,
+// for a doctor user who cannot see the appointments of a locked doctor.
+// It covers the inclusive ends of the range, archived and locked first
+// visits, appointments without a patient or with a patient who is gone,
+// receipts counted whatever the doctor, the doctor filter and the archive
+// switch, and a range without periods.
+#include "core/settings/show_archived.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
+#include "features/expenses/expenses.h"
+#include "features/patients/patients.h"
+#include "features/statistics/charts_controller.h"
+#include "record_widgets_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_current_user.h"
+#include "support/installed_seam.h"
+#include "support/test_main.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+QDateTime at(int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0) {
+    return QDateTime(QDate(2024, m, d), QTime(h, min, s, ms));
+}
+
+Appointment visit(const QString& id, std::optional<QString> patient, QStringList doctors, QDateTime date, bool done,
+                  double paid, bool archived = false) {
+    Appointment a;
+    a.id = id;
+    a.patientID = std::move(patient);
+    a.operatorsIDs = std::move(doctors);
+    a.date = std::move(date);
+    a.isDone = done;
+    a.paid = paid;
+    a.price = 100;
+    if (archived) a.archived = true;
+    return a;
+}
+
+Expense receipt(const QString& id, QDateTime date, double amount, bool paid, QStringList doctors,
+                bool archived = false) {
+    Expense e;
+    e.id = id;
+    e.date = std::move(date);
+    e.amount = amount;
+    e.paid = paid;
+    e.issuer = QStringLiteral("Dental Supply");
+    e.operatorsIDs = std::move(doctors);
+    if (archived) e.archived = true;
+    return e;
+}
+
+Patient patient(const QString& id, int gender) {
+    Patient p;
+    p.id = id;
+    p.setTitle(id);
+    p.gender = gender;
+    return p;
+}
+
+QList<double> doneOf(const QList<std::array<double, 2>>& pairs, int which) {
+    QList<double> out;
+    for (const auto& p : pairs) out.push_back(p[size_t(which)]);
+    return out;
+}
+
+}  // namespace
+
+class TestStatisticsSeries : public QObject {
+    Q_OBJECT
+    test::GlobalStoresHome _home;
+    std::optional<test::InstalledSeam<Clock>> _clock;
+    std::optional<test::InstalledSeam<CurrentUserInfo>> _user;
+
+private slots:
+    void initTestCase() {
+        // Wednesday 20 March 2024 at noon.
+        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 20, 12, 0)));
+        QVERIFY(_home.start());
+        _user.emplace(currentUserSeam(), std::make_shared<test::FakeCurrentUser>(QStringLiteral("doctor")));
+
+        Doctor open;
+        open.id = QStringLiteral("d1");
+        open.setTitle(QStringLiteral("Dr Open"));
+        Doctor locked;
+        locked.id = QStringLiteral("d2");
+        locked.setTitle(QStringLiteral("Dr Locked"));
+        locked.lockToUserIDs = {QStringLiteral("someone-else")};
+        Doctor other;
+        other.id = QStringLiteral("d3");
+        other.setTitle(QStringLiteral("Dr Other"));
+        for (const Doctor& d : {open, locked, other}) doctors().observableDict.set(d);
+        for (const Patient& p : {patient("p1", 0), patient("p2", 1), patient("p3", 0), patient("p4", 1)})
+            patients().observableDict.set(p);
+
+        const QStringList d1{QStringLiteral("d1")};
+        const QList<Appointment> visits{
+            // p1: an archived first visit before the range, one at its
+            // very start and one at its very end, one just after it.
+            visit("a0", "p1", d1, at(2, 20, 10), true, 50, true),
+            visit("a1", "p1", d1, at(3, 1), true, 100),
+            visit("a10", "p1", d1, at(3, 31, 23, 59, 59, 999), false, 0),
+            visit("a11", "p1", d1, at(4, 1), true, 500),
+            // p2: first seen before the range, then a visit with two
+            // doctors (paid nothing), a missed one, and one of last night.
+            visit("a7", "p2", d1, at(2, 25, 9), true, 30),
+            visit("a2", "p2", {"d1", "d3"}, at(3, 5, 9, 30), true, 0),
+            visit("a3", "p2", d1, at(3, 10, 14), false, 0),
+            visit("a12", "p2", d1, at(3, 19, 20), false, 0),
+            // p3: a first visit with the locked doctor, then a missed one
+            // that was paid in advance.
+            visit("a4", "p3", {"d2"}, at(3, 2, 10), true, 70),
+            visit("a5", "p3", d1, at(3, 12, 11), false, 40),
+            // Without a patient, and with a patient who is gone.
+            visit("a8", std::nullopt, d1, at(3, 15, 16), true, 25),
+            visit("a9", "gone", {"d3"}, at(3, 18, 8), true, 10),
+        };
+        for (const Appointment& a : visits) appointments().observableDict.set(a);
+        for (const Expense& e : {receipt("r1", at(3, 3, 10), 200, true, d1), receipt("r2", at(3, 3, 15), 50, false, {"d3"}),
+                                 receipt("r3", at(2, 28, 10), 999, true, d1),
+                                 receipt("r4", at(3, 4, 10), 77, true, d1, true)})
+            expenses().observableDict.set(e);
+        QVERIFY(test::deliveriesDone());
+    }
+
+    void cleanupTestCase() {
+        expenses().observableDict.clear();
+        test::GlobalStoresHome::clear();
+        _user.reset();
+        _clock.reset();
+    }
+
+    void init() {
+        showArchived().set(false);
+        ChartsController& ctrl = chartsCtrl();
+        ctrl.filterByDoctor(std::nullopt);
+        // March, cut into weeks from Sunday 25 February.
+        ctrl.selectedInterval.set(StatsInterval::weeks);
+        ctrl.selectedStart.set(at(3, 1));
+        ctrl.selectedEnd.set(at(3, 31, 23, 59, 59, 999));
+        QVERIFY(test::deliveriesDone());
+    }
+
+    void theSeriesOfTheRange() {
+        const ChartsController& ctrl = chartsCtrl();
+        QCOMPARE(ctrl.periods().size(), 6);
+        QStringList ids;
+        for (const Appointment& a : ctrl.filteredAppointments()->records) ids.push_back(a.id);
+        // Both ends included, a millisecond after the end not; locked and
+        // archived ones left out.
+        QCOMPARE(ids, (QStringList{"a1", "a2", "a3", "a5", "a8", "a9", "a12", "a10"}));
+        QCOMPARE(ctrl.groupedAppointments().counts(), (QList<double>{1, 1, 3, 2, 0, 1}));
+        QCOMPARE(ctrl.groupedPayments(), (QList<double>{100, 0, 25, 10, 0, 0}));
+        // Paid or not, and whatever their doctor.
+        QCOMPARE(ctrl.groupedExpenses(), (QList<double>{0, 250, 0, 0, 0, 0}));
+        // p1's archived visit is not seen, so March 1 is p1's first; p2 came
+        // before the range; p3's first is locked but still first.
+        QCOMPARE(ctrl.newPatients(), (QList<double>{1, 0, 0, 0, 0, 0}));
+        const auto doneMissed = ctrl.doneAndMissedAppointments();
+        QCOMPARE(doneOf(doneMissed, 0), (QList<double>{1, 1, 1, 1, 0, 0}));
+        // Last night's visit and the one at the end are not missed yet.
+        QCOMPARE(doneOf(doneMissed, 1), (QList<double>{0, 0, 2, 0, 0, 0}));
+
+        QList<double> hours(24, 0);
+        for (int h : {0, 9, 14, 11, 16, 8, 20, 23}) hours[h] += 1;
+        QCOMPARE(ctrl.timeOfDayDistribution(), hours);
+        QCOMPARE(ctrl.dayOfWeekDistribution(), (QList<double>{1, 3, 0, 0, 2, 0, 2}));
+        QList<double> days(31, 0);
+        for (int d : {1, 5, 10, 12, 15, 18, 19, 31}) days[d - 1] += 1;
+        QCOMPARE(ctrl.dayOfMonthDistribution(), days);
+        QList<double> months(12, 0);
+        months[2] = 8;
+        QCOMPARE(ctrl.monthOfYearDistribution(), months);
+        // Once per appointment; none for the visit without a patient or
+        // with a patient who is gone.
+        QCOMPARE(ctrl.femaleMale(), (std::array<int, 2>{3, 3}));
+    }
+
+    void oneDoctorsView() {
+        ChartsController& ctrl = chartsCtrl();
+        ctrl.filterByDoctor(QStringLiteral("d3"));
+        QStringList ids;
+        for (const Appointment& a : ctrl.filteredAppointments()->records) ids.push_back(a.id);
+        QCOMPARE(ids, (QStringList{"a2", "a9"}));
+        // p2's first visit was with another doctor.
+        QCOMPARE(ctrl.newPatients(), (QList<double>{0, 0, 0, 0, 0, 0}));
+        QCOMPARE(ctrl.groupedExpenses(), (QList<double>{0, 250, 0, 0, 0, 0}));
+        QCOMPARE(ctrl.femaleMale(), (std::array<int, 2>{0, 1}));
+    }
+
+    void withTheArchiveShown() {
+        showArchived().set(true);
+        QVERIFY(test::deliveriesDone());
+        const ChartsController& ctrl = chartsCtrl();
+        QCOMPARE(ctrl.groupedExpenses(), (QList<double>{0, 327, 0, 0, 0, 0}));
+        // p1's archived visit of February is first now.
+        QCOMPARE(ctrl.newPatients(), (QList<double>{0, 0, 0, 0, 0, 0}));
+        QCOMPARE(ctrl.filteredAppointments()->size(), size_t(8));
+    }
+
+    // The kept lists are the records as they were; a saved change shows
+    // after the next change of the range.
+    void theListsAreKeptUntilTheRangeChanges() {
+        ChartsController& ctrl = chartsCtrl();
+        QCOMPARE(ctrl.groupedPayments().first(), 100.0);
+        Appointment changed = *appointments().get(QStringLiteral("a1"));
+        changed.paid = 120;
+        appointments().observableDict.set(changed);
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(ctrl.groupedPayments().first(), 100.0);
+        ctrl.selectedStart.set(ctrl.selectedStart());
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(ctrl.groupedPayments().first(), 120.0);
+        changed.paid = 100;
+        appointments().observableDict.set(changed);
+        QVERIFY(test::deliveriesDone());
+    }
+
+    void aRangeWithoutPeriods() {
+        ChartsController& ctrl = chartsCtrl();
+        ctrl.selectedInterval.set(StatsInterval::days);
+        ctrl.selectedStart.set(at(3, 20));
+        ctrl.selectedEnd.set(at(3, 10));
+        QVERIFY(ctrl.periods().isEmpty());
+        QVERIFY(ctrl.groupedPayments().isEmpty());
+        QVERIFY(ctrl.newPatients().isEmpty());
+        QVERIFY(ctrl.doneAndMissedAppointments().isEmpty());
+        QCOMPARE(ctrl.dayOfWeekDistribution(), QList<double>(7, 0));
+        QCOMPARE(ctrl.femaleMale(), (std::array<int, 2>{0, 0}));
+    }
+};
+
+KALVO_CORE_TEST_MAIN(TestStatisticsSeries)
+#include "test_statistics_series.moc"

@@ -1,0 +1,224 @@
+// The statistics screen over the real stores: the nine cards with their
+// English titles and subtitles, the doctor box and its cut names, the
+// range buttons and the interval cycle, the archive switch, and the empty
+// states of a range without appointments or with upcoming ones only.
+#include <QComboBox>
+#include <QPushButton>
+
+#include "common_widgets/archive_toggle.h"
+#include "core/settings/show_archived.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
+#include "features/patients/patients.h"
+#include "features/statistics/chart_card.h"
+#include "features/statistics/charts/styled_bar_chart.h"
+#include "features/statistics/charts/styled_line_chart.h"
+#include "features/statistics/charts/styled_pie.h"
+#include "features/statistics/charts/styled_radar_chart.h"
+#include "features/statistics/charts/styled_stacked_chart.h"
+#include "features/statistics/charts_controller.h"
+#include "features/statistics/charts_range_selector.h"
+#include "features/statistics/range_dialog.h"
+#include "features/statistics/stats_screen.h"
+#include "record_widgets_fixture.h"
+#include "support/fake_clock.h"
+#include "support/fake_current_user.h"
+#include "support/installed_seam.h"
+#include "support/ui_test_main.h"
+#include "services/localization/localization.h"
+#include "utils/clock.h"
+
+using namespace kalvo;
+
+namespace {
+
+QDateTime at(int m, int d, int h = 0, int min = 0) { return QDateTime(QDate(2024, m, d), QTime(h, min)); }
+
+class CountedDialog : public RangeDialog {
+public:
+    std::optional<PickedRange> answer;
+    int opened = 0;
+    Pending<std::optional<PickedRange>> pickRange(QWidget*, PickedRange, QDate, QDate, QDate) override {
+        ++opened;
+        return Pending<std::optional<PickedRange>>::resolved(answer);
+    }
+};
+
+Appointment visit(const QString& id, const QString& patient, QDateTime date, bool done, double paid,
+                  bool archived = false) {
+    Appointment a;
+    a.id = id;
+    a.patientID = patient;
+    a.operatorsIDs = {QStringLiteral("d1")};
+    a.date = std::move(date);
+    a.isDone = done;
+    a.paid = paid;
+    if (archived) a.archived = true;
+    return a;
+}
+
+}  // namespace
+
+class TestStatsScreen : public QObject {
+    Q_OBJECT
+    test::GlobalStoresHome _home;
+    std::optional<test::InstalledSeam<Clock>> _clock;
+    std::optional<test::InstalledSeam<CurrentUserInfo>> _user;
+    std::shared_ptr<CountedDialog> _dialog = std::make_shared<CountedDialog>();
+    std::optional<test::InstalledSeam<RangeDialog>> _dialogSeam;
+    std::unique_ptr<StatsScreen> _screen;
+
+    QStringList titles() const {
+        QStringList out;
+        for (ChartCard* c : _screen->cards()) out.push_back(c->title());
+        return out;
+    }
+    QString emptyTextOf(int card) const {
+        QWidget* chart = _screen->cards().at(card)->chart();
+        if (auto* frame = qobject_cast<chart_kit::ChartFrame*>(chart)) return frame->emptyText();
+        if (auto* radar = qobject_cast<StyledRadarChart*>(chart)) return radar->emptyText();
+        return QStringLiteral("?");
+    }
+
+private slots:
+    void initTestCase() {
+        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 10)));
+        QVERIFY(_home.start());
+        _user.emplace(currentUserSeam(), std::make_shared<test::FakeAdministrator>());
+        _dialogSeam.emplace(rangeDialogSeam(), _dialog);
+        Doctor d1;
+        d1.id = QStringLiteral("d1");
+        d1.setTitle(QStringLiteral("Abcdefghijklmnopqrstu"));  // 21 characters
+        Doctor d2;
+        d2.id = QStringLiteral("d2");
+        d2.setTitle(QStringLiteral("Abcdefghijklmnopqrst"));  // 20 characters
+        doctors().observableDict.set(d1);
+        doctors().observableDict.set(d2);
+        Patient p;
+        p.id = QStringLiteral("p1");
+        p.setTitle(QStringLiteral("Amina"));
+        patients().observableDict.set(p);
+        for (const Appointment& a : {visit("a1", "p1", at(3, 4, 9), true, 1000), visit("a2", "p1", at(3, 6, 9), true, 500),
+                                     visit("a3", "p1", at(3, 20, 9), false, 0),
+                                     visit("a4", "p1", at(3, 7, 9), true, 250, true)})
+            appointments().observableDict.set(a);
+        QVERIFY(test::deliveriesDone());
+    }
+    void cleanupTestCase() {
+        _screen.reset();
+        test::GlobalStoresHome::clear();
+        _dialogSeam.reset();
+        _user.reset();
+        _clock.reset();
+    }
+    void init() {
+        showArchived().set(false);
+        chartsCtrl().filterByDoctor(std::nullopt);
+        chartsCtrl().resetSelected();
+        QVERIFY(test::deliveriesDone());
+        _screen = std::make_unique<StatsScreen>();
+        _screen->resize(1300, 900);
+        _screen->show();
+        QVERIFY(test::deliveriesDone());
+    }
+    void cleanup() { _screen.reset(); }
+
+    void theNineCards() {
+        QCOMPARE(_screen->cards().size(), 9);
+        QCOMPARE(titles(), (QStringList{"Appointments per days", "Payments and Expenses per days",
+                                        "New Patients per days", "Done & Missed per days", "Time of Day",
+                                        txt("dayOfWeek"), txt("dayOfMonth"), txt("monthOfYear"), "Patients Gender"}));
+        const auto cards = _screen->cards();
+        QCOMPARE(cards[0]->subtitle(), QStringLiteral("Total: 3 Appointments in 32 days"));
+        // The sum in its shortest form, a whole one with ".0".
+        QCOMPARE(cards[1]->subtitle(), QStringLiteral("Total: 1500.0 USD in 32 days"));
+        QCOMPARE(cards[2]->subtitle(), QStringLiteral("Acquired patients in 32 days"));
+        QVERIFY(qobject_cast<StyledBarChart*>(cards[0]->chart()));
+        QVERIFY(qobject_cast<StyledLineChart*>(cards[1]->chart()));
+        QVERIFY(qobject_cast<StyledLineChart*>(cards[2]->chart()));
+        QVERIFY(qobject_cast<StyledStackedChart*>(cards[3]->chart()));
+        for (int i = 4; i < 8; ++i) QVERIFY(qobject_cast<StyledRadarChart*>(cards[i]->chart()));
+        QVERIFY(qobject_cast<StyledPie*>(cards[8]->chart()));
+        auto* hours = qobject_cast<StyledRadarChart*>(cards[4]->chart());
+        QCOMPARE(hours->labels().first(), QStringLiteral("12 AM"));
+        QCOMPARE(hours->labels().at(13), QStringLiteral("01 PM"));
+        QCOMPARE(hours->series().first().at(9), 3.0);
+        auto* weekdays = qobject_cast<StyledRadarChart*>(cards[5]->chart());
+        QCOMPARE(weekdays->labels().first(), QStringLiteral("Monday"));
+        for (ChartCard* card : cards) QCOMPARE(card->width(), 600);
+    }
+
+    void theDoctorBox() {
+        QComboBox* box = _screen->doctorBox();
+        QCOMPARE(box->count(), 3);
+        QCOMPARE(box->itemText(0), QStringLiteral("All doctors"));
+        QCOMPARE(box->itemText(1), QStringLiteral("Abcdefghijklmnopq..."));
+        QCOMPARE(box->itemText(2), QStringLiteral("Abcdefghijklmnopqrst"));
+        box->activated(2);
+        QCOMPARE(chartsCtrl().selectedDoctor(), QStringLiteral("d2"));
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(box->currentIndex(), 2);
+        // Nothing of d2: the cards rebuilt empty.
+        QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 0 Appointments in 32 days"));
+        QCOMPARE(emptyTextOf(0), QStringLiteral("No data found"));
+    }
+
+    void theRangeButtonsOpenTheDialog() {
+        _dialog->opened = 0;
+        _dialog->answer.reset();
+        chartsCtrl().toggleInterval();
+        QVERIFY(test::deliveriesDone());
+        _screen->pickRangeButton()->click();
+        _screen->rangeSelector()->startButton()->click();
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(_dialog->opened, 2);
+        // Cancelled: still weeks.
+        QCOMPARE(chartsCtrl().selectedInterval(), StatsInterval::weeks);
+        _dialog->answer = PickedRange{QDate(2024, 3, 20), QDate(2024, 3, 25)};
+        _screen->rangeSelector()->endButton()->click();
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(_dialog->opened, 3);
+        QCOMPARE(chartsCtrl().selectedInterval(), StatsInterval::days);
+        QCOMPARE(_screen->rangeSelector()->startText(), QStringLiteral("20/03/2024"));
+        QCOMPARE(_screen->rangeSelector()->endText(), QStringLiteral("25/03/2024"));
+        QCOMPARE(_screen->rangeSelector()->intervalText(), QStringLiteral("6 Days"));
+        // Upcoming appointments only: counted, but neither done nor missed.
+        QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 1 Appointments in 6 days"));
+        QCOMPARE(emptyTextOf(0), QString());
+        QCOMPARE(emptyTextOf(3), QStringLiteral("No data found"));
+    }
+
+    void theMiddleButtonCyclesBack() {
+        const QString start = _screen->rangeSelector()->startText();
+        QCOMPARE(_screen->rangeSelector()->intervalText(), QStringLiteral("32 Days"));
+        const QStringList expected{"6 Weeks", "3 Months", "2 Quarters", "1 Years", "32 Days"};
+        for (const QString& text : expected) {
+            _screen->rangeSelector()->intervalButton()->click();
+            QVERIFY(test::deliveriesDone());
+            QCOMPARE(_screen->rangeSelector()->intervalText(), text);
+        }
+        QCOMPARE(_screen->rangeSelector()->startText(), start);
+        QCOMPARE(_screen->cards().at(0)->title(), QStringLiteral("Appointments per days"));
+    }
+
+    void theArchiveSwitchCountsArchivedOnes() {
+        auto* toggle = _screen->findChild<ArchiveToggle*>();
+        QVERIFY(toggle);
+        toggle->click();
+        QVERIFY(test::deliveriesDone());
+        QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 4 Appointments in 32 days"));
+        QCOMPARE(_screen->cards().at(1)->subtitle(), QStringLiteral("Total: 1750.0 USD in 32 days"));
+    }
+
+    void aRangeWithoutAppointments() {
+        _dialog->answer = PickedRange{QDate(2023, 5, 1), QDate(2023, 5, 31)};
+        _screen->pickRangeButton()->click();
+        QVERIFY(test::deliveriesDone());
+        for (int i = 0; i < 4; ++i) QCOMPARE(emptyTextOf(i), QStringLiteral("No data found"));
+        for (int i = 4; i < 8; ++i) QCOMPARE(emptyTextOf(i), QString());
+        QCOMPARE(emptyTextOf(8), QStringLiteral("No data"));
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestStatsScreen)
+#include "test_stats_screen.moc"
