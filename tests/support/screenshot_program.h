@@ -15,7 +15,6 @@
 #include "app/startup/kalvo_window.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
-#include "support/test_main.h"
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
 #include "support/test_folders.h"
@@ -36,7 +35,6 @@ public:
         suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
         setDocumentsDir(home.filePath(QStringLiteral("Documents")));
         setAppSupportDir(home.filePath(QStringLiteral("Support")));
-        installLoopbackLanHost();
         installKalvoServices();
         KalvoStartup::Options options;
         options.lanMode = [] { return QStringLiteral("server"); };

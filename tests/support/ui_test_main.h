@@ -12,7 +12,6 @@
     int main(int argc, char** argv) {                                               \
         kalvo::DeliveringApplication<QApplication> app(argc, argv);                 \
         QStandardPaths::setTestModeEnabled(true);                                   \
-        kalvo::installLoopbackLanHost();                                            \
         kalvo::installCoreSeams();                                                  \
         kalvo::installWidgetSeams();                                                \
         TestClass tc;                                                               \
