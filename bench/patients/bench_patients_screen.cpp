@@ -9,7 +9,6 @@
 // build/bench/bench_patients_screen
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "app/panels/panel_tab_strip.h"
 #include "app/panels/patient_panel.h"
 #include "app/shell/routes.h"
+#include "bench_runs.h"
 #include "bench_seams.h"
 #include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_binding.h"
@@ -45,15 +45,6 @@ namespace {
 constexpr int kRuns = 11;
 constexpr int kVisits = 50;
 const QString kBusyPatient = QStringLiteral("busy00000000000");
-
-class Administrator : public CurrentUserInfo {
-public:
-    QString currentUserId() const override { return QStringLiteral("admin"); }
-    QString currentUserRole() const override { return QStringLiteral("admin"); }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-};
 
 void generate(const QString& folder) {
     bench::installBenchSeams(folder);
@@ -84,48 +75,15 @@ void generate(const QString& folder) {
     db::DatabaseHelper::shutdown();
 }
 
-// Runs what is queued: deliveries, posted events, layouts and paints.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        while (!DeliveryQueue::instance().isEmpty()) QCoreApplication::processEvents();
-    }
-}
-
-// Median of the runs, in milliseconds; `step` is timed, `after` is not.
-template <class Step, class After>
-double medianMs(Step step, After after) {
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        after(i);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--generate")) {
-        generate(args[2]);
-        return 0;
-    }
     // "--clinic DIR" reads a clinic made before by "--generate DIR".
     QTemporaryDir home;
-    QString folder = home.path();
-    if (args.size() == 3 && args[1] == QLatin1String("--clinic")) {
-        folder = args[2];
-    } else if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--generate"), folder}) != 0) {
-        std::fprintf(stderr, "generating the clinic file failed\n");
-        return 1;
-    }
+    const bench::ClinicRun run = bench::clinicRun(app, home.path(), generate);
+    if (run.exitCode) return *run.exitCode;
+    const QString& folder = run.folder;
     bench::installBenchSeams(folder);
     installWidgetSeams();
     // The style and colours start-up gives the window.
@@ -134,10 +92,10 @@ int main(int argc, char** argv) {
     // What a patient's labels and appointments tab read, as start-up
     // installs it; without it they find no appointments.
     installStoreRecordContext();
-    setCurrentUserInfo(std::make_shared<Administrator>());
+    setCurrentUserInfo(std::make_shared<bench::Administrator>());
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
-    settle();
+    bench::settle();
     const Patient busy = *patients().get(kBusyPatient);
 
     // The screen: made, shown and drawn. Choosing it in the pane reads the
@@ -151,27 +109,27 @@ int main(int argc, char** argv) {
         screen = std::make_unique<PatientsScreen>();
         screen->resize(1200, 800);
         screen->show();
-        settle();
+        bench::settle();
         rows = screen->table()->state().items().size();
     };
     auto closeScreen = [&] {
         screen.reset();
-        settle();
+        bench::settle();
     };
     auto readAgain = [] {
         bench::awaitOrExit(patients().load());
         bench::awaitOrExit(appointments().load());
-        settle();
+        bench::settle();
     };
     readAgain();
-    const double freshScreenMs = medianMs([&](int) { openScreen(); },
+    const double freshScreenMs = bench::medianMs(kRuns, [&](int) { openScreen(); },
                                           [&](int) {
                                               closeScreen();
                                               readAgain();
                                           });
     openScreen();
     closeScreen();
-    const double drawnScreenMs = medianMs([&](int) { openScreen(); }, [&](int) { closeScreen(); });
+    const double drawnScreenMs = bench::medianMs(kRuns, [&](int) { openScreen(); }, [&](int) { closeScreen(); });
 
     // The plain loop of the data table benchmark, over these patients.
     std::vector<QString> prepared;
@@ -180,7 +138,8 @@ int main(int argc, char** argv) {
         [&](const Patient& p) { prepared.push_back(dataTableSearch::searchableText(dataTableItemOf(p))); });
     const QStringList keystrokes{"a", "pa", "pat", "1", "12", "123", "v", "vi", "vip", "o", "or"};
     volatile qsizetype sink = 0;
-    const double plainMs = medianMs(
+    const double plainMs = bench::medianMs(
+        kRuns,
         [&](int i) {
             const QStringList words = dataTableSearch::words(keystrokes.at(i % keystrokes.size()));
             qsizetype n = 0;
@@ -191,18 +150,19 @@ int main(int argc, char** argv) {
 
     // The panel of the patient with 50 appointments, in the panel view.
     std::unique_ptr<PanelScreen> view;
-    const double panelMs = medianMs(
+    const double panelMs = bench::medianMs(
+        kRuns,
         [&](int) {
             openPatientPanel(busy);
             view = std::make_unique<PanelScreen>(routes().frontPanel(), 480);
             view->resize(480, 900);
             view->show();
-            settle();
+            bench::settle();
         },
         [&](int) {
             view.reset();
             routes().panels.set({});
-            settle();
+            bench::settle();
         });
     // Its appointments tab: shown with its first cards and the summary,
     // then every card made.
@@ -213,7 +173,7 @@ int main(int argc, char** argv) {
     view = std::make_unique<PanelScreen>(routes().frontPanel(), 480);
     view->resize(480, 900);
     view->show();
-    settle();
+    bench::settle();
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer timer;
         timer.start();
@@ -227,7 +187,7 @@ int main(int argc, char** argv) {
         allRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (tab && tab->cardList()) cards = tab->cardList()->cards().size();
         view->tabStrip()->tabChosen(0);
-        settle();
+        bench::settle();
     }
     std::sort(shownRuns.begin(), shownRuns.end());
     std::sort(allRuns.begin(), allRuns.end());
@@ -235,7 +195,7 @@ int main(int argc, char** argv) {
     const double allCardsMs = allRuns[allRuns.size() / 2];
     view.reset();
     routes().panels.set({});
-    settle();
+    bench::settle();
 
     std::printf("patients screen and panel over %lld patients and %lld appointments (median of %d runs)\n",
                 static_cast<long long>(patients().docs().size()), static_cast<long long>(appointments().docs().size()),

@@ -9,12 +9,12 @@
 // program. Run on demand: build/bench/bench_statistics
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 
+#include "bench_runs.h"
 #include "bench_seams.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
@@ -38,15 +38,6 @@ constexpr int kReceipts = 10000;
 // Three years of 366, 365 and 365 days over 100,000 appointments.
 constexpr qint64 kStepMs = 1096LL * 86'400'000 / bench::kGeneratedAppointments;
 
-class Administrator : public CurrentUserInfo {
-public:
-    QString currentUserId() const override { return QStringLiteral("admin"); }
-    QString currentUserRole() const override { return QStringLiteral("admin"); }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-};
-
 void generate(const QString& folder) {
     bench::installBenchSeams(folder);
     const db::Database database = bench::awaitOrExit(db::DatabaseHelper::database());
@@ -57,32 +48,10 @@ void generate(const QString& folder) {
     db::DatabaseHelper::shutdown();
 }
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        while (!DeliveryQueue::instance().isEmpty()) QCoreApplication::processEvents();
-    }
-}
-
-template <class Step, class After>
-double medianMs(Step step, After after) {
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        runs.push_back(double(timer.nsecsElapsed()) / 1e6);
-        after(i);
-    }
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
 // Drops the kept lists as a change of the range does.
 void dropLists() {
     chartsCtrl().selectedStart.set(chartsCtrl().selectedStart());
-    settle();
+    bench::settle();
 }
 
 double everySeries() {
@@ -105,34 +74,26 @@ double everySeries() {
 
 int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--generate")) {
-        generate(args[2]);
-        return 0;
-    }
+    // "--clinic DIR" reads a clinic made before by "--generate DIR".
     QTemporaryDir home;
-    QString folder = home.path();
-    if (args.size() == 3 && args[1] == QLatin1String("--clinic")) {
-        folder = args[2];
-    } else if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--generate"), folder}) != 0) {
-        std::fprintf(stderr, "generating the clinic file failed\n");
-        return 1;
-    }
+    const bench::ClinicRun run = bench::clinicRun(app, home.path(), generate);
+    if (run.exitCode) return *run.exitCode;
+    const QString& folder = run.folder;
     bench::installBenchSeams(folder);
     installWidgetSeams();
     installStoreRecordContext();
-    setCurrentUserInfo(std::make_shared<Administrator>());
+    setCurrentUserInfo(std::make_shared<bench::Administrator>());
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
     bench::awaitOrExit(expenses().load());
-    settle();
+    bench::settle();
 
     ChartsController& ctrl = chartsCtrl();
     ctrl.selectedInterval.set(StatsInterval::days);
     ctrl.selectedStart.set(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     ctrl.selectedEnd.set(QDateTime(QDate(2024, 12, 31), QTime(0, 0)));
     ctrl.normalizeSelectedRange(false);
-    settle();
+    bench::settle();
     const qsizetype days = ctrl.periods().size();
 
     QElapsedTimer first;
@@ -142,13 +103,14 @@ int main(int argc, char** argv) {
     const size_t yearAppointments = ctrl.filteredAppointments()->size();
     const size_t yearReceipts = ctrl.filteredReceipts()->size();
 
-    const double gatherMs = medianMs(
+    const double gatherMs = bench::medianMs(
+        kRuns,
         [&](int) {
             sink += double(ctrl.filteredAppointments()->size());
             sink += double(ctrl.filteredReceipts()->size());
         },
         [](int) { dropLists(); });
-    const double seriesColdMs = medianMs([&](int) { sink += everySeries(); }, [](int) { dropLists(); });
+    const double seriesColdMs = bench::medianMs(kRuns, [&](int) { sink += everySeries(); }, [](int) { dropLists(); });
     // The series alone over freshly gathered lists: what each patient of
     // the year tells (its gender, whether a visit is its first) read anew.
     auto gatherAnew = [&](int) {
@@ -156,8 +118,8 @@ int main(int argc, char** argv) {
         sink += double(ctrl.filteredAppointments()->size() + ctrl.filteredReceipts()->size());
     };
     gatherAnew(0);
-    const double seriesOverListsMs = medianMs([&](int) { sink += everySeries(); }, gatherAnew);
-    const double seriesWarmMs = medianMs([&](int) { sink += everySeries(); }, [](int) {});
+    const double seriesOverListsMs = bench::medianMs(kRuns, [&](int) { sink += everySeries(); }, gatherAnew);
+    const double seriesWarmMs = bench::medianMs(kRuns, [&](int) { sink += everySeries(); }, [](int) {});
 
     // Each series alone, over lists already kept.
     const std::vector<std::pair<const char*, std::function<double()>>> each{
@@ -172,19 +134,20 @@ int main(int argc, char** argv) {
     };
     std::vector<std::pair<const char*, double>> eachMs;
     for (const auto& [name, series] : each)
-        eachMs.emplace_back(name, medianMs([&](int) { sink += series(); }, [](int) {}));
+        eachMs.emplace_back(name, bench::medianMs(kRuns, [&](int) { sink += series(); }, [](int) {}));
 
     ChartsController tenYears;
     tenYears.selectedStart.set(QDateTime(QDate(2020, 1, 1), QTime(0, 0)));
     tenYears.selectedEnd.set(QDateTime(QDate(2029, 12, 31), QTime(0, 0)));
     qsizetype tenYearPeriods = 0;
-    const double periodsMs = medianMs([&](int) { tenYearPeriods = tenYears.periods().size(); }, [](int) {});
+    const double periodsMs = bench::medianMs(kRuns, [&](int) { tenYearPeriods = tenYears.periods().size(); }, [](int) {});
 
     StatsScreen screen;
     screen.resize(1300, 900);
     screen.show();
-    settle();
-    const double screenMs = medianMs(
+    bench::settle();
+    const double screenMs = bench::medianMs(
+        kRuns,
         [&](int) {
             screen.rebuild();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

@@ -27,16 +27,25 @@ namespace {
 using InputType = SettingsItem::InputType;
 using Scope = SettingsItem::Scope;
 
-// A row that saves a clinic-wide setting as typed or chosen.
-SettingsItem::Spec clinicWide(const QString& id, const QString& titleKey, const QString& icon, InputType input,
-                              const QString& settingKey) {
+// A row titled and described by the texts of `titleKey`.
+SettingsItem::Spec row(const QString& id, const QString& titleKey, const QString& icon, InputType input, Scope scope) {
     SettingsItem::Spec spec;
     spec.id = id;
     spec.title = txt(titleKey);
     spec.description = txt(titleKey + QStringLiteral("_desc"));
     spec.icon = icon;
     spec.inputType = input;
-    spec.scope = Scope::app;
+    spec.scope = scope;
+    return spec;
+}
+
+// The same row whose id, texts and icon share one name.
+SettingsItem::Spec row(const QString& name, InputType input, Scope scope) { return row(name, name, name, input, scope); }
+
+// A row that saves a clinic-wide setting as typed or chosen.
+SettingsItem::Spec clinicWide(const QString& id, const QString& titleKey, const QString& icon, InputType input,
+                              const QString& settingKey) {
+    SettingsItem::Spec spec = row(id, titleKey, icon, input, Scope::app);
     spec.value = globalSettings().get(settingKey).value;
     spec.onSave = [settingKey](const QString& text) { globalSettings().set(Setting(settingKey, text)); };
     return spec;
@@ -97,13 +106,7 @@ void SettingsScreen::addRows(QVBoxLayout* column, bool administrator) {
         add(clinicWide("phone", "phone", "phone", InputType::multiline, GlobalSettings::kPhone));
     }
 
-    SettingsItem::Spec language;
-    language.id = QStringLiteral("language");
-    language.title = txt(QStringLiteral("language"));
-    language.description = txt(QStringLiteral("language_desc"));
-    language.icon = QStringLiteral("language");
-    language.inputType = InputType::dropDown;
-    language.scope = Scope::device;
+    SettingsItem::Spec language = row(QStringLiteral("language"), InputType::dropDown, Scope::device);
     language.options = languageOptions();
     language.value = QString::number(localSettings().selectedLocale);
     language.onSave = [](const QString& text) {
@@ -119,13 +122,7 @@ void SettingsScreen::addRows(QVBoxLayout* column, bool administrator) {
         add(std::move(day));
     }
 
-    SettingsItem::Spec dateFormat;
-    dateFormat.id = QStringLiteral("dateFormat");
-    dateFormat.title = txt(QStringLiteral("dateFormat"));
-    dateFormat.description = txt(QStringLiteral("dateFormat_desc"));
-    dateFormat.icon = QStringLiteral("dateFormat");
-    dateFormat.inputType = InputType::dropDown;
-    dateFormat.scope = Scope::device;
+    SettingsItem::Spec dateFormat = row(QStringLiteral("dateFormat"), InputType::dropDown, Scope::device);
     dateFormat.options = {{QStringLiteral("MM/dd/yyyy"), txt(QStringLiteral("month/day/year"))},
                           {QStringLiteral("dd/MM/yyyy"), txt(QStringLiteral("day/month/year"))}};
     dateFormat.value = localSettings().dateFormat;
@@ -136,26 +133,14 @@ void SettingsScreen::addRows(QVBoxLayout* column, bool administrator) {
     add(std::move(dateFormat));
 
     if (administrator) {
-        SettingsItem::Spec filter;
-        filter.id = QStringLiteral("doctorsSeeOnlyOwn");
-        filter.title = txt(QStringLiteral("doctorsSeeOnlyOwn"));
-        filter.description = txt(QStringLiteral("doctorsSeeOnlyOwn_desc"));
-        filter.icon = QStringLiteral("doctorsSeeOnlyOwn");
-        filter.inputType = InputType::none;
         // Stored per computer, yet the badge says everyone.
-        filter.scope = Scope::app;
+        SettingsItem::Spec filter = row(QStringLiteral("doctorsSeeOnlyOwn"), InputType::none, Scope::app);
         filter.value = localSettings().doctorsSeeOnlyOwn ? QStringLiteral("true") : QStringLiteral("false");
         filter.extra = buildDoctorsFilterSwitch();
         add(std::move(filter));
     }
 
-    SettingsItem::Spec reset;
-    reset.id = QStringLiteral("cacheReset");
-    reset.title = txt(QStringLiteral("cacheReset"));
-    reset.description = txt(QStringLiteral("cacheReset_desc"));
-    reset.icon = QStringLiteral("cacheReset");
-    reset.inputType = InputType::none;
-    reset.scope = Scope::device;
+    SettingsItem::Spec reset = row(QStringLiteral("cacheReset"), InputType::none, Scope::device);
     reset.extra = buildCacheResetButton();
     add(std::move(reset));
 }
