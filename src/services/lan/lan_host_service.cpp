@@ -370,11 +370,14 @@ Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& requ
     }
     // "+archived" keeps SQLite off the archived index, which every row
     // matches, so the date index orders the appointments without a sort.
+    // Patients have no index on updated_at: the latest thousand are picked
+    // by rowid first, so the sort carries two numbers per row, not rows.
     if (path == QLatin1String("/patients/basic") && (get || post)) {
         return authorize(request, "patients").then(this, [this, request, get](const Caller&) {
             if (get) {
-                return handleList(QStringLiteral("SELECT * FROM patients WHERE +archived = 0 "
-                                                 "ORDER BY updated_at DESC LIMIT 1000"),
+                return handleList(QStringLiteral("SELECT * FROM patients WHERE rowid IN (SELECT rowid FROM patients "
+                                                 "WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
+                                                 "ORDER BY updated_at DESC"),
                                   "patients", &lan::patientToWire);
             }
             return handlePatientUpsert(request);
