@@ -24,6 +24,7 @@
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
+#include "features/prescriptions/preview_prescription_printer.h"
 #include "features/settings/global_settings.h"
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/standard_range_dialog.h"
@@ -104,8 +105,8 @@ void installKalvoServices() {
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
     installStoreRecordContext();
     recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
-    // Prescriptions cannot be printed yet: the print button stays hidden.
-    prescriptionPrinterSeam().install(std::make_shared<NoPrescriptionPrinter>());
+    // The print button of the operative details opens the prescription's preview.
+    prescriptionPrinterSeam().install(std::make_shared<PreviewPrescriptionPrinter>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());

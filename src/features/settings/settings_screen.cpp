@@ -14,6 +14,7 @@
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
+#include "features/prescriptions/visual_prescription_editor.h"
 #include "features/settings/cache_reset.h"
 #include "features/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
@@ -158,7 +159,7 @@ void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool logg
         {"receptionistDiagnostics", administrator, {}},
         {"backups", administrator, {}},
         {"users", administrator, [] { return new OfflineUsersSettings(); }},
-        {"prescriptionLayout", administrator, {}},
+        {"prescriptionLayout", administrator, [] { return new VisualPrescriptionEditor(); }},
         {"profile", loggedIn, [] { return new MyProfileSettingsItem(); }},
         {"permissions", administrator, [] { return new PermissionsSettings(); }},
     };
