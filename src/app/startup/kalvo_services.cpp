@@ -36,6 +36,7 @@
 #include "services/accounts/permissions.h"
 #include "services/accounts/session_hooks.h"
 #include "services/core_seams.h"
+#include "services/lan/lan_host_service.h"
 #include "utils/seam.h"
 
 namespace kalvo {
@@ -59,10 +60,17 @@ public:
     Pending<void> initializeOfflineSetup() override { return offlineSetup().initialize(); }
     Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
-    // The automatic backup, the LAN host and the LAN client are not built
-    // yet: their steps have nothing to start.
+    // The automatic backup and the LAN client are not built yet: their
+    // steps have nothing to start.
     Pending<void> initializeLocalBackup() override { return Pending<void>::resolved(); }
-    Pending<void> initializeLanHost() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLanHost() override {
+        // A record a receptionist PC stored shows on this computer's screens.
+        lanHostService().setRecordStored([](const QString& table) {
+            Pending<void> reload = table == QLatin1String("patients") ? patients().load() : appointments().load();
+            reload.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
+        });
+        return lanHostService().initialize();
+    }
     Pending<void> initializeLanClient() override { return Pending<void>::resolved(); }
     Subscription followPermissions(std::function<void()> changed) override {
         return permissions().updated.stream().listen(
