@@ -94,9 +94,11 @@ public:
 }  // namespace
 
 void installKalvoServices() {
-    // The LAN client is what the stores talk to; a test's fake stays.
-    lanClientSeam().installIfEmpty(sharedLanClientService());
     installCoreSeams();
+    // The LAN client is what the stores talk to; it replaces the
+    // never-connected default, while a test's fake stays. It is made once
+    // the core seams hold what it listens on.
+    if (dynamic_cast<DisconnectedLanClient*>(&lanClientSeam()())) lanClientSeam().install(sharedLanClientService());
     installWidgetSeams();
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.

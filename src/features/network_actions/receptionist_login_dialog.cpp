@@ -40,7 +40,7 @@ ReceptionistLoginDialog::ReceptionistLoginDialog(LanClientService& client, QWidg
     : ContentDialog(parent), _client(client) {
     setObjectName(QStringLiteral("receptionistLoginDialog"));
     setTitle(QStringLiteral("Receptionist Connection"), QStringLiteral("link"), kBlue);
-    setMaximumDialogSize(QSize(500, 16777215));
+    setMaximumDialogSize(QSize(500, 2000));
 
     auto* content = new QWidget;
     content->setMaximumWidth(500);

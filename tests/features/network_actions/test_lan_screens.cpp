@@ -199,12 +199,15 @@ private slots:
         LanModeSettings card(*_settings);
         auto* field = child<QLineEdit>(&card, "lanManualHostField");
         QCOMPARE(field->placeholderText(), QStringLiteral("192.168.1.X:4545"));
-        QTest::keyClicks(field, " 192.168.1.20:4545");
+        field->setFocus();
+        QTest::keyClicks(field, "192.168.1.20:4545");
         QCOMPARE(_settings->lanManualHost, QStringLiteral("192.168.1.20:4545"));
         QVERIFY(_settings->lanAutoDiscoveryEnabled);
         QVERIFY(test::runQueued());
-        // The card's own refresh leaves the typed text alone.
-        QCOMPARE(field->text(), QStringLiteral(" 192.168.1.20:4545"));
+        // Each keystroke's settings change redraws the card in place: the
+        // typed text and the caret stay.
+        QCOMPARE(field->text(), QStringLiteral("192.168.1.20:4545"));
+        QCOMPARE(field->cursorPosition(), 17);
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY(!_settings->lanAutoDiscoveryEnabled);
         QTRY_VERIFY(!child<ToggleSwitch>(&card, "lanDiscoverySwitch")->isChecked());
