@@ -178,6 +178,11 @@ int main(int argc, char** argv) {
     const double later = bench::medianMs(runs, [&](int) {
         bench::awaitOrExit(client.syncNow());
     });
+    // The four answers fetched and decoded, nothing stored: what the
+    // synchronisation spends on the Doctor PC and the wire.
+    const double fetched = bench::medianMs(runs, [&](int) {
+        for (const char* path : kPaths) bench::awaitOrExit(client.request(QString::fromLatin1(path)));
+    });
 
     // The same four answers, as the Doctor PC sent them, from a raw server.
     QTcpSocket direct;
@@ -208,6 +213,7 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10s %10s\n", "receptionist synchronisation", "bytes", "ms");
     std::printf("%-34s %10lld %10.2f\n", "first (empty in-memory database)", static_cast<long long>(bytes), first);
     std::printf("%-34s %10lld %10.2f\n", "later (median)", static_cast<long long>(bytes), later);
+    std::printf("%-34s %10lld %10.2f\n", "fetched, not stored (median)", static_cast<long long>(bytes), fetched);
     std::printf("%-34s %10lld %10.2f\n", "raw loopback transfer (median)", static_cast<long long>(bytes), copied);
     std::printf("ratio first/raw %.1f, later/raw %.1f\n", first / copied, later / copied);
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolTip>
 #include <QUdpSocket>
 
 #include "app/shell/navigation_pane.h"
@@ -26,6 +27,7 @@
 #include "services/lan/lan_client_service.h"
 #include "services/lan/lan_host_service.h"
 #include "support/fake_clock.h"
+#include "support/test_lan_mode.h"
 #include "support/screenshot_program.h"
 
 using namespace kalvo;
@@ -122,7 +124,9 @@ int main(int argc, char** argv) {
     }
 
     // A Doctor PC on loopback that stays a Doctor PC whatever this
-    // computer becomes, and a receptionist account on it.
+    // computer becomes, and a receptionist account on it. Both sides share
+    // this process's database, which stays the file for the Doctor PC.
+    lanModeSeam().install(std::make_shared<test::TestLanMode>([] { return QStringLiteral("server"); }));
     LocalSettings doctorSettings;
     if (!done(doctorSettings.ready())) return 1;
     LanHostService doctorPc(doctorSettings, localAuth(), LoopbackLanEndpoints().endpoints());
@@ -150,6 +154,11 @@ int main(int argc, char** argv) {
         badge->refresh();
         pause(100);
         grab(name, badge->parentWidget());
+        // With its tooltip, on the whole screen.
+        QToolTip::showText(badge->mapToGlobal(QPoint(badge->width() / 2, 0)), badge->toolTip(), badge);
+        pause(300);
+        screenShot(name + QStringLiteral("_tooltip"));
+        QToolTip::hideText();
     };
     badgeShot("lan_badge_synced");
     shot("lan_window_client");
@@ -158,8 +167,11 @@ int main(int argc, char** argv) {
     clockSeam().install(later);
     badgeShot("lan_badge_delayed");
     clockSeam().install(std::make_shared<SystemClock>());
-    localSettings().setLanDiscoveryStatus(QStringLiteral("searching"));
+    // The Doctor PC goes away: the next check of its address fails.
+    done(doctorPc.stopHost());
+    localSettings().setLanDiscoveryStatus(QStringLiteral("failed"));
+    (void)QTest::qWaitFor([] { return lanClientService().diagnosticLog().last().contains("unreachable"); }, 10000);
     badgeShot("lan_badge_offline");
-    cards("lan_cards_client_searching");
+    cards("lan_cards_client_failed");
     return ok ? 0 : 1;
 }

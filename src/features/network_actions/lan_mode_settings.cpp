@@ -166,7 +166,7 @@ QWidget* LanModeSettings::buildClientView() {
     connect(_manualHostController, &QLineEdit::returnPressed, this,
             [this] { submitManualHost(_manualHostController->text()); });
     manualColumn->addWidget(_manualHostController);
-    auto* save = new QPushButton(Icons::icon(QStringLiteral("save")), txt("Save & Connect"), manual);
+    auto* save = new QPushButton(Icons::icon(QStringLiteral("save")), txt("Save & Connect").replace(QLatin1Char('&'), QStringLiteral("&&")), manual);
     save->setObjectName(QStringLiteral("lanManualSaveButton"));
     applyButtonStyle(save, accentButtonStyle());
     connect(save, &QPushButton::clicked, this, [this] { submitManualHost(_manualHostController->text()); });

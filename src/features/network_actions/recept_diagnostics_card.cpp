@@ -79,6 +79,8 @@ ReceptDiagnosticsCard::ReceptDiagnosticsCard(LanClientService& client, LocalSett
     _log = new QListWidget(card);
     _log->setObjectName(QStringLiteral("diagnosticsLog"));
     _log->setFixedHeight(160);
+    // The lines are English sentences led by their time, in every language.
+    _log->setLayoutDirection(Qt::LeftToRight);
     _log->setSelectionMode(QAbstractItemView::NoSelection);
     _log->setStyleSheet(QStringLiteral("QListWidget { border: 1px solid rgba(128,128,128,0.3); border-radius: 6px; }"));
     column->addWidget(_log);

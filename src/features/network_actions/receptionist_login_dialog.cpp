@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,6 +44,7 @@ ReceptionistLoginDialog::ReceptionistLoginDialog(LanClientService& client, QWidg
     setMaximumDialogSize(QSize(500, 2000));
 
     auto* content = new QWidget;
+    content->setMinimumWidth(440);
     content->setMaximumWidth(500);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -231,6 +233,17 @@ void ReceptionistLoginDialog::refresh() {
     _chips->setVisible(!_found.isEmpty());
     _nothingFound->setVisible(!_scanning && _found.isEmpty());
     refreshChips();
+    // The chips wrap; the dialog grows to show every line of them.
+    const int width = std::max(_chips->width(), 400);
+    _chips->setFixedHeight(_found.isEmpty() ? 0 : _chipFlow->heightForWidth(width));
+    if (!isVisible()) return;
+    adjustSize();
+    // The error bar knows its height once it has its width: once more
+    // after this layout pass.
+    QTimer::singleShot(0, this, [this] {
+        _errorBar->updateGeometry();
+        adjustSize();
+    });
 }
 
 void ReceptionistLoginDialog::refreshChips() {
@@ -263,6 +276,8 @@ void ReceptionistLoginDialog::refreshChips() {
                            .arg(rgba(kGrey, 0.2), rgba(kGrey, 0.1)));
         connect(chip, &QToolButton::clicked, this, [this, address] { _address->setText(address); });
         _chipFlow->addWidget(chip);
+        // Shown now, so the flow counts it when it measures its lines.
+        chip->show();
     }
 }
 
