@@ -19,6 +19,7 @@
 #include "features/network_actions/lan_status_indicator.h"
 #include "features/network_actions/recept_diagnostics_card.h"
 #include "features/network_actions/receptionist_login_dialog.h"
+#include "features/network_actions/receptionist_login_screen.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
@@ -257,6 +258,18 @@ private slots:
         QCOMPARE(child<InfoBar>(&card, "connectionStatusBar")->message(), message);
         QCOMPARE(child<QPushButton>(&card, "retryDiscoveryButton")->isEnabled(), retry);
         QCOMPARE(child<QPushButton>(&card, "syncNowButton")->isEnabled(), sync);
+    }
+
+    void receptionistPcWithNobodyLoggedInOffersTheLogIn() {
+        ReceptionistLoginScreen screen;
+        screen.show();
+        QVERIFY(!screen.dialog());
+        child<QPushButton>(&screen, "openReceptionistLogin")->click();
+        QVERIFY(screen.dialog());
+        QTRY_VERIFY(screen.dialog()->isVisible());
+        QCOMPARE(screen.dialog()->objectName(), QStringLiteral("receptionistLoginDialog"));
+        screen.dialog()->findChild<QPushButton*>(QStringLiteral("receptionistCancel"))->click();
+        QTRY_VERIFY(!screen.dialog());
     }
 
     void dialogScanFillsTheAddressOnce() {

@@ -276,6 +276,27 @@ private slots:
         QCOMPARE(bytesOf(filePath()), _fileBefore);
     }
 
+    // Another machine that answers like a Doctor PC (a stray beacon could
+    // make it the adopted host) never receives the token.
+    void theTokenGoesOnlyToTheDoctorPcThatIssuedIt() {
+        QTcpServer stranger;
+        QVERIFY(stranger.listen(QHostAddress::LocalHost, 0));
+        QByteArray heard;
+        connect(&stranger, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket* socket = stranger.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [&heard, socket] {
+                heard += socket->readAll();
+                if (heard.contains("\r\n\r\n")) socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}");
+            });
+        });
+        const auto asked = _client->request(QStringLiteral("/patients/basic"), "GET", std::nullopt,
+                                            QStringLiteral("http://127.0.0.1:%1").arg(stranger.serverPort()));
+        QVERIFY(test::waitSettled(asked, 10000));
+        QCOMPARE(test::settledError(asked), QString());
+        QVERIFY(heard.startsWith("GET /patients/basic"));
+        QVERIFY(!heard.toLower().contains("authorization"));
+    }
+
     void editHereReachesDoctorPcAndComesBack() {
         const int from = _diagnostics.size();
         Json form = Json::parse(R"({"id":"r1","title":"From reception","birth":1995,"phone":"555","tags":["new"]})");
