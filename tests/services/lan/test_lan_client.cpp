@@ -87,7 +87,7 @@ private slots:
         _timers = std::make_unique<test::InstalledSeam<Timers>>(
             timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
                               {Interval::lanHeartbeat, 300ms},
-                              {Interval::lanFallbackSync, 60000ms},
+                              {Interval::lanFallbackSync, 900ms},
                               {Interval::lanRequestTimeout, 300ms},
                               {Interval::lanPingTimeout, 300ms},
                           }));
@@ -193,6 +193,8 @@ private slots:
         const auto sync = _client->syncNow();
         QVERIFY(test::waitSettled(sync));
         QVERIFY(logged(QStringLiteral("Sync postponed (manual-request) – waiting for connection")));
+        // The fallback keeps its rhythm after the heartbeat expired.
+        QTRY_VERIFY(logged(QStringLiteral("Sync postponed (periodic-fallback) – waiting for connection")));
     }
 
     void manualAddressWhereNothingAnswers() {
