@@ -173,5 +173,9 @@ int main(int argc, char** argv) {
     (void)QTest::qWaitFor([] { return lanClientService().diagnosticLog().last().contains("unreachable"); }, 10000);
     badgeShot("lan_badge_offline");
     cards("lan_cards_client_failed");
+    // The compact pane (narrow window) keeps the badge alone.
+    window->resize(900, 700);
+    pause(600);
+    shot("lan_window_client_narrow");
     return ok ? 0 : 1;
 }

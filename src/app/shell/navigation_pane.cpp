@@ -101,6 +101,7 @@ void NavigationPane::setMode(PaneMode mode) {
     _menuButton->setVisible(mode == PaneMode::compact);
     // A narrow pane has room for the LAN badge alone.
     _footer->findChild<QToolButton*>(QStringLiteral("lanStatusItem"))->setVisible(mode == PaneMode::open);
+    _footer->findChild<LanStatusIndicator*>()->setCompact(mode != PaneMode::open);
     // The open pane shows all the menu would.
     if (mode == PaneMode::open && _menu) _menu->close();
     applyModeToItems();

@@ -85,6 +85,8 @@ void LanStatusIndicator::refresh() {
     update();
 }
 
+void LanStatusIndicator::setCompact(bool compact) { _label->setVisible(!compact); }
+
 void LanStatusIndicator::paintEvent(QPaintEvent*) {
     if (!_look.shown) return;
     QPainter p(this);

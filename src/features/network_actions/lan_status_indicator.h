@@ -36,6 +36,9 @@ public:
 
     const Look& look() const { return _look; }
     void refresh();
+    // Compact: the dot alone (a narrow pane has no room for the label); the
+    // tooltip still says it all.
+    void setCompact(bool compact);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
