@@ -1,9 +1,9 @@
 // What the record stores need of the LAN client on a receptionist PC: whether
 // it is connected to the Doctor PC, the forwarding of saved patients and
 // appointments, the pulls of both tables and the "data synced" notice.
-// It sits behind the LAN client seam. Until this program has a LAN client,
-// start-up installs one that is never connected: nothing is forwarded and
-// nothing is pulled.
+// It sits behind the LAN client seam, which start-up fills with the LAN
+// client; programs without one get a client that is never connected:
+// nothing is forwarded and nothing is pulled.
 #pragma once
 
 #include <memory>
@@ -26,6 +26,9 @@ public:
 
     // This computer is a receptionist PC and is connected to the Doctor PC.
     virtual bool isConnected() const = 0;
+    // The stores hand saved records over (the client keeps them until the
+    // Doctor PC has them); by default only while connected.
+    virtual bool takesForwards() const { return isConnected(); }
     // Pull the Doctor PC's rows into the local tables.
     virtual Pending<void> syncPatientsFromServer() = 0;
     virtual Pending<void> syncAppointmentsFromServer() = 0;

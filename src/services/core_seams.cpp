@@ -6,6 +6,7 @@
 #include "core/settings/lan_mode.h"
 #include "services/app_state/version_service.h"
 #include "services/url_opener/url_opener.h"
+#include "services/lan/lan_client_endpoints.h"
 #include "services/lan/lan_host_endpoints.h"
 #include "utils/clock.h"
 #include "utils/timers.h"
@@ -25,6 +26,7 @@ void installCoreSeams() {
     versionReaderSeam().installIfEmpty(std::make_shared<StampedVersionReader>());
     lanClientSeam().installIfEmpty(std::make_shared<DisconnectedLanClient>());
     lanHostEndpointsSeam().installIfEmpty(std::make_shared<NetworkLanEndpoints>());
+    lanClientEndpointsSeam().installIfEmpty(std::make_shared<NetworkLanClientEndpoints>());
     // Nobody was logged in before either: nothing to tell the listeners.
     currentUserSeam().installIfEmpty(std::make_shared<NobodyLoggedIn>());
 }

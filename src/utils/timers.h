@@ -21,6 +21,11 @@ enum class Interval {
     windowNudgeBack,   // before it shrinks back
     lanBeacon,         // the Doctor PC's discovery beacons follow each other
     longPress,         // a press held this long on a calendar block starts dragging it
+    lanHeartbeat,      // a receptionist PC counts the Doctor PC as gone this long after its last beacon
+    lanFallbackSync,   // a receptionist PC synchronises at least this often
+    lanScan,           // the receptionist log-in listens for Doctor PCs this long
+    lanRequestTimeout, // a request to the Doctor PC that moves no data for this long fails
+    lanPingTimeout,    // a health check of the Doctor PC gives up after this long
 };
 
 class Timers {
@@ -46,6 +51,11 @@ public:
         case Interval::windowNudgeBack: return milliseconds(50);
         case Interval::lanBeacon: return milliseconds(2000);
         case Interval::longPress: return milliseconds(500);
+        case Interval::lanHeartbeat: return milliseconds(6000);
+        case Interval::lanFallbackSync: return milliseconds(300000);
+        case Interval::lanScan: return milliseconds(10000);
+        case Interval::lanRequestTimeout: return milliseconds(15000);
+        case Interval::lanPingTimeout: return milliseconds(3000);
         }
         return milliseconds(0);
     }

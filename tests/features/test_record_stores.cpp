@@ -130,7 +130,7 @@ private slots:
     void conflictRules();
     void doctorFilterByRole_data();
     void doctorFilterByRole();
-    void forwardingOnlyWhileConnected();
+    void forwardingWhileTheClientTakesRecords();
     void dataSyncedReloadsThreeStoresOnce();
     void aFollowingStoreReloadsAfterEachSyncWhileItLives_data();
     void aFollowingStoreReloadsAfterEachSyncWhileItLives();
@@ -467,7 +467,7 @@ void TestRecordStores::doctorFilterByRole() {
     QCOMPARE(stores.patients.filtered().keys(), patients);
 }
 
-void TestRecordStores::forwardingOnlyWhileConnected() {
+void TestRecordStores::forwardingWhileTheClientTakesRecords() {
     test::FakeLanClientScope lan;
     test::StoreSet stores;
     QVERIFY(stores.loaded());
@@ -485,6 +485,17 @@ void TestRecordStores::forwardingOnlyWhileConnected() {
     QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
     QCOMPARE(OUTCOME(stores.doctors.set(doctor("d2", "Dr. B"))), QString());
     QVERIFY(!OUTCOME(stores.patients.set(patient("p2", "  "))).isEmpty());
+
+    // A client that keeps what it cannot send yet gets the records saved
+    // while the Doctor PC is away.
+    lan->connected = false;
+    lan->keepsForwards = true;
+    QCOMPARE(OUTCOME(stores.patients.set(patient("p3", "Away"))), QString());
+    QCOMPARE(OUTCOME(stores.appointments.set(appointment("a3", "p3", {"d1"}, tomorrowAt(13, 0)))), QString());
+    QCOMPARE(lan->forwardedPatients.size(), size_t(2));
+    QCOMPARE(lan->forwardedAppointments.size(), size_t(2));
+    lan->forwardedPatients.pop_back();
+    lan->forwardedAppointments.pop_back();
 
     QCOMPARE(lan->forwardedPatients.size(), size_t(1));
     const Json& person = lan->forwardedPatients[0];

@@ -14,6 +14,9 @@ namespace kalvo::test {
 class FakeLanClient : public LanClientHooks {
 public:
     bool connected = false;
+    // Takes saved records even while not connected (a receptionist PC's
+    // client keeps them until the Doctor PC is back).
+    bool keepsForwards = false;
     // The JSON forms the stores handed over, in call order.
     std::vector<nlohmann::ordered_json> forwardedPatients;
     std::vector<nlohmann::ordered_json> forwardedAppointments;
@@ -21,6 +24,7 @@ public:
     QStringList pulls;
 
     bool isConnected() const override { return connected; }
+    bool takesForwards() const override { return connected || keepsForwards; }
     Pending<void> syncPatientsFromServer() override {
         pulls << QStringLiteral("patients");
         return Pending<void>::resolved();

@@ -10,11 +10,15 @@
 
 #include "core/delivering_application.h"
 #include "services/core_seams.h"
+#include "services/lan/lan_client_endpoints.h"
 #include "services/lan/lan_host_endpoints.h"
 
 namespace kalvo {
 // A program under test listens on loopback only and never broadcasts.
-inline void installLoopbackLanHost() { lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>()); }
+inline void installLoopbackLanHost() {
+    lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>());
+    lanClientEndpointsSeam().install(std::make_shared<LoopbackLanClientEndpoints>());
+}
 }  // namespace kalvo
 
 #define KALVO_CORE_TEST_MAIN(TestClass)                        \

@@ -13,6 +13,7 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
+#include "features/network_actions/lan_status_indicator.h"
 
 namespace kalvo {
 
@@ -64,14 +65,17 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     _paneColumn->addWidget(_items);
     _paneColumn->addStretch(1);
     _footer = new QWidget(_pane);
-    auto* footerColumn = new QVBoxLayout(_footer);
-    footerColumn->setContentsMargins(0, 0, 0, 0);
+    auto* footerColumn = new QHBoxLayout(_footer);
+    footerColumn->setContentsMargins(4, 0, 0, 0);
+    footerColumn->setSpacing(4);
+    // The badge stands for the item's icon.
+    footerColumn->addWidget(new LanStatusIndicator(_footer));
     auto* lanStatus = makeItem(_footer);
     lanStatus->setObjectName(QStringLiteral("lanStatusItem"));
     lanStatus->setCheckable(false);
     lanStatus->setText(QStringLiteral("LAN Status"));
     // Shows the status only; choosing it does nothing.
-    footerColumn->addWidget(lanStatus);
+    footerColumn->addWidget(lanStatus, 1);
     _paneColumn->addWidget(_footer);
     row->addWidget(_pane);
 
@@ -95,6 +99,9 @@ void NavigationPane::setMode(PaneMode mode) {
     _user->setVisible(mode == PaneMode::open);
     _userIcon->setVisible(mode != PaneMode::open);
     _menuButton->setVisible(mode == PaneMode::compact);
+    // A narrow pane has room for the LAN badge alone.
+    _footer->findChild<QToolButton*>(QStringLiteral("lanStatusItem"))->setVisible(mode == PaneMode::open);
+    _footer->findChild<LanStatusIndicator*>()->setCompact(mode != PaneMode::open);
     // The open pane shows all the menu would.
     if (mode == PaneMode::open && _menu) _menu->close();
     applyModeToItems();
@@ -146,7 +153,6 @@ void NavigationPane::refresh() {
     // The fixed buttons' icons, tinted for the theme of this moment.
     _menuButton->setIcon(Icons::icon(Icons::kMenu));
     _userIcon->setIcon(Icons::icon(Icons::kContact));
-    _footer->findChild<QToolButton*>(QStringLiteral("lanStatusItem"))->setIcon(Icons::icon(QStringLiteral("info")));
     rebuildItems();
     showBody();
 }

@@ -21,6 +21,7 @@
 #include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/labwork/labworks_screen.h"
+#include "features/network_actions/receptionist_login_screen.h"
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
@@ -37,6 +38,7 @@
 #include "services/accounts/permissions.h"
 #include "services/accounts/session_hooks.h"
 #include "services/core_seams.h"
+#include "services/lan/lan_client_service.h"
 #include "services/lan/lan_host_service.h"
 #include "utils/seam.h"
 
@@ -61,8 +63,7 @@ public:
     Pending<void> initializeOfflineSetup() override { return offlineSetup().initialize(); }
     Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
-    // The automatic backup and the LAN client are not built yet: their
-    // steps have nothing to start.
+    // The automatic backup is not built yet: its step has nothing to start.
     Pending<void> initializeLocalBackup() override { return Pending<void>::resolved(); }
     Pending<void> initializeLanHost() override {
         // A record a receptionist PC stored shows on this computer's screens.
@@ -72,7 +73,7 @@ public:
         });
         return lanHostService().initialize();
     }
-    Pending<void> initializeLanClient() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLanClient() override { return lanClientService().initialize(); }
     Subscription followPermissions(std::function<void()> changed) override {
         return permissions().updated.stream().listen(
             [changed = std::move(changed)](const PermissionsUpdated&) { changed(); });
@@ -95,6 +96,10 @@ public:
 
 void installKalvoServices() {
     installCoreSeams();
+    // The LAN client is what the stores talk to; it replaces the
+    // never-connected default, while a test's fake stays. It is made once
+    // the core seams hold what it listens on.
+    if (dynamic_cast<DisconnectedLanClient*>(&lanClientSeam()())) lanClientSeam().install(sharedLanClientService());
     installWidgetSeams();
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.
@@ -112,6 +117,7 @@ void installKalvoServices() {
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
+    screenRegistry().registerScreen(QStringLiteral("receptionistLogin"), [] { return new ReceptionistLoginScreen(); });
     screenRegistry().registerScreen(QStringLiteral("initialRegistration"),
                                     [] { return new InitialRegistrationScreen(); });
     screenRegistry().registerScreen(QStringLiteral("doctors"), [] { return new DoctorsScreen(); });

@@ -113,7 +113,7 @@ Pending<void> Appointments::set(const Appointment& input) {
 
     Pending<void> saved = OfflineStore<Appointment>::set(appointment);
     LanClientHooks& lan = lanClientHooks();
-    if (!appointment.patientID->trimmed().isEmpty() && lan.isConnected()) {
+    if (!appointment.patientID->trimmed().isEmpty() && lan.takesForwards()) {
         // Not waited for; the LAN client reports its own failures.
         lan.upsertAppointmentBasic(forwardedForm(appointment)).catchError([](std::exception_ptr) {});
     }

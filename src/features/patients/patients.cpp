@@ -32,7 +32,7 @@ Pending<void> Patients::set(const Patient& patient) {
         return Pending<void>::failedWith(KalvoError(QStringLiteral("Patient name cannot be empty")));
     Pending<void> saved = OfflineStore<Patient>::set(patient);
     LanClientHooks& lan = lanClientHooks();
-    if (lan.isConnected()) lan.upsertPatientBasic(forwardedForm(patient)).catchError([](std::exception_ptr) {});
+    if (lan.takesForwards()) lan.upsertPatientBasic(forwardedForm(patient)).catchError([](std::exception_ptr) {});
     return saved;
 }
 

@@ -15,6 +15,8 @@
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
 #include "features/prescriptions/visual_prescription_editor.h"
+#include "features/network_actions/lan_mode_settings.h"
+#include "features/network_actions/recept_diagnostics_card.h"
 #include "features/settings/cache_reset.h"
 #include "features/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
@@ -155,8 +157,8 @@ void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool logg
         std::function<QWidget*()> build;
     };
     const Card cards[] = {
-        {"lanMode", administrator, {}},
-        {"receptionistDiagnostics", administrator, {}},
+        {"lanMode", administrator, [] { return new LanModeSettings(); }},
+        {"receptionistDiagnostics", administrator, [] { return new ReceptDiagnosticsCard(); }},
         {"backups", administrator, {}},
         {"users", administrator, [] { return new OfflineUsersSettings(); }},
         {"prescriptionLayout", administrator, [] { return new VisualPrescriptionEditor(); }},

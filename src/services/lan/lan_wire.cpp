@@ -1,5 +1,6 @@
 #include "services/lan/lan_wire.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <cmath>
 
@@ -470,6 +471,54 @@ db::Row appointmentRowFromWire(const Json& appointment, qint64 nowMs) {
     row["archived"] = 0;
     row["created_at"] = wireTime(appointment, "createdAt", row["updated_at"]);
     return row;
+}
+
+namespace {
+
+Json formValue(const Json& form, const char* key, const Json& fallback) {
+    const auto it = form.find(key);
+    return it == form.end() || it->is_null() ? fallback : *it;
+}
+
+}  // namespace
+
+Json patientPostBody(const Json& patient, qint64 nowMs) {
+    Json body = Json::object();
+    body["id"] = formValue(patient, "id", "");
+    body["name"] = formValue(patient, "title", "");
+    body["phone"] = formValue(patient, "phone", "");
+    body["email"] = formValue(patient, "email", "");
+    body["notes"] = formValue(patient, "notes", "");
+    body["tags"] = formValue(patient, "tags", Json::array());
+    body["birth"] = formValue(patient, "birth", nullptr);
+    body["gender"] = formValue(patient, "gender", 0);
+    body["address"] = formValue(patient, "address", "");
+    for (const char* key : kPatientSameName) body[key] = formValue(patient, key, "");
+    for (const char* key : kPatientFlags) body[key] = formValue(patient, key, false) == Json(true) ? 1 : 0;
+    body["profile_image"] = formValue(patient, "profile_image", "");
+    body["createdAt"] = nowMs;
+    return body;
+}
+
+Json appointmentPostBody(const Json& appointment, qint64 nowMs) {
+    Json body = Json::object();
+    body["id"] = formValue(appointment, "id", "");
+    body["patientId"] = formValue(appointment, "patient_id", "");
+    body["operatorIds"] = formValue(appointment, "operators_ids", Json::array());
+    const Json date = formValue(appointment, "date", nowMs);
+    body["date"] = date;
+    const qint64 dateMs = date.is_number() ? date.get<qint64>() : nowMs;
+    body["time"] = QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
+    body["preOpNotes"] = formValue(appointment, "pre_op_notes", "");
+    body["postOpNotes"] = formValue(appointment, "post_op_notes", "");
+    body["prescriptions"] = formValue(appointment, "prescriptions", Json::array());
+    body["price"] = formValue(appointment, "price", 0.0).get<double>();
+    body["paid"] = formValue(appointment, "paid", 0.0).get<double>();
+    body["imgs"] = formValue(appointment, "imgs", Json::array());
+    body["isDone"] = formValue(appointment, "is_done", false) == Json(true);
+    body["toothEntries"] = formValue(appointment, "tooth_entries", Json::array());
+    body["createdAt"] = nowMs;
+    return body;
 }
 
 }  // namespace kalvo::lan

@@ -92,6 +92,14 @@ db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs);
 db::Row patientRowFromWire(const Json& patient, qint64 nowMs);
 db::Row appointmentRowFromWire(const Json& appointment, qint64 nowMs);
 
+// The bodies a receptionist PC posts, from a saved record's own JSON form
+// (snake-case keys, a field at its default left out), sent at `nowMs`:
+// every field of the wire form is present, flags of a patient as 1 or 0,
+// lists as arrays, the done flag true or false; an appointment's "time" is
+// the local "HH:mm" of its date.
+Json patientPostBody(const Json& patient, qint64 nowMs);
+Json appointmentPostBody(const Json& appointment, qint64 nowMs);
+
 // The list rule: an array is stored as its JSON text, an absent or null
 // value as "[]", anything else unchanged.
 Json listColumn(const Json* value);

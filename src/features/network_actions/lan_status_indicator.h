@@ -1,0 +1,56 @@
+// LanStatusIndicator: the LAN badge of the navigation pane on a receptionist
+// PC: a coloured dot and "LAN" or "Offline", with the connection and the
+// age of the last synchronisation in its tooltip. It shows nothing on a
+// Doctor PC, and is redrawn at every diagnostics line and settings change.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QWidget>
+#include <optional>
+
+#include "core/stream.h"
+
+class QLabel;
+
+namespace kalvo {
+
+class LanClientService;
+class LocalSettings;
+
+class LanStatusIndicator : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        bool shown = false;
+        QColor color;
+        QString label;
+        QString tooltip;
+    };
+    // What the badge shows for this mode, status and last stored list at `now`.
+    static Look lookFor(const QString& lanMode, const QString& status, const std::optional<QDateTime>& lastSyncAt,
+                        const QDateTime& now);
+
+    explicit LanStatusIndicator(QWidget* parent = nullptr);
+    LanStatusIndicator(LanClientService& client, LocalSettings& settings, QWidget* parent = nullptr);
+
+    const Look& look() const { return _look; }
+    void refresh();
+    // Compact: the dot alone (a narrow pane has no room for the label); the
+    // tooltip still says it all.
+    void setCompact(bool compact);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    LanClientService& _client;
+    LocalSettings& _settings;
+    QLabel* _dot;
+    QLabel* _label;
+    Look _look;
+    Subscription _diagnostics;
+    Subscription _settingsChanges;
+};
+
+}  // namespace kalvo

@@ -1,0 +1,665 @@
+#include "services/lan/lan_client_service.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkDatagram>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QWebSocket>
+
+#include "core/database/database_helper.h"
+#include "core/database/db_batch.h"
+#include "core/errors.h"
+#include "core/json_readers.h"
+#include "core/settings/local_settings.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/accounts/offline_login_service.h"
+#include "services/app_state/launch.h"
+#include "utils/clock.h"
+#include "utils/logger.h"
+#include "utils/stack_trace.h"
+#include "utils/timers.h"
+
+namespace kalvo {
+
+namespace {
+
+const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
+const QString kClient = QStringLiteral("client");
+
+// A request the Doctor PC answered outside 200-299.
+class LanRequestError : public KalvoError {
+public:
+    LanRequestError(int status, const QString& message) : KalvoError(message), status(status) {}
+    int status;
+};
+
+// The status of a failed request's answer; 0 when none came.
+int answeredStatus(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LanRequestError& refused) {
+        return refused.status;
+    } catch (...) {
+        return 0;
+    }
+}
+
+QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+int milliseconds(Interval interval) { return int(intervalOf(interval).count()); }
+
+void restartTimer(QTimer*& timer, QObject* owner, Interval interval, bool singleShot, std::function<void()> tick) {
+    delete timer;
+    timer = new QTimer(owner);
+    timer->setSingleShot(singleShot);
+    timer->setInterval(milliseconds(interval));
+    QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
+    timer->start();
+}
+
+void dropTimer(QTimer*& timer) {
+    delete timer;
+    timer = nullptr;
+}
+
+QUdpSocket* bindBeaconSocket(const LanListenPoint& point, QObject* parent, QString* error) {
+    auto* socket = new QUdpSocket(parent);
+    // Shared, so the log-in dialog's scan can listen beside the client.
+    if (!socket->bind(point.address, point.port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        if (error) *error = socket->errorString();
+        delete socket;
+        return nullptr;
+    }
+    return socket;
+}
+
+// The sender's address as the Doctor PC's address: IPv4 also when the
+// socket reports it in its IPv6-mapped form.
+QString senderText(const QNetworkDatagram& datagram) {
+    bool isIPv4 = false;
+    const quint32 v4 = datagram.senderAddress().toIPv4Address(&isIPv4);
+    return isIPv4 ? QHostAddress(v4).toString() : datagram.senderAddress().toString();
+}
+
+}  // namespace
+
+// --- scan -------------------------------------------------------------
+
+LanHostScan::LanHostScan(const LanListenPoint& listenPoint, QObject* parent) : QObject(parent) {
+    // A port that cannot be bound finds nothing; the dialog ends its scan.
+    _socket = bindBeaconSocket(listenPoint, this, nullptr);
+    if (_socket) connect(_socket, &QUdpSocket::readyRead, this, &LanHostScan::readDatagrams);
+}
+
+void LanHostScan::readDatagrams() {
+    while (_socket && _socket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = _socket->receiveDatagram();
+        const lan::BeaconReading beacon = lan::decodeBeacon(datagram.data());
+        if (beacon.kind != lan::BeaconReading::Kind::accepted) continue;
+        emit hostFound(senderText(datagram) + QLatin1Char(':') + beacon.portText);
+    }
+}
+
+// --- state ----------------------------------------------------------------
+
+LanClientService::LanClientService(LocalSettings& settings, LocalAuthService& auth, OfflineLoginService& login,
+                                   ObservableState<bool>& loggedIn, LanListenPoint beaconListener)
+    : _settings(settings), _auth(auth), _login(login), _loggedIn(loggedIn),
+      _beaconListener(std::move(beaconListener)) {
+    _http = new QNetworkAccessManager(this);
+    // The Doctor PC is on this network: no proxy stands between.
+    _http->setProxy(QNetworkProxy::NoProxy);
+}
+
+LanClientService::~LanClientService() = default;
+
+Pending<void> LanClientService::initialize() {
+    return _settings.ready().then(this, [this] {
+        _settingsChanges = _settings.stream().listen([this](LocalSettings* const&) { evaluateMode(); });
+        evaluateMode();
+    });
+}
+
+bool LanClientService::isConnected() const {
+    return _settings.lanMode == kClient && _settings.lanDiscoveryStatus == QLatin1String("connected");
+}
+
+bool LanClientService::isSearching() const {
+    return _settings.lanMode == kClient && _settings.lanDiscoveryStatus == QLatin1String("searching");
+}
+
+bool LanClientService::isIdle() const {
+    return _settings.lanMode != kClient || _settings.lanDiscoveryStatus == QLatin1String("idle");
+}
+
+bool LanClientService::takesForwards() const { return _settings.lanMode == kClient; }
+
+quint16 LanClientService::beaconListenerPort() const { return _discoverySocket ? _discoverySocket->localPort() : 0; }
+
+void LanClientService::pushDiagnostic(const QString& message) {
+    const QTime now = clock::now().time();
+    _diagnostics.push_back(QLatin1Char('[') + twoDigits(now.hour()) + QLatin1Char(':') + twoDigits(now.minute()) +
+                           QLatin1Char(':') + twoDigits(now.second()) + QStringLiteral("] ") + message);
+    while (_diagnostics.size() > kDiagnosticLines) _diagnostics.removeFirst();
+    _diagnosticsStream.publish(_diagnostics);
+}
+
+void LanClientService::clearDiagnostics() {
+    _diagnostics.clear();
+    _diagnosticsStream.publish(_diagnostics);
+}
+
+void LanClientService::setStatus(const QString& status) {
+    if (_settings.lanDiscoveryStatus == status) return;
+    _settings.setLanDiscoveryStatus(status);
+    pushDiagnostic(QStringLiteral("Discovery status changed to ") + status);
+}
+
+QString LanClientService::normalizeHost(const QString& host) {
+    if (host.isEmpty()) return host;
+    QString out = host;
+    if (!out.startsWith(QLatin1String("http://")) && !out.startsWith(QLatin1String("https://")))
+        out.prepend(QLatin1String("http://"));
+    if (out.endsWith(QLatin1Char('/'))) out.chop(1);
+    return out;
+}
+
+QString LanClientService::stripScheme(const QString& host) {
+    static const QRegularExpression scheme(QStringLiteral("^https?://"));
+    QString out = host;
+    return out.remove(scheme);
+}
+
+// --- mode, discovery and adoption -------------------------------------------
+
+void LanClientService::evaluateMode() {
+    if (_settings.lanMode == kClient) start();
+    else stop();
+}
+
+void LanClientService::start() {
+    pushDiagnostic(QStringLiteral("Receptionist LAN client starting"));
+    startListening();
+    useManualHostIfNeeded();
+}
+
+void LanClientService::stop() {
+    if (_discoverySocket || !_currentHost.isEmpty()) pushDiagnostic(QStringLiteral("Receptionist LAN client stopped"));
+    dropTimer(_heartbeatTimer);
+    dropTimer(_periodicSyncTimer);
+    closeListener();
+    closeChannel();
+    _currentHost.clear();
+    if (_settings.lanDiscoveryStatus != QLatin1String("idle")) setStatus(QStringLiteral("idle"));
+}
+
+void LanClientService::closeListener() {
+    if (!_discoverySocket) return;
+    _discoverySocket->disconnect(this);
+    _discoverySocket->close();
+    _discoverySocket->deleteLater();
+    _discoverySocket = nullptr;
+}
+
+void LanClientService::startListening() {
+    if (!_settings.lanAutoDiscoveryEnabled) {
+        closeListener();
+        return;
+    }
+    if (_discoverySocket) return;
+    QString error;
+    _discoverySocket = bindBeaconSocket(_beaconListener, this, &error);
+    if (!_discoverySocket) {
+        logger(QStringLiteral("Failed to start LAN discovery listener: ") + error, currentStackTrace());
+        pushDiagnostic(QStringLiteral("Failed to start discovery listener: ") + error);
+        setStatus(QStringLiteral("failed"));
+        return;
+    }
+    connect(_discoverySocket, &QUdpSocket::readyRead, this, &LanClientService::readBeacons);
+    connect(_discoverySocket, &QUdpSocket::errorOccurred, this, [this] {
+        const QString error = _discoverySocket ? _discoverySocket->errorString() : QString();
+        logger(QStringLiteral("LAN client listener error: ") + error, currentStackTrace());
+        pushDiagnostic(QStringLiteral("Listener error: ") + error);
+        closeListener();
+    });
+    setStatus(QStringLiteral("searching"));
+    pushDiagnostic(QStringLiteral("Listening for doctor PC beacons on port %1").arg(_discoverySocket->localPort()));
+}
+
+void LanClientService::readBeacons() {
+    while (_discoverySocket && _discoverySocket->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = _discoverySocket->receiveDatagram();
+        if (datagram.isNull()) continue;
+        const lan::BeaconReading beacon = lan::decodeBeacon(datagram.data());
+        if (beacon.kind == lan::BeaconReading::Kind::invalid) {
+            logger(QStringLiteral("Failed to parse LAN beacon: ") + beacon.error);
+            pushDiagnostic(QStringLiteral("Ignored invalid beacon: ") + beacon.error);
+            continue;
+        }
+        if (beacon.kind != lan::BeaconReading::Kind::accepted) continue;
+        setCurrentHost(senderText(datagram) + QLatin1Char(':') + QString::number(beacon.port), true);
+    }
+}
+
+void LanClientService::useManualHostIfNeeded() {
+    if (_settings.lanAutoDiscoveryEnabled) return;
+    const QString address = _settings.lanManualHost.trimmed();
+    if (address.isEmpty()) {
+        setStatus(QStringLiteral("failed"));
+        pushDiagnostic(QStringLiteral("Manual host not configured – unable to connect"));
+        return;
+    }
+    pingHost(normalizeHost(address)).subscribe(
+        this,
+        [this, address](bool reachable) {
+            // The setting may have changed while the ping ran.
+            if (_settings.lanMode != kClient || _settings.lanAutoDiscoveryEnabled) return;
+            if (reachable) {
+                setCurrentHost(address, false);
+                pushDiagnostic(QStringLiteral("Manual host reachable at ") + address);
+            } else {
+                setStatus(QStringLiteral("failed"));
+                pushDiagnostic(QStringLiteral("Manual host unreachable at ") + address);
+            }
+        },
+        [](std::exception_ptr) {});
+}
+
+void LanClientService::retryDiscovery() {
+    if (_settings.lanMode != kClient) {
+        pushDiagnostic(QStringLiteral("Discovery retry ignored – device not in client mode"));
+        return;
+    }
+    pushDiagnostic(QStringLiteral("Manual discovery retry requested"));
+    closeListener();
+    if (_settings.lanAutoDiscoveryEnabled) startListening();
+    else useManualHostIfNeeded();
+}
+
+LanHostScan* LanClientService::scanForHosts(QObject* parent) const { return new LanHostScan(_beaconListener, parent); }
+
+void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
+    _currentHost = normalizeHost(address);
+    const QString shown = stripScheme(_currentHost);
+    if (fromBeacon && _settings.lanDiscoveredHost != shown) _settings.setLanDiscoveredHost(shown);
+    setStatus(QStringLiteral("connected"));
+    restartHeartbeat();
+    pushDiagnostic(QStringLiteral("Connected to doctor PC at ") + shown);
+    connectWebSocket(_currentHost);
+    syncOnConnect(QStringLiteral("auto-connect"));
+    // Whatever could not be sent before goes now, in order.
+    if (!_outbox.empty() && !_sending) {
+        pushDiagnostic(QStringLiteral("Sending %1 queued record(s) to the doctor PC").arg(_outbox.size()));
+        sendOutbox();
+    }
+}
+
+void LanClientService::restartHeartbeat() {
+    restartTimer(_heartbeatTimer, this, Interval::lanHeartbeat, true, [this] { handleHeartbeatTimeout(); });
+    // The fallback keeps its rhythm from the first adoption.
+    if (_periodicSyncTimer && _periodicSyncTimer->isActive()) return;
+    restartTimer(_periodicSyncTimer, this, Interval::lanFallbackSync, false,
+               [this] { syncOnConnect(QStringLiteral("periodic-fallback")); });
+}
+
+void LanClientService::handleHeartbeatTimeout() {
+    if (_heartbeatTimer) _heartbeatTimer->deleteLater();
+    _heartbeatTimer = nullptr;
+    setStatus(_settings.lanAutoDiscoveryEnabled ? QStringLiteral("searching") : QStringLiteral("failed"));
+    pushDiagnostic(QStringLiteral("Heartbeat timed out – awaiting next beacon"));
+}
+
+void LanClientService::closeChannel() {
+    if (!_channel) return;
+    // Closed on purpose: its closing is no news.
+    _channel->disconnect(this);
+    _channel->abort();
+    _channel->deleteLater();
+    _channel = nullptr;
+}
+
+void LanClientService::connectWebSocket(const QString& base) {
+    closeChannel();
+    QString address = base;
+    const qsizetype scheme = address.indexOf(QLatin1String("http"));
+    if (scheme >= 0) address.replace(scheme, 4, QStringLiteral("ws"));
+    address += QLatin1String("/ws");
+    const QUrl url(address);
+    if (!url.isValid() || url.host().isEmpty()) {
+        pushDiagnostic(QStringLiteral("Failed to connect WebSocket: ") + url.errorString());
+        return;
+    }
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    socket->setProxy(QNetworkProxy::NoProxy);
+    _channel = socket;
+    QNetworkRequest request(url);
+    if (_token && base == _tokenHost) request.setRawHeader("authorization", "Bearer " + _token->toUtf8());
+    pushDiagnostic(QStringLiteral("Connecting to real-time events at ") + address);
+    connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
+        const auto dataType = lan::decodeChangeNotice(message.toUtf8());
+        if (!dataType) return;
+        pushDiagnostic(QStringLiteral("Real-time update received: ") + *dataType);
+        syncOnConnect(QStringLiteral("realtime-event"));
+    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, socket] { pushDiagnostic(QStringLiteral("WebSocket error: ") + socket->errorString()); });
+    connect(socket, &QWebSocket::disconnected, this,
+            [this] { pushDiagnostic(QStringLiteral("WebSocket connection closed")); });
+    socket->open(request);
+}
+
+QString LanClientService::ensureHost() {
+    if (!_currentHost.isEmpty()) return _currentHost;
+    QString host = _settings.lanDiscoveredHost.trimmed();
+    if (host.isEmpty()) host = _settings.lanManualHost.trimmed();
+    if (host.isEmpty()) throw KalvoError(QStringLiteral("No LAN host detected"));
+    _currentHost = normalizeHost(host);
+    return _currentHost;
+}
+
+// --- requests ---------------------------------------------------------------
+
+Pending<bool> LanClientService::pingHost(const QString& base) {
+    QNetworkRequest request(QUrl(base + QStringLiteral("/health")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
+    request.setTransferTimeout(milliseconds(Interval::lanPingTimeout));
+    QNetworkReply* reply = _http->get(request);
+    Promise<bool> reachable;
+    connect(reply, &QNetworkReply::finished, this, [reply, reachable] {
+        reply->deleteLater();
+        reachable.resolve(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200);
+    });
+    return reachable.pending();
+}
+
+Pending<lan::Json> LanClientService::request(const QString& path, const QByteArray& method,
+                                             const std::optional<lan::Json>& body, const QString& customHost) {
+    QString base = customHost;
+    if (base.isEmpty()) {
+        try {
+            base = ensureHost();
+        } catch (...) {
+            return Pending<lan::Json>::failed(std::current_exception());
+        }
+    }
+    QNetworkRequest request(QUrl(base + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
+    // A Doctor PC that stops answering fails the request instead of
+    // holding it (and a synchronisation waiting on it) for good.
+    request.setTransferTimeout(milliseconds(Interval::lanRequestTimeout));
+    // The token opens the Doctor PC that issued it, and goes to no other.
+    if (_token && base == _tokenHost) request.setRawHeader("authorization", "Bearer " + _token->toUtf8());
+    QNetworkReply* reply = body ? _http->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
+                                : _http->sendCustomRequest(request, method);
+    Promise<lan::Json> answer;
+    connect(reply, &QNetworkReply::finished, this, [reply, answer] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
+        if (status == 0) {
+            answer.rejectWith(KalvoError(reply->errorString()));
+            return;
+        }
+        if (status < 200 || status > 299) {
+            answer.rejectWith(LanRequestError(status, QStringLiteral("LAN request failed (%1): %2")
+                                                          .arg(status)
+                                                          .arg(QString::fromUtf8(bytes))));
+            return;
+        }
+        if (bytes.trimmed().isEmpty()) {
+            answer.resolve(lan::Json::object());
+            return;
+        }
+        lan::Json parsed = lan::Json::parse(bytes.toStdString(), nullptr, false);
+        if (!parsed.is_object()) {
+            answer.rejectWith(KalvoError(QStringLiteral("The doctor PC's answer is not a JSON object")));
+            return;
+        }
+        answer.resolve(std::move(parsed));
+    });
+    return answer.pending();
+}
+
+// --- synchronisation ----------------------------------------------------------
+
+struct LanClientService::ListSpec {
+    const char* path;
+    const char* key;
+    const char* table;
+    db::Conflict conflict;
+    db::Row (*fromWire)(const lan::Json&, qint64);
+    const char* noun;
+    const char* failure;
+    bool passesOnFailure;
+    bool stampsSync;
+};
+
+Pending<void> LanClientService::syncList(const ListSpec& spec) {
+    if (_settings.lanMode != kClient) return Pending<void>::resolved();
+    return request(QString::fromLatin1(spec.path))
+        .then(this,
+              [this, spec](const lan::Json& reply) {
+                  const auto found = reply.find(spec.key);
+                  const lan::Json list = found == reply.end() ? lan::Json::array() : *found;
+                  if (!list.is_array())
+                      throw KalvoError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(spec.key)));
+                  db::DbBatch batch;
+                  const qint64 now = clock::nowMs();
+                  for (const auto& element : list) batch.insert(QString::fromLatin1(spec.table), spec.fromWire(element, now), spec.conflict);
+                  const int count = int(list.size());
+                  // During the receptionist log-in, only into the new database.
+                  return _databaseSwitched.then([] { return db::DatabaseHelper::database(); })
+                      .then([batch](const db::Database& database) { return database.commit(batch); })
+                      .then([count] { return count; });
+              })
+        .then(this,
+              [this, spec](const int& count) {
+                  if (spec.stampsSync) _lastSyncAt = clock::now();
+                  pushDiagnostic(QStringLiteral("Synced %1 %2 records").arg(count).arg(QLatin1String(spec.noun)));
+              })
+        .catchError(this, [spec](std::exception_ptr error) {
+            logger(QLatin1String(spec.failure) + errorText(error), currentStackTrace());
+            if (spec.passesOnFailure) std::rethrow_exception(error);
+        });
+}
+
+namespace {
+
+const LanClientService::ListSpec kLists[] = {
+    {"/doctors/sync", "doctors", "doctors", db::Conflict::replace, &lan::doctorRowFromWire, "doctor",
+     "LAN doctor sync failed: ", false, false},
+    {"/users/sync", "users", "users", db::Conflict::ignore, &lan::userRowFromWire, "user", "LAN user sync failed: ",
+     false, false},
+    {"/patients/basic", "patients", "patients", db::Conflict::replace, &lan::patientRowFromWire, "patient",
+     "LAN patient sync failed: ", true, true},
+    {"/appointments/basic", "appointments", "appointments", db::Conflict::replace, &lan::appointmentRowFromWire,
+     "appointment", "LAN appointment sync failed: ", true, true},
+};
+
+}  // namespace
+
+Pending<void> LanClientService::syncDoctorsFromServer() { return syncList(kLists[0]); }
+Pending<void> LanClientService::syncUsersFromServer() { return syncList(kLists[1]); }
+Pending<void> LanClientService::syncPatientsFromServer() { return syncList(kLists[2]); }
+Pending<void> LanClientService::syncAppointmentsFromServer() { return syncList(kLists[3]); }
+
+Pending<void> LanClientService::syncNow() { return syncOnConnect(QStringLiteral("manual-request")); }
+
+Pending<void> LanClientService::syncOnConnect(const QString& reason) {
+    if (_settings.lanMode != kClient) {
+        pushDiagnostic(QStringLiteral("Sync skipped (") + reason + QStringLiteral(") – device not in client mode"));
+        return Pending<void>::resolved();
+    }
+    if (_isSyncing) {
+        pushDiagnostic(QStringLiteral("Sync already in progress (") + reason + QLatin1Char(')'));
+        return Pending<void>::resolved();
+    }
+    if (!isConnected()) {
+        pushDiagnostic(QStringLiteral("Sync postponed (") + reason + QStringLiteral(") – waiting for connection"));
+        return Pending<void>::resolved();
+    }
+    _isSyncing = true;
+    pushDiagnostic(QStringLiteral("Starting LAN data sync (") + reason + QLatin1Char(')'));
+    return syncDoctorsFromServer()
+        .then(this, [this] { return syncUsersFromServer(); })
+        .then(this, [this] { return syncPatientsFromServer(); })
+        .then(this, [this] { return syncAppointmentsFromServer(); })
+        .then(this,
+              [this] {
+                  pushDiagnostic(QStringLiteral("LAN data sync completed"));
+                  lanDataSynced().notifyObservers(DataSynced{});
+              })
+        .catchError(this,
+                    [this](std::exception_ptr error) {
+                        logger(QStringLiteral("LAN client sync-on-connect failed: ") + errorText(error),
+                               currentStackTrace());
+                        pushDiagnostic(QStringLiteral("LAN data sync failed: ") + errorText(error));
+                    })
+        .finally(this, [this] { _isSyncing = false; });
+}
+
+// --- forwarding ---------------------------------------------------------------
+
+Pending<void> LanClientService::upsertPatientBasic(const nlohmann::ordered_json& patient) {
+    const QString label = QStringLiteral("patient ") + qtext(patient.value("id", lan::Json("")));
+    return forward(QStringLiteral("/patients/basic"), label, lan::patientPostBody(patient, clock::nowMs()));
+}
+
+Pending<void> LanClientService::upsertAppointmentBasic(const nlohmann::ordered_json& appointment) {
+    const QString label = QStringLiteral("appointment ") + qtext(appointment.value("id", lan::Json("")));
+    return forward(QStringLiteral("/appointments/basic"), label,
+                   lan::appointmentPostBody(appointment, clock::nowMs()));
+}
+
+Pending<void> LanClientService::forward(const QString& path, const QString& label, lan::Json body) {
+    if (_settings.lanMode != kClient) return Pending<void>::resolved();
+    auto entry = std::make_shared<Forward>();
+    entry->path = path;
+    entry->label = label;
+    entry->body = std::move(body);
+    // Behind every earlier one: an older version of a record never
+    // overtakes a newer one on its way to the Doctor PC.
+    _outbox.push_back(entry);
+    sendOutbox();
+    return entry->answered.pending();
+}
+
+void LanClientService::sendOutbox() {
+    if (_sending || _outbox.empty()) return;
+    _sending = true;
+    const std::shared_ptr<Forward> entry = _outbox.front();
+    request(entry->path, "POST", entry->body)
+        .subscribe(
+            this,
+            [this, entry](const lan::Json&) {
+                _sending = false;
+                if (!_outbox.empty() && _outbox.front() == entry) _outbox.pop_front();
+                if (entry->reported) pushDiagnostic(QStringLiteral("Sent queued ") + entry->label);
+                if (!entry->answered.isSettled()) entry->answered.resolve();
+                sendOutbox();
+            },
+            [this, entry](std::exception_ptr error) {
+                _sending = false;
+                const int status = answeredStatus(error);
+                // A record the Doctor PC refused is refused again next time;
+                // only one that did not get through (or a token it no longer
+                // takes) waits for the next connection.
+                const bool keep = status == 0 || status == 401;
+                if (keep) {
+                    pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") +
+                                   errorText(error) + QStringLiteral(" – kept to send at the next connection"));
+                    entry->reported = true;
+                } else {
+                    pushDiagnostic(QStringLiteral("Forward of ") + entry->label +
+                                   QStringLiteral(" refused by the doctor PC: ") + errorText(error));
+                    if (!_outbox.empty() && _outbox.front() == entry) _outbox.pop_front();
+                }
+                if (!entry->answered.isSettled()) entry->answered.reject(error);
+                if (!keep) sendOutbox();
+            });
+}
+
+// --- receptionist log-in ------------------------------------------------------
+
+Pending<void> LanClientService::connectAsReceptionist(const QString& host, const QString& username,
+                                                      const QString& password) {
+    const QString base = normalizeHost(host);
+    return pingHost(base)
+        .then(this,
+              [this, host, base, username, password](bool reachable) {
+                  if (!reachable) {
+                      throw KalvoError(QStringLiteral("Could not reach Host PC at ") + host +
+                                       QStringLiteral(". Please check the IP address and try again."));
+                  }
+                  return request(QStringLiteral("/auth/login"), "POST", lan::encodeLoginRequest(username, password),
+                                 base)
+                      .catchError([](std::exception_ptr error) -> lan::Json {
+                          if (answeredStatus(error) != 0)
+                              throw KalvoError(QStringLiteral("Login failed: Invalid credentials or server error"));
+                          std::rethrow_exception(error);
+                      });
+              })
+        .then(this, [this, host, base, username](const lan::Json& answer) {
+            const auto token = answer.find("token");
+            if (token == answer.end() || !token->is_string() || token->get<std::string>().empty())
+                throw KalvoError(QStringLiteral("Login failed: Invalid credentials or server error"));
+            _token = QString::fromStdString(token->get<std::string>());
+            _tokenHost = base;
+
+            _settings.setLanMode();
+            _settings.setLanAutoDiscovery(false);
+            _settings.setLanManualHost(host);
+            // The file database is closed before anything could be written
+            // to it; every list is then written into the in-memory one the
+            // next use opens, the mode now being "client".
+            Promise<void> switched;
+            _databaseSwitched = switched.pending();
+            db::DatabaseHelper::close().subscribe(
+                this, [switched] { switched.resolve(); },
+                [switched](std::exception_ptr error) {
+                    logger(QStringLiteral("Closing the database for client mode failed: ") + errorText(error));
+                    switched.resolve();
+                });
+            setCurrentHost(host, false);
+
+            const auto user = answer.find("user");
+            if (user != answer.end() && user->is_object()) {
+                try {
+                    _auth.restoreSession(*user);
+                } catch (...) {
+                    logger(QStringLiteral("The doctor PC sent no usable user: ") +
+                           errorText(std::current_exception()));
+                }
+                _login.username = username;
+                _login.notifyAndPersist();
+            }
+            return _databaseSwitched.then(this, [this] { return _login.initializeStores(); }).then(this, [this] {
+                _loggedIn.set(true);
+                return syncNow();
+            });
+        });
+}
+
+// --- process-wide -------------------------------------------------------------
+
+namespace {
+Seam<LanClientEndpoints> endpointsSlot(QStringLiteral("LAN client endpoints"), [] {
+    return std::shared_ptr<LanClientEndpoints>(std::make_shared<LoopbackLanClientEndpoints>());
+});
+}  // namespace
+
+Seam<LanClientEndpoints>& lanClientEndpointsSeam() { return endpointsSlot; }
+
+const std::shared_ptr<LanClientService>& sharedLanClientService() {
+    // Never destroyed: its sockets end with the process.
+    static auto* service = new std::shared_ptr<LanClientService>(std::make_shared<LanClientService>(
+        localSettings(), localAuth(), offlineLogin(), launch().loggedIn, lanClientEndpointsSeam()().beaconListener()));
+    return *service;
+}
+
+LanClientService& lanClientService() { return *sharedLanClientService(); }
+
+}  // namespace kalvo

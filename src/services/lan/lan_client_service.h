@@ -1,0 +1,188 @@
+// LanClientService (lanClientService): the receptionist PC's side of LAN
+// sharing. While this computer is in client mode it finds the Doctor PC by
+// its beacon or at the address entered by hand, keeps it adopted with a
+// heartbeat, listens on a WebSocket for change notices, copies the Doctor
+// PC's doctors, users, patients and appointments into the local (in-memory)
+// database, and forwards the patients and appointments saved here. It also
+// logs a computer in as a receptionist PC.
+//
+// Departures from the plain protocol that keep data and secrets safe: the
+// bearer token goes only to the host that issued it; requests and pings
+// have transfer time-outs, so a hung Doctor PC cannot hold a
+// synchronisation for good; forwards go out one at a time in the order
+// they were saved, and one that fails stays queued and is sent again, in
+// order, at the next adoption of the Doctor PC; during the receptionist
+// log-in nothing is written before the file database has been closed.
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include "core/lan_client_hooks.h"
+#include "core/observable.h"
+#include "core/pending.h"
+#include "core/stream.h"
+#include "services/lan/lan_client_endpoints.h"
+#include "services/lan/lan_wire.h"
+
+class QNetworkAccessManager;
+class QTimer;
+class QUdpSocket;
+class QWebSocket;
+
+namespace kalvo {
+
+class LocalAuthService;
+class LocalSettings;
+class OfflineLoginService;
+
+// The beacons heard while it lives, for the receptionist log-in's list of
+// Doctor PCs: every beacon of ours emits its sender's address and port.
+// Destroying it closes its socket.
+class LanHostScan : public QObject {
+    Q_OBJECT
+public:
+    LanHostScan(const LanListenPoint& listenPoint, QObject* parent = nullptr);
+    bool isListening() const { return _socket != nullptr; }
+
+signals:
+    void hostFound(const QString& address);
+
+private:
+    void readDatagrams();
+    QUdpSocket* _socket = nullptr;
+};
+
+class LanClientService : public QObject, public LanClientHooks {
+    Q_OBJECT
+public:
+    static constexpr int kDiagnosticLines = 200;
+
+    LanClientService(LocalSettings& settings, LocalAuthService& auth, OfflineLoginService& login,
+                     ObservableState<bool>& loggedIn, LanListenPoint beaconListener);
+    ~LanClientService() override;
+
+    // Follows every change of this computer's settings and evaluates them
+    // once now.
+    Pending<void> initialize();
+
+    bool isConnected() const override;
+    bool isSearching() const;
+    bool isIdle() const;
+    // In client mode every saved record is handed over: one saved while the
+    // Doctor PC is away waits in the outbox.
+    bool takesForwards() const override;
+
+    QStringList diagnosticLog() const { return _diagnostics; }
+    Stream<QStringList>& diagnosticLogStream() { return _diagnosticsStream; }
+    void clearDiagnostics();
+
+    void retryDiscovery();
+    // A new scan owned by `parent`; delete it to stop listening.
+    LanHostScan* scanForHosts(QObject* parent) const;
+
+    // The adopted Doctor PC's base address ("http://..."), "" when none.
+    QString currentHost() const { return _currentHost; }
+    std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
+    // Forwards not yet answered by the Doctor PC, oldest first.
+    int outboxSize() const { return int(_outbox.size()); }
+    bool isSyncing() const { return _isSyncing; }
+
+    // One request to the Doctor PC (`customHost` or the adopted one); fails
+    // with "LAN request failed (status): body" outside 200-299.
+    Pending<lan::Json> request(const QString& path, const QByteArray& method = "GET",
+                               const std::optional<lan::Json>& body = std::nullopt,
+                               const QString& customHost = QString());
+
+    Pending<void> syncNow();
+    Pending<void> syncDoctorsFromServer();
+    Pending<void> syncUsersFromServer();
+    Pending<void> syncPatientsFromServer() override;
+    Pending<void> syncAppointmentsFromServer() override;
+
+    Pending<void> upsertPatientBasic(const nlohmann::ordered_json& patient) override;
+    Pending<void> upsertAppointmentBasic(const nlohmann::ordered_json& appointment) override;
+
+    // Logs this computer in to the Doctor PC at `host` as a receptionist
+    // PC; fails with the message the log-in dialog shows.
+    Pending<void> connectAsReceptionist(const QString& host, const QString& username, const QString& password);
+
+    // The port the beacon listener is bound to, 0 while none is.
+    quint16 beaconListenerPort() const;
+
+    static QString normalizeHost(const QString& host);
+    static QString stripScheme(const QString& host);
+
+    // One list the synchronisation copies (public for its table).
+    struct ListSpec;
+
+private:
+    struct Forward {
+        QString path;
+        QString label;
+        lan::Json body;
+        Promise<void> answered;
+        bool reported = false;
+    };
+    void evaluateMode();
+    void start();
+    void stop();
+    void startListening();
+    void closeListener();
+    void readBeacons();
+    void useManualHostIfNeeded();
+    void setCurrentHost(const QString& address, bool fromBeacon);
+    void restartHeartbeat();
+    void handleHeartbeatTimeout();
+    void setStatus(const QString& status);
+    void connectWebSocket(const QString& base);
+    void closeChannel();
+    QString ensureHost();
+    Pending<bool> pingHost(const QString& base);
+    void pushDiagnostic(const QString& message);
+
+    Pending<void> syncOnConnect(const QString& reason);
+    Pending<void> syncList(const ListSpec& spec);
+    Pending<void> forward(const QString& path, const QString& label, lan::Json body);
+    void sendOutbox();
+
+    LocalSettings& _settings;
+    LocalAuthService& _auth;
+    OfflineLoginService& _login;
+    ObservableState<bool>& _loggedIn;
+    LanListenPoint _beaconListener;
+
+    QNetworkAccessManager* _http = nullptr;
+    QUdpSocket* _discoverySocket = nullptr;
+    QTimer* _heartbeatTimer = nullptr;
+    QTimer* _periodicSyncTimer = nullptr;
+    QPointer<QWebSocket> _channel;
+    QString _currentHost;
+    std::optional<QString> _token;
+    // The base address that issued the token: the only one that gets it.
+    QString _tokenHost;
+
+    bool _isSyncing = false;
+    std::optional<QDateTime> _lastSyncAt;
+    // Completes once the database that lists may be written to is the right
+    // one; during the receptionist log-in, once the file database is closed.
+    Pending<void> _databaseSwitched = Pending<void>::resolved();
+
+    std::deque<std::shared_ptr<Forward>> _outbox;
+    bool _sending = false;
+
+    QStringList _diagnostics;
+    Stream<QStringList> _diagnosticsStream;
+    Subscription _settingsChanges;
+};
+
+// The process-wide client, created on first use.
+LanClientService& lanClientService();
+const std::shared_ptr<LanClientService>& sharedLanClientService();
+
+}  // namespace kalvo

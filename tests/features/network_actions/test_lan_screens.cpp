@@ -1,0 +1,354 @@
+// The LAN views over a real LAN client and this test's own settings: the
+// badge's table, the LAN mode card's two views and its writes, the
+// diagnostics card, and the receptionist log-in dialog with beacons sent
+// to its scan on a loopback port, its checks and a failed connection.
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUdpSocket>
+
+#include "common_widgets/info_bar.h"
+#include "common_widgets/toggle_switch.h"
+#include "core/box/box_store.h"
+#include "core/settings/local_settings.h"
+#include "features/network_actions/lan_mode_settings.h"
+#include "features/network_actions/lan_status_indicator.h"
+#include "features/network_actions/recept_diagnostics_card.h"
+#include "features/network_actions/receptionist_login_dialog.h"
+#include "features/network_actions/receptionist_login_screen.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/accounts/login_controller.h"
+#include "services/accounts/offline_login_service.h"
+#include "services/lan/lan_client_service.h"
+#include "support/installed_seam.h"
+#include "support/test_folders.h"
+#include "support/test_timers.h"
+#include "support/ui_test_main.h"
+#include "support/wait_pending.h"
+
+using namespace kalvo;
+using namespace std::chrono_literals;
+
+class TestLanScreens : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir _root;
+    std::unique_ptr<test::InstalledSeam<Timers>> _timers;
+    std::unique_ptr<LocalSettings> _settings;
+    std::unique_ptr<LocalAuthService> _auth;
+    std::unique_ptr<LoginController> _form;
+    std::unique_ptr<OfflineLoginService> _login;
+    ObservableState<bool> _loggedIn{false};
+    std::unique_ptr<LanClientService> _client;
+    quint16 _scanPort = 0;
+
+    quint16 scanPort() const { return _scanPort; }
+    void sendBeacon(const QByteArray& port) {
+        QUdpSocket sender;
+        sender.writeDatagram(R"({"service":"kalvo_lan_host","port":)" + port + "}", QHostAddress::LocalHost,
+                             scanPort());
+    }
+    template <class W>
+    static W* child(QWidget* parent, const QString& name) {
+        return parent->findChild<W*>(name);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(_root.isValid());
+        test::setDocumentsDir(_root.filePath(QStringLiteral("documents")));
+        test::setAppSupportDir(_root.filePath(QStringLiteral("support")));
+        _timers = std::make_unique<test::InstalledSeam<Timers>>(
+            timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+                              {Interval::lanScan, 400ms},
+                              {Interval::lanPingTimeout, 1500ms},
+                              {Interval::lanRequestTimeout, 1500ms},
+                          }));
+    }
+    void init() {
+        _settings = std::make_unique<LocalSettings>();
+        QVERIFY(test::waitSettled(_settings->ready()));
+        _auth = std::make_unique<LocalAuthService>();
+        QVERIFY(test::waitSettled(_auth->ready()));
+        _form = std::make_unique<LoginController>([](const QString&, const QString&) {});
+        _login = std::make_unique<OfflineLoginService>(*_auth, *_form, _loggedIn);
+        // A free loopback port for the scans (a datagram sent to a shared
+        // port reaches one of its sockets only, so none is kept open).
+        {
+            QUdpSocket probe;
+            QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
+            _scanPort = probe.localPort();
+        }
+        _client = std::make_unique<LanClientService>(*_settings, *_auth, *_login, _loggedIn,
+                                                     LanListenPoint{QHostAddress(QHostAddress::LocalHost), scanPort()});
+    }
+    void cleanup() {
+        _client.reset();
+        QVERIFY(test::runQueued());
+        QVERIFY(test::waitSettled(_settings->writesDone()));
+        _login.reset();
+        _form.reset();
+        _auth.reset();
+        _settings.reset();
+        for (const QString& box : {LocalSettings::kBoxName, QStringLiteral("local_auth"),
+                                   QStringLiteral("offline-login")})
+            BoxStore::instance().close(box);
+        QDir(_root.filePath(QStringLiteral("documents"))).removeRecursively();
+    }
+    void cleanupTestCase() { _timers.reset(); }
+
+    void badgeTable_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("secondsAgo");  // -1: nothing stored yet
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QRgb>("color");
+        QTest::addColumn<QString>("tooltip");
+        const QRgb green = 0xFF107C10, orange = 0xFFF7630C, red = 0xFFE81123;
+        QTest::newRow("doctor PC") << "server" << "connected" << 10 << false << "" << QRgb(0) << "";
+        QTest::newRow("waiting") << "client" << "connected" << -1 << true << "LAN" << green
+                                 << "Connected\nWaiting for sync...";
+        QTest::newRow("fresh") << "client" << "connected" << 119 << true << "LAN" << green
+                               << "Connected\nLast synced: 09:58";
+        QTest::newRow("two minutes") << "client" << "connected" << 120 << true << "LAN" << orange
+                                     << "Connected\nSync delayed (2m ago)";
+        QTest::newRow("three minutes") << "client" << "connected" << 200 << true << "LAN" << orange
+                                       << "Connected\nSync delayed (3m ago)";
+        QTest::newRow("searching") << "client" << "searching" << 10 << true << "Offline" << red
+                                   << "Disconnected\nCheck your network connection";
+        QTest::newRow("failed") << "client" << "failed" << -1 << true << "Offline" << red
+                                << "Disconnected\nCheck your network connection";
+    }
+    void badgeTable() {
+        QFETCH(QString, mode);
+        QFETCH(QString, status);
+        QFETCH(int, secondsAgo);
+        QFETCH(bool, shown);
+        QFETCH(QString, label);
+        QFETCH(QRgb, color);
+        QFETCH(QString, tooltip);
+        const QDateTime now(QDate(2026, 3, 2), QTime(10, 0, 0));
+        std::optional<QDateTime> last;
+        if (secondsAgo >= 0) last = now.addSecs(-secondsAgo);
+        const auto look = LanStatusIndicator::lookFor(mode, status, last, now);
+        QCOMPARE(look.shown, shown);
+        if (!shown) return;
+        QCOMPARE(look.label, label);
+        QCOMPARE(look.color.rgba(), color);
+        QCOMPARE(look.tooltip, tooltip);
+    }
+
+    void badgeFollowsTheSettings() {
+        LanStatusIndicator badge(*_client, *_settings);
+        QVERIFY(badge.isHidden());
+        _settings->lanMode = QStringLiteral("client");
+        _settings->lanDiscoveryStatus = QStringLiteral("failed");
+        _settings->notifyAndPersist();
+        QTRY_VERIFY(!badge.isHidden());
+        QCOMPARE(child<QLabel>(&badge, "lanStatusLabel")->text(), QStringLiteral("Offline"));
+        _settings->setLanDiscoveryStatus(QStringLiteral("connected"));
+        QTRY_COMPARE(child<QLabel>(&badge, "lanStatusLabel")->text(), QStringLiteral("LAN"));
+        QCOMPARE(badge.toolTip(), QStringLiteral("Connected\nWaiting for sync..."));
+    }
+
+    void lanModeCardServerView() {
+        LanModeSettings card(*_settings);
+        auto* views = card.findChild<QWidget*>("lanServerView");
+        QVERIFY(views->isVisibleTo(&card));
+        auto* bar = child<InfoBar>(&card, "lanServerStatus");
+        QCOMPARE(bar->title(), QStringLiteral("Server Active"));
+        QCOMPARE(bar->severity(), InfoBar::Severity::success);
+        child<ToggleSwitch>(&card, "lanServerSwitch")->click();
+        QVERIFY(!_settings->lanServerEnabled);
+        QTRY_COMPARE(bar->title(), QStringLiteral("Server Disabled"));
+        QCOMPARE(bar->severity(), InfoBar::Severity::warning);
+    }
+
+    void lanModeCardClientView_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("severity");
+        QTest::newRow("searching") << "searching" << "Searching for doctor PC..." << int(InfoBar::Severity::info);
+        QTest::newRow("connected") << "connected" << "Connected successfully." << int(InfoBar::Severity::success);
+        QTest::newRow("failed") << "failed" << "Connection failed. Check network or try manual IP."
+                                << int(InfoBar::Severity::error);
+        QTest::newRow("idle") << "idle" << "Idle." << int(InfoBar::Severity::warning);
+    }
+    void lanModeCardClientView() {
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        QFETCH(int, severity);
+        _settings->lanMode = QStringLiteral("client");
+        _settings->lanDiscoveryStatus = status;
+        _settings->notifyAndPersist();
+        LanModeSettings card(*_settings);
+        QVERIFY(card.findChild<QWidget*>("lanClientView")->isVisibleTo(&card));
+        auto* bar = child<InfoBar>(&card, "lanDiscoveryStatus");
+        QCOMPARE(bar->title(), QStringLiteral("Status"));
+        QCOMPARE(bar->message(), message);
+        QCOMPARE(int(bar->severity()), severity);
+    }
+
+    void manualAddressKeepsDiscoveryUntilSubmitted() {
+        _settings->lanMode = QStringLiteral("client");
+        _settings->notifyAndPersist();
+        LanModeSettings card(*_settings);
+        auto* field = child<QLineEdit>(&card, "lanManualHostField");
+        QCOMPARE(field->placeholderText(), QStringLiteral("192.168.1.X:4545"));
+        field->setFocus();
+        QTest::keyClicks(field, "192.168.1.20:4545");
+        QCOMPARE(_settings->lanManualHost, QStringLiteral("192.168.1.20:4545"));
+        QVERIFY(_settings->lanAutoDiscoveryEnabled);
+        QVERIFY(test::runQueued());
+        // Each keystroke's settings change redraws the card in place: the
+        // typed text and the caret stay.
+        QCOMPARE(field->text(), QStringLiteral("192.168.1.20:4545"));
+        QCOMPARE(field->cursorPosition(), 17);
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(!_settings->lanAutoDiscoveryEnabled);
+        QTRY_VERIFY(!child<ToggleSwitch>(&card, "lanDiscoverySwitch")->isChecked());
+    }
+
+    void diagnosticsCardOnADoctorPc() {
+        ReceptDiagnosticsCard card(*_client, *_settings);
+        QCOMPARE(child<InfoBar>(&card, "connectionStatusBar")->message(),
+                 QStringLiteral("Idle – receptionist mode disabled."));
+        QVERIFY(!child<QPushButton>(&card, "retryDiscoveryButton")->isEnabled());
+        QVERIFY(!child<QPushButton>(&card, "syncNowButton")->isEnabled());
+        QVERIFY(child<QPushButton>(&card, "clearLogButton")->isEnabled());
+        QCOMPARE(child<QLabel>(&card, "lastSyncLine")->text(), QStringLiteral("No sync has completed yet."));
+
+        _client->retryDiscovery();
+        _client->syncNow();
+        auto* log = child<QListWidget>(&card, "diagnosticsLog");
+        QTRY_COMPARE(log->count(), 2);
+        QVERIFY(log->item(0)->text().endsWith(QStringLiteral("Sync skipped (manual-request) – device not in client mode")));
+        QVERIFY(log->item(1)->text().endsWith(QStringLiteral("Discovery retry ignored – device not in client mode")));
+        child<QPushButton>(&card, "clearLogButton")->click();
+        QCOMPARE(log->count(), 0);
+        _client->retryDiscovery();
+        QTRY_COMPARE(log->count(), 1);
+    }
+
+    void diagnosticsCardStatusTable_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("retry");
+        QTest::addColumn<bool>("sync");
+        QTest::newRow("connected") << "connected" << "Connected to doctor PC" << true << true;
+        QTest::newRow("searching") << "searching" << "Searching for doctor PC..." << true << false;
+        QTest::newRow("failed") << "failed" << "Failed to connect – check LAN cables and restart both PCs." << true
+                                << false;
+        QTest::newRow("idle") << "idle" << "Idle – receptionist mode disabled." << false << false;
+    }
+    void diagnosticsCardStatusTable() {
+        QFETCH(QString, status);
+        QFETCH(QString, message);
+        QFETCH(bool, retry);
+        QFETCH(bool, sync);
+        _settings->lanMode = QStringLiteral("client");
+        _settings->lanDiscoveryStatus = status;
+        _settings->notifyAndPersist();
+        ReceptDiagnosticsCard card(*_client, *_settings);
+        QCOMPARE(child<InfoBar>(&card, "connectionStatusBar")->message(), message);
+        QCOMPARE(child<QPushButton>(&card, "retryDiscoveryButton")->isEnabled(), retry);
+        QCOMPARE(child<QPushButton>(&card, "syncNowButton")->isEnabled(), sync);
+    }
+
+    void receptionistPcWithNobodyLoggedInOffersTheLogIn() {
+        ReceptionistLoginScreen screen;
+        screen.show();
+        QVERIFY(!screen.dialog());
+        child<QPushButton>(&screen, "openReceptionistLogin")->click();
+        QVERIFY(screen.dialog());
+        QTRY_VERIFY(screen.dialog()->isVisible());
+        QCOMPARE(screen.dialog()->objectName(), QStringLiteral("receptionistLoginDialog"));
+        screen.dialog()->findChild<QPushButton*>(QStringLiteral("receptionistCancel"))->click();
+        QTRY_VERIFY(!screen.dialog());
+    }
+
+    void dialogScanFillsTheAddressOnce() {
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto* dialog = new ReceptionistLoginDialog(*_client, &window);
+        dialog->open();
+        QVERIFY(dialog->isScanning());
+        QVERIFY(!child<QLabel>(dialog, "searchingLabel")->isHidden());
+        sendBeacon("4545");
+        QTRY_COMPARE(child<QLineEdit>(dialog, "receptionistHostField")->text(), QStringLiteral("127.0.0.1:4545"));
+        sendBeacon("4545");
+        sendBeacon("\"4600\"");
+        QTRY_COMPARE(dialog->foundHosts(),
+                     QStringList({QStringLiteral("127.0.0.1:4545"), QStringLiteral("127.0.0.1:4600")}));
+        // The first found stays in the field; its chip is the selected one.
+        QCOMPARE(child<QLineEdit>(dialog, "receptionistHostField")->text(), QStringLiteral("127.0.0.1:4545"));
+        QTRY_VERIFY(child<QToolButton>(dialog, "hostChip_127.0.0.1:4545"));
+        QVERIFY(child<QToolButton>(dialog, "hostChip_127.0.0.1:4545")->isChecked());
+        QVERIFY(!child<QToolButton>(dialog, "hostChip_127.0.0.1:4600")->isChecked());
+        child<QToolButton>(dialog, "hostChip_127.0.0.1:4600")->click();
+        QCOMPARE(child<QLineEdit>(dialog, "receptionistHostField")->text(), QStringLiteral("127.0.0.1:4600"));
+        QTRY_VERIFY(!dialog->isScanning());
+        delete dialog;
+    }
+
+    void dialogScanThatFindsNothing() {
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto* dialog = new ReceptionistLoginDialog(*_client, &window);
+        dialog->open();
+        QTRY_VERIFY(!dialog->isScanning());
+        QVERIFY(!child<QLabel>(dialog, "nothingFoundLabel")->isHidden());
+        QVERIFY(child<QLabel>(dialog, "nothingFoundLabel")->isVisibleTo(dialog));
+        child<QPushButton>(dialog, "retrySearchButton")->click();
+        QVERIFY(dialog->isScanning());
+        QVERIFY(child<QLabel>(dialog, "searchingLabel")->isVisibleTo(dialog));
+        QVERIFY(!child<QLabel>(dialog, "nothingFoundLabel")->isVisibleTo(dialog));
+        delete dialog;
+    }
+
+    void dialogChecksAndReportsAFailedConnection() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QWidget window;
+        window.resize(800, 700);
+        window.show();
+        auto* dialog = new ReceptionistLoginDialog(*_client, &window);
+        dialog->open();
+        auto* connectButton = child<QPushButton>(dialog, "receptionistConnect");
+        connectButton->click();
+        for (const char* field : {"receptionistHostFieldRequired", "receptionistUsernameFieldRequired",
+                                  "receptionistPasswordFieldRequired"})
+            QVERIFY(child<QLabel>(dialog, field)->isVisibleTo(dialog));
+        QVERIFY(!dialog->isBusy());
+
+        // Blanks count as content; a Doctor PC that does not answer keeps
+        // the dialog busy until the check gives up.
+        const QString host = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+        child<QLineEdit>(dialog, "receptionistHostField")->setText(host);
+        child<QLineEdit>(dialog, "receptionistUsernameField")->setText(QStringLiteral(" "));
+        child<QLineEdit>(dialog, "receptionistPasswordField")->setText(QStringLiteral("pw"));
+        connectButton->click();
+        QVERIFY(dialog->isBusy());
+        QVERIFY(!connectButton->isEnabled());
+        QVERIFY(!child<QPushButton>(dialog, "receptionistCancel")->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog->isBusy(), 10000);
+        QCOMPARE(dialog->errorText(), "Could not reach Host PC at " + host + ". Please check the IP address and try again.");
+        auto* bar = child<InfoBar>(dialog, "receptionistLoginError");
+        QVERIFY(bar->isVisibleTo(dialog));
+        QCOMPARE(bar->title(), QStringLiteral("Connection Failed"));
+        QVERIFY(connectButton->isEnabled());
+        QCOMPARE(_settings->lanMode, QStringLiteral("server"));
+        QVERIFY(dialog->isVisible());
+        delete dialog;
+    }
+};
+
+KALVO_UI_TEST_MAIN(TestLanScreens)
+#include "test_lan_screens.moc"

@@ -1,0 +1,249 @@
+// The receptionist PC's LAN client on its own, over loopback sockets with
+// short timers: beacons sent straight to its listener, a Doctor PC that
+// never answers, and addresses where nothing listens. Covered: address
+// forms, the 200-line diagnostics log, adoption by beacon and what it
+// ignores, the heartbeat, the manual address, the scans of the log-in
+// dialog, the guards of a synchronisation, a hanging request, and what a
+// Doctor PC's own client does.
+#include "services/lan/lan_client_service.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QUdpSocket>
+
+#include "core/box/box_store.h"
+#include "core/settings/local_settings.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/accounts/login_controller.h"
+#include "services/accounts/offline_login_service.h"
+#include "support/installed_seam.h"
+#include "support/test_folders.h"
+#include "support/test_main.h"
+#include "support/test_timers.h"
+#include "support/wait_pending.h"
+#include "utils/timers.h"
+
+using namespace kalvo;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Takes connections and never answers them.
+class SilentHost : public QObject {
+public:
+    SilentHost() {
+        _server.listen(QHostAddress::LocalHost, 0);
+        connect(&_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = _server.nextPendingConnection()) socket->setParent(this);
+        });
+    }
+    quint16 port() const { return _server.serverPort(); }
+
+private:
+    QTcpServer _server;
+};
+
+}  // namespace
+
+class TestLanClient : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir _root;
+    std::unique_ptr<test::InstalledSeam<Timers>> _timers;
+    std::unique_ptr<LocalSettings> _settings;
+    std::unique_ptr<LocalAuthService> _auth;
+    std::unique_ptr<LoginController> _form;
+    std::unique_ptr<OfflineLoginService> _login;
+    ObservableState<bool> _loggedIn{false};
+    std::unique_ptr<LanClientService> _client;
+    QUdpSocket _sender;
+
+    bool logged(const QString& text) const {
+        for (const QString& line : _client->diagnosticLog()) {
+            if (line.contains(text)) return true;
+        }
+        return false;
+    }
+    void beacon(const QByteArray& bytes) {
+        QVERIFY(_client->beaconListenerPort() != 0);
+        _sender.writeDatagram(bytes, QHostAddress::LocalHost, _client->beaconListenerPort());
+    }
+    void becomeReceptionist(bool discovery, const QString& manualHost = QString()) {
+        _settings->lanAutoDiscoveryEnabled = discovery;
+        _settings->lanManualHost = manualHost;
+        _settings->lanMode = QStringLiteral("client");
+        _settings->notifyAndPersist();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(_root.isValid());
+        test::setDocumentsDir(_root.filePath(QStringLiteral("documents")));
+        test::setAppSupportDir(_root.filePath(QStringLiteral("support")));
+        _timers = std::make_unique<test::InstalledSeam<Timers>>(
+            timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+                              {Interval::lanHeartbeat, 300ms},
+                              {Interval::lanFallbackSync, 900ms},
+                              {Interval::lanRequestTimeout, 300ms},
+                              {Interval::lanPingTimeout, 300ms},
+                          }));
+    }
+    void init() {
+        _settings = std::make_unique<LocalSettings>();
+        QVERIFY(test::waitSettled(_settings->ready()));
+        _auth = std::make_unique<LocalAuthService>();
+        QVERIFY(test::waitSettled(_auth->ready()));
+        _form = std::make_unique<LoginController>([](const QString&, const QString&) {});
+        _login = std::make_unique<OfflineLoginService>(*_auth, *_form, _loggedIn);
+        _client = std::make_unique<LanClientService>(*_settings, *_auth, *_login, _loggedIn,
+                                                     LanListenPoint{QHostAddress(QHostAddress::LocalHost), 0});
+        QVERIFY(test::waitSettled(_client->initialize()));
+    }
+    void cleanup() {
+        _client.reset();
+        QVERIFY(test::runQueued());
+        QVERIFY(test::waitSettled(_settings->writesDone()));
+        _login.reset();
+        _form.reset();
+        _auth.reset();
+        _settings.reset();
+        for (const QString& box : {LocalSettings::kBoxName, QStringLiteral("local_auth"),
+                                   QStringLiteral("offline-login")})
+            BoxStore::instance().close(box);
+        QDir(_root.filePath(QStringLiteral("documents"))).removeRecursively();
+    }
+    void cleanupTestCase() { _timers.reset(); }
+
+    void addressForms_data() {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("normalised");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("address and port") << "192.168.1.20:4545" << "http://192.168.1.20:4545"
+                                          << "192.168.1.20:4545";
+        QTest::newRow("scheme and slash") << "http://10.0.0.5:4545/" << "http://10.0.0.5:4545" << "10.0.0.5:4545";
+        QTest::newRow("https kept") << "https://host:1" << "https://host:1" << "host:1";
+        QTest::newRow("no port") << "192.168.1.100" << "http://192.168.1.100" << "192.168.1.100";
+    }
+    void addressForms() {
+        QFETCH(QString, entered);
+        QFETCH(QString, normalised);
+        QFETCH(QString, shown);
+        QCOMPARE(LanClientService::normalizeHost(entered), normalised);
+        QCOMPARE(LanClientService::stripScheme(LanClientService::normalizeHost(entered)), shown);
+    }
+
+    void diagnosticsKeepTheLatest200Lines() {
+        _client->clearDiagnostics();
+        QStringList seen;
+        auto feed = _client->diagnosticLogStream().listen([&seen](const QStringList& lines) { seen = lines; });
+        // On a Doctor PC a retry only writes its line.
+        for (int i = 0; i < 201; ++i) _client->retryDiscovery();
+        QCOMPARE(_client->diagnosticLog().size(), 200);
+        QVERIFY(_client->diagnosticLog().first().endsWith(
+            QStringLiteral("] Discovery retry ignored – device not in client mode")));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ")).match(_client->diagnosticLog().first()).hasMatch());
+        QTRY_COMPARE(seen.size(), 200);
+        _client->clearDiagnostics();
+        QTRY_VERIFY(seen.isEmpty());
+    }
+
+    void doctorPcClientStaysIdle() {
+        QVERIFY(_client->isIdle());
+        QVERIFY(!_client->isConnected());
+        QVERIFY(!_client->takesForwards());
+        QCOMPARE(_client->beaconListenerPort(), quint16(0));
+        const auto sync = _client->syncNow();
+        QVERIFY(test::waitSettled(sync));
+        QVERIFY(logged(QStringLiteral("Sync skipped (manual-request) – device not in client mode")));
+        const auto forward = _client->upsertPatientBasic(lan::Json::parse(R"({"id":"x","birth":1990})"));
+        QVERIFY(test::waitSettled(forward));
+        QCOMPARE(test::settledError(forward), QString());
+        QCOMPARE(_client->outboxSize(), 0);
+    }
+
+    void beaconsAdoptAndTheHeartbeatExpires() {
+        becomeReceptionist(true);
+        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        QVERIFY(logged(QStringLiteral("Listening for doctor PC beacons on port")));
+
+        // Another service, and JSON that is no object, are ignored silently.
+        beacon(R"({"service":"someone_else","port":4545})");
+        beacon("[1,2]");
+        beacon("not json");
+        QTRY_VERIFY(logged(QStringLiteral("Ignored invalid beacon: ")));
+        QCOMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+
+        beacon(lan::encodeBeacon(QStringLiteral("server"), 1));
+        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("connected"));
+        QVERIFY(_client->isConnected());
+        QCOMPARE(_settings->lanDiscoveredHost, QStringLiteral("127.0.0.1:4545"));
+        QCOMPARE(_client->currentHost(), QStringLiteral("http://127.0.0.1:4545"));
+        QVERIFY(logged(QStringLiteral("Connected to doctor PC at 127.0.0.1:4545")));
+        QVERIFY(logged(QStringLiteral("Connecting to real-time events at ws://127.0.0.1:4545/ws")));
+
+        // No more beacons: after the heartbeat the Doctor PC counts as gone.
+        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        QVERIFY(logged(QStringLiteral("Heartbeat timed out – awaiting next beacon")));
+        QVERIFY(logged(QStringLiteral("Discovery status changed to searching")));
+        const auto sync = _client->syncNow();
+        QVERIFY(test::waitSettled(sync));
+        QVERIFY(logged(QStringLiteral("Sync postponed (manual-request) – waiting for connection")));
+        // The fallback keeps its rhythm after the heartbeat expired.
+        QTRY_VERIFY(logged(QStringLiteral("Sync postponed (periodic-fallback) – waiting for connection")));
+    }
+
+    void manualAddressWhereNothingAnswers() {
+        becomeReceptionist(false, QStringLiteral("  127.0.0.1:1  "));
+        QTRY_VERIFY(logged(QStringLiteral("Manual host unreachable at 127.0.0.1:1")));
+        QCOMPARE(_settings->lanDiscoveryStatus, QStringLiteral("failed"));
+        QCOMPARE(_client->beaconListenerPort(), quint16(0));
+    }
+
+    void manualAddressNotConfigured() {
+        becomeReceptionist(false);
+        QTRY_VERIFY(logged(QStringLiteral("Manual host not configured – unable to connect")));
+        QCOMPARE(_settings->lanDiscoveryStatus, QStringLiteral("failed"));
+        QVERIFY(!_client->isIdle());
+    }
+
+    void aHangingDoctorPcDoesNotHoldTheSynchronisation() {
+        SilentHost silent;
+        becomeReceptionist(true);
+        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        beacon(QByteArray(R"({"service":"kalvo_lan_host","port":)") + QByteArray::number(silent.port()) + "}");
+        QTRY_VERIFY(logged(QStringLiteral("Starting LAN data sync (auto-connect)")));
+        // Every request times out; the patients list ends the run.
+        QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("LAN data sync failed: ")), 10000);
+        QTRY_VERIFY(!_client->isSyncing());
+        QVERIFY(!_client->lastSyncAt());
+    }
+
+    // Beacons are broadcast, which reaches every socket on the port; a
+    // datagram sent to one loopback address reaches one of them.
+    void scansShareThePortAndReportEveryBeacon() {
+        QUdpSocket probe;
+        QVERIFY(probe.bind(QHostAddress::LocalHost, 0, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        const LanListenPoint point{QHostAddress(QHostAddress::LocalHost), probe.localPort()};
+        LanHostScan first(point);
+        LanHostScan second(point);
+        QVERIFY(first.isListening());
+        QVERIFY(second.isListening());
+        QSignalSpy heardFirst(&first, &LanHostScan::hostFound);
+        QSignalSpy heardSecond(&second, &LanHostScan::hostFound);
+        _sender.writeDatagram(R"({"service":"kalvo_lan_host","port":"4545"})", QHostAddress::LocalHost, point.port);
+        _sender.writeDatagram(R"({"service":"kalvo_lan_host"})", QHostAddress::LocalHost, point.port);
+        _sender.writeDatagram("garbage", QHostAddress::LocalHost, point.port);
+        QTRY_COMPARE(heardFirst.size() + heardSecond.size(), 2);
+        for (const auto* heard : {&heardFirst, &heardSecond}) {
+            for (const auto& found : *heard) QCOMPARE(found.at(0).toString(), QStringLiteral("127.0.0.1:4545"));
+        }
+    }
+};
+
+KALVO_CORE_TEST_MAIN(TestLanClient)
+#include "test_lan_client.moc"
