@@ -35,7 +35,9 @@
 #include "services/accounts/offline_user_service.h"
 #include "services/accounts/permissions.h"
 #include "services/accounts/session_hooks.h"
+#include "services/backups/local_backup_service.h"
 #include "services/core_seams.h"
+#include "utils/logger.h"
 #include "utils/seam.h"
 
 namespace kalvo {
@@ -59,9 +61,9 @@ public:
     Pending<void> initializeOfflineSetup() override { return offlineSetup().initialize(); }
     Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
-    // The automatic backup, the LAN host and the LAN client are not built
-    // yet: their steps have nothing to start.
-    Pending<void> initializeLocalBackup() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLocalBackup() override { return localBackup().initialize(); }
+    // The LAN host and the LAN client are not built yet: their steps have
+    // nothing to start.
     Pending<void> initializeLanHost() override { return Pending<void>::resolved(); }
     Pending<void> initializeLanClient() override { return Pending<void>::resolved(); }
     Subscription followPermissions(std::function<void()> changed) override {
@@ -95,6 +97,14 @@ void installKalvoServices() {
     startupServicesSeam().install(std::make_shared<ProgramStartup>());
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
     installStoreRecordContext();
+    // A restore replaced the data under the stores and the open panels.
+    LocalBackupService::setAfterRestore([] {
+        routes().panels.set({});
+        RouteLoaders& loads = routeLoaders();
+        for (Pending<void> load : {loads.loadDoctors(), loads.loadPatients(), loads.loadAppointments(),
+                                   loads.loadLabworks(), loads.loadExpenses(), loads.loadGlobalSettings()})
+            load.catchError([](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); });
+    });
     recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
     // Prescriptions cannot be printed yet: the print button stays hidden.
     prescriptionPrinterSeam().install(std::make_shared<NoPrescriptionPrinter>());

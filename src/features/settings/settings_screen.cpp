@@ -14,6 +14,7 @@
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
+#include "features/settings/backups_settings.h"
 #include "features/settings/cache_reset.h"
 #include "features/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
@@ -156,7 +157,7 @@ void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool logg
     const Card cards[] = {
         {"lanMode", administrator, {}},
         {"receptionistDiagnostics", administrator, {}},
-        {"backups", administrator, {}},
+        {"backups", administrator, [] { return new BackupsSettings(); }},
         {"users", administrator, [] { return new OfflineUsersSettings(); }},
         {"prescriptionLayout", administrator, {}},
         {"profile", loggedIn, [] { return new MyProfileSettingsItem(); }},
