@@ -1,5 +1,6 @@
 #include "services/backups/local_backup_service.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "core/background_work.h"
 #include "core/database/database_helper.h"
@@ -35,6 +37,27 @@ void info(const QString& line) { logger(line, QString(), kInfo); }
 void logAll(const QStringList& lines) {
     for (const QString& line : lines) info(line);
 }
+
+// Log lines made off the user-interface thread reach the log there, a
+// batch at a time while the work goes on, so neither thread waits long.
+class LogBatches {
+public:
+    static constexpr int kBatch = 100;
+    ~LogBatches() { flush(); }
+    LogBatches& operator<<(const QString& line) {
+        _lines << line;
+        if (_lines.size() >= kBatch) flush();
+        return *this;
+    }
+    void flush() {
+        if (_lines.isEmpty()) return;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [lines = std::exchange(_lines, {})] { logAll(lines); },
+                                  Qt::QueuedConnection);
+    }
+
+private:
+    QStringList _lines;
+};
 
 // Logs `line` + the error, then lets the error travel on.
 template <class T>
@@ -68,9 +91,17 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+// Photos are compressed already, and deflating the database would make a
+// backup take far longer than copying its bytes; the small texts shrink.
+ZipWriter::Method methodFor(const QString& entryName) {
+    if (entryName.startsWith(kDatabaseFolder + "/" + db::schema::kFileName) || isCompressedImage(entryName))
+        return ZipWriter::Method::store;
+    return ZipWriter::Method::deflate;
+}
+
 // Adds the files of `folder` under `prefix`, a sub-folder before the
 // listing goes on; only files get entries.
-void addTree(ZipWriter& zip, const QString& folder, const QString& prefix, QStringList& log) {
+void addTree(ZipWriter& zip, const QString& folder, const QString& prefix, LogBatches& log) {
     const auto entries =
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
                                    QDir::Name);
@@ -80,8 +111,7 @@ void addTree(ZipWriter& zip, const QString& folder, const QString& prefix, QStri
             addTree(zip, entry.filePath(), name + "/", log);
         } else if (entry.isFile()) {
             log << "Adding file to ZIP: " + name;
-            const bool stored = isCompressedImage(entry.fileName());
-            zip.addFile(name, entry.filePath(), stored ? ZipWriter::Method::store : ZipWriter::Method::deflate);
+            zip.addFile(name, entry.filePath(), methodFor(name));
         }
     }
 }
@@ -93,7 +123,7 @@ struct ArchiveJob {
 };
 
 // Writes the archive; gives its size. Runs off the user-interface thread.
-qint64 writeArchive(const ArchiveJob& job, QStringList& log) {
+qint64 writeArchive(const ArchiveJob& job, LogBatches& log) {
     log << "Adding files to archive from: " + job.staged;
     ZipWriter zip(job.archivePath);
     addTree(zip, job.staged, QString(), log);
@@ -125,7 +155,7 @@ int readVersion(const QString& metadataPath) {
 
 // Extracts the archive and reads its version. Runs off the user-interface
 // thread; its log lines go into `log`.
-Extracted extractBackup(const QString& archivePath, const QString& folder, QStringList& log) {
+Extracted extractBackup(const QString& archivePath, const QString& folder, LogBatches& log) {
     log << "Extracting backup: " + archivePath + " to " + folder;
     try {
         const QStringList names = zipEntryNames(archivePath);
@@ -306,13 +336,14 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
                                   QStringLiteral("Error backing up database: "));
 
         const QByteArray metadata = metadataBytes(name, description, timestamp, isAutomatic);
-        auto log = std::make_shared<QStringList>();
-        Pending<qint64> archive = database.then([staged, metadata, archivePath, log] {
+        Pending<qint64> archive = database.then([staged, metadata, archivePath] {
             writeFile(QDir(staged->path()).filePath(kMetadataFile), metadata);
             const QString photos = localFileStorage().getBaseDirectory().path();
             ArchiveJob job{staged->path(), QFileInfo(photos).isDir() ? photos : QString(), archivePath};
-            return loggingFailure(runInBackground<qint64>([job, log] { return writeArchive(job, *log); })
-                                      .finally([log] { logAll(*log); }),
+            return loggingFailure(runInBackground<qint64>([job] {
+                                      LogBatches log;
+                                      return writeArchive(job, log);
+                                  }),
                                   QStringLiteral("Error creating archive: "));
         });
 
@@ -385,11 +416,10 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
     };
     try {
         std::shared_ptr<QTemporaryDir> folder = temporaryFolder(QStringLiteral("kalvo_restore_"));
-        auto log = std::make_shared<QStringList>();
-        Pending<Extracted> extracted =
-            runInBackground<Extracted>([archivePath, path = folder->path(), log] {
-                return extractBackup(archivePath, path, *log);
-            }).finally([log] { logAll(*log); });
+        Pending<Extracted> extracted = runInBackground<Extracted>([archivePath, path = folder->path()] {
+            LogBatches log;
+            return extractBackup(archivePath, path, log);
+        });
 
         return extracted
             .then(lifetime(),
