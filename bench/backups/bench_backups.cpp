@@ -3,7 +3,9 @@
 // files; the peak memory after a half-size and a full-size round, which
 // must not grow with the archive; and the largest gap of a 20 ms timer on
 // the user-interface thread while a backup and a restore run. The data is
-// made in a temporary folder that is removed at the end.
+// made in a temporary folder that is removed at the end. The figures go to
+// standard error, the program's log to standard output: send the log to
+// /dev/null, since writing it to a busy disk can stall any thread.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -122,12 +124,12 @@ void round(LocalBackupService& service, const QString& folder, const QString& la
     QFile::remove(zipFile);
     QDir(unzipped).removeRecursively();
 
-    std::printf("%s: archive %.1f MB\n", qPrintable(label), double(made->size) / 1e6);
-    std::printf("  backup   %8.0f ms   zip -0 -r %8.0f ms   ratio %.2f   largest timer gap %.0f ms\n", backupMs,
+    std::fprintf(stderr, "%s: archive %.1f MB\n", qPrintable(label), double(made->size) / 1e6);
+    std::fprintf(stderr, "  backup   %8.0f ms   zip -0 -r %8.0f ms   ratio %.2f   largest timer gap %.0f ms\n", backupMs,
                 zipMs, zipMs > 0 ? backupMs / zipMs : 0.0, backupGap);
-    std::printf("  restore  %8.0f ms   unzip     %8.0f ms   ratio %.2f   largest timer gap %.0f ms\n", restoreMs,
+    std::fprintf(stderr, "  restore  %8.0f ms   unzip     %8.0f ms   ratio %.2f   largest timer gap %.0f ms\n", restoreMs,
                 unzipMs, unzipMs > 0 ? restoreMs / unzipMs : 0.0, restoreGap);
-    std::printf("  peak RSS after backup %lld KB, after restore %lld KB\n", afterBackup, afterRestore);
+    std::fprintf(stderr, "  peak RSS after backup %lld KB, after restore %lld KB\n", afterBackup, afterRestore);
     service.deleteBackup(made->filePath);
 }
 
@@ -143,10 +145,10 @@ int main(int argc, char** argv) {
 
     makeDatabase();
     makePhotos(photos, 0, 1000);
-    std::printf("made a %.1f MB database and 1,000 photos of %d KB\n",
+    std::fprintf(stderr, "made a %.1f MB database and 1,000 photos of %d KB\n",
                 double(QFileInfo(db::DatabaseHelper::getDbFilePath()).size()) / 1e6, kPhotoBytes / 1024);
     const qint64 baseline = peakRssKb();
-    std::printf("peak RSS before the first backup %lld KB\n", baseline);
+    std::fprintf(stderr, "peak RSS before the first backup %lld KB\n", baseline);
 
     LocalBackupService service;
     service.autoBackupEnabled = false;

@@ -68,6 +68,20 @@ Pending<T> loggingFailure(const Pending<T>& step, QString line) {
     });
 }
 
+// Settles as `step` did once `folder` is removed; the removal runs off the
+// user-interface thread, since deleting a large snapshot takes a while.
+template <class T>
+Pending<T> removingAfter(const Pending<T>& step, std::shared_ptr<QTemporaryDir> folder) {
+    auto remove = [folder] { return runInBackground<void>([folder] { folder->remove(); }); };
+    Pending<T> removed = step.catchError([remove](std::exception_ptr error) {
+        return remove().then([error]() -> Pending<T> { return Pending<T>::failed(error); });
+    });
+    if constexpr (std::is_void_v<T>)
+        return removed.then([remove] { return remove(); });
+    else
+        return removed.then([remove](const T& value) { return remove().then([value] { return value; }); });
+}
+
 std::shared_ptr<QTemporaryDir> temporaryFolder(const QString& prefix) {
     auto folder = std::make_shared<QTemporaryDir>(QDir(paths::tempDir()).filePath(prefix + "XXXXXX"));
     if (!folder->isValid()) throw KalvoError("Cannot create a temporary folder: " + folder->errorString());
@@ -347,7 +361,7 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
                                   QStringLiteral("Error creating archive: "));
         });
 
-        return archive.finally([staged] { staged->remove(); })
+        return removingAfter(archive, staged)
             .then(lifetime(),
                   [this, staged, name, description, timestamp, archivePath, isAutomatic](const qint64& size) {
                       info("Created backup archive at: " + archivePath + " (Size: " + QString::number(size) +
@@ -421,21 +435,19 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
             return extractBackup(archivePath, path, log);
         });
 
-        return extracted
-            .then(lifetime(),
-                  [this, folder](const Extracted& archive) {
-                      RestorePlan plan{folder->path(), db::DatabaseHelper::getDbDirectory(),
-                                       localFileStorage().getBaseDirectory().path(), archive.version, _copier};
-                      auto log = std::make_shared<QStringList>();
-                      // Queued right after the close, so any statement asked for
-                      // from now on waits for the swap and opens its result.
-                      db::DatabaseHelper::close();
-                      return db::DbWorker::submit<void>([plan, log](db::SqliteConnection& live) {
-                                 swapInBackup(live, plan, *log);
-                             })
-                          .finally([log] { logAll(*log); });
-                  })
-            .finally([folder] { folder->remove(); })
+        Pending<void> swapped = extracted.then(lifetime(), [this, folder](const Extracted& archive) {
+            RestorePlan plan{folder->path(), db::DatabaseHelper::getDbDirectory(),
+                             localFileStorage().getBaseDirectory().path(), archive.version, _copier};
+            auto log = std::make_shared<QStringList>();
+            // Queued right after the close, so any statement asked for from
+            // now on waits for the swap and opens its result.
+            db::DatabaseHelper::close();
+            return db::DbWorker::submit<void>([plan, log](db::SqliteConnection& live) {
+                       swapInBackup(live, plan, *log);
+                   })
+                .finally([log] { logAll(*log); });
+        });
+        return removingAfter(swapped, folder)
             .then(lifetime(),
                   [] {
                       if (const auto& after = afterRestoreHook()) after();
