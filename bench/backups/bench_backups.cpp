@@ -1,7 +1,8 @@
 // Backup and restore of a clinic with 200 MB of photos in 2,000 files and a
 // 50 MB database, each timed beside `zip -0 -r` and `unzip` of the same
 // files; the peak memory after a half-size and a full-size round, which
-// must not grow with the archive; and the largest gap of a 20 ms timer on
+// must not grow with the archive; an archive of 70,000 entries, which needs
+// Zip64 records; and the largest gap of a 20 ms timer on
 // the user-interface thread while a backup and a restore run. The data is
 // made in a temporary folder that is removed at the end. The figures go to
 // standard error, the program's log to standard output: send the log to
@@ -21,6 +22,7 @@
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "services/backups/local_backup_service.h"
+#include "services/backups/zip_archive.h"
 #include "services/photos/local_file_storage.h"
 
 using namespace kalvo;
@@ -133,6 +135,32 @@ void round(LocalBackupService& service, const QString& folder, const QString& la
     service.deleteBackup(made->filePath);
 }
 
+// More entries than a ZIP file without Zip64 records can count.
+void zip64Round(const QString& folder) {
+    constexpr int kEntries = 70'000;
+    const QString archive = folder + "/many.zip";
+    QElapsedTimer timer;
+    timer.start();
+    {
+        ZipWriter zip(archive);
+        for (int i = 0; i < kEntries; ++i)
+            zip.addBytes("files/many/" + QString::number(i) + ".txt", QByteArray::number(i), ZipWriter::Method::store);
+        zip.finish();
+    }
+    const double writeMs = double(timer.nsecsElapsed()) / 1e6;
+    const QString out = folder + "/many";
+    QDir().mkpath(out);
+    timer.restart();
+    const ExtractReport report = extractZip(archive, out);
+    const double readMs = double(timer.nsecsElapsed()) / 1e6;
+    const bool same = report.entryNames.size() == kEntries &&
+                      QFile(out + "/files/many/69999.txt").open(QIODevice::ReadOnly);
+    std::fprintf(stderr, "zip64: %d entries written in %.0f ms, extracted in %.0f ms: %s\n", kEntries, writeMs, readMs,
+                 same ? "all back" : "MISSING ENTRIES");
+    QFile::remove(archive);
+    QDir(out).removeRecursively();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +185,7 @@ int main(int argc, char** argv) {
     makePhotos(photos, 1000, 1000);
     round(service, scratch.path(), QStringLiteral("full (2,000 photos)"));
 
+    zip64Round(scratch.path());
     db::DatabaseHelper::shutdown();
     return 0;
 }
