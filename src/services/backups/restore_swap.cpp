@@ -145,42 +145,50 @@ private:
 }  // namespace
 
 void swapInBackup(db::SqliteConnection& live, const RestorePlan& plan, QStringList& log) {
-    const QString backupDb = QDir(plan.extractedFolder).filePath(db::schema::kFolderName);
-    if (!QFileInfo(backupDb).isDir()) throw KalvoError(QStringLiteral("Database backup directory not found"));
-    if (!takenFiles(backupDb).contains(kDbFile)) throw KalvoError(QStringLiteral("Database backup file not found"));
-    // Opening the copy also folds in its companions, when it has any.
-    checkDatabase(QDir(backupDb).filePath(kDbFile));
-    const QStringList taken = takenFiles(backupDb);
-
-    const QString files = QDir(plan.extractedFolder).filePath(QStringLiteral("files"));
-    const bool withPhotos = QFileInfo(files).isDir();
-
-    if (live.isOpen()) live.close();
-    if (!paths::makePrivatePath(plan.databaseFolder)) throw KalvoError("Cannot create " + plan.databaseFolder);
-    Aside aside(plan, withPhotos);
-    aside.moveAway();
+    // Which part failed, for the log: the database or the photos.
+    QString step = QStringLiteral("Error restoring database: ");
     try {
-        for (const QString& name : taken) {
-            plan.copier->copy(QDir(backupDb).filePath(name), QDir(plan.databaseFolder).filePath(name));
-            log << "Restored database file: " + name;
+        const QString backupDb = QDir(plan.extractedFolder).filePath(db::schema::kFolderName);
+        if (!QFileInfo(backupDb).isDir()) throw KalvoError(QStringLiteral("Database backup directory not found"));
+        if (!takenFiles(backupDb).contains(kDbFile))
+            throw KalvoError(QStringLiteral("Database backup file not found"));
+        // Opening the copy also folds in its companions, when it has any.
+        checkDatabase(QDir(backupDb).filePath(kDbFile));
+        const QStringList taken = takenFiles(backupDb);
+
+        const QString files = QDir(plan.extractedFolder).filePath(QStringLiteral("files"));
+        const bool withPhotos = QFileInfo(files).isDir();
+
+        if (live.isOpen()) live.close();
+        if (!paths::makePrivatePath(plan.databaseFolder)) throw KalvoError("Cannot create " + plan.databaseFolder);
+        Aside aside(plan, withPhotos);
+        aside.moveAway();
+        try {
+            for (const QString& name : taken) {
+                plan.copier->copy(QDir(backupDb).filePath(name), QDir(plan.databaseFolder).filePath(name));
+                log << "Restored database file: " + name;
+            }
+            if (plan.version < db::schema::kVersion) {
+                // The next regular open upgrades it; this only lets SQLite see it.
+                db::SqliteConnection once;
+                once.open(QDir(plan.databaseFolder).filePath(kDbFile));
+                once.close();
+            }
+            if (withPhotos) {
+                step = QStringLiteral("Error restoring files: ");
+                if (!paths::makePrivatePath(plan.photoFolder)) throw KalvoError("Cannot create " + plan.photoFolder);
+                copyTree(files, plan.photoFolder, *plan.copier);
+            }
+        } catch (const std::exception& e) {
+            aside.putBack();
+            throw KalvoError(QString::fromUtf8(e.what()) + " (the data was left as it was)");
         }
-        if (plan.version < db::schema::kVersion) {
-            // The next regular open upgrades it; this only lets SQLite see it.
-            db::SqliteConnection once;
-            once.open(QDir(plan.databaseFolder).filePath(kDbFile));
-            once.close();
-        }
-        if (withPhotos) {
-            if (!paths::makePrivatePath(plan.photoFolder)) throw KalvoError("Cannot create " + plan.photoFolder);
-            copyTree(files, plan.photoFolder, *plan.copier);
-        }
+        for (const QString& name : aside.movedDatabaseFiles()) log << "Deleted current DB file: " + name;
+        aside.drop();
     } catch (const std::exception& e) {
-        aside.putBack();
-        log << "Error restoring database: " + QString::fromUtf8(e.what());
-        throw KalvoError(QString::fromUtf8(e.what()) + " (the data was left as it was)");
+        log << step + QString::fromUtf8(e.what());
+        throw;
     }
-    for (const QString& name : aside.movedDatabaseFiles()) log << "Deleted current DB file: " + name;
-    aside.drop();
 }
 
 }  // namespace kalvo

@@ -358,11 +358,13 @@ private slots:
 
     void copyFailureInTheMiddleOfARestoreLeavesTheLiveData_data() {
         QTest::addColumn<int>("failAt");
-        QTest::newRow("the database copy") << 1;
-        QTest::newRow("a photo copy") << 3;
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("the database copy") << 1 << "Error restoring database: No space left on device";
+        QTest::newRow("a photo copy") << 3 << "Error restoring files: No space left on device";
     }
     void copyFailureInTheMiddleOfARestoreLeavesTheLiveData() {
         QFETCH(int, failAt);
+        QFETCH(QString, logged);
         BackupClinic clinic;
         clinic.fill();
         LocalBackupService service;
@@ -377,7 +379,7 @@ private slots:
         service.setFileCopier(std::make_shared<FailingCopier>(failAt));
         test::LogCapture log;
         QVERIFY(!test::settledValue(service.restoreBackup(made->filePath)));
-        QVERIFY(log.containsPlain("No space left on device"));
+        QVERIFY(log.containsPlain(logged));
         test::settledVoid(db::DatabaseHelper::close());
         QCOMPARE(test::treeBytes(clinic.databaseFolder()), databaseBefore);
         QCOMPARE(test::treeBytes(clinic.photos()), photosBefore);
