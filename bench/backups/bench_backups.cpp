@@ -69,7 +69,7 @@ void makeDatabase() {
         for (int i = 0; i < kRows; ++i) {
             note.assign(kNoteBytes, 'a');
             for (char& c : note) c = char('a' + QRandomGenerator::global()->bounded(26));
-            t.insert(QStringLiteral("patients"), {{"id", "p" + std::to_string(i)}, {"title", "Patient"},
+            t.insert(QStringLiteral("patients"), {{"id", QString("p%1").arg(i).toStdString()}, {"title", "Patient"},
                                                    {"birth", 1990}, {"gender", 0}, {"notes", note},
                                                    {"created_at", 1}, {"updated_at", 1}});
         }
