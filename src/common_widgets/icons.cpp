@@ -71,6 +71,7 @@ constexpr IconEntry kTable[] = {
     {"link", 0xE71B, "link"},
     {"upload", 0xE898, "upload"},
     {"image", 0xEB9F, "image"},
+    {"move", 0xE7C2, "move"},
     // The settings screen and its cards.
     {"currency", 0xEAE4, "money"},
     {"prescriptionFooter", 0xF82E, "print"},

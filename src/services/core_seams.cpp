@@ -6,6 +6,7 @@
 #include "core/settings/lan_mode.h"
 #include "services/app_state/version_service.h"
 #include "services/url_opener/url_opener.h"
+#include "services/lan/lan_host_endpoints.h"
 #include "utils/clock.h"
 #include "utils/timers.h"
 #include "utils/paths.h"
@@ -23,6 +24,7 @@ void installCoreSeams() {
     linkOpenerSeam().installIfEmpty(std::make_shared<DesktopLinkOpener>());
     versionReaderSeam().installIfEmpty(std::make_shared<StampedVersionReader>());
     lanClientSeam().installIfEmpty(std::make_shared<DisconnectedLanClient>());
+    lanHostEndpointsSeam().installIfEmpty(std::make_shared<NetworkLanEndpoints>());
     // Nobody was logged in before either: nothing to tell the listeners.
     currentUserSeam().installIfEmpty(std::make_shared<NobodyLoggedIn>());
 }

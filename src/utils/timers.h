@@ -19,6 +19,7 @@ enum class Interval {
     versionRefresh,    // the root view reads the version again after it is built
     windowNudge,       // after the first frame, before the window grows by a pixel
     windowNudgeBack,   // before it shrinks back
+    lanBeacon,         // the Doctor PC's discovery beacons follow each other
     longPress,         // a press held this long on a calendar block starts dragging it
 };
 
@@ -43,6 +44,7 @@ public:
         case Interval::versionRefresh: return milliseconds(1000);
         case Interval::windowNudge: return milliseconds(100);
         case Interval::windowNudgeBack: return milliseconds(50);
+        case Interval::lanBeacon: return milliseconds(2000);
         case Interval::longPress: return milliseconds(500);
         }
         return milliseconds(0);

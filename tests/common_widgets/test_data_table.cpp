@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "common_widgets/data_table/archive_selected.h"
 #include "common_widgets/data_table/data_table.h"
@@ -149,6 +150,8 @@ private slots:
     void rowMenuEntries();
     void rowMenuOmitsArchiveWhileRecordIsOpen();
     void rowTapOpensRecord();
+    void rowLineStartsAtTheLeadingEdge_data();
+    void rowLineStartsAtTheLeadingEdge();
     void archiveSelectedCountsHiddenSelection();
     void archiveSelectedIgnoresEmptySelection();
     void failedArchiveWritesShowTheErrorDialog();
@@ -414,6 +417,43 @@ void TestDataTable::rowTapOpensRecord() {
     QTest::mouseClick(f.checkBox("p2"), Qt::LeftButton);
     QCOMPARE(f.opened.size(), 2);
     QCOMPARE(f.table->state().selectedIds(), QStringList{"p2"});
+}
+
+void TestDataTable::rowLineStartsAtTheLeadingEdge_data() {
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<int>("width");
+    QTest::newRow("left to right, room to spare") << false << 1400;
+    QTest::newRow("right to left, room to spare") << true << 1400;
+    QTest::newRow("left to right, too narrow") << false << 420;
+    QTest::newRow("right to left, too narrow") << true << 420;
+}
+
+// The title leads beside the check box whatever the room; a line wider than
+// its row moves sideways with Shift and the wheel, only as far as it reaches.
+void TestDataTable::rowLineStartsAtTheLeadingEdge() {
+    QFETCH(bool, rightToLeft);
+    QFETCH(int, width);
+    QApplication::setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    Fixture f(width);
+    DataTableRow* row = f.row("p1");
+    QVERIFY(row);
+    QWidget* title = row->titleCell();
+    QCheckBox* box = f.checkBox("p1");
+    QTRY_VERIFY(title->isVisible() && title->width() > 0);
+    const QRect titleRect(title->mapTo(row, QPoint(0, 0)), title->size());
+    const QRect boxRect(box->mapTo(row, QPoint(0, 0)), box->size());
+    const int gap = rightToLeft ? boxRect.left() - titleRect.right() : titleRect.left() - boxRect.right();
+    QVERIFY2(gap > 0 && gap < 40, qPrintable(QString::number(gap)));
+
+    auto* scroller = title->parentWidget()->parentWidget();
+    const int overflow = title->parentWidget()->width() - scroller->width();
+    QCOMPARE(overflow > 0, width < 1000);
+    QWheelEvent turn(QPointF(5, 5), scroller->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    for (int i = 0; i < 40; ++i) QApplication::sendEvent(scroller, &turn);
+    const QRect moved(title->mapTo(row, QPoint(0, 0)), title->size());
+    QCOMPARE(std::abs(moved.left() - titleRect.left()), overflow);
+    QApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 void TestDataTable::archiveSelectedCountsHiddenSelection() {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSemaphore>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "core/delivery_queue.h"
@@ -138,6 +140,27 @@ private slots:
         delete child;
         QVERIFY(log.isEmpty());
         QTRY_COMPARE(log, QStringList{"delivery"});
+    }
+
+    // Events of Qt's own threads (the network access thread, for one) pass
+    // through the application class too; they never drain the queue, so a
+    // continuation runs on the user-interface thread only.
+    void eventsOnAnotherThreadRunNothingQueued() {
+        QThread* ranOn = nullptr;
+        DeliveryQueue::instance().post([&ranOn] { ranOn = QThread::currentThread(); });
+        QSemaphore handled;
+        std::unique_ptr<QThread> worker(QThread::create([&handled] {
+            QObject target;
+            QEvent event(QEvent::User);
+            QCoreApplication::sendEvent(&target, &event);
+            handled.release();
+        }));
+        worker->start();
+        // The user-interface thread is held until the worker's event is done.
+        handled.acquire();
+        worker->wait();
+        QCOMPARE(ranOn, nullptr);
+        QTRY_COMPARE(ranOn, QThread::currentThread());
     }
 };
 

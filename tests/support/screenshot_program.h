@@ -15,6 +15,7 @@
 #include "app/startup/kalvo_window.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
+#include "support/test_main.h"
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
 #include "support/test_folders.h"
@@ -35,6 +36,7 @@ public:
         suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
         setDocumentsDir(home.filePath(QStringLiteral("Documents")));
         setAppSupportDir(home.filePath(QStringLiteral("Support")));
+        installLoopbackLanHost();
         installKalvoServices();
         KalvoStartup::Options options;
         options.lanMode = [] { return QStringLiteral("server"); };

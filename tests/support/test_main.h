@@ -10,11 +10,18 @@
 
 #include "core/delivering_application.h"
 #include "services/core_seams.h"
+#include "services/lan/lan_host_endpoints.h"
+
+namespace kalvo {
+// A program under test listens on loopback only and never broadcasts.
+inline void installLoopbackLanHost() { lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>()); }
+}  // namespace kalvo
 
 #define KALVO_CORE_TEST_MAIN(TestClass)                        \
     int main(int argc, char** argv) {                          \
         kalvo::KalvoCoreApplication app(argc, argv);           \
         QStandardPaths::setTestModeEnabled(true);              \
+        kalvo::installLoopbackLanHost();                       \
         kalvo::installCoreSeams();                             \
         TestClass tc;                                          \
         return QTest::qExec(&tc, argc, argv);                  \

@@ -12,6 +12,7 @@
     int main(int argc, char** argv) {                                               \
         kalvo::DeliveringApplication<QApplication> app(argc, argv);                 \
         QStandardPaths::setTestModeEnabled(true);                                   \
+        kalvo::installLoopbackLanHost();                                            \
         kalvo::installCoreSeams();                                                  \
         kalvo::installWidgetSeams();                                                \
         TestClass tc;                                                               \

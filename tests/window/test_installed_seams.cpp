@@ -14,6 +14,7 @@
 #include "app/startup/startup_services.h"
 #include "core/current_user.h"
 #include "core/delivering_application.h"
+#include "features/appointments/prescription_printer.h"
 #include "features/record_context.h"
 #include "features/record_openers.h"
 #include "services/accounts/local_auth_service.h"
@@ -92,6 +93,8 @@ private slots:
         QVERIFY(!log.containsPlain("Start-up installed no"));
         QCOMPARE(&currentUserInfo(), static_cast<CurrentUserInfo*>(&localAuth()));
         QVERIFY(!dynamic_cast<NoStoresOrPanels*>(&sessionHooks()));
+        // The operative details offer their print button.
+        QVERIFY(prescriptionPrinter().canPrint());
     }
 
     void aSlotTheStartUpLeavesEmptyIsLogged() {

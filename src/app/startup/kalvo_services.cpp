@@ -24,6 +24,7 @@
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
 #include "features/patients/patients_screen.h"
+#include "features/prescriptions/preview_prescription_printer.h"
 #include "features/settings/global_settings.h"
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/standard_range_dialog.h"
@@ -37,6 +38,7 @@
 #include "services/accounts/session_hooks.h"
 #include "services/backups/local_backup_service.h"
 #include "services/core_seams.h"
+#include "services/lan/lan_host_service.h"
 #include "utils/logger.h"
 #include "utils/seam.h"
 
@@ -62,9 +64,15 @@ public:
     Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
     Pending<void> initializeLocalBackup() override { return localBackup().initialize(); }
-    // The LAN host and the LAN client are not built yet: their steps have
-    // nothing to start.
-    Pending<void> initializeLanHost() override { return Pending<void>::resolved(); }
+    // The LAN client is not built yet: its step has nothing to start.
+    Pending<void> initializeLanHost() override {
+        // A record a receptionist PC stored shows on this computer's screens.
+        lanHostService().setRecordStored([](const QString& table) {
+            Pending<void> reload = table == QLatin1String("patients") ? patients().load() : appointments().load();
+            reload.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
+        });
+        return lanHostService().initialize();
+    }
     Pending<void> initializeLanClient() override { return Pending<void>::resolved(); }
     Subscription followPermissions(std::function<void()> changed) override {
         return permissions().updated.stream().listen(
@@ -106,8 +114,8 @@ void installKalvoServices() {
             load.catchError([](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); });
     });
     recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
-    // Prescriptions cannot be printed yet: the print button stays hidden.
-    prescriptionPrinterSeam().install(std::make_shared<NoPrescriptionPrinter>());
+    // The print button of the operative details opens the prescription's preview.
+    prescriptionPrinterSeam().install(std::make_shared<PreviewPrescriptionPrinter>());
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());

@@ -2,18 +2,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QSpacerItem>
 #include <QToolButton>
 
 #include "common_widgets/data_table/data_table_pill.h"
 #include "common_widgets/data_table/data_table_title_cell.h"
+#include "common_widgets/data_table/side_scroll_line.h"
 #include "common_widgets/icons.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
@@ -27,43 +26,6 @@ constexpr int kCompactDividerLength = 1;
 constexpr int kInnerMargin = 8;
 // 16-pixel indicator drawn 1.25 times.
 constexpr int kCheckIndicator = 20;
-
-// Holds one line of cells and scrolls it sideways when it is wider than
-// the row; as high as its line.
-class InnerLine : public QScrollArea {
-public:
-    explicit InnerLine(QWidget* parent) : QScrollArea(parent) {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        viewport()->setAutoFillBackground(false);
-    }
-    // The row paints the background (its selection tint) behind the line.
-    void setLine(QWidget* line) {
-        setWidget(line);
-        line->setAutoFillBackground(false);
-    }
-    QSize sizeHint() const override {
-        const QSize content = widget() ? widget()->sizeHint() : QSize();
-        return {content.width(), content.height()};
-    }
-    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
-
-protected:
-    // Vertical wheel turns move the line sideways only with Shift; otherwise
-    // they go on to the list.
-    void wheelEvent(QWheelEvent* event) override {
-        if (event->modifiers() & Qt::ShiftModifier || event->angleDelta().x() != 0) {
-            const int delta = event->angleDelta().x() != 0 ? event->angleDelta().x() : event->angleDelta().y();
-            horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta / 2);
-            event->accept();
-        } else {
-            event->ignore();
-        }
-    }
-};
 
 // Draws the rows' check boxes with the larger indicator. One style for all
 // of them: a style sheet on each check box costs every row its own style
@@ -85,18 +47,9 @@ QStyle* largeIndicatorStyle() {
     return style;
 }
 
-QFrame* divider(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedWidth(1);
-    QPalette pal = line->palette();
-    QColor c = pal.color(QPalette::WindowText);
-    c.setAlphaF(0.12);
-    pal.setColor(QPalette::WindowText, c);
-    line->setPalette(pal);
-    return line;
-}
+// The thin upright line between the check box, the cells and the menu:
+// room in the layout that the row paints, not a widget of its own.
+QSpacerItem* divider(int length) { return new QSpacerItem(1, length, QSizePolicy::Fixed, QSizePolicy::Fixed); }
 
 }  // namespace
 
@@ -111,10 +64,10 @@ DataTableRow::DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& t
     connect(_checkBox, &QCheckBox::toggled, this, [this](bool checked) { emit selectToggled(_id, checked); });
     layout->addWidget(_checkBox);
 
-    _leadingDivider = divider(this);
-    layout->addWidget(_leadingDivider);
+    _leadingDivider = divider(kDividerLength);
+    layout->addItem(_leadingDivider);
 
-    auto* inner = new InnerLine(this);
+    auto* inner = new SideScrollLine(this);
     _inner = inner;
     _innerContent = new QWidget(inner);
     _innerLayout = new QHBoxLayout(_innerContent);
@@ -125,8 +78,8 @@ DataTableRow::DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& t
     inner->setLine(_innerContent);
     layout->addWidget(_inner, 1);
 
-    _trailingDivider = divider(this);
-    layout->addWidget(_trailingDivider);
+    _trailingDivider = divider(kDividerLength);
+    layout->addItem(_trailingDivider);
 
     _menuButton = new QToolButton(this);
     _menuButton->setObjectName(QStringLiteral("dataTableRowMenu"));
@@ -170,8 +123,11 @@ void DataTableRow::showItem(const DataTableItem& item, bool selected, bool compa
     }
 
     const int dividerLength = compact ? kCompactDividerLength : kDividerLength;
-    _leadingDivider->setFixedHeight(dividerLength);
-    _trailingDivider->setFixedHeight(dividerLength);
+    if (_leadingDivider->sizeHint().height() != dividerLength) {
+        _leadingDivider->changeSize(1, dividerLength, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        _trailingDivider->changeSize(1, dividerLength, QSizePolicy::Fixed, QSizePolicy::Fixed);
+        layout()->invalidate();
+    }
     const int vertical = compact ? 0 : 1;
     layout()->setContentsMargins(4, vertical, 4, compact ? 0 : 2);
     const int margin = compact ? 0 : kInnerMargin;
@@ -193,9 +149,8 @@ void DataTableRow::showItem(const DataTableItem& item, bool selected, bool compa
         ++shown;
     }
     for (qsizetype i = shown; i < _pills.size(); ++i) _pills.at(i)->setVisible(false);
-    _innerContent->adjustSize();
-    _inner->updateGeometry();
-    if (newRecord) _inner->horizontalScrollBar()->setValue(0);
+    if (newRecord) _inner->setOffset(0);
+    _inner->lineChanged();
     update();
 }
 
@@ -211,6 +166,17 @@ void DataTableRow::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(border, 0.5));
     p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+
+    QColor line = palette().color(QPalette::WindowText);
+    line.setAlphaF(0.12);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(line, 1));
+    for (const QSpacerItem* divider : {_leadingDivider, _trailingDivider}) {
+        const QRect room = divider->geometry();
+        const int length = divider->sizeHint().height();
+        const int top = room.center().y() - length / 2;
+        p.drawLine(room.left(), top, room.left(), top + length - 1);
+    }
 }
 
 void DataTableRow::mousePressEvent(QMouseEvent* event) {

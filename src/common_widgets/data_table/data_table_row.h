@@ -12,15 +12,15 @@
 #include "common_widgets/data_table/data_table_item.h"
 
 class QCheckBox;
-class QFrame;
+class QSpacerItem;
 class QHBoxLayout;
-class QScrollArea;
 class QToolButton;
 
 namespace kalvo {
 
 class DataTablePill;
 class DataTableTitleCell;
+class SideScrollLine;
 
 class DataTableRow : public QWidget {
     Q_OBJECT
@@ -58,9 +58,9 @@ private:
     bool _compact = false;
     bool _pressed = false;
     QCheckBox* _checkBox;
-    QFrame* _leadingDivider;
-    QFrame* _trailingDivider;
-    QScrollArea* _inner;
+    QSpacerItem* _leadingDivider;
+    QSpacerItem* _trailingDivider;
+    SideScrollLine* _inner;
     QWidget* _innerContent;
     QHBoxLayout* _innerLayout;
     DataTableTitleCell* _title;

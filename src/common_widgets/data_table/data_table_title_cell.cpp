@@ -47,8 +47,15 @@ void DataTableTitleCell::paintEvent(QPaintEvent*) {
     const QColor base = palette().color(QPalette::WindowText);
     const QColor color = _archived ? withAlpha(base, 0.2) : QColor(getDeterministicItem(colorsWithoutYellow(), _title).normal);
 
+    // Laid out for left-to-right and mirrored for right-to-left languages,
+    // so the circle always leads.
+    const bool mirrored = layoutDirection() == Qt::RightToLeft;
+    auto place = [&](const QRectF& r) {
+        return mirrored ? QRectF(width() - r.right(), r.top(), r.width(), r.height()) : r;
+    };
     const qreal r = radius();
-    const QPointF centre(r + 1, height() / 2.0);
+    const QRectF circle = place(QRectF(1, height() / 2.0 - r, 2 * r, 2 * r));
+    const QPointF centre = circle.center();
     p.setPen(QPen(color, 1));
     p.setBrush(color);
     p.drawEllipse(centre, r, r);
@@ -62,12 +69,12 @@ void DataTableTitleCell::paintEvent(QPaintEvent*) {
         p.setFont(f);
         p.setPen(Qt::white);
         const QString letter = (_title.isEmpty() ? QString() : _title.left(1)) + QLatin1Char(' ');
-        p.drawText(QRectF(centre.x() - r, centre.y() - r, 2 * r, 2 * r), Qt::AlignCenter, letter.trimmed());
+        p.drawText(circle, Qt::AlignCenter, letter.trimmed());
     }
 
-    const qreal left = centre.x() + r + kGap;
+    const qreal left = 2 * r + 1 + kGap;
     const qreal boxWidth = std::min(kMaxTitleWidth, width() - left);
-    const QRectF box(left, (height() - kTitleBoxHeight) / 2.0, boxWidth, kTitleBoxHeight);
+    const QRectF box = place(QRectF(left, (height() - kTitleBoxHeight) / 2.0, boxWidth, kTitleBoxHeight));
     p.setPen(QPen(withAlpha(color, 0.25), 0.5));
     p.setBrush(withAlpha(color, 0.05));
     p.drawRoundedRect(box, 5, 5);

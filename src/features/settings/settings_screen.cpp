@@ -14,6 +14,7 @@
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
+#include "features/prescriptions/visual_prescription_editor.h"
 #include "features/settings/backups_settings.h"
 #include "features/settings/cache_reset.h"
 #include "features/settings/global_settings.h"
@@ -159,7 +160,7 @@ void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool logg
         {"receptionistDiagnostics", administrator, {}},
         {"backups", administrator, [] { return new BackupsSettings(); }},
         {"users", administrator, [] { return new OfflineUsersSettings(); }},
-        {"prescriptionLayout", administrator, {}},
+        {"prescriptionLayout", administrator, [] { return new VisualPrescriptionEditor(); }},
         {"profile", loggedIn, [] { return new MyProfileSettingsItem(); }},
         {"permissions", administrator, [] { return new PermissionsSettings(); }},
     };

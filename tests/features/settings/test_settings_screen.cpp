@@ -12,6 +12,7 @@
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
+#include "features/prescriptions/visual_prescription_editor.h"
 #include "features/settings/backups_settings.h"
 #include "features/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
@@ -69,6 +70,7 @@ private:
         for (QWidget* w : _screen->findChildren<QWidget*>()) {
             if (qobject_cast<BackupsSettings*>(w)) names << "backups";
             if (qobject_cast<OfflineUsersSettings*>(w)) names << "users";
+            if (qobject_cast<VisualPrescriptionEditor*>(w)) names << "prescriptionLayout";
             if (qobject_cast<MyProfileSettingsItem*>(w)) names << "profile";
             if (qobject_cast<PermissionsSettings*>(w)) names << "permissions";
         }
@@ -102,10 +104,10 @@ private slots:
                                    "startingDayOfWeek", "dateFormat", "doctorsSeeOnlyOwn", "cacheReset"};
         const QStringList threeRows{"language", "dateFormat", "cacheReset"};
         // The cards that exist so far, in the screen's order.
-        const QStringList adminCards{"backups", "users", "profile", "permissions"};
+        const QStringList adminCards{"backups", "users", "prescriptionLayout", "profile", "permissions"};
         QTest::newRow("administrator") << "admin" << true << everyRow << adminCards;
         QTest::newRow("administrator, logged out") << "admin" << false << everyRow
-                                                   << QStringList{"backups", "users", "permissions"};
+                                                   << QStringList{"backups", "users", "prescriptionLayout", "permissions"};
         QTest::newRow("doctor") << "doctor" << true << threeRows << QStringList{"profile"};
         QTest::newRow("doctor, logged out") << "doctor" << false << threeRows << QStringList();
         QTest::newRow("secretary") << "secretary" << true << threeRows << QStringList{"profile"};

@@ -1,0 +1,123 @@
+// LanHostService (lanHostService): the Doctor PC's side of LAN sharing.
+// While this computer is in server mode with receptionist access enabled it
+// answers the HTTP API and the WebSocket on one TCP port, sends the
+// discovery beacon every 2 seconds, and tells every connected receptionist
+// PC after it stored one of their records.
+//
+// Requests are answered strictly one after another, in order of arrival,
+// each with its database work done; a connection that has not sent a whole
+// request yet holds up nobody. Guarded routes need a token this computer
+// issued, whose user is still active with the same password, and the
+// patient and appointment routes the user's permission for them.
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/pending.h"
+#include "core/stream.h"
+#include "services/lan/lan_host_endpoints.h"
+#include "services/lan/lan_wire.h"
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QUdpSocket;
+class QWebSocket;
+class QHttpServerRequest;
+
+namespace kalvo {
+
+class LanTokens;
+class LocalAuthService;
+class LocalSettings;
+
+class LanHostService : public QObject {
+    Q_OBJECT
+public:
+    using Endpoints = LanEndpoints;
+
+    // Listens and sends beacons where `endpoints` say; tests listen on a
+    // free loopback port and send the beacons to a loopback receiver.
+    LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints);
+    ~LanHostService() override;
+
+    // Follows every change of this computer's settings and evaluates them
+    // once now.
+    Pending<void> initialize();
+    // Completes once the host runs or has failed to start.
+    Pending<void> startHost();
+    // Completes once the listener, the beacon and the WebSockets are closed.
+    Pending<void> stopHost();
+
+    bool isRunning() const { return _isRunning; }
+    // The port listened on (the system's choice when 0 was asked for).
+    quint16 serverPort() const;
+    int clientCount() const { return int(_clients.size()); }
+
+    // Runs after a receptionist PC's record was stored, answered and
+    // announced, with its table: start-up reloads the store and raises the
+    // notification there. Its failures are ignored.
+    void setRecordStored(std::function<void(const QString& table)> recordStored) {
+        _recordStored = std::move(recordStored);
+    }
+
+private:
+    class HttpServer;
+    struct Request;
+    struct Reply;
+    struct Caller;
+
+    void evaluateMode();
+    void startBroadcast();
+    void sendBeacon();
+
+    // 0 lets a WebSocket upgrade through; otherwise the status refusing it.
+    int upgradeRefusal(const QHttpServerRequest& request) const;
+    // Queues a whole request to be answered after those before it.
+    void queueRequest(const QHttpServerRequest& request, QTcpSocket* socket);
+    void takeWebSocket(QWebSocket* socket);
+    void serveNext();
+    void writeReply(const Request& request, const Reply& reply);
+
+    Pending<Reply> handleRequest(const Request& request);
+    Pending<Caller> authorize(const Request& request, const char* permission);
+    Pending<Reply> handleLogin(const Request& request);
+    Pending<Reply> handleList(const QString& sql, const char* key, lan::Json (*toWire)(const db::Row&));
+    Pending<Reply> handlePatientUpsert(const Request& request);
+    Pending<Reply> handleAppointmentUpsert(const Request& request);
+
+    void removeSocket(QWebSocket* socket);
+    void broadcastDataChange(const QString& table);
+
+    LocalSettings& _settings;
+    LocalAuthService& _auth;
+    Endpoints _endpoints;
+    std::unique_ptr<LanTokens> _tokens;
+
+    QTcpServer* _listener = nullptr;
+    HttpServer* _server = nullptr;
+    QUdpSocket* _beaconSocket = nullptr;
+    QTimer* _beaconTimer = nullptr;
+    std::vector<QPointer<QWebSocket>> _clients;
+    bool _isRunning = false;
+    bool _starting = false;
+
+    std::deque<std::shared_ptr<Request>> _queue;
+    bool _serving = false;
+    // Bumped by each stop, so replies of requests from before it are dropped.
+    quint64 _generation = 0;
+
+    std::function<void(const QString&)> _recordStored;
+    Subscription _settingsChanges;
+};
+
+// The process-wide host, created on first use.
+LanHostService& lanHostService();
+
+}  // namespace kalvo

@@ -1,0 +1,475 @@
+#include "services/lan/lan_wire.h"
+
+#include <QStringDecoder>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/json_readers.h"
+#include "utils/path_component.h"
+#include "utils/uuid.h"
+
+namespace kalvo::lan {
+
+namespace {
+
+const Json* find(const Json& map, const char* key) {
+    if (!map.is_object()) return nullptr;
+    auto it = map.find(key);
+    if (it == map.end() || it->is_null()) return nullptr;
+    return &*it;
+}
+
+Json valueOr(const Json& map, const char* key, const Json& fallback) {
+    const Json* v = find(map, key);
+    return v ? *v : fallback;
+}
+
+// A value's text form: texts as they are, anything else as its JSON text.
+QString textForm(const Json& value) {
+    if (value.is_null()) return QString();
+    if (value.is_string()) return qtext(value);
+    return QString::fromStdString(value.dump());
+}
+
+std::string textFormOr(const Json& map, const char* key) {
+    const Json* v = find(map, key);
+    return v ? textForm(*v).toStdString() : std::string();
+}
+
+[[noreturn]] void refuse(const QString& message) { throw KalvoError(message); }
+
+QString quoted(const char* key) { return QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"'); }
+
+// A text column from a POST: a text, "" when absent or null.
+std::string postedText(const Json& body, const char* key, const char* fallback = "") {
+    const Json* v = find(body, key);
+    if (!v) return fallback;
+    if (!v->is_string()) refuse(quoted(key) + QStringLiteral(" must be a text"));
+    return v->get<std::string>();
+}
+
+bool isWhole(const Json& v) {
+    if (v.is_number_integer() || v.is_number_unsigned()) return true;
+    return false;
+}
+
+// An integer column from a POST; `fallback` when absent or null.
+Json postedInteger(const Json& body, const char* key, const Json& fallback) {
+    const Json* v = find(body, key);
+    if (!v) return fallback;
+    if (!isWhole(*v)) refuse(quoted(key) + QStringLiteral(" must be a whole number"));
+    return *v;
+}
+
+// A 0 or 1 column from a POST: a flag or 0 and 1; 0 when absent or null.
+Json postedZeroOrOne(const Json& body, const char* key) {
+    const Json* v = find(body, key);
+    if (!v) return 0;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (isWhole(*v) && (v->get<std::int64_t>() == 0 || v->get<std::int64_t>() == 1)) return v->get<std::int64_t>();
+    refuse(quoted(key) + QStringLiteral(" must be 0 or 1"));
+}
+
+// A REAL column from a POST; 0 when absent or null.
+Json postedNumber(const Json& body, const char* key) {
+    const Json* v = find(body, key);
+    if (!v) return 0;
+    if (!v->is_number() || !std::isfinite(v->get<double>())) refuse(quoted(key) + QStringLiteral(" must be a number"));
+    return *v;
+}
+
+void requirePlainName(const QString& name, const char* key) {
+    if (!isPlainPathComponent(name)) refuse(quoted(key) + QStringLiteral(" must be a plain name"));
+}
+
+// A list column from a POST: a list of texts, or the JSON text of one;
+// "[]" when absent or null. Each element a plain name when `names`.
+std::string postedTextList(const Json& body, const char* key, bool names = false) {
+    const Json* v = find(body, key);
+    if (!v) return "[]";
+    std::optional<QStringList> list;
+    try {
+        list = readTextList(*v, key);
+    } catch (const std::exception&) {
+        list.reset();
+    }
+    if (!list) refuse(quoted(key) + QStringLiteral(" must be a list of texts"));
+    if (names) {
+        for (const auto& name : *list) requirePlainName(name, key);
+    }
+    return jlistText(*list);
+}
+
+// The tooth entries of an appointment POST: a list of entry objects (or its
+// JSON text) whose photo names are plain names.
+std::string postedToothEntries(const Json& body) {
+    const char* key = "toothEntries";
+    const Json* v = find(body, key);
+    if (!v) return "[]";
+    Json list = *v;
+    if (v->is_string()) list = Json::parse(v->get<std::string>(), nullptr, false);
+    if (!list.is_array()) refuse(quoted(key) + QStringLiteral(" must be a list of tooth entries"));
+    for (const auto& entry : list) {
+        if (!entry.is_object()) refuse(quoted(key) + QStringLiteral(" must be a list of tooth entries"));
+        if (const Json* media = find(entry, "media_paths")) {
+            if (!media->is_array()) refuse(QStringLiteral("\"media_paths\" must be a list of texts"));
+            for (const auto& name : *media) {
+                if (!name.is_string()) refuse(QStringLiteral("\"media_paths\" must be a list of texts"));
+                requirePlainName(qtext(name), "media_paths");
+            }
+        }
+    }
+    return list.dump();
+}
+
+// A whole-number time from a list reply: the value, `fallback` when absent.
+Json wireTime(const Json& map, const char* key, const Json& fallback) {
+    const Json* v = find(map, key);
+    if (!v) return fallback;
+    if (!isWhole(*v)) refuse(quoted(key) + QStringLiteral(" must be a whole number"));
+    return *v;
+}
+
+// The id of a row from a list reply: the value, a new id when absent.
+std::string wireId(const Json& map) {
+    const Json* v = find(map, "id");
+    if (!v) return uuid().toStdString();
+    if (!v->is_string()) refuse(QStringLiteral("\"id\" must be a text"));
+    requirePlainName(qtext(*v), "id");
+    return v->get<std::string>();
+}
+
+Json isDoneColumn(const Json& map) {
+    const Json* v = find(map, "isDone");
+    if (!v) return 0;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (isWhole(*v) && v->get<std::int64_t>() == 1) return 1;
+    return 0;
+}
+
+Json column(const db::Row& row, const char* name) {
+    auto it = row.find(name);
+    return it == row.end() ? Json(nullptr) : *it;
+}
+
+}  // namespace
+
+QByteArray encodeBeacon(const QString& mode, qint64 timestampMs) {
+    Json beacon = Json::object();
+    beacon["service"] = kServiceName;
+    beacon["port"] = kHttpPort;
+    beacon["mode"] = mode.toStdString();
+    beacon["timestamp"] = timestampMs;
+    return QByteArray::fromStdString(beacon.dump());
+}
+
+BeaconReading decodeBeacon(const QByteArray& datagram) {
+    BeaconReading reading;
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(datagram);
+    if (decoder.hasError()) {
+        reading.kind = BeaconReading::Kind::invalid;
+        reading.error = QStringLiteral("The datagram is not UTF-8");
+        return reading;
+    }
+    Json beacon;
+    try {
+        beacon = Json::parse(text.toStdString());
+    } catch (const Json::exception& e) {
+        reading.kind = BeaconReading::Kind::invalid;
+        reading.error = QString::fromUtf8(e.what());
+        return reading;
+    }
+    const Json* service = find(beacon, "service");
+    if (!service || !service->is_string() || service->get<std::string>() != kServiceName) return reading;
+    reading.kind = BeaconReading::Kind::accepted;
+    const Json* port = find(beacon, "port");
+    if (port && port->is_number_integer() && port->get<std::int64_t>() > 0 && port->get<std::int64_t>() <= 65535)
+        reading.port = quint16(port->get<std::int64_t>());
+    reading.portText = port ? textForm(*port) : QString::number(kHttpPort);
+    return reading;
+}
+
+QByteArray encodeChangeNotice(const QString& dataType, qint64 timestampMs) {
+    Json notice = Json::object();
+    notice["type"] = "data_changed";
+    notice["dataType"] = dataType.toStdString();
+    notice["timestamp"] = timestampMs;
+    return QByteArray::fromStdString(notice.dump());
+}
+
+std::optional<QString> decodeChangeNotice(const QByteArray& message) {
+    const Json notice = Json::parse(message.toStdString(), nullptr, false);
+    const Json* type = find(notice, "type");
+    if (!type || !type->is_string() || type->get<std::string>() != "data_changed") return std::nullopt;
+    const Json* dataType = find(notice, "dataType");
+    return dataType ? textForm(*dataType) : QString();
+}
+
+Json errorBody(const QString& message) {
+    Json body = Json::object();
+    body["error"] = message.toStdString();
+    return body;
+}
+
+Json healthBody(const QString& mode, bool isAdmin, int clients) {
+    Json body = Json::object();
+    body["status"] = "ok";
+    body["mode"] = mode.toStdString();
+    body["isAdmin"] = isAdmin;
+    body["clients"] = clients;
+    return body;
+}
+
+Json idBody(const QString& id) {
+    Json body = Json::object();
+    body["id"] = id.toStdString();
+    return body;
+}
+
+LoginRequest decodeLoginRequest(const Json& body) {
+    return {QString::fromStdString(textFormOr(body, "username")), QString::fromStdString(textFormOr(body, "password"))};
+}
+
+Json encodeLoginRequest(const QString& username, const QString& password) {
+    Json body = Json::object();
+    body["username"] = username.toStdString();
+    body["password"] = password.toStdString();
+    return body;
+}
+
+Json loginReply(const QString& token, const std::optional<db::Row>& user) {
+    Json reply = Json::object();
+    reply["token"] = token.toStdString();
+    Json u = Json::object();
+    for (const char* key : {"id", "username", "role", "permissions"}) u[key] = user ? column(*user, key) : Json(nullptr);
+    reply["user"] = std::move(u);
+    return reply;
+}
+
+Json decodeBody(const QByteArray& body) {
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(body);
+    if (decoder.hasError()) refuse(QStringLiteral("The request body is not UTF-8"));
+    if (text.trimmed().isEmpty()) return Json::object();
+    Json decoded;
+    try {
+        decoded = Json::parse(text.toStdString());
+    } catch (const Json::exception& e) {
+        refuse(QString::fromUtf8(e.what()));
+    }
+    if (!decoded.is_object()) refuse(QStringLiteral("Invalid JSON payload"));
+    return decoded;
+}
+
+Json userToWire(const db::Row& row) {
+    Json out = Json::object();
+    out["id"] = column(row, "id");
+    out["username"] = column(row, "username");
+    out["email"] = column(row, "email");
+    out["role"] = column(row, "role");
+    out["permissions"] = column(row, "permissions");
+    out["doctor_id"] = column(row, "doctor_id");
+    out["updatedAt"] = column(row, "updated_at");
+    out["createdAt"] = column(row, "created_at");
+    return out;
+}
+
+Json doctorToWire(const db::Row& row) {
+    Json out = Json::object();
+    out["id"] = column(row, "id");
+    out["title"] = column(row, "title");
+    out["email"] = column(row, "email");
+    out["dutyDays"] = column(row, "duty_days");
+    out["lockToUserIDs"] = column(row, "lock_to_user_ids");
+    out["active"] = nullptr;
+    out["updatedAt"] = column(row, "updated_at");
+    out["createdAt"] = column(row, "created_at");
+    return out;
+}
+
+namespace {
+// Patient keys that carry their column's name and value unchanged.
+const char* const kPatientSameName[] = {"medical_history", "allergies",      "medications",
+                                        "medical_alerts",  "blood_pressure", "emergency_contact"};
+const char* const kPatientFlags[] = {"requires_antibiotic", "pregnant", "smoker"};
+}  // namespace
+
+Json patientToWire(const db::Row& row) {
+    Json out = Json::object();
+    out["id"] = column(row, "id");
+    out["name"] = column(row, "title");
+    out["phone"] = column(row, "phone");
+    out["email"] = column(row, "email");
+    out["tags"] = column(row, "tags");
+    out["notes"] = column(row, "notes");
+    out["birth"] = column(row, "birth");
+    out["gender"] = column(row, "gender");
+    out["address"] = column(row, "address");
+    for (const char* key : kPatientSameName) out[key] = column(row, key);
+    for (const char* key : kPatientFlags) out[key] = column(row, key);
+    out["profile_image"] = column(row, "profile_image");
+    out["updatedAt"] = column(row, "updated_at");
+    out["createdAt"] = column(row, "created_at");
+    return out;
+}
+
+Json appointmentToWire(const db::Row& row) {
+    Json out = Json::object();
+    out["id"] = column(row, "id");
+    out["patientId"] = column(row, "patient_id");
+    out["operatorIds"] = column(row, "operators_ids");
+    out["date"] = column(row, "date");
+    out["time"] = column(row, "time");
+    out["preOpNotes"] = column(row, "pre_op_notes");
+    out["postOpNotes"] = column(row, "post_op_notes");
+    out["prescriptions"] = column(row, "prescriptions");
+    out["price"] = column(row, "price");
+    out["paid"] = column(row, "paid");
+    out["imgs"] = column(row, "imgs");
+    out["isDone"] = column(row, "is_done");
+    out["toothEntries"] = column(row, "tooth_entries");
+    out["updatedAt"] = column(row, "updated_at");
+    out["createdAt"] = column(row, "created_at");
+    return out;
+}
+
+QString postedId(const Json& body) {
+    const Json* v = find(body, "id");
+    if (!v) return uuid();
+    if (!v->is_string()) refuse(QStringLiteral("\"id\" must be a text"));
+    const QString id = qtext(*v).trimmed();
+    if (id.isEmpty()) return uuid();
+    requirePlainName(id, "id");
+    return id;
+}
+
+db::Row patientRowFromPost(const Json& body, const QString& id, qint64 nowMs) {
+    db::Row row = db::Row::object();
+    row["id"] = id.toStdString();
+    row["title"] = postedText(body, "name");
+    // The column refuses a patient without a birth year.
+    row["birth"] = postedInteger(body, "birth", nullptr);
+    // Gender is 0 or 1; a body without one stores "" as the protocol has it.
+    const Json* gender = find(body, "gender");
+    row["gender"] = gender ? postedZeroOrOne(body, "gender") : Json("");
+    row["phone"] = postedText(body, "phone");
+    row["email"] = postedText(body, "email");
+    row["address"] = postedText(body, "address");
+    row["tags"] = postedTextList(body, "tags");
+    row["notes"] = postedText(body, "notes");
+    for (const char* key : kPatientSameName) row[key] = postedText(body, key);
+    for (const char* key : kPatientFlags) row[key] = postedZeroOrOne(body, key);
+    row["archived"] = 0;
+    const std::string image = postedText(body, "profile_image");
+    if (!image.empty()) requirePlainName(QString::fromStdString(image), "profile_image");
+    row["profile_image"] = image;
+    row["created_at"] = postedInteger(body, "createdAt", nowMs);
+    row["updated_at"] = nowMs;
+    return row;
+}
+
+db::Row appointmentRowFromPost(const Json& body, const QString& id, qint64 nowMs) {
+    const Json* patient = find(body, "patientId");
+    if (!patient || textForm(*patient).isEmpty()) refuse(QStringLiteral("patientId is required"));
+    if (!patient->is_string()) refuse(QStringLiteral("\"patientId\" must be a text"));
+    requirePlainName(qtext(*patient), "patientId");
+    db::Row row = db::Row::object();
+    row["id"] = id.toStdString();
+    row["patient_id"] = patient->get<std::string>();
+    row["operators_ids"] = postedTextList(body, "operatorIds", true);
+    row["date"] = postedInteger(body, "date", nowMs);
+    row["time"] = postedText(body, "time", "09:00");
+    row["price"] = postedNumber(body, "price");
+    row["paid"] = postedNumber(body, "paid");
+    row["prescriptions"] = postedTextList(body, "prescriptions");
+    // "notes" only stands in for a missing "preOpNotes".
+    row["pre_op_notes"] = find(body, "preOpNotes") ? postedText(body, "preOpNotes") : postedText(body, "notes");
+    row["post_op_notes"] = postedText(body, "postOpNotes");
+    row["tooth_entries"] = postedToothEntries(body);
+    row["is_done"] = isDoneColumn(body);
+    row["imgs"] = postedTextList(body, "imgs", true);
+    row["archived"] = 0;
+    row["created_at"] = postedInteger(body, "createdAt", nowMs);
+    row["updated_at"] = nowMs;
+    return row;
+}
+
+Json listColumn(const Json* value) {
+    if (!value || value->is_null()) return "[]";
+    if (value->is_array()) return value->dump();
+    return *value;
+}
+
+db::Row userRowFromWire(const Json& user, qint64 nowMs) {
+    db::Row row = db::Row::object();
+    row["id"] = wireId(user);
+    row["username"] = textFormOr(user, "username");
+    row["email"] = valueOr(user, "email", "");
+    row["password"] = "";
+    row["role"] = valueOr(user, "role", "secretary");
+    const Json* permissions = find(user, "permissions");
+    if (!permissions) row["permissions"] = "{}";
+    else if (permissions->is_object()) row["permissions"] = permissions->dump();
+    else row["permissions"] = *permissions;
+    row["doctor_id"] = valueOr(user, "doctor_id", "");
+    row["active"] = 1;
+    row["updated_at"] = wireTime(user, "updatedAt", nowMs);
+    row["created_at"] = wireTime(user, "createdAt", row["updated_at"]);
+    return row;
+}
+
+db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs) {
+    db::Row row = db::Row::object();
+    row["id"] = wireId(doctor);
+    row["title"] = textFormOr(doctor, "title");
+    row["email"] = valueOr(doctor, "email", "");
+    row["duty_days"] = listColumn(find(doctor, "dutyDays"));
+    row["lock_to_user_ids"] = listColumn(find(doctor, "lockToUserIDs"));
+    row["archived"] = 0;
+    row["updated_at"] = wireTime(doctor, "updatedAt", nowMs);
+    row["created_at"] = wireTime(doctor, "createdAt", row["updated_at"]);
+    return row;
+}
+
+db::Row patientRowFromWire(const Json& patient, qint64 nowMs) {
+    db::Row row = db::Row::object();
+    row["id"] = wireId(patient);
+    row["title"] = textFormOr(patient, "name");
+    row["birth"] = valueOr(patient, "birth", nullptr);
+    row["gender"] = valueOr(patient, "gender", "");
+    for (const char* key : {"phone", "email", "address", "notes"}) row[key] = valueOr(patient, key, "");
+    row["tags"] = listColumn(find(patient, "tags"));
+    for (const char* key : kPatientSameName) row[key] = valueOr(patient, key, "");
+    for (const char* key : kPatientFlags) row[key] = valueOr(patient, key, 0);
+    row["archived"] = 0;
+    const Json image = valueOr(patient, "profile_image", "");
+    if (image.is_string() && !image.get<std::string>().empty()) requirePlainName(qtext(image), "profile_image");
+    row["profile_image"] = image;
+    row["updated_at"] = wireTime(patient, "updatedAt", nowMs);
+    row["created_at"] = wireTime(patient, "createdAt", row["updated_at"]);
+    return row;
+}
+
+db::Row appointmentRowFromWire(const Json& appointment, qint64 nowMs) {
+    db::Row row = db::Row::object();
+    row["id"] = wireId(appointment);
+    row["patient_id"] = valueOr(appointment, "patientId", "");
+    row["operators_ids"] = listColumn(find(appointment, "operatorIds"));
+    row["updated_at"] = wireTime(appointment, "updatedAt", nowMs);
+    row["date"] = valueOr(appointment, "date", row["updated_at"]);
+    row["time"] = valueOr(appointment, "time", "09:00");
+    row["pre_op_notes"] = valueOr(appointment, "preOpNotes", "");
+    row["post_op_notes"] = valueOr(appointment, "postOpNotes", "");
+    row["prescriptions"] = listColumn(find(appointment, "prescriptions"));
+    row["price"] = valueOr(appointment, "price", 0);
+    row["paid"] = valueOr(appointment, "paid", 0);
+    row["imgs"] = listColumn(find(appointment, "imgs"));
+    row["is_done"] = isDoneColumn(appointment);
+    row["tooth_entries"] = listColumn(find(appointment, "toothEntries"));
+    row["archived"] = 0;
+    row["created_at"] = wireTime(appointment, "createdAt", row["updated_at"]);
+    return row;
+}
+
+}  // namespace kalvo::lan

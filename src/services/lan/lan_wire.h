@@ -1,0 +1,99 @@
+// The formats the Doctor PC and the receptionist PCs exchange on the local
+// network, without any socket: the discovery beacon, the bodies of every
+// request and reply, the change notice, and the conversions between a
+// record's wire form and its database row in both directions. Every body is
+// one ordered JSON object; times are milliseconds since the epoch.
+//
+// Rows built from what a peer sent take their columns from fixed lists,
+// never from the object's keys, and check every value's type: a wrong type,
+// or an id or photo name that is not a plain name, throws KalvoError with a
+// message and nothing is built.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+#include "core/database/db_types.h"
+
+namespace kalvo::lan {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr quint16 kHttpPort = 4545;
+inline constexpr quint16 kBeaconPort = 4546;
+inline constexpr int kListLimit = 1000;
+inline const char* const kServiceName = "kalvo_lan_host";
+
+// Beacon.
+QByteArray encodeBeacon(const QString& mode, qint64 timestampMs);
+
+struct BeaconReading {
+    enum class Kind { accepted, ignored, invalid };
+    Kind kind = Kind::ignored;
+    // For an accepted beacon: "port" when an integer, else 4545.
+    quint16 port = kHttpPort;
+    // The text form of "port" as it came, "4545" when absent.
+    QString portText;
+    // Why bytes that are not UTF-8 JSON were refused.
+    QString error;
+};
+// Accepted: valid UTF-8 decoding to an object whose "service" is ours.
+// Ignored: JSON that is no object or carries another service. Invalid:
+// not UTF-8 or not JSON.
+BeaconReading decodeBeacon(const QByteArray& datagram);
+
+// Change notice.
+QByteArray encodeChangeNotice(const QString& dataType, qint64 timestampMs);
+// The "dataType" of a notice; none for any other message.
+std::optional<QString> decodeChangeNotice(const QByteArray& message);
+
+// Replies that are not records.
+Json errorBody(const QString& message);
+Json healthBody(const QString& mode, bool isAdmin, int clients);
+Json idBody(const QString& id);
+
+// Log-in request: an absent or null key counts as "", any other value as
+// its text form.
+struct LoginRequest {
+    QString username;
+    QString password;
+};
+LoginRequest decodeLoginRequest(const Json& body);
+Json encodeLoginRequest(const QString& username, const QString& password);
+// The log-in reply from a user row (every value null without a row).
+Json loginReply(const QString& token, const std::optional<db::Row>& user);
+
+// A request body: UTF-8, blank gives an empty object, otherwise a JSON
+// object ("Invalid JSON payload" for any other JSON value; the decoder's
+// message for text that is no JSON).
+Json decodeBody(const QByteArray& body);
+
+// Rows of the Doctor PC's tables to their wire objects, in key order.
+Json userToWire(const db::Row& row);
+Json doctorToWire(const db::Row& row);
+Json patientToWire(const db::Row& row);
+Json appointmentToWire(const db::Row& row);
+
+// The id a POST stores under: the body's "id" trimmed when a non-empty
+// text, else a new one. Not a text, or not a plain name: KalvoError.
+QString postedId(const Json& body);
+
+// The columns a POST writes on the Doctor PC, for `id` at `nowMs`. The
+// columns a stored row keeps ("teeth" for patients, "notes" for
+// appointments, "created_at" of both) are set for a new row; the host
+// leaves them out when it overwrites one.
+db::Row patientRowFromPost(const Json& body, const QString& id, qint64 nowMs);
+db::Row appointmentRowFromPost(const Json& body, const QString& id, qint64 nowMs);
+
+// The rows a receptionist PC stores from list replies.
+db::Row userRowFromWire(const Json& user, qint64 nowMs);
+db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs);
+db::Row patientRowFromWire(const Json& patient, qint64 nowMs);
+db::Row appointmentRowFromWire(const Json& appointment, qint64 nowMs);
+
+// The list rule: an array is stored as its JSON text, an absent or null
+// value as "[]", anything else unchanged.
+Json listColumn(const Json* value);
+
+}  // namespace kalvo::lan

@@ -1,0 +1,442 @@
+// The Doctor PC's LAN host over real sockets on 127.0.0.1 and a real
+// temporary database, driven by a client of our own: every route's status
+// and body, tokens and their revocation, permissions, checked input, the
+// WebSocket and its change notices, stalled connections, the beacon sent to
+// a loopback port, and start and stop by this computer's settings.
+#include "services/lan/lan_host_service.h"
+#include "services/lan/lan_tokens.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkDatagram>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QWebSocket>
+
+#include "core/json_readers.h"
+#include "core/settings/local_settings.h"
+#include "services/accounts/accounts_fixture.h"
+#include "services/accounts/local_auth_service.h"
+#include "services/accounts/password_digest.h"
+#include "support/installed_seam.h"
+#include "support/test_main.h"
+#include "support/test_timers.h"
+#include "utils/timers.h"
+
+using namespace kalvo;
+using test::AccountsFixture;
+using lan::Json;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+    Json json() const { return Json::parse(body.toStdString(), nullptr, false); }
+};
+
+const char* const kNoPatients =
+    R"({"patients":false,"appointments":true,"doctors":false,"labwork":false,"expenses":false,"reports":false,"settings":false,"users":false})";
+
+}  // namespace
+
+class TestLanHost : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AccountsFixture> _clinic;
+    std::shared_ptr<LocalSettings> _settings;
+    std::shared_ptr<LocalAuthService> _auth;
+    std::unique_ptr<LanHostService> _host;
+    std::unique_ptr<QUdpSocket> _beacons;
+    QNetworkAccessManager* _http = nullptr;
+
+    void newHost() {
+        LanHostService::Endpoints endpoints;
+        endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        endpoints.port = 0;
+        endpoints.beaconAddress = QHostAddress(QHostAddress::LocalHost);
+        endpoints.beaconPort = _beacons->localPort();
+        _host = std::make_unique<LanHostService>(*_settings, *_auth, endpoints);
+        AccountsFixture::await(_host->initialize());
+        QTRY_VERIFY(_host->isRunning());
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_host->serverPort()); }
+
+    Answer call(const QByteArray& method, const QString& path, const QByteArray& body = QByteArray(),
+                const QString& token = QString()) {
+        QNetworkRequest request(QUrl(base() + path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json; charset=utf-8");
+        if (!token.isEmpty()) request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+        QNetworkReply* reply = _http->sendCustomRequest(request, method, body);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(10000)) qWarning("no answer for %s", qPrintable(path));
+        Answer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
+                      reply->header(QNetworkRequest::ContentTypeHeader).toByteArray()};
+        reply->deleteLater();
+        return answer;
+    }
+    QString logIn(const QString& username, const QString& password) {
+        const Answer answer =
+            call("POST", "/auth/login", QByteArray::fromStdString(lan::encodeLoginRequest(username, password).dump()));
+        if (answer.status != 200) return QString();
+        return qtext(answer.json()["token"]);
+    }
+    // Sends raw bytes and reads what comes back until the peer closes or
+    // `until` is in the answer.
+    QByteArray raw(const QByteArray& bytes, const QByteArray& until = "\r\n\r\n") {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, _host->serverPort());
+        if (!socket.waitForConnected(5000)) return "<no connection>";
+        socket.write(bytes);
+        QByteArray got;
+        (void)QTest::qWaitFor([&] {
+            got += socket.readAll();
+            return got.contains(until) || socket.state() != QAbstractSocket::ConnectedState;
+        }, 5000);
+        return got;
+    }
+    static QByteArray statusLine(const QByteArray& response) { return response.left(response.indexOf("\r\n")); }
+
+    void insertPatient(const QString& id, qint64 updatedAt, const QString& teeth = "{}") {
+        db::Row row = Json::parse(R"({"title":"P","birth":1990,"gender":0,"archived":0,"created_at":5})");
+        row["id"] = id.toStdString();
+        row["teeth"] = teeth.toStdString();
+        row["updated_at"] = updatedAt;
+        AccountsFixture::await(AccountsFixture::database().insert("patients", row).discardValue());
+    }
+    int count(const QString& table) {
+        const auto rows = AccountsFixture::query("SELECT COUNT(*) AS n FROM " + table);
+        return rows.empty() ? -1 : rows.front()["n"].get<int>();
+    }
+
+private slots:
+    void init() {
+        _clinic = std::make_unique<AccountsFixture>();
+        _settings = std::make_shared<LocalSettings>();
+        AccountsFixture::await(_settings->ready());
+        _auth = std::make_shared<LocalAuthService>();
+        AccountsFixture::await(_auth->ready());
+        _beacons = std::make_unique<QUdpSocket>();
+        QVERIFY(_beacons->bind(QHostAddress::LocalHost, 0));
+        _http = new QNetworkAccessManager(this);
+        AccountsFixture::insertUser("u1", "sam", "pw1", "secretary");
+        AccountsFixture::insertUser("u2", "ned", "pw2", "secretary", QString(kNoPatients));
+        AccountsFixture::insertUser("u3", "old", "pw3", "doctor", std::nullopt, 0);
+        newHost();
+    }
+    void cleanup() {
+        if (_host) AccountsFixture::await(_host->stopHost());
+        _host.reset();
+        delete _http;
+        _beacons.reset();
+        AccountsFixture::await(_settings->writesDone());
+        _settings.reset();
+        _auth.reset();
+        BoxStore::instance().close(LanTokens::kBoxName);
+        BoxStore::instance().close(LocalSettings::kBoxName);
+        _clinic.reset();
+    }
+
+    void routes_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("who");  // "", "sam" (may), "ned" (no patients), "other" (foreign token)
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reply");  // the whole body, or a key it has
+        QTest::newRow("health, no token") << QByteArray("GET") << "/health" << "" << QByteArray() << 200
+                                          << R"({"status":"ok","mode":"server","isAdmin":false,"clients":0})";
+        QTest::newRow("health, any method") << QByteArray("DELETE") << "/health" << "" << QByteArray() << 200 << "status";
+        QTest::newRow("users, no token") << QByteArray("GET") << "/users/sync" << "" << QByteArray() << 401
+                                         << R"({"error":"Unauthorized"})";
+        QTest::newRow("users, foreign token") << QByteArray("GET") << "/users/sync" << "other" << QByteArray() << 401
+                                              << R"({"error":"Unauthorized"})";
+        QTest::newRow("users") << QByteArray("GET") << "/users/sync" << "sam" << QByteArray() << 200 << "users";
+        QTest::newRow("doctors") << QByteArray("GET") << "/doctors/sync" << "sam" << QByteArray() << 200
+                                 << R"({"doctors":[]})";
+        QTest::newRow("patients") << QByteArray("GET") << "/patients/basic" << "sam" << QByteArray() << 200
+                                  << R"({"patients":[]})";
+        QTest::newRow("appointments") << QByteArray("GET") << "/appointments/basic" << "sam" << QByteArray() << 200
+                                      << R"({"appointments":[]})";
+        QTest::newRow("patients without permission") << QByteArray("GET") << "/patients/basic" << "ned" << QByteArray()
+                                                     << 403 << R"({"error":"Forbidden"})";
+        QTest::newRow("appointments with permission") << QByteArray("GET") << "/appointments/basic" << "ned"
+                                                      << QByteArray() << 200 << "appointments";
+        QTest::newRow("POST doctors") << QByteArray("POST") << "/doctors/sync" << "sam" << QByteArray("{}") << 404
+                                      << R"({"error":"Not Found"})";
+        QTest::newRow("GET login") << QByteArray("GET") << "/auth/login" << "" << QByteArray() << 404
+                                   << R"({"error":"Not Found"})";
+        QTest::newRow("trailing slash") << QByteArray("GET") << "/patients/basic/" << "sam" << QByteArray() << 404
+                                        << R"({"error":"Not Found"})";
+        QTest::newRow("unknown path") << QByteArray("GET") << "/nothing" << "" << QByteArray() << 404
+                                      << R"({"error":"Not Found"})";
+        QTest::newRow("empty patient POST") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("  ")
+                                            << 500 << "error";
+        QTest::newRow("empty appointment POST") << QByteArray("POST") << "/appointments/basic" << "sam"
+                                                << QByteArray("") << 500 << R"({"error":"patientId is required"})";
+        QTest::newRow("array body") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("[1]") << 500
+                                    << R"({"error":"Invalid JSON payload"})";
+        QTest::newRow("not json") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("{oops") << 500
+                                  << "error";
+        QTest::newRow("wrong type") << QByteArray("POST") << "/patients/basic" << "sam"
+                                    << QByteArray(R"({"birth":"1990"})") << 500
+                                    << "{\"error\":\"\\\"birth\\\" must be a whole number\"}";
+        QTest::newRow("id climbs out") << QByteArray("POST") << "/patients/basic" << "sam"
+                                       << QByteArray(R"({"id":"../x","birth":1990})") << 500
+                                       << "{\"error\":\"\\\"id\\\" must be a plain name\"}";
+        QTest::newRow("POST without permission") << QByteArray("POST") << "/patients/basic" << "ned"
+                                                 << QByteArray(R"({"birth":1990})") << 403 << R"({"error":"Forbidden"})";
+        QTest::newRow("plain GET of /ws") << QByteArray("GET") << "/ws" << "sam" << QByteArray() << 400 << "";
+        QTest::newRow("/ws without token") << QByteArray("GET") << "/ws" << "" << QByteArray() << 401
+                                           << R"({"error":"Unauthorized"})";
+    }
+    void routes() {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QString, who);
+        QFETCH(QByteArray, body);
+        QString token;
+        if (who == "sam") token = logIn("sam", "pw1");
+        if (who == "ned") token = logIn("ned", "pw2");
+        if (who == "other") token = "abcdefghijklmno";
+        if (who == "sam" || who == "ned") QCOMPARE(token.size(), 15);
+        const Answer answer = call(method, path, body, token);
+        QTEST(answer.status, "status");
+        QFETCH(QString, reply);
+        if (answer.status != 400) QCOMPARE(answer.contentType, QByteArray("application/json; charset=utf-8"));
+        if (reply.startsWith('{')) QCOMPARE(QString::fromUtf8(answer.body), reply);
+        else if (!reply.isEmpty()) QVERIFY2(answer.json().contains(reply.toStdString()), answer.body.constData());
+        else QCOMPARE(answer.body, QByteArray());
+        // Refused input writes nothing.
+        QCOMPARE(count("patients"), 0);
+        QCOMPARE(count("appointments"), 0);
+        // The host goes on answering.
+        QCOMPARE(call("GET", "/health").status, 200);
+    }
+
+    void logIn() {
+        const Answer wrong = call("POST", "/auth/login", R"({"username":"sam","password":"nope"})");
+        QCOMPARE(wrong.status, 401);
+        QCOMPARE(wrong.body, QByteArray(R"({"error":"Invalid credentials"})"));
+        QCOMPARE(call("POST", "/auth/login", R"({"username":"old","password":"pw3"})").status, 401);
+        const Answer good = call("POST", "/auth/login", R"({"username":"sam","password":"pw1"})");
+        QCOMPARE(good.status, 200);
+        const Json reply = good.json();
+        QCOMPARE(reply["user"].dump(), std::string(R"({"id":"u1","username":"sam","role":"secretary","permissions":null})"));
+        const Json users = call("GET", "/users/sync", {}, qtext(reply["token"])).json()["users"];
+        QCOMPARE(int(users.size()), 2);
+        for (const auto& user : users) {
+            QVERIFY(!user.contains("password"));
+            QVERIFY(!user.contains("active"));
+        }
+    }
+
+    void tokensOutliveRestartButNotTheirUser() {
+        const QString token = logIn("sam", "pw1");
+        QCOMPARE(call("GET", "/patients/basic", {}, token).status, 200);
+        // The application restarts: a new host reads the tokens it issued.
+        AccountsFixture::await(_host->stopHost());
+        _host.reset();
+        BoxStore::instance().close(LanTokens::kBoxName);
+        newHost();
+        QCOMPARE(call("GET", "/patients/basic", {}, token).status, 200);
+        // A new password revokes it.
+        AccountsFixture::await(AccountsFixture::database()
+                                   .execute("UPDATE users SET password = ? WHERE id = 'u1'",
+                                            {hashPassword("pw9").toStdString()})
+                                   .discardValue());
+        QCOMPARE(call("GET", "/patients/basic", {}, token).status, 401);
+        // Deleting the user revokes the token of its new log-in.
+        const QString again = logIn("sam", "pw9");
+        QCOMPARE(call("GET", "/patients/basic", {}, again).status, 200);
+        AccountsFixture::await(
+            AccountsFixture::database().execute("UPDATE users SET active = 0 WHERE id = 'u1'").discardValue());
+        const Answer refused = call("GET", "/patients/basic", {}, again);
+        QCOMPARE(refused.status, 401);
+        QCOMPARE(refused.body, QByteArray(R"({"error":"Unauthorized"})"));
+    }
+
+    void postedPatientKeepsTeethAndCreation() {
+        insertPatient("p1", 10, R"({"11":"note"})");
+        const QString token = logIn("sam", "pw1");
+        const Answer answer = call("POST", "/patients/basic",
+                                   R"({"id":" p1 ","name":"New","birth":1980,"gender":1,"tags":["a"],"createdAt":99})", token);
+        QCOMPARE(answer.status, 200);
+        QCOMPARE(answer.body, QByteArray(R"({"id":"p1"})"));
+        const auto rows = AccountsFixture::query("SELECT * FROM patients WHERE id = 'p1'");
+        QCOMPARE(rows.size(), size_t(1));
+        QCOMPARE(rows[0]["title"], Json("New"));
+        QCOMPARE(rows[0]["teeth"], Json(R"({"11":"note"})"));
+        QCOMPARE(rows[0]["created_at"], Json(5));
+        QCOMPARE(rows[0]["tags"], Json(R"(["a"])"));
+        QVERIFY(rows[0]["updated_at"].get<qint64>() > 10);
+        const Answer fresh = call("POST", "/patients/basic", R"({"name":"B","birth":2000,"gender":0,"createdAt":77})", token);
+        QCOMPARE(fresh.status, 200);
+        const QString id = qtext(fresh.json()["id"]);
+        QCOMPARE(id.size(), 15);
+        QCOMPARE(AccountsFixture::query("SELECT created_at FROM patients WHERE id = ?", {id.toStdString()})[0]["created_at"],
+                 Json(77));
+        // An appointment for the patient, then the list with both.
+        QCOMPARE(call("POST", "/appointments/basic", R"({"patientId":"p1","date":123,"isDone":true})", token).status,
+                 200);
+        const Json list = call("GET", "/appointments/basic", {}, token).json()["appointments"];
+        QCOMPARE(int(list.size()), 1);
+        QCOMPARE(list[0]["isDone"], Json(1));
+        QCOMPARE(list[0]["time"], Json("09:00"));
+        QCOMPARE(int(call("GET", "/patients/basic", {}, token).json()["patients"].size()), 2);
+    }
+
+    void listsHoldTheLatestThousand() {
+        auto database = AccountsFixture::database();
+        AccountsFixture::await(database.transaction([](db::DbTransaction& t) {
+            for (int i = 0; i < 1500; ++i) {
+                db::Row row = Json::parse(R"({"title":"P","birth":1990,"gender":0,"archived":0,"created_at":5})");
+                row["id"] = QString("p%1").arg(i).toStdString();
+                row["updated_at"] = i;
+                t.insert("patients", row);
+            }
+        }));
+        const QString token = logIn("sam", "pw1");
+        const Json list = call("GET", "/patients/basic", {}, token).json()["patients"];
+        QCOMPARE(int(list.size()), 1000);
+        QCOMPARE(list[0]["id"], Json("p1499"));
+        QCOMPARE(list[999]["id"], Json("p500"));
+    }
+
+    void webSocketUpgrade() {
+        const QString token = logIn("sam", "pw1");
+        const QByteArray upgrade = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+        QCOMPARE(statusLine(raw(upgrade + "\r\n")), QByteArray("HTTP/1.1 401 Unauthorized"));
+        QCOMPARE(statusLine(raw(upgrade + "authorization: Bearer abcdefghijklmno\r\n\r\n")),
+                 QByteArray("HTTP/1.1 401 Unauthorized"));
+        QCOMPARE(statusLine(raw(upgrade + "authorization: Bearer " + token.toUtf8() + "\r\n\r\n")),
+                 QByteArray("HTTP/1.1 101 Switching Protocols"));
+    }
+
+    void oneNoticeAfterEachPost() {
+        const QString token = logIn("sam", "pw1");
+        QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(_host->serverPort())));
+        request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+        QWebSocket ws;
+        QStringList notices;
+        QTcpSocket poster;
+        QList<bool> replyFirst;
+        connect(&ws, &QWebSocket::textMessageReceived, this, [&](const QString& message) {
+            notices << message;
+            // The reply was written before the notice.
+            replyFirst << (poster.bytesAvailable() > 0 || poster.waitForReadyRead(5000));
+        });
+        ws.open(request);
+        QTRY_COMPARE(_host->clientCount(), 1);
+        QCOMPARE(call("GET", "/health").json()["clients"], Json(1));
+        insertPatient("p1", 1);
+        poster.connectToHost(QHostAddress::LocalHost, _host->serverPort());
+        QVERIFY(poster.waitForConnected(5000));
+        const QByteArray body = R"({"patientId":"p1"})";
+        poster.write("POST /appointments/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token.toUtf8() +
+                     "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QTRY_COMPARE(notices.size(), 1);
+        QCOMPARE(replyFirst, QList<bool>{true});
+        const Json notice = Json::parse(notices[0].toStdString());
+        QCOMPARE(notice["type"], Json("data_changed"));
+        QCOMPARE(notice["dataType"], Json("appointments"));
+        QVERIFY(statusLine(poster.readAll()).startsWith("HTTP/1.1 200"));
+        // A refused POST announces nothing; the next stored one announces once.
+        QCOMPARE(call("POST", "/appointments/basic", "{}", token).status, 500);
+        QCOMPARE(call("POST", "/patients/basic", R"({"name":"X","birth":1,"gender":0})", token).status, 200);
+        QTRY_COMPARE(notices.size(), 2);
+        QCOMPARE(Json::parse(notices[1].toStdString())["dataType"], Json("patients"));
+        QCOMPARE(call("GET", "/health").status, 200);
+        QCOMPARE(notices.size(), 2);
+        // A socket that closed is dropped.
+        ws.close();
+        QTRY_COMPARE(_host->clientCount(), 0);
+    }
+
+    void stalledClientsHoldUpNobody() {
+        QTcpSocket silent;
+        silent.connectToHost(QHostAddress::LocalHost, _host->serverPort());
+        QVERIFY(silent.waitForConnected(5000));
+        QTcpSocket half;
+        half.connectToHost(QHostAddress::LocalHost, _host->serverPort());
+        QVERIFY(half.waitForConnected(5000));
+        half.write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{\"na");
+        QVERIFY(half.waitForBytesWritten(5000));
+        QCOMPARE(call("GET", "/health").status, 200);
+        QCOMPARE(statusLine(raw("GET /nothing HTTP/1.1\r\nHost: x\r\n\r\n")), QByteArray("HTTP/1.1 404 Not Found"));
+        // Garbage is no request; the host goes on.
+        raw("\x01\x02 not http\r\n\r\n");
+        QCOMPARE(call("GET", "/health").status, 200);
+    }
+
+    void twoRequestsAnsweredInOrder() {
+        const QString token = logIn("sam", "pw1");
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, _host->serverPort());
+        QVERIFY(socket.waitForConnected(5000));
+        const QByteArray auth = "authorization: Bearer " + token.toUtf8() + "\r\n";
+        socket.write("GET /patients/basic HTTP/1.1\r\nHost: x\r\n" + auth + "\r\nGET /nothing HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray got;
+        QTRY_VERIFY((got += socket.readAll()).contains("Not Found\"}"));
+        QVERIFY(got.indexOf("HTTP/1.1 200") < got.indexOf("HTTP/1.1 404"));
+        QVERIFY(got.indexOf("HTTP/1.1 200") == 0);
+    }
+
+    void beaconGoesOutEveryInterval() {
+        AccountsFixture::await(_host->stopHost());
+        test::InstalledSeam<Timers> timers(timersSeam(), std::make_shared<test::ShortTimers>(
+                                                             test::ShortTimers::Lengths{{Interval::lanBeacon, std::chrono::milliseconds(20)}}));
+        AccountsFixture::await(_host->startHost());
+        QVERIFY(_host->isRunning());
+        QTRY_VERIFY(_beacons->hasPendingDatagrams());
+        const QByteArray datagram = _beacons->receiveDatagram().data();
+        const auto reading = lan::decodeBeacon(datagram);
+        QCOMPARE(reading.kind, lan::BeaconReading::Kind::accepted);
+        QCOMPARE(Json::parse(datagram.toStdString())["mode"], Json("server"));
+        AccountsFixture::await(_host->stopHost());
+        QVERIFY(!_host->isRunning());
+    }
+
+    void followsTheSettings() {
+        const quint16 port = _host->serverPort();
+        _settings->lanServerEnabled = false;
+        _settings->notifyAndPersist();
+        QTRY_VERIFY(!_host->isRunning());
+        QCOMPARE(raw("GET /health HTTP/1.1\r\n\r\n"), QByteArray("<no connection>"));
+        _settings->setLanServerEnabled(true);
+        QTRY_VERIFY(_host->isRunning());
+        QCOMPARE(call("GET", "/health").status, 200);
+        // A change that is not about the LAN leaves the host as it is.
+        const quint16 running = _host->serverPort();
+        _settings->setDoctorsSeeOnlyOwn(true);
+        test::runQueued();
+        QVERIFY(_host->isRunning());
+        QCOMPARE(_host->serverPort(), running);
+        Q_UNUSED(port);
+        // A receptionist PC never runs it.
+        _settings->setLanMode();
+        QTRY_VERIFY(!_host->isRunning());
+        _settings->setLanServerEnabled(false);
+        _settings->setLanServerEnabled(true);
+        test::runQueued();
+        QVERIFY(!_host->isRunning());
+    }
+
+    void takenPortFailsTheStart() {
+        LanHostService::Endpoints endpoints;
+        endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
+        endpoints.port = _host->serverPort();
+        endpoints.beaconAddress = QHostAddress(QHostAddress::LocalHost);
+        endpoints.beaconPort = _beacons->localPort();
+        LanHostService second(*_settings, *_auth, endpoints);
+        AccountsFixture::await(second.startHost());
+        QVERIFY(!second.isRunning());
+        QCOMPARE(call("GET", "/health").status, 200);
+    }
+};
+
+KALVO_CORE_TEST_MAIN(TestLanHost)
+#include "test_lan_host.moc"
