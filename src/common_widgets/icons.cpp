@@ -86,6 +86,8 @@ constexpr IconEntry kTable[] = {
     {"password", 0xF6AA, "password"},
     {"resetUserPassword", 0xE423, "password"},
     {"admin", 0xF25C, "shield"},
+    {"backups", 0xE81C, "history"},
+    {"openFolder", 0xED25, "folder_open"},
     {"tooth", 0, "tooth"},
     {"toothFilling", 0, "tooth_filling"},
     {"toothExtraction", 0, "tooth_extraction"},

@@ -1,5 +1,6 @@
 #include "common_widgets/widget_seams.h"
 
+#include "common_widgets/inputs/file_dialogs.h"
 #include "common_widgets/inputs/image_picker.h"
 #include "common_widgets/inputs/standard_picker_dialogs.h"
 
@@ -8,6 +9,7 @@ namespace kalvo {
 void installWidgetSeams() {
     pickerDialogsSeam().installIfEmpty(std::make_shared<StandardPickerDialogs>());
     imagePickerSeam().installIfEmpty(std::make_shared<FileDialogImagePicker>());
+    fileDialogsSeam().installIfEmpty(std::make_shared<QtFileDialogs>());
 }
 
 }  // namespace kalvo

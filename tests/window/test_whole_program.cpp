@@ -13,6 +13,8 @@
 // in the doctor's pills.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QLineEdit>
 #include <QCalendarWidget>
@@ -71,6 +73,7 @@
 #include "services/accounts/accounts_fixture.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
+#include "utils/paths.h"
 
 using namespace kalvo;
 
@@ -278,6 +281,13 @@ private slots:
         const QStringList everyScreen{"calendar", "dashboard", "doctors",  "expenses",
                                       "labworks", "patients",  "settings", "statistics"};
         QTRY_COMPARE(screenButtons(root, true), everyScreen);
+    }
+
+    // The first start had no backup yet, so it made an automatic one.
+    void theFirstStartMadeAnAutomaticBackup() {
+        const QDir backups(QDir(paths::documentsDir()).filePath(QStringLiteral("kalvo_backups")));
+        QTRY_COMPARE(backups.entryList({"auto_backup_*.kalvobackup"}, QDir::Files).size(), 1);
+        QTRY_VERIFY(QFileInfo::exists(backups.filePath(QStringLiteral("backup_history.json"))));
     }
 
     // Rows another computer wrote show once a screen that lists them is
@@ -691,6 +701,10 @@ void TestWholeProgram::restartedProgramFindsThePatient() {
     clickInWindow(row->titleCell());
     QTRY_VERIFY(_root->findChild<PatientDetails*>());
     QCOMPARE(_root->findChild<PatientDetails*>()->birthYearField()->text(), QString("1990"));
+    // The start-up's due check and the one after loading the stored backup
+    // settings both found the first start's backup recent: no second one.
+    const QDir backups(QDir(paths::documentsDir()).filePath(QStringLiteral("kalvo_backups")));
+    QCOMPARE(backups.entryList({"*.kalvobackup"}, QDir::Files).size(), 1);
 }
 
 KALVO_UI_TEST_MAIN(TestWholeProgram)

@@ -37,9 +37,11 @@
 #include "services/accounts/offline_user_service.h"
 #include "services/accounts/permissions.h"
 #include "services/accounts/session_hooks.h"
+#include "services/backups/local_backup_service.h"
 #include "services/core_seams.h"
 #include "services/lan/lan_client_service.h"
 #include "services/lan/lan_host_service.h"
+#include "utils/logger.h"
 #include "utils/seam.h"
 
 namespace kalvo {
@@ -63,8 +65,7 @@ public:
     Pending<void> initializeOfflineSetup() override { return offlineSetup().initialize(); }
     Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
-    // The automatic backup is not built yet: its step has nothing to start.
-    Pending<void> initializeLocalBackup() override { return Pending<void>::resolved(); }
+    Pending<void> initializeLocalBackup() override { return localBackup().initialize(); }
     Pending<void> initializeLanHost() override {
         // A record a receptionist PC stored shows on this computer's screens.
         lanHostService().setRecordStored([](const QString& table) {
@@ -109,6 +110,14 @@ void installKalvoServices() {
     startupServicesSeam().install(std::make_shared<ProgramStartup>());
     routeLoadersSeam().install(std::make_shared<StoreLoads>());
     installStoreRecordContext();
+    // A restore replaced the data under the stores and the open panels.
+    LocalBackupService::setAfterRestore([] {
+        routes().panels.set({});
+        RouteLoaders& loads = routeLoaders();
+        for (Pending<void> load : {loads.loadDoctors(), loads.loadPatients(), loads.loadAppointments(),
+                                   loads.loadLabworks(), loads.loadExpenses(), loads.loadGlobalSettings()})
+            load.catchError([](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); });
+    });
     recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
     // The print button of the operative details opens the prescription's preview.
     prescriptionPrinterSeam().install(std::make_shared<PreviewPrescriptionPrinter>());

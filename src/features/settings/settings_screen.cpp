@@ -17,6 +17,7 @@
 #include "features/prescriptions/visual_prescription_editor.h"
 #include "features/network_actions/lan_mode_settings.h"
 #include "features/network_actions/recept_diagnostics_card.h"
+#include "features/settings/backups_settings.h"
 #include "features/settings/cache_reset.h"
 #include "features/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
@@ -159,7 +160,7 @@ void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool logg
     const Card cards[] = {
         {"lanMode", administrator, [] { return new LanModeSettings(); }},
         {"receptionistDiagnostics", administrator, [] { return new ReceptDiagnosticsCard(); }},
-        {"backups", administrator, {}},
+        {"backups", administrator, [] { return new BackupsSettings(); }},
         {"users", administrator, [] { return new OfflineUsersSettings(); }},
         {"prescriptionLayout", administrator, [] { return new VisualPrescriptionEditor(); }},
         {"profile", loggedIn, [] { return new MyProfileSettingsItem(); }},

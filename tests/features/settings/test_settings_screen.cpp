@@ -15,6 +15,7 @@
 #include "features/prescriptions/visual_prescription_editor.h"
 #include "features/network_actions/lan_mode_settings.h"
 #include "features/network_actions/recept_diagnostics_card.h"
+#include "features/settings/backups_settings.h"
 #include "features/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
 #include "features/settings/service_item.h"
@@ -71,6 +72,7 @@ private:
         for (QWidget* w : _screen->findChildren<QWidget*>()) {
             if (qobject_cast<LanModeSettings*>(w)) names << "lanMode";
             if (qobject_cast<ReceptDiagnosticsCard*>(w)) names << "receptionistDiagnostics";
+            if (qobject_cast<BackupsSettings*>(w)) names << "backups";
             if (qobject_cast<OfflineUsersSettings*>(w)) names << "users";
             if (qobject_cast<VisualPrescriptionEditor*>(w)) names << "prescriptionLayout";
             if (qobject_cast<MyProfileSettingsItem*>(w)) names << "profile";
@@ -106,12 +108,12 @@ private slots:
                                    "startingDayOfWeek", "dateFormat", "doctorsSeeOnlyOwn", "cacheReset"};
         const QStringList threeRows{"language", "dateFormat", "cacheReset"};
         // The cards that exist so far, in the screen's order.
-        const QStringList adminCards{"lanMode", "receptionistDiagnostics", "users", "prescriptionLayout", "profile",
-                                     "permissions"};
+        const QStringList adminCards{"lanMode", "receptionistDiagnostics", "backups", "users", "prescriptionLayout",
+                                     "profile", "permissions"};
         QTest::newRow("administrator") << "admin" << true << everyRow << adminCards;
-        QTest::newRow("administrator, logged out") << "admin" << false << everyRow
-                                                   << QStringList{"lanMode", "receptionistDiagnostics", "users",
-                                                                  "prescriptionLayout", "permissions"};
+        QTest::newRow("administrator, logged out")
+            << "admin" << false << everyRow
+            << QStringList{"lanMode", "receptionistDiagnostics", "backups", "users", "prescriptionLayout", "permissions"};
         QTest::newRow("doctor") << "doctor" << true << threeRows << QStringList{"profile"};
         QTest::newRow("doctor, logged out") << "doctor" << false << threeRows << QStringList();
         QTest::newRow("secretary") << "secretary" << true << threeRows << QStringList{"profile"};

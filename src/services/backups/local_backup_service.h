@@ -1,0 +1,90 @@
+// LocalBackupService: backups of the clinic's data on this computer. An
+// archive (".kalvobackup", a ZIP file) holds a consistent snapshot of the
+// database, the photo folder and a small metadata file; the archives live
+// in "kalvo_backups" in the documents folder beside their history. An
+// automatic backup is made at initialization when one is due, manual ones
+// on demand; old archives are pruned; any archive can be restored.
+//
+// Its four settings are kept in the box "local_backup". It shows nothing:
+// failures are logged and reported by the results. Everything is called on
+// the user-interface thread; file work runs off it and completes later.
+// Backups and restores run one at a time, in the order they were asked for.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/box/observable_persisting_object.h"
+#include "services/backups/backup_file_copier.h"
+#include "services/backups/backup_info.h"
+
+namespace kalvo {
+
+class LocalBackupService : public ObservablePersistingObject<LocalBackupService> {
+public:
+    static inline const QString kBoxName = QStringLiteral("local_backup");
+    static inline const QString kFolderName = QStringLiteral("kalvo_backups");
+    static inline const QString kHistoryFile = QStringLiteral("backup_history.json");
+    static inline const QString kMetadataFile = QStringLiteral("backup_metadata.json");
+
+    explicit LocalBackupService(std::shared_ptr<BackupFileCopier> copier = std::make_shared<PlainFileCopier>());
+
+    bool autoBackupEnabled = true;
+    int autoBackupFrequency = 7;  // days
+    int maxBackups = 10;
+    qint64 lastBackupTime = 0;  // milliseconds since the epoch; 0 for none
+
+    const std::vector<BackupInfo>& history() const { return _history; }
+
+    void fromJson(const Json& map) override;
+    Json toJson() const override;
+
+    // Makes sure the backups folder exists, loads the history and runs the
+    // due check; completes normally in every case.
+    Pending<void> initialize();
+    // Makes one backup; none when it failed (logged).
+    Pending<std::optional<BackupInfo>> createBackup(const QString& name = QString(),
+                                                    const QString& description = QString(),
+                                                    bool isAutomatic = false);
+    // Restores an archive; false when it failed (logged), with the live data
+    // as it was.
+    Pending<bool> restoreBackup(const QString& archivePath);
+    // Deletes one of our archives and its history entries; true when a file
+    // was deleted.
+    bool deleteBackup(const QString& path);
+
+    // Runs after every successful restore, so what is in memory follows the
+    // restored data (start-up sets it: the stores reload, panels close).
+    // Shared by every instance, so setting it creates no service.
+    static void setAfterRestore(std::function<void()> afterRestore);
+    // The restore's copier, for tests that make a copy fail.
+    void setFileCopier(std::shared_ptr<BackupFileCopier> copier) { _copier = std::move(copier); }
+
+    // The backups folder, created when missing.
+    static QString backupDirectory();
+
+private:
+    void loadBackupHistory();
+    void saveBackupHistory();
+    Pending<void> checkAutoBackup();
+    Pending<std::optional<BackupInfo>> makeBackup(QString name, QString description, bool isAutomatic);
+    Pending<bool> restore(const QString& archivePath);
+    void record(const BackupInfo& info);
+    void cleanupOldBackups();
+    // Queues `operation` after every backup and restore asked for before it.
+    template <class T>
+    Pending<T> afterOthers(std::function<Pending<T>()> operation);
+
+    std::vector<BackupInfo> _history;
+    std::shared_ptr<BackupFileCopier> _copier;
+    Pending<void> _queue = Pending<void>::resolved();
+    int _running = 0;  // backups and restores asked for and not yet ended
+};
+
+// The process-wide service, created on first use.
+LocalBackupService& localBackup();
+
+}  // namespace kalvo
