@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/database/database_helper.h"
+#include "services/backups/local_backup_service.h"
 #include "utils/logger.h"
 
 namespace kalvo {
@@ -59,6 +60,10 @@ void CleanQuit::install(QCoreApplication& app) {
     quitOnSignals(app);
 }
 
-void CleanQuit::drainDatabase() { db::DatabaseHelper::shutdown(); }
+void CleanQuit::drainDatabase() {
+    // A backup still needs the database worker for its snapshot.
+    finishLocalBackups();
+    db::DatabaseHelper::shutdown();
+}
 
 }  // namespace kalvo

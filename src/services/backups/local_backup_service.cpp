@@ -1,12 +1,15 @@
 #include "services/backups/local_backup_service.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -376,6 +379,23 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
     }
 }
 
+void LocalBackupService::finishRunning(std::chrono::milliseconds limit) {
+    if (_running == 0) return;
+    info(QStringLiteral("Waiting for the backup under way to end"));
+    // Each step ends on the thread pool or the database worker and is
+    // delivered back through the event loop. The limit only guards against
+    // a step whose reply was dropped with a stopped database worker.
+    const QDeadlineTimer deadline(limit);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop, &deadline] {
+        if (_running == 0 || deadline.hasExpired()) loop.quit();
+    });
+    poll.start(20);
+    loop.exec();
+    if (_running > 0) logger(QStringLiteral("A backup or restore did not end in time; quitting without it"));
+}
+
 void LocalBackupService::record(const BackupInfo& made) {
     _history.push_back(made);
     lastBackupTime = made.timestamp;
@@ -459,10 +479,18 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
     }
 }
 
+namespace {
+LocalBackupService* processService = nullptr;
+}  // namespace
+
 LocalBackupService& localBackup() {
     // Never destroyed: pending deliveries may still reach it at exit.
-    static LocalBackupService* service = new LocalBackupService();
-    return *service;
+    if (!processService) processService = new LocalBackupService();
+    return *processService;
+}
+
+void finishLocalBackups() {
+    if (processService) processService->finishRunning();
 }
 
 }  // namespace kalvo

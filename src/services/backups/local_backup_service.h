@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,11 @@ public:
     // Deletes one of our archives and its history entries; true when a file
     // was deleted.
     bool deleteBackup(const QString& path);
+    // Lets every backup and restore asked for end, running the event loop
+    // meanwhile; the program calls it on its way out, before the database
+    // closes, so no half-made archive or staging folder is left behind.
+    // Gives up after `limit`.
+    void finishRunning(std::chrono::milliseconds limit = std::chrono::minutes(5));
 
     // Runs after every successful restore, so what is in memory follows the
     // restored data (start-up sets it: the stores reload, panels close).
@@ -86,5 +92,7 @@ private:
 
 // The process-wide service, created on first use.
 LocalBackupService& localBackup();
+// finishRunning() of the process-wide service, if it was ever made.
+void finishLocalBackups();
 
 }  // namespace kalvo

@@ -59,6 +59,9 @@ private slots:
     }
     void cleanup() {
         _card.reset();
+        // As the program does on its way out: a backup a test left running
+        // ends before its clinic goes.
+        _service->finishRunning(std::chrono::seconds(30));
         test::runQueued();
         _dialogsSeam.reset();
         _service.reset();

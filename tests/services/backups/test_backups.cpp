@@ -207,6 +207,22 @@ private slots:
         QCOMPARE(QDir(clinic.backups()).entryList({"*.kalvobackup"}, QDir::Files).size(), 1);
     }
 
+    // What quitting runs before the database closes: a backup asked for just
+    // before ends whole, recorded, with its staging folder gone.
+    void finishRunningEndsTheBackupUnderWay() {
+        BackupClinic clinic;
+        clinic.fill();
+        LocalBackupService service;
+        const Pending<std::optional<BackupInfo>> made = service.createBackup(QStringLiteral("at_quit"));
+        service.finishRunning();
+        QVERIFY(made.isSettled());
+        QCOMPARE(int(service.history().size()), 1);
+        QVERIFY(QFileInfo(clinic.backups() + "/at_quit.kalvobackup").isFile());
+        QVERIFY(tempFolders("kalvo_backup_").isEmpty());
+        // Nothing under way: it returns at once.
+        service.finishRunning();
+    }
+
     void historyThatIsNotAListIsEmptyAndKeepsTheStoredTime() {
         BackupClinic clinic;
         QDir().mkpath(clinic.backups());
