@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <algorithm>
 #include <vector>
 
@@ -46,6 +48,37 @@ int textWidth(const QFont& font, const QString& text) {
 QColor withAlpha(QColor c, qreal alpha) {
     c.setAlphaF(alpha);
     return c;
+}
+
+// The rounded, shaded box behind a pill's texts. Drawn once per size and
+// colour: a page of pills shares a few sizes, and the gradient path is the
+// dearest part of painting one.
+QPixmap background(QSize size, const QColor& color, qreal ratio) {
+    const QString key = QStringLiteral("kalvo_pill_%1x%2_%3_%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(color.rgba(), 0, 16)
+                            .arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) return pixmap;
+    pixmap = QPixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+    QLinearGradient gradient(box.topLeft(), box.bottomRight());
+    gradient.setColorAt(0, withAlpha(color, 0.15));
+    gradient.setColorAt(0.5, withAlpha(color, 0.07));
+    gradient.setColorAt(1, withAlpha(color, 0.15));
+    p.fillPath(shape, gradient);
+    p.setPen(QPen(withAlpha(color, 0.30), 0.3));
+    p.drawPath(shape);
+    p.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 }  // namespace
@@ -113,18 +146,8 @@ QSize DataTablePill::sizeHint() const {
 
 void DataTablePill::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    p.drawPixmap(0, 0, background(size(), _color, devicePixelRatioF()));
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-
-    QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, withAlpha(_color, 0.15));
-    gradient.setColorAt(0.5, withAlpha(_color, 0.07));
-    gradient.setColorAt(1, withAlpha(_color, 0.15));
-    p.fillPath(shape, gradient);
-    p.setPen(QPen(withAlpha(_color, 0.30), 0.3));
-    p.drawPath(shape);
 
     qreal x = kPadding;
     if (showsLabel()) {

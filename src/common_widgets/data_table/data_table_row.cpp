@@ -161,21 +161,20 @@ void DataTableRow::paintEvent(QPaintEvent*) {
         tint.setAlphaF(0.05);
         p.fillRect(rect(), tint);
     }
+    // Lines as filled pixel rows: a stroked line costs many times more, and
+    // a page paints fifty of them. The bottom border is half a pixel of 20 %
+    // grey, which covers the last pixel row at 10 %.
     QColor border(128, 128, 128);
-    border.setAlphaF(0.2);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(border, 0.5));
-    p.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
+    border.setAlphaF(0.1);
+    p.fillRect(QRect(0, height() - 1, width(), 1), border);
 
     QColor line = palette().color(QPalette::WindowText);
     line.setAlphaF(0.12);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(line, 1));
     for (const QSpacerItem* divider : {_leadingDivider, _trailingDivider}) {
         const QRect room = divider->geometry();
         const int length = divider->sizeHint().height();
         const int top = room.center().y() - length / 2;
-        p.drawLine(room.left(), top, room.left(), top + length - 1);
+        p.fillRect(QRect(room.left(), top, 1, length), line);
     }
 }
 
