@@ -160,6 +160,7 @@ private slots:
     void selectionSurvivesPaging();
     void emptyList();
     void refreshKeepsTypedTextFocusAndScroll();
+    void rowsBelowTheViewComeWhenScrolledTo();
     void screenshotOfSecondPage();
     void speaksTheInterfaceLanguage();
 };
@@ -661,6 +662,41 @@ void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
     // The same row widgets show the new list.
     QCOMPARE(f.checkBox("p1"), firstBox);
     QCOMPARE(f.row("p1")->titleCell()->title(), QString("Patient 01 renamed"));
+}
+
+void TestDataTable::rowsBelowTheViewComeWhenScrolledTo() {
+    Fixture f(1200, patients(50));
+    QCOMPARE(f.table->state().perPage(), qint64(50));
+    QCOMPARE(f.table->listController()->countLabel()->text(), QString("Showing 50/50"));
+    // The view is filled, with rows to spare below it, but not all fifty
+    // rows are made for a view that holds about nine.
+    const QWidget* view = f.table->listView()->viewport();
+    QList<DataTableRow*> rows = f.table->visibleRows();
+    QVERIFY2(rows.size() < 50, qPrintable(QString::number(rows.size())));
+    QVERIFY(rows.last()->geometry().bottom() >= view->height());
+    QCOMPARE(visibleIds(f.table).first(), QString("p1"));
+
+    // Scrolling down brings the rest, in order, up to the page's last record.
+    QScrollBar* bar = f.table->listView()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    for (int step = 0; step < 20 && f.table->visibleRows().size() < 50; ++step) {
+        bar->setValue(bar->maximum());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QStringList expected;
+    for (int i = 1; i <= 50; ++i) expected << "p" + QString::number(i);
+    QCOMPARE(visibleIds(f.table), expected);
+
+    // A new list keeps every row made and where the view was.
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    f.table->setItems(patients(50));
+    QCOMPARE(f.table->visibleRows().size(), 50);
+    QCOMPARE(bar->value(), scrolled);
+
+    // A shorter list hides the rows it does not need.
+    f.table->setItems(patients(4));
+    QCOMPARE(visibleIds(f.table), (QStringList{"p1", "p2", "p3", "p4"}));
 }
 
 void TestDataTable::screenshotOfSecondPage() {

@@ -1,12 +1,15 @@
 #include "common_widgets/data_table/data_table.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -71,6 +74,9 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     _rowsLayout->setSpacing(0);
     _rowsLayout->addStretch(1);
     _listView->setWidget(_rowsContent);
+    _listView->viewport()->installEventFilter(this);
+    connect(_listView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showMoreRows(); });
+    connect(_listView->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showMoreRows(); });
     layout->addWidget(_listView, 1);
 
     _pagination = new DataTablePagination(this);
@@ -182,6 +188,42 @@ DataTableRow* DataTable::rowAt(int index) {
     return _rows.at(index);
 }
 
+void DataTable::showRowsUpTo(qsizetype count) {
+    const QStringList& labels = _state.labels();
+    for (qsizetype i = _rowsShown; i < count; ++i) {
+        DataTableRow* row = rowAt(int(i));
+        const DataTableItem& item = *_pageRows.at(i);
+        row->showItem(item, _state.isSelected(item.id), _options.compact, labels, _state.searchTerm());
+        row->setVisible(true);
+    }
+    _rowsShown = std::max(_rowsShown, count);
+}
+
+qsizetype DataTable::rowsFillingTheView() const {
+    // Before the table is shown its view has no size yet: the screen's
+    // height bounds what the first drawing can show.
+    int height = 0;
+    if (_listView->isVisible()) {
+        // Half a view more below, so scrolling meets rows already made.
+        height = _listView->viewport()->height() * 3 / 2;
+    } else {
+        const QScreen* shown = screen();
+        height = shown ? shown->availableGeometry().height() : 1080;
+    }
+    const int rowHeight = _rows.isEmpty() ? kRowHeightGuess : std::max(1, _rows.front()->sizeHint().height());
+    return (height + rowHeight - 1) / rowHeight + 1;
+}
+
+void DataTable::showMoreRows() {
+    if (_refreshing || _rowsShown >= _pageRows.size()) return;
+    // More when the view comes within half its height of the last row made,
+    // or when it grew taller than the rows made.
+    const int view = _listView->viewport()->height();
+    const bool nearTheEnd = _listView->verticalScrollBar()->value() + view * 3 / 2 >= _rowsContent->height();
+    if (!nearTheEnd && _rowsShown >= rowsFillingTheView()) return;
+    showRowsUpTo(std::min<qsizetype>(_rowsShown + rowsFillingTheView(), _pageRows.size()));
+}
+
 QList<DataTableRow*> DataTable::visibleRows() const {
     QList<DataTableRow*> out;
     for (auto* row : _rows) {
@@ -200,7 +242,6 @@ void DataTable::refresh() {
     do {
         _refreshAgain = false;
         watchWindow();
-        const QStringList& labels = _state.labels();
         QStringList sortKeys{_options.defaultSortKey};
         sortKeys += _state.nonNullLabels();
         const qsizetype filtered = _state.filteredCount();
@@ -212,13 +253,13 @@ void DataTable::refresh() {
         // A list that failed to load is not an empty one.
         _noItems->setVisible(filtered == 0 && _loadError->title().isEmpty());
 
-        for (int i = 0; i < rows.size(); ++i) {
-            DataTableRow* row = rowAt(i);
-            const DataTableItem& item = *rows.at(i);
-            row->showItem(item, _state.isSelected(item.id), _options.compact, labels, _state.searchTerm());
-            row->setVisible(true);
-        }
-        for (qsizetype i = rows.size(); i < _rows.size(); ++i) _rows.at(i)->setVisible(false);
+        _pageRows = rows;
+        // Rows already shown stay, so a redraw keeps the scrolling; further
+        // ones come as the list is scrolled towards them.
+        const qsizetype shown = std::min<qsizetype>(std::max(_rowsShown, rowsFillingTheView()), rows.size());
+        _rowsShown = 0;
+        showRowsUpTo(shown);
+        for (qsizetype i = shown; i < _rows.size(); ++i) _rows.at(i)->setVisible(false);
 
         _pagination->showState(_state.page(), _state.pageCount(), _state.perPage());
     } while (_refreshAgain);
@@ -282,6 +323,7 @@ void DataTable::watchWindow() {
 
 bool DataTable::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _watchedWindow && event->type() == QEvent::Resize) updateChips();
+    if (watched == _listView->viewport() && event->type() == QEvent::Resize) showMoreRows();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -115,6 +115,11 @@ private:
     void updateChips();
     void watchWindow();
     DataTableRow* rowAt(int index);
+    // Rows of the page are made as they come into view: a page of fifty
+    // holds hundreds of widgets, most of them below the fold.
+    void showRowsUpTo(qsizetype count);
+    qsizetype rowsFillingTheView() const;
+    void showMoreRows();
     void openRowMenu(const QString& id, QWidget* anchor);
     bool anyPanelOpen() const;
     bool panelOpenFor(const QString& id) const;
@@ -133,6 +138,9 @@ private:
     QWidget* _rowsContent = nullptr;
     QVBoxLayout* _rowsLayout = nullptr;
     QList<DataTableRow*> _rows;
+    QList<const DataTableItem*> _pageRows;  // the page's records, from the last drawing
+    qsizetype _rowsShown = 0;               // the first rows of the page that have their row
+    static constexpr int kRowHeightGuess = 48;
     DataTablePagination* _pagination = nullptr;
     QPointer<QWidget> _watchedWindow;
     Subscription _openPanelsFollow;
