@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolBar>
@@ -200,28 +199,30 @@ void DataTable::showRowsUpTo(qsizetype count) {
 }
 
 qsizetype DataTable::rowsFillingTheView() const {
-    // Before the table is shown its view has no size yet: the screen's
-    // height bounds what the first drawing can show.
-    int height = 0;
+    // Down to half a view below the one shown, so scrolling meets rows
+    // already made. Before the table is shown its view has no size yet: the
+    // window's height bounds what the first drawing can show.
+    int bottom = 0;
     if (_listView->isVisible()) {
-        // Half a view more below, so scrolling meets rows already made.
-        height = _listView->viewport()->height() * 3 / 2;
+        const int view = _listView->viewport()->height();
+        bottom = _listView->verticalScrollBar()->value() + view * 3 / 2;
     } else {
-        const QScreen* shown = screen();
-        height = shown ? shown->availableGeometry().height() : 1080;
+        bottom = std::max(_listView->viewport()->height(), window()->height());
     }
-    const int rowHeight = _rows.isEmpty() ? kRowHeightGuess : std::max(1, _rows.front()->sizeHint().height());
-    return (height + rowHeight - 1) / rowHeight + 1;
+    int rowHeight = kRowHeightGuess;
+    if (!_rows.isEmpty()) {
+        const DataTableRow* first = _rows.front();
+        rowHeight = std::max(1, first->testAttribute(Qt::WA_WState_Visible) && first->height() > 0
+                                    ? first->height()
+                                    : first->sizeHint().height());
+    }
+    return (bottom + rowHeight - 1) / rowHeight + 1;
 }
 
 void DataTable::showMoreRows() {
-    if (_refreshing || _rowsShown >= _pageRows.size()) return;
-    // More when the view comes within half its height of the last row made,
-    // or when it grew taller than the rows made.
-    const int view = _listView->viewport()->height();
-    const bool nearTheEnd = _listView->verticalScrollBar()->value() + view * 3 / 2 >= _rowsContent->height();
-    if (!nearTheEnd && _rowsShown >= rowsFillingTheView()) return;
-    showRowsUpTo(std::min<qsizetype>(_rowsShown + rowsFillingTheView(), _pageRows.size()));
+    if (_refreshing) return;
+    const qsizetype wanted = std::min<qsizetype>(rowsFillingTheView(), _pageRows.size());
+    if (wanted > _rowsShown) showRowsUpTo(wanted);
 }
 
 QList<DataTableRow*> DataTable::visibleRows() const {
