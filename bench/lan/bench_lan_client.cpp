@@ -10,21 +10,19 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench_lan_support.h"
 #include "bench_runs.h"
 #include "bench_seams.h"
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "core/settings/local_settings.h"
-#include "generated_clinic.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
-#include "services/accounts/password_digest.h"
 #include "services/accounts/session_hooks.h"
 #include "services/lan/lan_client_service.h"
 #include "services/lan/lan_host_service.h"
@@ -33,10 +31,6 @@
 using namespace kalvo;
 
 namespace {
-
-void waitFor(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
 
 class ClientMode : public LanMode {
 public:
@@ -58,62 +52,12 @@ public:
 // loopback port. Prints "ready <port>" and serves until it is ended.
 int runHost(QCoreApplication& app, const QString& folder) {
     bench::installBenchSeams(folder);
-    const db::Database database = bench::awaitOrExit(db::DatabaseHelper::database());
-    bench::generateClinic(database);
-    db::Row user = db::Row::object();
-    user["id"] = "benchuser";
-    user["username"] = "bench";
-    user["password"] = hashPassword("bench").toStdString();
-    user["role"] = "admin";
-    user["created_at"] = 1;
-    user["updated_at"] = 1;
-    bench::awaitOrExit(database.insert("users", user));
-    LocalSettings settings;
-    bench::awaitOrExit(settings.ready());
-    LocalAuthService auth;
-    bench::awaitOrExit(auth.ready());
-    LanHostService host(settings, auth, LoopbackLanEndpoints().endpoints());
-    bench::awaitOrExit(host.startHost());
-    if (!host.isRunning()) return 1;
-    std::printf("ready %d\n", host.serverPort());
+    bench::BenchDoctorPc doctorPc(bench::awaitOrExit(db::DatabaseHelper::database()));
+    if (!doctorPc.host().isRunning()) return 1;
+    std::printf("ready %d\n", doctorPc.host().serverPort());
     std::fflush(stdout);
     return app.exec();
 }
-
-// Sends one request and reads its whole answer.
-QByteArray exchange(QTcpSocket& socket, const QByteArray& request) {
-    socket.write(request);
-    QByteArray got;
-    qsizetype expected = -1;
-    waitFor([&] {
-        got += socket.readAll();
-        if (expected < 0) {
-            const qsizetype end = got.indexOf("\r\n\r\n");
-            if (end < 0) return false;
-            const qsizetype at = got.toLower().indexOf("content-length: ");
-            const qsizetype lineEnd = got.indexOf("\r\n", at);
-            expected = end + 4 + got.mid(at + 16, lineEnd - at - 16).toLongLong();
-        }
-        return got.size() >= expected;
-    });
-    return got;
-}
-
-// Answers each request with the stored answer for its path.
-class RawServer : public QTcpServer {
-public:
-    QHash<QByteArray, QByteArray> answers;
-    RawServer() {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (auto* socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    const QByteArray in = socket->readAll();
-                    socket->write(answers.value(in.split(' ').value(1)));
-                });
-            }
-        });
-    }
-};
 
 const char* const kPaths[] = {"/doctors/sync", "/users/sync", "/patients/basic", "/appointments/basic"};
 
@@ -129,7 +73,7 @@ int main(int argc, char** argv) {
     doctorPc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     doctorPc.start(app.applicationFilePath(), {QStringLiteral("--host"), dir.filePath(QStringLiteral("doctor"))});
     QByteArray ready;
-    waitFor([&] {
+    bench::waitFor([&] {
         while (doctorPc.canReadLine()) {
             ready = doctorPc.readLine().trimmed();
             if (ready.startsWith("ready ")) return true;
@@ -172,7 +116,7 @@ int main(int argc, char** argv) {
             finished = clock.nsecsElapsed() / 1e6;
     });
     bench::awaitOrExit(client.connectAsReceptionist(address, QStringLiteral("bench"), QStringLiteral("bench")));
-    waitFor([&] { return finished >= 0 && !client.isSyncing(); });
+    bench::waitFor([&] { return finished >= 0 && !client.isSyncing(); });
     const double first = finished - started;
 
     const double later = bench::medianMs(runs, [&](int) {
@@ -187,27 +131,27 @@ int main(int argc, char** argv) {
     // The same four answers, as the Doctor PC sent them, from a raw server.
     QTcpSocket direct;
     direct.connectToHost(QHostAddress::LocalHost, quint16(port.toUInt()));
-    waitFor([&] { return direct.state() == QAbstractSocket::ConnectedState; });
+    bench::waitFor([&] { return direct.state() == QAbstractSocket::ConnectedState; });
     const QByteArray body = R"({"username":"bench","password":"bench"})";
-    const QByteArray answer = exchange(direct, "POST /auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+    const QByteArray answer = bench::exchange(direct, "POST /auth/login HTTP/1.1\r\nHost: x\r\nContent-Length: " +
                                                    QByteArray::number(body.size()) + "\r\n\r\n" + body);
     const QByteArray token = answer.mid(answer.indexOf("\"token\":\"") + 9, 15);
-    RawServer raw;
+    bench::RawServer raw;
     raw.listen(QHostAddress::LocalHost, 0);
     qint64 bytes = 0;
     std::vector<QByteArray> requests;
     for (const char* path : kPaths) {
         const QByteArray request = QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token +
                                    "\r\n\r\n";
-        raw.answers.insert(path, exchange(direct, request));
+        raw.answers.insert(path, bench::exchange(direct, request));
         bytes += raw.answers.value(path).size();
         requests.push_back(request);
     }
     QTcpSocket rawClient;
     rawClient.connectToHost(QHostAddress::LocalHost, raw.serverPort());
-    waitFor([&] { return rawClient.state() == QAbstractSocket::ConnectedState; });
+    bench::waitFor([&] { return rawClient.state() == QAbstractSocket::ConnectedState; });
     const double copied = bench::medianMs(runs, [&](int) {
-        for (const QByteArray& request : requests) exchange(rawClient, request);
+        for (const QByteArray& request : requests) bench::exchange(rawClient, request);
     });
 
     std::printf("%-34s %10s %10s\n", "receptionist synchronisation", "bytes", "ms");
