@@ -24,6 +24,7 @@
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/lan/lan_client_service.h"
+#include "services/lan/receptionist_services.h"
 #include "support/installed_seam.h"
 #include "support/test_folders.h"
 #include "support/test_timers.h"
@@ -38,12 +39,7 @@ class TestLanScreens : public QObject {
 private:
     QTemporaryDir _root;
     std::unique_ptr<test::InstalledSeam<Timers>> _timers;
-    std::unique_ptr<LocalSettings> _settings;
-    std::unique_ptr<LocalAuthService> _auth;
-    std::unique_ptr<LoginController> _form;
-    std::unique_ptr<OfflineLoginService> _login;
-    ObservableState<bool> _loggedIn{false};
-    std::unique_ptr<LanClientService> _client;
+    test::ReceptionistServices _pc{_root};
     quint16 _scanPort = 0;
 
     quint16 scanPort() const { return _scanPort; }
@@ -60,8 +56,7 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(_root.isValid());
-        test::setDocumentsDir(_root.filePath(QStringLiteral("documents")));
-        test::setAppSupportDir(_root.filePath(QStringLiteral("support")));
+        _pc.useFolders();
         _timers = std::make_unique<test::InstalledSeam<Timers>>(
             timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
                               {Interval::lanScan, 400ms},
@@ -70,12 +65,6 @@ private slots:
                           }));
     }
     void init() {
-        _settings = std::make_unique<LocalSettings>();
-        QVERIFY(test::waitSettled(_settings->ready()));
-        _auth = std::make_unique<LocalAuthService>();
-        QVERIFY(test::waitSettled(_auth->ready()));
-        _form = std::make_unique<LoginController>([](const QString&, const QString&) {});
-        _login = std::make_unique<OfflineLoginService>(*_auth, *_form, _loggedIn);
         // A free loopback port for the scans (a datagram sent to a shared
         // port reaches one of its sockets only, so none is kept open).
         {
@@ -83,22 +72,9 @@ private slots:
             QVERIFY(probe.bind(QHostAddress::LocalHost, 0));
             _scanPort = probe.localPort();
         }
-        _client = std::make_unique<LanClientService>(*_settings, *_auth, *_login, _loggedIn,
-                                                     LanListenPoint{QHostAddress(QHostAddress::LocalHost), scanPort()});
+        QVERIFY(_pc.make(scanPort()));
     }
-    void cleanup() {
-        _client.reset();
-        QVERIFY(test::runQueued());
-        QVERIFY(test::waitSettled(_settings->writesDone()));
-        _login.reset();
-        _form.reset();
-        _auth.reset();
-        _settings.reset();
-        for (const QString& box : {LocalSettings::kBoxName, QStringLiteral("local_auth"),
-                                   QStringLiteral("offline-login")})
-            BoxStore::instance().close(box);
-        QDir(_root.filePath(QStringLiteral("documents"))).removeRecursively();
-    }
+    void cleanup() { QVERIFY(_pc.drop()); }
     void cleanupTestCase() { _timers.reset(); }
 
     void badgeTable_data() {
@@ -144,27 +120,27 @@ private slots:
     }
 
     void badgeFollowsTheSettings() {
-        LanStatusIndicator badge(*_client, *_settings);
+        LanStatusIndicator badge(*_pc.client, *_pc.settings);
         QVERIFY(badge.isHidden());
-        _settings->lanMode = QStringLiteral("client");
-        _settings->lanDiscoveryStatus = QStringLiteral("failed");
-        _settings->notifyAndPersist();
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanDiscoveryStatus = QStringLiteral("failed");
+        _pc.settings->notifyAndPersist();
         QTRY_VERIFY(!badge.isHidden());
         QCOMPARE(child<QLabel>(&badge, "lanStatusLabel")->text(), QStringLiteral("Offline"));
-        _settings->setLanDiscoveryStatus(QStringLiteral("connected"));
+        _pc.settings->setLanDiscoveryStatus(QStringLiteral("connected"));
         QTRY_COMPARE(child<QLabel>(&badge, "lanStatusLabel")->text(), QStringLiteral("LAN"));
         QCOMPARE(badge.toolTip(), QStringLiteral("Connected\nWaiting for sync..."));
     }
 
     void lanModeCardServerView() {
-        LanModeSettings card(*_settings);
+        LanModeSettings card(*_pc.settings);
         auto* views = card.findChild<QWidget*>("lanServerView");
         QVERIFY(views->isVisibleTo(&card));
         auto* bar = child<InfoBar>(&card, "lanServerStatus");
         QCOMPARE(bar->title(), QStringLiteral("Server Active"));
         QCOMPARE(bar->severity(), InfoBar::Severity::success);
         child<ToggleSwitch>(&card, "lanServerSwitch")->click();
-        QVERIFY(!_settings->lanServerEnabled);
+        QVERIFY(!_pc.settings->lanServerEnabled);
         QTRY_COMPARE(bar->title(), QStringLiteral("Server Disabled"));
         QCOMPARE(bar->severity(), InfoBar::Severity::warning);
     }
@@ -183,10 +159,10 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, message);
         QFETCH(int, severity);
-        _settings->lanMode = QStringLiteral("client");
-        _settings->lanDiscoveryStatus = status;
-        _settings->notifyAndPersist();
-        LanModeSettings card(*_settings);
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanDiscoveryStatus = status;
+        _pc.settings->notifyAndPersist();
+        LanModeSettings card(*_pc.settings);
         QVERIFY(card.findChild<QWidget*>("lanClientView")->isVisibleTo(&card));
         auto* bar = child<InfoBar>(&card, "lanDiscoveryStatus");
         QCOMPARE(bar->title(), QStringLiteral("Status"));
@@ -195,27 +171,27 @@ private slots:
     }
 
     void manualAddressKeepsDiscoveryUntilSubmitted() {
-        _settings->lanMode = QStringLiteral("client");
-        _settings->notifyAndPersist();
-        LanModeSettings card(*_settings);
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->notifyAndPersist();
+        LanModeSettings card(*_pc.settings);
         auto* field = child<QLineEdit>(&card, "lanManualHostField");
         QCOMPARE(field->placeholderText(), QStringLiteral("192.168.1.X:4545"));
         field->setFocus();
         QTest::keyClicks(field, "192.168.1.20:4545");
-        QCOMPARE(_settings->lanManualHost, QStringLiteral("192.168.1.20:4545"));
-        QVERIFY(_settings->lanAutoDiscoveryEnabled);
+        QCOMPARE(_pc.settings->lanManualHost, QStringLiteral("192.168.1.20:4545"));
+        QVERIFY(_pc.settings->lanAutoDiscoveryEnabled);
         QVERIFY(test::runQueued());
         // Each keystroke's settings change redraws the card in place: the
         // typed text and the caret stay.
         QCOMPARE(field->text(), QStringLiteral("192.168.1.20:4545"));
         QCOMPARE(field->cursorPosition(), 17);
         QTest::keyClick(field, Qt::Key_Return);
-        QVERIFY(!_settings->lanAutoDiscoveryEnabled);
+        QVERIFY(!_pc.settings->lanAutoDiscoveryEnabled);
         QTRY_VERIFY(!child<ToggleSwitch>(&card, "lanDiscoverySwitch")->isChecked());
     }
 
     void diagnosticsCardOnADoctorPc() {
-        ReceptDiagnosticsCard card(*_client, *_settings);
+        ReceptDiagnosticsCard card(*_pc.client, *_pc.settings);
         QCOMPARE(child<InfoBar>(&card, "connectionStatusBar")->message(),
                  QStringLiteral("Idle – receptionist mode disabled."));
         QVERIFY(!child<QPushButton>(&card, "retryDiscoveryButton")->isEnabled());
@@ -223,15 +199,15 @@ private slots:
         QVERIFY(child<QPushButton>(&card, "clearLogButton")->isEnabled());
         QCOMPARE(child<QLabel>(&card, "lastSyncLine")->text(), QStringLiteral("No sync has completed yet."));
 
-        _client->retryDiscovery();
-        _client->syncNow();
+        _pc.client->retryDiscovery();
+        _pc.client->syncNow();
         auto* log = child<QListWidget>(&card, "diagnosticsLog");
         QTRY_COMPARE(log->count(), 2);
         QVERIFY(log->item(0)->text().endsWith(QStringLiteral("Sync skipped (manual-request) – device not in client mode")));
         QVERIFY(log->item(1)->text().endsWith(QStringLiteral("Discovery retry ignored – device not in client mode")));
         child<QPushButton>(&card, "clearLogButton")->click();
         QCOMPARE(log->count(), 0);
-        _client->retryDiscovery();
+        _pc.client->retryDiscovery();
         QTRY_COMPARE(log->count(), 1);
     }
 
@@ -251,10 +227,10 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, retry);
         QFETCH(bool, sync);
-        _settings->lanMode = QStringLiteral("client");
-        _settings->lanDiscoveryStatus = status;
-        _settings->notifyAndPersist();
-        ReceptDiagnosticsCard card(*_client, *_settings);
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanDiscoveryStatus = status;
+        _pc.settings->notifyAndPersist();
+        ReceptDiagnosticsCard card(*_pc.client, *_pc.settings);
         QCOMPARE(child<InfoBar>(&card, "connectionStatusBar")->message(), message);
         QCOMPARE(child<QPushButton>(&card, "retryDiscoveryButton")->isEnabled(), retry);
         QCOMPARE(child<QPushButton>(&card, "syncNowButton")->isEnabled(), sync);
@@ -276,7 +252,7 @@ private slots:
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto* dialog = new ReceptionistLoginDialog(*_client, &window);
+        auto* dialog = new ReceptionistLoginDialog(*_pc.client, &window);
         dialog->open();
         QVERIFY(dialog->isScanning());
         QVERIFY(!child<QLabel>(dialog, "searchingLabel")->isHidden());
@@ -301,7 +277,7 @@ private slots:
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto* dialog = new ReceptionistLoginDialog(*_client, &window);
+        auto* dialog = new ReceptionistLoginDialog(*_pc.client, &window);
         dialog->open();
         QTRY_VERIFY(!dialog->isScanning());
         QVERIFY(!child<QLabel>(dialog, "nothingFoundLabel")->isHidden());
@@ -319,7 +295,7 @@ private slots:
         QWidget window;
         window.resize(800, 700);
         window.show();
-        auto* dialog = new ReceptionistLoginDialog(*_client, &window);
+        auto* dialog = new ReceptionistLoginDialog(*_pc.client, &window);
         dialog->open();
         auto* connectButton = child<QPushButton>(dialog, "receptionistConnect");
         connectButton->click();
@@ -344,7 +320,7 @@ private slots:
         QVERIFY(bar->isVisibleTo(dialog));
         QCOMPARE(bar->title(), QStringLiteral("Connection Failed"));
         QVERIFY(connectButton->isEnabled());
-        QCOMPARE(_settings->lanMode, QStringLiteral("server"));
+        QCOMPARE(_pc.settings->lanMode, QStringLiteral("server"));
         QVERIFY(dialog->isVisible());
         delete dialog;
     }

@@ -20,6 +20,7 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
+#include "services/lan/receptionist_services.h"
 #include "support/installed_seam.h"
 #include "support/test_folders.h"
 #include "support/test_main.h"
@@ -54,36 +55,30 @@ class TestLanClient : public QObject {
 private:
     QTemporaryDir _root;
     std::unique_ptr<test::InstalledSeam<Timers>> _timers;
-    std::unique_ptr<LocalSettings> _settings;
-    std::unique_ptr<LocalAuthService> _auth;
-    std::unique_ptr<LoginController> _form;
-    std::unique_ptr<OfflineLoginService> _login;
-    ObservableState<bool> _loggedIn{false};
-    std::unique_ptr<LanClientService> _client;
+    test::ReceptionistServices _pc{_root};
     QUdpSocket _sender;
 
     bool logged(const QString& text) const {
-        for (const QString& line : _client->diagnosticLog()) {
+        for (const QString& line : _pc.client->diagnosticLog()) {
             if (line.contains(text)) return true;
         }
         return false;
     }
     void beacon(const QByteArray& bytes) {
-        QVERIFY(_client->beaconListenerPort() != 0);
-        _sender.writeDatagram(bytes, QHostAddress::LocalHost, _client->beaconListenerPort());
+        QVERIFY(_pc.client->beaconListenerPort() != 0);
+        _sender.writeDatagram(bytes, QHostAddress::LocalHost, _pc.client->beaconListenerPort());
     }
     void becomeReceptionist(bool discovery, const QString& manualHost = QString()) {
-        _settings->lanAutoDiscoveryEnabled = discovery;
-        _settings->lanManualHost = manualHost;
-        _settings->lanMode = QStringLiteral("client");
-        _settings->notifyAndPersist();
+        _pc.settings->lanAutoDiscoveryEnabled = discovery;
+        _pc.settings->lanManualHost = manualHost;
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->notifyAndPersist();
     }
 
 private slots:
     void initTestCase() {
         QVERIFY(_root.isValid());
-        test::setDocumentsDir(_root.filePath(QStringLiteral("documents")));
-        test::setAppSupportDir(_root.filePath(QStringLiteral("support")));
+        _pc.useFolders();
         _timers = std::make_unique<test::InstalledSeam<Timers>>(
             timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
                               {Interval::lanHeartbeat, 300ms},
@@ -93,29 +88,10 @@ private slots:
                           }));
     }
     void init() {
-        _settings = std::make_unique<LocalSettings>();
-        QVERIFY(test::waitSettled(_settings->ready()));
-        _auth = std::make_unique<LocalAuthService>();
-        QVERIFY(test::waitSettled(_auth->ready()));
-        _form = std::make_unique<LoginController>([](const QString&, const QString&) {});
-        _login = std::make_unique<OfflineLoginService>(*_auth, *_form, _loggedIn);
-        _client = std::make_unique<LanClientService>(*_settings, *_auth, *_login, _loggedIn,
-                                                     LanListenPoint{QHostAddress(QHostAddress::LocalHost), 0});
-        QVERIFY(test::waitSettled(_client->initialize()));
+        QVERIFY(_pc.make());
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
     }
-    void cleanup() {
-        _client.reset();
-        QVERIFY(test::runQueued());
-        QVERIFY(test::waitSettled(_settings->writesDone()));
-        _login.reset();
-        _form.reset();
-        _auth.reset();
-        _settings.reset();
-        for (const QString& box : {LocalSettings::kBoxName, QStringLiteral("local_auth"),
-                                   QStringLiteral("offline-login")})
-            BoxStore::instance().close(box);
-        QDir(_root.filePath(QStringLiteral("documents"))).removeRecursively();
-    }
+    void cleanup() { QVERIFY(_pc.drop()); }
     void cleanupTestCase() { _timers.reset(); }
 
     void addressForms_data() {
@@ -138,37 +114,37 @@ private slots:
     }
 
     void diagnosticsKeepTheLatest200Lines() {
-        _client->clearDiagnostics();
+        _pc.client->clearDiagnostics();
         QStringList seen;
-        auto feed = _client->diagnosticLogStream().listen([&seen](const QStringList& lines) { seen = lines; });
+        auto feed = _pc.client->diagnosticLogStream().listen([&seen](const QStringList& lines) { seen = lines; });
         // On a Doctor PC a retry only writes its line.
-        for (int i = 0; i < 201; ++i) _client->retryDiscovery();
-        QCOMPARE(_client->diagnosticLog().size(), 200);
-        QVERIFY(_client->diagnosticLog().first().endsWith(
+        for (int i = 0; i < 201; ++i) _pc.client->retryDiscovery();
+        QCOMPARE(_pc.client->diagnosticLog().size(), 200);
+        QVERIFY(_pc.client->diagnosticLog().first().endsWith(
             QStringLiteral("] Discovery retry ignored – device not in client mode")));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ")).match(_client->diagnosticLog().first()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[\\d\\d:\\d\\d:\\d\\d\\] ")).match(_pc.client->diagnosticLog().first()).hasMatch());
         QTRY_COMPARE(seen.size(), 200);
-        _client->clearDiagnostics();
+        _pc.client->clearDiagnostics();
         QTRY_VERIFY(seen.isEmpty());
     }
 
     void doctorPcClientStaysIdle() {
-        QVERIFY(_client->isIdle());
-        QVERIFY(!_client->isConnected());
-        QVERIFY(!_client->takesForwards());
-        QCOMPARE(_client->beaconListenerPort(), quint16(0));
-        const auto sync = _client->syncNow();
+        QVERIFY(_pc.client->isIdle());
+        QVERIFY(!_pc.client->isConnected());
+        QVERIFY(!_pc.client->takesForwards());
+        QCOMPARE(_pc.client->beaconListenerPort(), quint16(0));
+        const auto sync = _pc.client->syncNow();
         QVERIFY(test::waitSettled(sync));
         QVERIFY(logged(QStringLiteral("Sync skipped (manual-request) – device not in client mode")));
-        const auto forward = _client->upsertPatientBasic(lan::Json::parse(R"({"id":"x","birth":1990})"));
+        const auto forward = _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"x","birth":1990})"));
         QVERIFY(test::waitSettled(forward));
         QCOMPARE(test::settledError(forward), QString());
-        QCOMPARE(_client->outboxSize(), 0);
+        QCOMPARE(_pc.client->outboxSize(), 0);
     }
 
     void beaconsAdoptAndTheHeartbeatExpires() {
         becomeReceptionist(true);
-        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
         QVERIFY(logged(QStringLiteral("Listening for doctor PC beacons on port")));
 
         // Another service, and JSON that is no object, are ignored silently.
@@ -176,21 +152,21 @@ private slots:
         beacon("[1,2]");
         beacon("not json");
         QTRY_VERIFY(logged(QStringLiteral("Ignored invalid beacon: ")));
-        QCOMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        QCOMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
 
         beacon(lan::encodeBeacon(QStringLiteral("server"), 1));
-        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("connected"));
-        QVERIFY(_client->isConnected());
-        QCOMPARE(_settings->lanDiscoveredHost, QStringLiteral("127.0.0.1:4545"));
-        QCOMPARE(_client->currentHost(), QStringLiteral("http://127.0.0.1:4545"));
+        QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("connected"));
+        QVERIFY(_pc.client->isConnected());
+        QCOMPARE(_pc.settings->lanDiscoveredHost, QStringLiteral("127.0.0.1:4545"));
+        QCOMPARE(_pc.client->currentHost(), QStringLiteral("http://127.0.0.1:4545"));
         QVERIFY(logged(QStringLiteral("Connected to doctor PC at 127.0.0.1:4545")));
         QVERIFY(logged(QStringLiteral("Connecting to real-time events at ws://127.0.0.1:4545/ws")));
 
         // No more beacons: after the heartbeat the Doctor PC counts as gone.
-        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
         QVERIFY(logged(QStringLiteral("Heartbeat timed out – awaiting next beacon")));
         QVERIFY(logged(QStringLiteral("Discovery status changed to searching")));
-        const auto sync = _client->syncNow();
+        const auto sync = _pc.client->syncNow();
         QVERIFY(test::waitSettled(sync));
         QVERIFY(logged(QStringLiteral("Sync postponed (manual-request) – waiting for connection")));
         // The fallback keeps its rhythm after the heartbeat expired.
@@ -200,27 +176,27 @@ private slots:
     void manualAddressWhereNothingAnswers() {
         becomeReceptionist(false, QStringLiteral("  127.0.0.1:1  "));
         QTRY_VERIFY(logged(QStringLiteral("Manual host unreachable at 127.0.0.1:1")));
-        QCOMPARE(_settings->lanDiscoveryStatus, QStringLiteral("failed"));
-        QCOMPARE(_client->beaconListenerPort(), quint16(0));
+        QCOMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("failed"));
+        QCOMPARE(_pc.client->beaconListenerPort(), quint16(0));
     }
 
     void manualAddressNotConfigured() {
         becomeReceptionist(false);
         QTRY_VERIFY(logged(QStringLiteral("Manual host not configured – unable to connect")));
-        QCOMPARE(_settings->lanDiscoveryStatus, QStringLiteral("failed"));
-        QVERIFY(!_client->isIdle());
+        QCOMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("failed"));
+        QVERIFY(!_pc.client->isIdle());
     }
 
     void aHangingDoctorPcDoesNotHoldTheSynchronisation() {
         SilentHost silent;
         becomeReceptionist(true);
-        QTRY_COMPARE(_settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
         beacon(QByteArray(R"({"service":"kalvo_lan_host","port":)") + QByteArray::number(silent.port()) + "}");
         QTRY_VERIFY(logged(QStringLiteral("Starting LAN data sync (auto-connect)")));
         // Every request times out; the patients list ends the run.
         QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("LAN data sync failed: ")), 10000);
-        QTRY_VERIFY(!_client->isSyncing());
-        QVERIFY(!_client->lastSyncAt());
+        QTRY_VERIFY(!_pc.client->isSyncing());
+        QVERIFY(!_pc.client->lastSyncAt());
     }
 
     // Beacons are broadcast, which reaches every socket on the port; a
