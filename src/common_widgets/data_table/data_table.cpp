@@ -1,7 +1,6 @@
 #include "common_widgets/data_table/data_table.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/data_table/archive_selected.h"
@@ -91,7 +91,13 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     _state.setOnChanged([this] { refresh(); });
 }
 
-DataTable::~DataTable() { _state.setOnChanged({}); }
+DataTable::~DataTable() {
+    _state.setOnChanged({});
+    // The list view is deleted after this table's members are gone: nothing
+    // it sends on the way may reach them.
+    _listView->viewport()->removeEventFilter(this);
+    _listView->verticalScrollBar()->disconnect(this);
+}
 
 QWidget* DataTable::buildCommandBar() {
     auto* surface = new AcrylicSurface(this);
