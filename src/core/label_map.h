@@ -31,6 +31,8 @@ public:
         }
         _entries.push_back({key, value});
     }
+    // Room for `count` labels, for a record that knows how many it gives.
+    void reserve(qsizetype count) { _entries.reserve(count); }
     bool contains(const QString& key) const { return indexOf(key) >= 0; }
     QString value(const QString& key, const QString& fallback = QString()) const {
         const qsizetype at = indexOf(key);
@@ -62,6 +64,14 @@ private:
 
 // The key of the tag at `position` (from 0): position + 1 zero-width
 // spaces, so tag keys never meet the named keys or each other.
-inline QString tagLabelKey(qsizetype position) { return QString(position + 1, QChar(0x200B)); }
+QString tagLabelKey(qsizetype position);
+
+// `text` as a label text that many records share, such as "No visits":
+// kept until the program ends and handed out without a reference count.
+// Copies of one shared string made on several threads at once all change
+// its single counter and wait on each other; copies of this change
+// nothing. Only for the few texts a language gives, since each distinct
+// text stays.
+QString lastingLabelText(const QString& text);
 
 }  // namespace kalvo

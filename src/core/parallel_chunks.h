@@ -1,9 +1,9 @@
-// ParallelChunks: works on a run of chunks on threads of its own and gives
-// their results back in the order the chunks came. One thread adds the
-// chunks; `work` runs on the pool's threads, so it must read nothing but
-// its chunk. Only a few chunks wait at a time: an adder faster than the
-// pool is held back rather than piling them up. A single chunk is worked
-// on the adder's thread, which spares a short run the thread start.
+// ParallelChunks: works on a run of chunks on the threads of a pool every
+// run shares, and gives their results back in the order the chunks came.
+// One thread adds the chunks; `work` runs on the pool's threads, so it must
+// read nothing but its chunk. Only a few chunks wait at a time: an adder
+// faster than the pool is held back rather than piling them up. A single
+// chunk is worked on the adder's thread, which spares a short run the hop.
 #pragma once
 
 #include <QSemaphore>
@@ -20,20 +20,45 @@
 
 namespace kalvo {
 
+namespace chunk_pool {
+
+// Started at the first run and kept for the program's life: a pool made for
+// each run waited several milliseconds for its threads to start, and a
+// thread that stays keeps its memory warm for the next run.
+inline QThreadPool& threads() {
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        pool.setExpiryTimeout(-1);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+// True on the pool's own threads: a run started from a chunk's work is
+// worked right there, so no pool thread ever waits for another.
+inline thread_local bool onPoolThread = false;
+
+}  // namespace chunk_pool
+
 template <class In, class Out>
 class ParallelChunks {
 public:
     using Work = std::function<Out(In&&)>;
 
-    explicit ParallelChunks(Work work) : _work(std::move(work)) {
-        const int threads = std::max(1, QThread::idealThreadCount());
-        _pool.setMaxThreadCount(threads);
-        _waitingRoom = std::make_unique<QSemaphore>(2 * threads);
-    }
+    explicit ParallelChunks(Work work)
+        : _work(std::make_shared<const Work>(std::move(work))),
+          _waitingRoom(std::make_shared<QSemaphore>(2 * std::max(1, QThread::idealThreadCount()))) {}
     ParallelChunks(const ParallelChunks&) = delete;
     ParallelChunks& operator=(const ParallelChunks&) = delete;
-    // Chunks still being worked on read this object's work and semaphore.
-    ~ParallelChunks() { _pool.waitForDone(); }
+    // A run given up half way (a chunk failed) still has chunks under way,
+    // and their work may read what the adder holds.
+    ~ParallelChunks() {
+        for (auto& future : _started) {
+            if (future.valid()) future.wait();
+        }
+    }
 
     void add(In&& chunk) {
         if (_held) start(std::move(*_held));
@@ -44,7 +69,7 @@ public:
     std::vector<Out> finish() {
         std::vector<Out> results;
         if (_started.empty()) {
-            if (_held) results.push_back(_work(std::move(*_held)));
+            if (_held) results.push_back((*_work)(std::move(*_held)));
             _held.reset();
             return results;
         }
@@ -57,26 +82,36 @@ public:
     }
 
 private:
-    void start(In&& in) {
-        _waitingRoom->acquire();
-        auto promise = std::make_shared<std::promise<Out>>();
-        _started.push_back(promise->get_future());
-        auto chunk = std::make_shared<In>(std::move(in));
-        _pool.start([this, promise, chunk] {
-            try {
-                promise->set_value(_work(std::move(*chunk)));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-            _waitingRoom->release();
-        });
+    static void run(const Work& work, std::promise<Out>& promise, In&& chunk) {
+        try {
+            promise.set_value(work(std::move(chunk)));
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
     }
 
-    const Work _work;
+    void start(In&& in) {
+        auto promise = std::make_shared<std::promise<Out>>();
+        _started.push_back(promise->get_future());
+        if (chunk_pool::onPoolThread) {
+            run(*_work, *promise, std::move(in));
+            return;
+        }
+        _waitingRoom->acquire();
+        // The task holds its own share of the work and the semaphore: the
+        // adder may be gone once the last result is set.
+        chunk_pool::threads().start(
+            [work = _work, room = _waitingRoom, promise, chunk = std::make_shared<In>(std::move(in))] {
+                chunk_pool::onPoolThread = true;
+                run(*work, *promise, std::move(*chunk));
+                room->release();
+            });
+    }
+
+    const std::shared_ptr<const Work> _work;
+    const std::shared_ptr<QSemaphore> _waitingRoom;
     std::optional<In> _held;
     std::vector<std::future<Out>> _started;
-    std::unique_ptr<QSemaphore> _waitingRoom;
-    QThreadPool _pool;
 };
 
 // Lists shorter than this are mapped on the calling thread.

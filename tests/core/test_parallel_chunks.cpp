@@ -24,6 +24,7 @@ private slots:
     void fewChunksWaitAtATime();
     void mapInChunksKeepsTheOrder_data();
     void mapInChunksKeepsTheOrder();
+    void aRunInsideAChunkIsWorkedThere();
     void localZoneIsPinnedOnlyWhenUnset();
 };
 
@@ -128,6 +129,22 @@ void TestParallelChunks::mapInChunksKeepsTheOrder() {
     QCOMPARE(mapped.size(), size_t(count));
     for (int i = 0; i < count; ++i) QCOMPARE(mapped[size_t(i)], QString::number(count - i));
     QCOMPARE(elsewhere.load() > 0, offThread);
+}
+
+// Every run shares one pool: a chunk whose work starts a run of its own
+// must not wait for pool threads that are all busy with such chunks.
+void TestParallelChunks::aRunInsideAChunkIsWorkedThere() {
+    const int outer = 4 * QThread::idealThreadCount();
+    ParallelChunks<int, int> chunks([](int&& n) {
+        std::vector<int> inner(kMapChunk * 3, n);
+        int sum = 0;
+        for (int v : mapInChunks(inner, [](int v) { return v + 1; })) sum += v;
+        return sum;
+    });
+    for (int i = 0; i < outer; ++i) chunks.add(int(i));
+    const std::vector<int> sums = chunks.finish();
+    QCOMPARE(sums.size(), size_t(outer));
+    for (int i = 0; i < outer; ++i) QCOMPARE(sums[size_t(i)], int(kMapChunk) * 3 * (i + 1));
 }
 
 void TestParallelChunks::localZoneIsPinnedOnlyWhenUnset() {

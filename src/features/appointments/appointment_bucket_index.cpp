@@ -61,13 +61,16 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
         if (filed == Filed::done) done[patientId].push_back(&a);
         for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, filed);
     });
+    QHash<QString, PatientTotals> totals;
+    totals.reserve(qsizetype(done.size()));
     for (const auto& [patientId, records] : done) {
-        AppointmentBuckets& buckets = byPatient[patientId];
-        buckets.doneWithArchived = doneTotalsOf(records, true);
-        buckets.doneWithoutArchived = doneTotalsOf(records, false);
+        // A copy of the id's characters, next to the ones before it.
+        totals.insert(QString(patientId.constData(), patientId.size()),
+                      {doneTotalsOf(records, true), doneTotalsOf(records, false)});
     }
     _byPatient = std::move(byPatient);
     _byDoctor = std::move(byDoctor);
+    _totalsByPatient = std::move(totals);
     ++_generation;
 }
 
@@ -90,9 +93,9 @@ QList<Appointment> AppointmentBucketIndex::ofDoctor(const QString& doctorId, App
 }
 
 DoneTotals AppointmentBucketIndex::doneTotalsOfPatient(const QString& patientId, bool withArchived) const {
-    const AppointmentBuckets* buckets = forPatient(patientId);
-    if (!buckets) return {};
-    return withArchived ? buckets->doneWithArchived : buckets->doneWithoutArchived;
+    const auto it = _totalsByPatient.constFind(patientId);
+    if (it == _totalsByPatient.cend()) return {};
+    return withArchived ? it->withArchived : it->withoutArchived;
 }
 
 QList<Appointment> AppointmentBucketIndex::resolve(const AppointmentBuckets* buckets, AppointmentBucket bucket) const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <unordered_map>
@@ -23,10 +24,6 @@ struct AppointmentBuckets {
     QList<QString> done;
     QList<QString> past;
     QList<QString> all;
-    // Of the done ones, with and without the archived ones; made with the
-    // lists, so a patient's labels need not read them.
-    DoneTotals doneWithArchived;
-    DoneTotals doneWithoutArchived;
 
     const QList<QString>& operator[](AppointmentBucket bucket) const;
 };
@@ -42,8 +39,6 @@ public:
     // of appointments without a patient is "".
     const AppointmentBuckets* forPatient(const QString& patientId) const;
     const AppointmentBuckets* forDoctor(const QString& doctorId) const;
-    // Standard maps: they keep each key's hash, so a look-up compares the
-    // ids only on a matching hash, which a list of 20,000 patients notices.
     using Buckets = std::unordered_map<QString, AppointmentBuckets>;
     const Buckets& byPatient() const { return _byPatient; }
     const Buckets& byDoctor() const { return _byDoctor; }
@@ -54,11 +49,23 @@ public:
     DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const override;
 
 private:
+    // A patient's totals of done appointments, with and without the
+    // archived ones.
+    struct PatientTotals {
+        DoneTotals withArchived;
+        DoneTotals withoutArchived;
+    };
+
     QList<Appointment> resolve(const AppointmentBuckets* buckets, AppointmentBucket bucket) const;
 
     const ObservableDict<Appointment>& _appointments;
     Buckets _byPatient;
     Buckets _byDoctor;
+    // Apart from the buckets and with ids of their own, made one after the
+    // other: a list of 20,000 patients looks up every one of them, and keys
+    // that share the appointments' texts, spread over the heap, made each
+    // look-up wait on memory several times over.
+    QHash<QString, PatientTotals> _totalsByPatient;
     quint64 _generation = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "features/patients/patient.h"
 
+#include <charconv>
 #include <limits>
 
 #include "core/current_user.h"
@@ -14,6 +15,17 @@ namespace kalvo {
 namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
+
+// "12 days ago" in one allocation: a list asks it of every patient.
+QString daysAgoText(qint64 days, const QString& suffix) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, days).ptr;
+    QString text;
+    text.reserve(qsizetype(end - digits) + suffix.size());
+    text.append(QLatin1StringView(digits, qsizetype(end - digits)));
+    text.append(suffix);
+    return text;
+}
 
 int defaultBirth() { return clock::now().date().year() - 18; }
 
@@ -150,10 +162,11 @@ PatientLabelContext PatientLabelContext::current() {
     context.nowMs = now.toMSecsSinceEpoch();
     context.year = now.date().year();
     context.showsPayments = currentUserInfo().currentUserRole() != QLatin1String("secretary");
+    // Every patient of a list may copy these, on several threads at once.
     context.daysAgo = QLatin1Char(' ') + txt(QStringLiteral("daysAgo"));
-    context.noVisits = txt(QStringLiteral("noVisits"));
-    context.underpaid = txt(QStringLiteral("underpaid")) + QStringLiteral("\U0001F53B");
-    context.overpaid = txt(QStringLiteral("overpaid")) + QStringLiteral("\U0001F53A");
+    context.noVisits = lastingLabelText(txt(QStringLiteral("noVisits")));
+    context.underpaid = lastingLabelText(txt(QStringLiteral("underpaid")) + QStringLiteral("\U0001F53B"));
+    context.overpaid = lastingLabelText(txt(QStringLiteral("overpaid")) + QStringLiteral("\U0001F53A"));
     return context;
 }
 
@@ -166,10 +179,10 @@ LabelMap Patient::labels(const PatientLabelContext& context) const {
     const double prices = done.prices;
     const double payments = done.payments;
     LabelMap out;
+    out.reserve(5 + tags.size());
     out.insert(QStringLiteral("Age"), QString::number(context.year - birth));
-    out.insert(QStringLiteral("Last visit"), done.latest ? QString::number((context.nowMs - done.latestMs) / kDayMs) +
-                                                               context.daysAgo
-                                                         : context.noVisits);
+    out.insert(QStringLiteral("Last visit"),
+               done.latest ? daysAgoText((context.nowMs - done.latestMs) / kDayMs, context.daysAgo) : context.noVisits);
     out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
     if (context.showsPayments) {
         if (prices - payments > 0)
