@@ -6,6 +6,7 @@
 #include "common_widgets/data_table/data_table_search.h"
 #include "common_widgets/data_table/data_table_sort_key.h"
 #include "common_widgets/data_table/data_table_state.h"
+#include "core/parallel_chunks.h"
 #include "support/test_main.h"
 #include "utils/merge_sort.h"
 
@@ -85,6 +86,8 @@ private slots:
     void operationsRequestRedraw();
     void mergeSortIsStable();
     void mergeSortSurvivesInconsistentComparison();
+    void longListSortsAsOneMergeSort_data();
+    void longListSortsAsOneMergeSort();
 };
 
 void TestDataTableState::fold_data() {
@@ -512,6 +515,62 @@ void TestDataTableState::mergeSortSurvivesInconsistentComparison() {
     state.setSortBy(0);
     state.choosePageSize(500);
     QCOMPARE(state.sortedItems().size(), 300);
+}
+
+void TestDataTableState::longListSortsAsOneMergeSort_data() {
+    QTest::addColumn<bool>("byLabel");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("direction");
+    for (bool byLabel : {false, true}) {
+        const char* by = byLabel ? "label" : "title";
+        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1);
+        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1);
+        QTest::addRow("%s, odd runs, descending", by) << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1);
+        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1);
+    }
+}
+
+// A long list is sorted on several threads; it must come out exactly as one
+// merge sort over the whole list orders it: ties in list order, and the
+// table's mix of numeric and text keys (not a consistent order) the same.
+void TestDataTableState::longListSortsAsOneMergeSort() {
+    QFETCH(bool, byLabel);
+    QFETCH(int, count);
+    QFETCH(qint64, direction);
+    const QStringList values{"10", "abc", "9 days", "", "Mar 2024", "#7", "x1y", "-0", "0", "USD 75,50", "1e3", "B"};
+    QRandomGenerator random(7);
+    std::vector<DataTableItem> items;
+    std::vector<QString> titles;
+    std::vector<DataTableSortKey> keys;
+    for (int i = 0; i < count; ++i) {
+        const QString title = QStringLiteral("Name %1").arg(random.bounded(300));
+        const QString value = values.at(int(random.bounded(values.size())));
+        items.push_back(item(QString::number(i), random.bounded(2) ? title.toUpper() : title, {{"k", value}}));
+        titles.push_back(title.toLower());
+        keys.emplace_back(value);
+    }
+    std::vector<int> expected(static_cast<size_t>(count));
+    std::iota(expected.begin(), expected.end(), 0);
+    const int sign = int(direction);
+    if (byLabel)
+        mergeSort(expected, [&](int a, int b) { return sign * keys[size_t(a)].compare(keys[size_t(b)]); });
+    else
+        mergeSort(expected, [&](int a, int b) {
+            return sign * QString::compare(titles[size_t(a)], titles[size_t(b)], Qt::CaseSensitive);
+        });
+
+    DataTableState state(direction);
+    state.setItems(std::move(items));
+    if (byLabel) state.setSortBy(0);
+    state.choosePageSize(500);
+    QStringList shown;
+    for (qint64 page = 0; page < state.pageCount(); ++page) {
+        shown << ids(state.sortedItems());
+        state.nextPage();
+    }
+    QStringList wanted;
+    for (int i : expected) wanted << QString::number(i);
+    QCOMPARE(shown, wanted);
 }
 
 KALVO_CORE_TEST_MAIN(TestDataTableState)

@@ -13,6 +13,57 @@ namespace {
 
 constexpr QChar kZeroWidthSpace(0x200B);
 
+// The merge sort of the whole list, its first passes done on several
+// threads: runs of a power-of-two length are sorted apart, then merged two
+// at a time as the later passes would, so the order is exactly that of one
+// merge sort, whatever the comparison answers. `compare` is called from
+// several threads at once and must only read.
+template <class Compare>
+void mergeSortInRuns(std::vector<int>& order, Compare compare) {
+    if (order.size() <= kMapChunk) {
+        mergeSort(order, compare);
+        return;
+    }
+    static_assert((kMapChunk & (kMapChunk - 1)) == 0, "runs must end where a merge pass would");
+    using Run = std::vector<int>;
+    std::vector<Run> runs;
+    {
+        ParallelChunks<Run, Run> sorting([&compare](Run&& run) {
+            mergeSort(run, compare);
+            return std::move(run);
+        });
+        for (size_t from = 0; from < order.size(); from += kMapChunk) {
+            const size_t to = std::min(from + kMapChunk, order.size());
+            sorting.add(Run(order.begin() + qsizetype(from), order.begin() + qsizetype(to)));
+        }
+        runs = sorting.finish();
+    }
+    while (runs.size() > 1) {
+        std::vector<Run> merged;
+        merged.reserve(runs.size() / 2 + 1);
+        for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+            const Run& left = runs[i];
+            const Run& right = runs[i + 1];
+            Run out;
+            out.reserve(left.size() + right.size());
+            size_t l = 0;
+            size_t r = 0;
+            while (l < left.size() && r < right.size()) {
+                if (compare(right[r], left[l]) < 0)
+                    out.push_back(right[r++]);
+                else
+                    out.push_back(left[l++]);
+            }
+            out.insert(out.end(), left.begin() + qsizetype(l), left.end());
+            out.insert(out.end(), right.begin() + qsizetype(r), right.end());
+            merged.push_back(std::move(out));
+        }
+        if (runs.size() % 2 == 1) merged.push_back(std::move(runs.back()));
+        runs = std::move(merged);
+    }
+    order = std::move(runs.front());
+}
+
 }  // namespace
 
 const QList<qint64>& DataTableState::pageSizes() {
@@ -139,14 +190,15 @@ void DataTableState::ensureOrder() {
     const int direction = _sortDirection < 0 ? -1 : (_sortDirection > 0 ? 1 : 0);
     if (!key) {
         const auto& titles = _lowerTitles;
-        mergeSort(_order, [&titles, direction](int a, int b) {
+        mergeSortInRuns(_order, [&titles, direction](int a, int b) {
             return direction * QString::compare(titles[size_t(a)], titles[size_t(b)], Qt::CaseSensitive);
         });
     } else {
         std::vector<DataTableSortKey> keys;
         keys.reserve(_items.size());
         for (const auto& item : _items) keys.emplace_back(item.label(*key).value_or(QString()));
-        mergeSort(_order, [&keys, direction](int a, int b) { return direction * keys[size_t(a)].compare(keys[size_t(b)]); });
+        mergeSortInRuns(_order,
+                        [&keys, direction](int a, int b) { return direction * keys[size_t(a)].compare(keys[size_t(b)]); });
     }
     _orderVersion = _itemsVersion;
     _orderKey = key;
