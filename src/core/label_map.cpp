@@ -16,7 +16,8 @@ constexpr char16_t kZeroWidthSpaces[kSpacedKeys + 1] = u"\u200B\u200B\u200B\u200
 
 QString tagLabelKey(qsizetype position) {
     // Every patient of a list asks for its first ones.
-    if (position < kSpacedKeys) return QString::fromRawData(reinterpret_cast<const QChar*>(kZeroWidthSpaces), position + 1);
+    if (position < kSpacedKeys)
+        return QString::fromRawData(reinterpret_cast<const QChar*>(kZeroWidthSpaces), position + 1);
     return QString(position + 1, QChar(0x200B));
 }
 

@@ -10,17 +10,19 @@
 namespace kalvo {
 
 // compare(a, b) < 0 when a goes first, > 0 when b goes first, 0 when equal;
-// equal values keep their order.
+// equal values keep their order. Values already sorted in runs of
+// `sortedRuns` from the start, each sorted as this would (a power of two),
+// begin at the merges of those runs.
 // Works on std::vector and QList.
 template <class Container, class Compare>
-void mergeSort(Container& values, Compare compare) {
+void mergeSort(Container& values, Compare compare, decltype(values.size()) sortedRuns = 1) {
     using Index = decltype(values.size());
     const Index count = values.size();
     if (count < 2) return;
     Container buffer(count);
     Container* from = &values;
     Container* to = &buffer;
-    for (Index width = 1; width < count; width *= 2) {
+    for (Index width = std::max<Index>(sortedRuns, 1); width < count; width *= 2) {
         for (Index start = 0; start < count; start += 2 * width) {
             const Index middle = std::min<Index>(start + width, count);
             const Index end = std::min<Index>(start + 2 * width, count);

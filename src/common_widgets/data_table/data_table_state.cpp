@@ -14,54 +14,29 @@ namespace {
 constexpr QChar kZeroWidthSpace(0x200B);
 
 // The merge sort of the whole list, its first passes done on several
-// threads: runs of a power-of-two length are sorted apart, then merged two
-// at a time as the later passes would, so the order is exactly that of one
-// merge sort, whatever the comparison answers. `compare` is called from
-// several threads at once and must only read.
+// threads: runs of a power-of-two length are sorted apart, then merged by
+// the later passes, so the order is exactly that of one merge sort,
+// whatever the comparison answers. `compare` is called from several threads
+// at once and must only read.
 template <class Compare>
 void mergeSortInRuns(std::vector<int>& order, Compare compare) {
+    static_assert((kMapChunk & (kMapChunk - 1)) == 0, "runs must end where a merge pass would");
     if (order.size() <= kMapChunk) {
         mergeSort(order, compare);
         return;
     }
-    static_assert((kMapChunk & (kMapChunk - 1)) == 0, "runs must end where a merge pass would");
     using Run = std::vector<int>;
-    std::vector<Run> runs;
-    {
-        ParallelChunks<Run, Run> sorting([&compare](Run&& run) {
-            mergeSort(run, compare);
-            return std::move(run);
-        });
-        for (size_t from = 0; from < order.size(); from += kMapChunk) {
-            const size_t to = std::min(from + kMapChunk, order.size());
-            sorting.add(Run(order.begin() + qsizetype(from), order.begin() + qsizetype(to)));
-        }
-        runs = sorting.finish();
+    ParallelChunks<Run, Run> sorting([&compare](Run&& run) {
+        mergeSort(run, compare);
+        return std::move(run);
+    });
+    for (size_t from = 0; from < order.size(); from += kMapChunk) {
+        const size_t to = std::min(from + kMapChunk, order.size());
+        sorting.add(Run(order.begin() + qsizetype(from), order.begin() + qsizetype(to)));
     }
-    while (runs.size() > 1) {
-        std::vector<Run> merged;
-        merged.reserve(runs.size() / 2 + 1);
-        for (size_t i = 0; i + 1 < runs.size(); i += 2) {
-            const Run& left = runs[i];
-            const Run& right = runs[i + 1];
-            Run out;
-            out.reserve(left.size() + right.size());
-            size_t l = 0;
-            size_t r = 0;
-            while (l < left.size() && r < right.size()) {
-                if (compare(right[r], left[l]) < 0)
-                    out.push_back(right[r++]);
-                else
-                    out.push_back(left[l++]);
-            }
-            out.insert(out.end(), left.begin() + qsizetype(l), left.end());
-            out.insert(out.end(), right.begin() + qsizetype(r), right.end());
-            merged.push_back(std::move(out));
-        }
-        if (runs.size() % 2 == 1) merged.push_back(std::move(runs.back()));
-        runs = std::move(merged);
-    }
-    order = std::move(runs.front());
+    auto at = order.begin();
+    for (const Run& run : sorting.finish()) at = std::copy(run.begin(), run.end(), at);
+    mergeSort(order, compare, kMapChunk);
 }
 
 }  // namespace

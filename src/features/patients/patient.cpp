@@ -162,8 +162,8 @@ PatientLabelContext PatientLabelContext::current() {
     context.nowMs = now.toMSecsSinceEpoch();
     context.year = now.date().year();
     context.showsPayments = currentUserInfo().currentUserRole() != QLatin1String("secretary");
-    // Every patient of a list may copy these, on several threads at once.
     context.daysAgo = QLatin1Char(' ') + txt(QStringLiteral("daysAgo"));
+    // Every patient of a list may copy these, on several threads at once.
     context.noVisits = lastingLabelText(txt(QStringLiteral("noVisits")));
     context.underpaid = lastingLabelText(txt(QStringLiteral("underpaid")) + QStringLiteral("\U0001F53B"));
     context.overpaid = lastingLabelText(txt(QStringLiteral("overpaid")) + QStringLiteral("\U0001F53A"));
