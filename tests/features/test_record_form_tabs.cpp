@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "common_widgets/acrylic_button.h"
 #include "common_widgets/call_icon_button.h"
@@ -79,6 +81,50 @@ struct Tab {
     Labwork labwork;
     std::unique_ptr<QWidget> widget;
     ContactFields* contact = nullptr;
+};
+
+// Either tab as a panel holds it: in a scroll area of its own window. Keys
+// and clicks go to the window, as the user's do, so a list that takes
+// the keyboard or swallows a click shows.
+struct FormWindow {
+    explicit FormWindow(const QString& kind) : isReceipt(kind == "receipt") {
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scroll);
+        if (isReceipt) {
+            auto* tab = new ReceiptEditing(expense, expenses());
+            contact = tab->issuerFields();
+            amount = tab->amountField();
+            scroll->setWidget(tab);
+        } else {
+            auto* tab = new LabworkEditing(labwork, labworks());
+            contact = tab->labFields();
+            amount = tab->priceField();
+            scroll->setWidget(tab);
+        }
+        window.resize(480, 900);
+        window.show();
+    }
+    void click(QWidget* target) {
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapTo(&window, target->rect().center()));
+    }
+    void type(const QString& text) {
+        for (const QChar c : text) QTest::keyClick(window.windowHandle(), c.toLatin1());
+    }
+    QString name() const { return isReceipt ? expense.issuer : labwork.lab; }
+    QString phone() const { return isReceipt ? expense.phoneNumber : labwork.phoneNumber; }
+    double amountValue() const { return isReceipt ? expense.amount : labwork.price; }
+    bool paid() const { return isReceipt ? expense.paid : labwork.paid; }
+
+    bool isReceipt;
+    Expense expense;
+    Labwork labwork;
+    QWidget window;
+    ContactFields* contact = nullptr;
+    PaidAmountRow* amount = nullptr;
 };
 
 }  // namespace
@@ -188,6 +234,80 @@ private slots:
         QCOMPARE(tab.contact->nameBox()->offered(), QStringList{names[1]});
     }
 
+    // Typing lands in the box last clicked, whether or not the list of the
+    // box before it was open, and the paid box takes its first click.
+    void typingGoesWhereTheUserClicked_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("receipt, an issuer no receipt has") << "receipt" << "SmileLab Dental";
+        QTest::newRow("receipt, an issuer offered") << "receipt" << "Dental";
+        QTest::newRow("order, a laboratory no order has") << "order" << "SmileLab Dental";
+        QTest::newRow("order, a laboratory offered") << "order" << "Lab";
+    }
+    void typingGoesWhereTheUserClicked() {
+        QFETCH(QString, kind);
+        QFETCH(QString, name);
+        FormWindow form(kind);
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        form.click(form.contact->nameBox());
+        QTRY_VERIFY(form.contact->nameBox()->hasFocus());
+        form.type(name);
+        QVERIFY(form.contact->nameBox()->isListOpen());
+        form.click(form.contact->phoneBox());
+        QVERIFY(form.contact->phoneBox()->hasFocus());
+        QVERIFY(!form.contact->nameBox()->isListOpen());
+        form.type("0123456");
+        QCOMPARE(form.name(), name);
+        QCOMPARE(form.phone(), QString("0123456"));
+
+        QLineEdit* amount = form.amount->amountBox()->field();
+        form.click(amount);
+        QVERIFY(amount->hasFocus());
+        amount->selectAll();
+        form.type("250");
+        QCOMPARE(form.amountValue(), 250.0);
+        QCOMPARE(form.phone(), QString("0123456"));
+
+        form.click(form.contact->phoneBox());
+        form.type("9");
+        form.click(form.amount->paidBox());
+        QVERIFY(form.paid());
+        QCOMPARE(form.phone(), QString("01234569"));
+        QCOMPARE(form.name(), name);
+    }
+
+    // The list works from the keyboard without leaving the box.
+    void theListIsWorkedFromTheBox() {
+        FormWindow form("receipt");
+        QVERIFY(QTest::qWaitForWindowActive(&form.window));
+        SuggestBox* issuer = form.contact->nameBox();
+        form.click(issuer);
+        form.type("p");
+        QVERIFY(issuer->isListOpen());
+        QCOMPARE(issuer->offered(), (QStringList{"Dental Supply", "Paper Shop", "Old Depot"}));
+        QTest::keyClick(form.window.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(form.window.windowHandle(), Qt::Key_Down);
+        QTest::keyClick(form.window.windowHandle(), Qt::Key_Return);
+        QCOMPARE(form.expense.issuer, QString("Paper Shop"));
+        QVERIFY(!issuer->isListOpen());
+        QVERIFY(issuer->hasFocus());
+        form.type("x");
+        QVERIFY(issuer->isListOpen());
+        QTest::keyClick(form.window.windowHandle(), Qt::Key_Escape);
+        QVERIFY(!issuer->isListOpen());
+        QCOMPARE(form.expense.issuer, QString("Paper Shopx"));
+        // A click on an offered value chooses it; the box keeps the keyboard.
+        QTest::keyClick(form.window.windowHandle(), Qt::Key_Backspace);
+        QTest::keyClick(form.window.windowHandle(), Qt::Key_Backspace);
+        QVERIFY(issuer->isListOpen());
+        QAbstractItemView* list = issuer->list();
+        const QModelIndex first = list->model()->index(0, 0);
+        QTest::mouseClick(form.window.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          list->viewport()->mapTo(&form.window, list->visualRect(first).center()));
+        QCOMPARE(form.expense.issuer, first.data().toString());
+        QVERIFY(issuer->hasFocus());
+    }
+
     // The list lies under the box in either direction.
     void theListOpensUnderTheBox_data() {
         QTest::addColumn<Qt::LayoutDirection>("direction");
@@ -202,7 +322,7 @@ private slots:
         issuer->openList();
         QVERIFY(issuer->isListOpen());
         const QRect box(issuer->mapToGlobal(QPoint(0, 0)), issuer->size());
-        const QRect list = issuer->list()->window()->geometry();
+        const QRect list(issuer->list()->mapToGlobal(QPoint(0, 0)), issuer->list()->size());
         QVERIFY2(qAbs(list.left() - box.left()) <= 1,
                  qPrintable(QString("list at %1, box at %2").arg(list.left()).arg(box.left())));
         QVERIFY(list.top() >= box.bottom());
@@ -316,6 +436,46 @@ private slots:
         box.field()->selectAll();
         box.field()->insert("12abc");
         QCOMPARE(box.field()->text(), shown);
+    }
+
+    // What a typed text gives: a number with either separator, or no
+    // number at all, which counts as 0 and says so.
+    void theNumberBoxReadsWhatIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a decimal comma") << "12,5" << 12.5 << false;
+        QTest::newRow("a decimal point") << "12.5" << 12.5 << false;
+        QTest::newRow("a leading comma") << ",5" << 0.5 << false;
+        QTest::newRow("a trailing comma") << "7," << 7.0 << false;
+        QTest::newRow("negative with a comma") << "-3,25" << -3.25 << false;
+        QTest::newRow("a second comma is refused") << "1,2,3" << 1.23 << false;
+        QTest::newRow("a comma after a point is refused") << "1.2,3" << 1.23 << false;
+        QTest::newRow("a point only") << "." << 0.0 << true;
+        QTest::newRow("a comma only") << "," << 0.0 << true;
+        QTest::newRow("a minus only") << "-" << 0.0 << true;
+        QTest::newRow("a minus and a point") << "-." << 0.0 << true;
+        QTest::newRow("empty") << "" << 0.0 << true;
+    }
+    void theNumberBoxReadsWhatIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(bool, refused);
+        // An order priced 80 before: no text may keep 80 out of sight.
+        Labwork l;
+        l.price = 80;
+        LabworkEditing tab(l, labworks());
+        tab.show();
+        AmountBox* box = tab.priceField()->amountBox();
+        typeInto(box->field(), typed);
+        QCOMPARE(l.price, value);
+        QCOMPARE(box->value(), value);
+        QCOMPARE(box->message()->isVisible(), refused);
+        if (refused) QCOMPARE(box->message()->text(), QString("Enter a number"));
+        // A number typed after it takes the message away.
+        typeInto(box->field(), "4,5");
+        QCOMPARE(l.price, 4.5);
+        QVERIFY(!box->message()->isVisible());
     }
 
     void theNumberBoxSteps() {

@@ -2,15 +2,18 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <optional>
 
 #include "common_widgets/icons.h"
 #include "core/printed_form.h"
+#include "features/expenses/record_form.h"
 
 namespace kalvo {
 
@@ -30,18 +33,22 @@ QToolButton* stepButton(const QString& icon, const QString& key, QWidget* parent
 
 AmountBox::AmountBox(const QString& key, double value, std::function<void(double)> onChanged, QWidget* parent)
     : QWidget(parent), _value(value), _onChanged(std::move(onChanged)) {
-    auto* row = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(record_form::kMessageGap);
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    column->addLayout(row);
     _field = new QLineEdit(printNumber(value), this);
     _field->setObjectName(key);
     _field->setClearButtonEnabled(false);
-    // Digits in the form the stored number prints in, whatever the language.
-    _field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*\\.?[0-9]*")), _field));
+    // Digits, and either decimal separator whatever the language: a comma
+    // must not be dropped, making 12,5 into 125.
+    _field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*[.,]?[0-9]*")), _field));
     _field->installEventFilter(this);
-    connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const std::optional<double> number = numberOf(text)) take(*number);
-    });
+    connect(_field, &QLineEdit::textEdited, this, &AmountBox::takeText);
     row->addWidget(_field, 1);
     _up = stepButton(QStringLiteral("chevronUp"), key + QStringLiteral("Up"), this);
     _down = stepButton(QStringLiteral("chevronDown"), key + QStringLiteral("Down"), this);
@@ -49,19 +56,29 @@ AmountBox::AmountBox(const QString& key, double value, std::function<void(double
     connect(_down, &QToolButton::clicked, this, [this] { step(-kSmallStep); });
     row->addWidget(_up);
     row->addWidget(_down);
+    _message = record_form::message(QStringLiteral("amountNotANumber"));
+    column->addWidget(_message);
 }
 
 std::optional<double> AmountBox::numberOf(const QString& text) {
-    if (text.isEmpty()) return 0.0;
+    QString plain = text;
+    plain.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double number = QLocale::c().toDouble(text, &ok);
+    const double number = QLocale::c().toDouble(plain, &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+void AmountBox::takeText(const QString& text) {
+    const std::optional<double> number = numberOf(text);
+    _message->setVisible(!number);
+    take(number.value_or(0));
 }
 
 void AmountBox::step(double delta) {
     take(_value + delta);
     const QSignalBlocker quiet(_field);
     _field->setText(printNumber(_value));
+    _message->hide();
 }
 
 void AmountBox::take(double value) {

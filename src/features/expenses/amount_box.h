@@ -1,14 +1,17 @@
 // AmountBox: the number box of a receipt's amount and an order's price. It
-// takes digits, one decimal point and a leading minus only (text with
-// letters is refused as it is typed or pasted), and has inline step
-// buttons: one up or down, ten with Page Up and Page Down. An empty box
-// stands for 0. Every change reports the number to the owner.
+// takes digits, one decimal separator ("." or ",") and a leading minus
+// only (text with letters is refused as it is typed or pasted), and has
+// inline step buttons: one up or down, ten with Page Up and Page Down.
+// Every change reports the number to the owner. A box left without a
+// number (empty, "-", ".") stands for 0 and says so under the field, so
+// an earlier amount is never kept out of sight.
 #pragma once
 
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -27,12 +30,14 @@ public:
     QLineEdit* field() const { return _field; }
     QToolButton* upButton() const { return _up; }
     QToolButton* downButton() const { return _down; }
+    // Shown while the box holds no number.
+    QLabel* message() const { return _message; }
 
     // Adds `delta` to the value and shows the result.
     void step(double delta);
 
-    // The number a box's text stands for: 0 for an empty text, none for a
-    // text that is not (yet) a number, such as "-" or ".".
+    // The number a box's text stands for, either separator taken; none for
+    // a text without a number, such as "", "-" or ".".
     static std::optional<double> numberOf(const QString& text);
 
 protected:
@@ -40,12 +45,14 @@ protected:
 
 private:
     void take(double value);
+    void takeText(const QString& text);
 
     double _value;
     std::function<void(double)> _onChanged;
     QLineEdit* _field;
     QToolButton* _up;
     QToolButton* _down;
+    QLabel* _message;
 };
 
 }  // namespace kalvo

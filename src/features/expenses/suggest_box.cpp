@@ -1,31 +1,29 @@
 #include "features/expenses/suggest_box.h"
 
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QKeyEvent>
-#include <QStandardItemModel>
+#include <QListWidget>
+#include <algorithm>
 
 #include "services/localization/localization.h"
 
 namespace kalvo {
 
+namespace {
+
+constexpr int kMostRowsShown = 7;
+
+}  // namespace
+
 SuggestBox::SuggestBox(const QString& key, const QString& text, QStringList items, QWidget* parent)
-    : QLineEdit(text, parent), _items(std::move(items)) {
+    : QLineEdit(text, parent), _key(key), _items(std::move(items)) {
     setObjectName(key);
     setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #C0C0C0; border-radius: 5px; padding: 4px; }"));
     // An empty earlier value is nothing to choose.
     _items.removeAll(QString());
-    _model = new QStandardItemModel(this);
-    // The completer only shows our list; we filter it ourselves.
-    _completer = new QCompleter(_model, this);
-    _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    _completer->setWidget(this);
-    _completer->popup()->setObjectName(key + QStringLiteral("Suggestions"));
     connect(this, &QLineEdit::textEdited, this, [this] { openList(); });
-    connect(_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
-        if (index.flags().testFlag(Qt::ItemIsEnabled)) choose(index.data().toString());
-    });
 }
+
+SuggestBox::~SuggestBox() { delete _list.data(); }
 
 QStringList SuggestBox::offered() const {
     QStringList out;
@@ -34,44 +32,130 @@ QStringList SuggestBox::offered() const {
     return out;
 }
 
-void SuggestBox::openList() {
-    refreshList();
-    // Right to left, the completer puts the list's left edge at the given
-    // rectangle's right: hand it the rectangle just left of the box, so the
-    // list lies under the box.
-    _completer->complete(isRightToLeft() ? rect().translated(1 - width(), 0) : rect());
+void SuggestBox::ensureList() {
+    QWidget* host = window();
+    if (_list && _list->parentWidget() == host) return;
+    if (!_list) {
+        // A plain child of the window, not a popup: a popup window would
+        // grab the keyboard and swallow the click that closes it.
+        _list = new QListWidget(host);
+        _list->setObjectName(_key + QStringLiteral("Suggestions"));
+        _list->setFocusPolicy(Qt::NoFocus);
+        _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        _list->setSelectionMode(QAbstractItemView::SingleSelection);
+        _list->setUniformItemSizes(true);
+        _list->hide();
+        connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            if (item && item->flags().testFlag(Qt::ItemIsEnabled)) choose(item->text());
+        });
+    } else {
+        _list->setParent(host);
+    }
 }
 
-bool SuggestBox::isListOpen() const { return _completer->popup()->isVisible(); }
+void SuggestBox::openList() {
+    ensureList();
+    refreshList();
+    placeList();
+    _list->show();
+    _list->raise();
+}
 
-QAbstractItemView* SuggestBox::list() const { return _completer->popup(); }
+void SuggestBox::closeList() {
+    if (_list) _list->hide();
+}
+
+bool SuggestBox::isListOpen() const { return _list && _list->isVisible(); }
+
+QAbstractItemView* SuggestBox::list() const { return _list.data(); }
 
 void SuggestBox::choose(const QString& item) {
-    _completer->popup()->hide();
+    closeList();
     setText(item);
 }
 
 void SuggestBox::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Down && !isListOpen()) {
-        openList();
+    if (!isListOpen()) {
+        if (event->key() == Qt::Key_Down) {
+            openList();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
         return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Down: moveCurrent(1); return;
+        case Qt::Key_Up: moveCurrent(-1); return;
+        case Qt::Key_Escape: closeList(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (QListWidgetItem* current = _list->currentItem();
+                current && current->isSelected() && current->flags().testFlag(Qt::ItemIsEnabled)) {
+                choose(current->text());
+                return;
+            }
+            closeList();
+            break;
+        default: break;
     }
     QLineEdit::keyPressEvent(event);
 }
 
+void SuggestBox::focusOutEvent(QFocusEvent* event) {
+    closeList();
+    QLineEdit::focusOutEvent(event);
+}
+
+void SuggestBox::hideEvent(QHideEvent* event) {
+    closeList();
+    QLineEdit::hideEvent(event);
+}
+
+void SuggestBox::moveCurrent(int step) {
+    const int count = _list->count();
+    int row = _list->currentItem() && _list->currentItem()->isSelected() ? _list->currentRow() : (step > 0 ? -1 : count);
+    for (int next = row + step; next >= 0 && next < count; next += step) {
+        if (_list->item(next)->flags().testFlag(Qt::ItemIsEnabled)) {
+            _list->setCurrentRow(next);
+            return;
+        }
+    }
+}
+
 void SuggestBox::refreshList() {
-    _model->clear();
+    _list->clear();
     const QStringList items = offered();
-    for (const QString& item : items) {
-        auto* row = new QStandardItem(item);
-        row->setEditable(false);
-        _model->appendRow(row);
-    }
-    if (items.isEmpty()) {
-        auto* none = new QStandardItem(txt(QStringLiteral("noSuggestions")));
+    for (const QString& item : items) _list->addItem(item);
+    const bool nothing = items.isEmpty();
+    if (nothing) {
+        auto* none = new QListWidgetItem(txt(QStringLiteral("noSuggestions")), _list);
         none->setFlags(Qt::NoItemFlags);
-        _model->appendRow(none);
     }
+    // The note only informs: a click on it reaches what lies under it.
+    _list->setAttribute(Qt::WA_TransparentForMouseEvents, nothing);
+}
+
+void SuggestBox::placeList() {
+    QWidget* host = _list->parentWidget();
+    const int rows = std::min(_list->count(), kMostRowsShown);
+    const int rowHeight = std::max(_list->sizeHintForRow(0), fontMetrics().height() + 4);
+    const int frame = 2 * _list->frameWidth();
+    int height = rows * rowHeight + frame;
+    // Under the box when it fits in the window, else above it; never out
+    // of the window.
+    const QPoint top = mapTo(host, QPoint(0, 0));
+    const int below = host->height() - (top.y() + this->height());
+    const int above = top.y();
+    int y = top.y() + this->height();
+    if (height > below && above > below) {
+        height = std::min(height, above);
+        y = top.y() - height;
+    } else {
+        height = std::min(height, std::max(below, rowHeight + frame));
+    }
+    const int w = std::min(width(), host->width());
+    const int x = std::clamp(top.x(), 0, std::max(0, host->width() - w));
+    _list->setGeometry(x, y, w, height);
 }
 
 }  // namespace kalvo

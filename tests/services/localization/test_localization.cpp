@@ -107,7 +107,7 @@ void TestLocalization::keySetsMatchTheFixedLists() {
     QFETCH(int, language);
     const En& table = locale().texts()[static_cast<size_t>(language)];
     const QStringList expected = test::expectedKeys(_fixture, language);
-    static const int sizes[] = {366, 344, 344, 340, 366};
+    static const int sizes[] = {368, 346, 346, 342, 368};
     QCOMPARE(expected.size(), sizes[language]);
     // Same keys, and in the order of the English table.
     QCOMPARE(table.keys(), expected);
@@ -117,8 +117,8 @@ void TestLocalization::keySetsMatchTheFixedLists() {
 
 void TestLocalization::englishListsEmailTwiceAndHoldsItOnce() {
     const En& english = locale().texts()[0];
-    QCOMPARE(english.pairCount(), 367);
-    QCOMPARE(english.texts().size(), 366);
+    QCOMPARE(english.pairCount(), 369);
+    QCOMPARE(english.texts().size(), 368);
     QCOMPARE(txt("email"), QStringLiteral("Email"));
     for (int i = 1; i < 5; ++i) QCOMPARE(locale().texts()[static_cast<size_t>(i)].pairCount(), test::expectedKeys(_fixture, i).size());
 }
