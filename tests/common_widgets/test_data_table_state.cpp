@@ -74,7 +74,8 @@ private slots:
     void sortByLabel();
     void sortByMonthComparesYearOnly();
     void sortByTitleIgnoresCase();
-    void labelsSortedAndFrozen();
+    void labelsSortedAndFollowTheRecords();
+    void theSortKeyStaysWhenNewKeysComeIn();
     void paging_data();
     void paging();
     void pageSizeResetsPageSearchDoesNot();
@@ -297,7 +298,7 @@ void TestDataTableState::sortByTitleIgnoresCase() {
     QCOMPARE(state.sortBy(), DataTableState::kSortByTitle);
 }
 
-void TestDataTableState::labelsSortedAndFrozen() {
+void TestDataTableState::labelsSortedAndFollowTheRecords() {
     DataTableState state;
     state.setItems({
         item("p1", "A", {{"Gender", "Male"}, {kTag1, "vip"}, {"Age", "3"}}),
@@ -308,17 +309,43 @@ void TestDataTableState::labelsSortedAndFrozen() {
     QCOMPARE(state.labels(), expected);
     QCOMPARE(state.nonNullLabels(), (QStringList{"Age", "Gender", "Last visit", "age"}));
     QVERIFY(state.labelCache());
+    // Read again over the same records: the same list.
+    QCOMPARE(&state.labels(), &state.labels());
 
-    // Records with keys not seen before do not extend the cache.
-    state.setItems({item("p3", "C", {{"Zeta", "1"}, {QString(3, QChar(0x200B)), "t"}})});
-    QCOMPARE(state.labels(), expected);
+    // Records with keys not seen before (a new tag's pill) bring them at once.
+    const QString kTag3(3, QChar(0x200B));
+    state.setItems({item("p3", "C", {{"Zeta", "1"}, {kTag3, "t"}}), item("p1", "A", {{"Age", "3"}, {kTag1, "vip"}})});
+    QCOMPARE(state.labels(), (QStringList{"Age", "Zeta", kTag1, kTag3}));
+    QCOMPARE(state.nonNullLabels(), (QStringList{"Age", "Zeta"}));
 
-    // A table first read over no records keeps no keys.
+    // A list first drawn without records (a new clinic's receipts) gets the
+    // keys of the first record added.
     DataTableState empty;
     QVERIFY(empty.labels().isEmpty());
-    empty.setItems({item("p", "P", {{"Age", "1"}})});
-    QVERIFY(empty.labels().isEmpty());
     QVERIFY(empty.nonNullLabels().isEmpty());
+    empty.setItems({item("e1", "2024-03-01", {{"Month", "Mar 2024"}, {"Paid", "Due"}})});
+    QCOMPARE(empty.labels(), (QStringList{"Month", "Paid"}));
+    QCOMPARE(empty.nonNullLabels(), (QStringList{"Month", "Paid"}));
+}
+
+void TestDataTableState::theSortKeyStaysWhenNewKeysComeIn() {
+    DataTableState state;
+    state.setItems({item("a", "A", {{"Gender", "Male"}, {"Visits", "5"}}),
+                    item("b", "B", {{"Gender", "Female"}, {"Visits", "1"}})});
+    QCOMPARE(state.nonNullLabels(), (QStringList{"Gender", "Visits"}));
+    state.setSortBy(1);
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"b", "a"}));
+    // "Age" sorts before "Visits": the position moves, the key stays.
+    state.setItems({item("a", "A", {{"Age", "1"}, {"Gender", "Male"}, {"Visits", "5"}}),
+                    item("b", "B", {{"Age", "2"}, {"Gender", "Female"}, {"Visits", "1"}}),
+                    item("c", "C", {{"Age", "3"}, {"Gender", "Male"}, {"Visits", "0"}})});
+    QCOMPARE(state.nonNullLabels(), (QStringList{"Age", "Gender", "Visits"}));
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"c", "b", "a"}));
+    QCOMPARE(state.sortBy(), qint64(2));
+    // The key gone: back to the title sort.
+    state.setItems({item("b", "B", {{"Age", "2"}}), item("a", "A", {{"Age", "1"}})});
+    QCOMPARE(ids(state.sortedItems()), (QStringList{"a", "b"}));
+    QCOMPARE(state.sortBy(), DataTableState::kSortByTitle);
 }
 
 void TestDataTableState::paging_data() {

@@ -115,7 +115,16 @@ qsizetype DataTableState::filteredCount() const {
 }
 
 const QStringList& DataTableState::labels() {
-    if (!_labelCache) {
+    if (!_labelCache || _labelVersion != _itemsVersion) {
+        // The key sorted by, to find it again among the new keys.
+        std::optional<QString> sortedBy;
+        if (_labelCache && _sortBy >= 0) {
+            qsizetype sortable = 0;
+            for (const auto& key : *_labelCache) {
+                if (key.contains(kZeroWidthSpace)) continue;
+                if (sortable++ == _sortBy) sortedBy = key;
+            }
+        }
         QStringList keys;
         QSet<QString> seen;
         // Records of one kind mostly give their keys in the same order, so
@@ -135,6 +144,20 @@ const QStringList& DataTableState::labels() {
         }
         mergeSort(keys, [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive); });
         _labelCache = std::move(keys);
+        _labelVersion = _itemsVersion;
+        if (sortedBy) {
+            // Gone: back to the title sort.
+            _sortBy = kSortByTitle;
+            qsizetype sortable = 0;
+            for (const auto& key : *_labelCache) {
+                if (key.contains(kZeroWidthSpace)) continue;
+                if (key == *sortedBy) {
+                    _sortBy = sortable;
+                    break;
+                }
+                ++sortable;
+            }
+        }
     }
     return *_labelCache;
 }
@@ -148,10 +171,11 @@ QStringList DataTableState::nonNullLabels() {
 }
 
 std::optional<QString> DataTableState::sortLabelKey() {
+    // Read first: new records may move the position sorted by.
+    const QStringList sortable = nonNullLabels();
     if (_sortBy < 0) return std::nullopt;
     // Positions come from the sortable keys; a position outside them (not
     // offered by the view) falls back to the title sort.
-    const QStringList sortable = nonNullLabels();
     if (_sortBy >= sortable.size()) return std::nullopt;
     return sortable.at(static_cast<qsizetype>(_sortBy));
 }

@@ -57,8 +57,9 @@ public:
     // The records that match the search, in the order of items.
     QList<const DataTableItem*> filteredItems() const;
     qsizetype filteredCount() const;
-    // Every label key of the records, sorted by UTF-16 code unit; computed at
-    // the first read and kept for the life of the state.
+    // Every label key of the records, sorted by UTF-16 code unit; computed
+    // at the first read after the records change. A sort by a key that is
+    // still there goes on by that key when new keys come in.
     const QStringList& labels();
     // The sortable keys: those of labels without a zero-width space.
     QStringList nonNullLabels();
@@ -99,6 +100,7 @@ private:
     qint64 _page = 0;
     qint64 _perPage = kInitialPerPage;
     std::optional<QStringList> _labelCache;
+    quint64 _labelVersion = ~0ull;
     QString _searchTerm;
     std::function<void()> _onChanged;
 
