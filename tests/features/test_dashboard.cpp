@@ -11,6 +11,8 @@
 
 #include "common_widgets/item_title.h"
 #include "common_widgets/payment_pill.h"
+#include "core/current_user.h"
+#include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointments.h"
 #include "features/dashboard/dashboard_controller.h"
@@ -208,6 +210,68 @@ private slots:
         QVERIFY(test::deliveriesDone());
         QCOMPARE(again.chartTabs()->currentIndex(), 1);
         dashboardCtrl().selectedTab.set(0);
+        QVERIFY(test::deliveriesDone());
+    }
+
+    // Doctors who see only their own appointments log in one after the
+    // other, then the administrator: the first dashboard of each, built
+    // right after the log-in as the shell does, shows only that user's
+    // figures and patients.
+    void eachUsersFirstDashboardIsTheirOwn() {
+        Doctor d3;
+        d3.id = QStringLiteral("d3");
+        d3.setTitle(QStringLiteral("Dr Third"));
+        doctors().observableDict.set(d3);
+        appointments().observableDict.clear();
+        appointments().observableDict.set(visit("a1", "p1", "d1", at(3, 14, 9), true, 100));
+        appointments().observableDict.set(visit("a2", "p2", "d1", at(3, 14, 10), true, 50));
+        appointments().observableDict.set(visit("a3", "p2", "d3", at(3, 14, 11), true, 70));
+        appointments().observableDict.set(visit("a4", "p2", "d3", at(3, 2, 11), true, 5));
+        localSettings().doctorsSeeOnlyOwn = true;
+        QVERIFY(test::deliveriesDone());
+
+        struct Login {
+            QString user;
+            QString role;
+            QString doctor;
+            QStringList tiles;
+            double monthCount;
+            QStringList strip;
+        };
+        const QList<Login> logins{
+            {"u-d1", "doctor", "d1", {"2", "1", "150.00"}, 2, {"a1", "a2"}},
+            {"u-d3", "doctor", "d3", {"1", "0", "70.00"}, 2, {"a3"}},
+            {"u-admin", "admin", "", {"3", "1", "220.00"}, 4, {}},
+        };
+        for (const Login& login : logins) {
+            _user->id = login.user;
+            _user->role = login.role;
+            _user->doctorId = login.doctor;
+            _user->permissions = {QStringLiteral("reports")};
+            // What the log-in does before the dashboard is built.
+            currentUserChanges().set(currentUserChanges()() + 1);
+            appointments().updateDoctorFilter();
+            DashboardScreen screen;
+            QCOMPARE(tileValues(screen), login.tiles);
+            double counted = 0;
+            for (double n : chartsCtrl().groupedAppointments().counts()) counted += n;
+            QCOMPARE(counted, login.monthCount);
+
+            if (login.role == QLatin1String("doctor")) {
+                // The strip of a user without reports names only her patients' visits.
+                _user->permissions = {QStringLiteral("appointments")};
+                DashboardScreen strip;
+                QStringList shown;
+                for (auto* title : strip.findChildren<ItemTitle*>()) shown.push_back(title->record().id);
+                QCOMPARE(shown, login.strip);
+            }
+            QVERIFY(test::deliveriesDone());
+        }
+        localSettings().doctorsSeeOnlyOwn = false;
+        _user->id = QStringLiteral("u1");
+        _user->doctorId.clear();
+        appointments().updateDoctorFilter();
+        doctors().observableDict.remove(QStringLiteral("d3"));
         QVERIFY(test::deliveriesDone());
     }
 

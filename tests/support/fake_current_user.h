@@ -17,10 +17,13 @@ public:
     QString role;
     QSet<QString> permissions;
     QString email;
+    QString id = QStringLiteral("u1");
+    QString doctorId;
     int logouts = 0;
 
-    QString currentUserId() const override { return role.isEmpty() ? QString() : QStringLiteral("u1"); }
+    QString currentUserId() const override { return role.isEmpty() ? QString() : id; }
     QString currentUserRole() const override { return role; }
+    QString currentDoctorId() const override { return doctorId; }
     QString currentUserEmail() const override { return email; }
     bool hasPermission(const QString& key) const override { return permissions.contains(key); }
     void logout() override { ++logouts; }

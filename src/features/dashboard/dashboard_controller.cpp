@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/current_user.h"
 #include "features/appointments/appointments.h"
 #include "features/patients/patient.h"
 #include "utils/clock.h"
@@ -20,6 +21,16 @@ void byDate(QList<Appointment>& list) {
 DashboardController::DashboardController() {
     appointments().observableDict.observe(ObserverKey::named(this, "DashboardController::todayCache"),
                                           [this](const DictEvents&) { _todayCache.reset(); });
+    currentUserChanges().observe(ObserverKey::named(this, "DashboardController::currentUser"),
+                                 [this](const int&) { _todayCache.reset(); });
+}
+
+DashboardController::~DashboardController() {
+    currentUserChanges().unObserve(ObserverKey::named(this, "DashboardController::currentUser"));
+}
+
+DashboardController::Viewer DashboardController::currentViewer() {
+    return Viewer{currentUserInfo().currentUserId(), appointments().doctorFilter()};
 }
 
 QList<Appointment> DashboardController::thisMonthAppointments() const {
@@ -34,13 +45,17 @@ QList<Appointment> DashboardController::thisMonthAppointments() const {
 }
 
 const QList<Appointment>& DashboardController::todayAppointments() const {
-    if (!_todayCache) {
+    // Read before the log-in's notification arrives, the cache may still
+    // be the previous user's.
+    const Viewer viewer = currentViewer();
+    if (!_todayCache || !(_todayViewer == viewer)) {
         const int today = clock::now().date().day();
         QList<Appointment> out;
         for (const Appointment& a : thisMonthAppointments()) {
             if (a.date.date().day() == today) out.push_back(a);
         }
         _todayCache = std::move(out);
+        _todayViewer = viewer;
     }
     return *_todayCache;
 }

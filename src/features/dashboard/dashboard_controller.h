@@ -1,11 +1,13 @@
 // DashboardController (dashboardCtrl): today's figures of the dashboard
 // (today's appointments, the payments of those done, the patients seen for
 // the first time) and the chart tab last chosen. Today's appointments are
-// kept until the appointments store next notifies; they are not dropped at
-// midnight.
+// kept until the appointments store next notifies or another user, or the
+// same user under another doctor filter, reads them; they are not dropped
+// at midnight.
 #pragma once
 
 #include <QList>
+#include <QString>
 #include <optional>
 
 #include "core/observable.h"
@@ -16,6 +18,7 @@ namespace kalvo {
 class DashboardController {
 public:
     DashboardController();
+    ~DashboardController();
     DashboardController(const DashboardController&) = delete;
     DashboardController& operator=(const DashboardController&) = delete;
 
@@ -32,7 +35,16 @@ public:
     int newPatientsToday() const;
 
 private:
+    // Whose today's appointments the cache holds.
+    struct Viewer {
+        QString user;
+        QString doctorFilter;
+        bool operator==(const Viewer&) const = default;
+    };
+    static Viewer currentViewer();
+
     mutable std::optional<QList<Appointment>> _todayCache;
+    mutable Viewer _todayViewer;
 };
 
 DashboardController& dashboardCtrl();

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <algorithm>
 
+#include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointments.h"
@@ -75,10 +76,13 @@ ChartsController::ChartsController()
     // of the range rebuilds.
     showArchived().observe(ObserverKey::named(this, "ChartsController::showArchived"),
                            [this](const bool&) { selectedStart.set(selectedStart()); });
+    currentUserChanges().observe(ObserverKey::named(this, "ChartsController::currentUser"),
+                                 [this](const int&) { nullifyCache(); });
 }
 
 ChartsController::~ChartsController() {
     showArchived().unObserve(ObserverKey::named(this, "ChartsController::showArchived"));
+    currentUserChanges().unObserve(ObserverKey::named(this, "ChartsController::currentUser"));
 }
 
 void ChartsController::resetSelected() {
@@ -142,7 +146,8 @@ Pending<void> ChartsController::rangePicker(QWidget* context) {
 void ChartsController::filterByDoctor(const std::optional<QString>& id) { selectedDoctor.set(id.value_or(QString())); }
 
 ChartsController::Selection ChartsController::currentSelection() const {
-    return Selection{selectedStart(), selectedEnd(), selectedDoctor(), showArchived()()};
+    return Selection{selectedStart(),  selectedEnd(), selectedDoctor(), showArchived()(),
+                     currentUserInfo().currentUserId(), appointments().doctorFilter()};
 }
 
 void ChartsController::nullifyCache() {

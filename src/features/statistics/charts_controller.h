@@ -4,7 +4,7 @@
 // them. The appointments and receipts of the range are gathered once per
 // change of the selection (range, doctor, archive switch) and kept, sorted
 // by date; every series is computed from them at each read. Saving or
-// deleting a record does not drop them.
+// deleting a record does not drop them; a log-in or log-out does.
 #pragma once
 
 #include <QDateTime>
@@ -119,12 +119,16 @@ public:
     static PeriodRules currentRules();
 
 private:
-    // What the kept lists were gathered for.
+    // What the kept lists were gathered for. The user and the calendar's
+    // doctor filter decide which records the user may see: one user's
+    // lists are never shown to the next.
     struct Selection {
         QDateTime start;
         QDateTime end;
         QString doctor;
         bool archived = false;
+        QString user;
+        QString calendarDoctor;
         bool operator==(const Selection&) const = default;
     };
     Selection currentSelection() const;
