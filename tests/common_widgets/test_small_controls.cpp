@@ -1,12 +1,22 @@
-// Small shared controls: call button, acrylic button, swipe detector, logo.
+// Small shared controls: call button, acrylic button, swipe detector, logo,
+// the wheel guard of a form's boxes.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
 
 #include "common_widgets/acrylic_button.h"
 #include "common_widgets/app_logo.h"
 #include "common_widgets/call_icon_button.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/swipe_detector.h"
 #include "services/app_state/version_service.h"
 #include "services/url_opener/url_opener.h"
@@ -16,6 +26,7 @@
 #include "support/recording_link_opener.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
+#include "support/wheel_turn.h"
 
 using namespace kalvo;
 
@@ -23,6 +34,71 @@ class TestSmallControls : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { AppLogo::forgetVersionForTests(); }
+
+    // Over a box without the keyboard the wheel scrolls the form; once the
+    // box has the keyboard, the wheel changes its value.
+    void theWheelScrollsAFormOverItsBoxes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("combo box") << "combo";
+        QTest::newRow("spin box") << "spin";
+        QTest::newRow("decimal spin box") << "decimal";
+        QTest::newRow("date box") << "date";
+    }
+    void theWheelScrollsAFormOverItsBoxes() {
+        QFETCH(QString, kind);
+        QWidget window;
+        auto* scroll = new QScrollArea(&window);
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->addSpacing(400);
+        QWidget* box = nullptr;
+        std::function<QString()> value;
+        if (kind == "combo") {
+            auto* combo = new QComboBox;
+            combo->addItems({"one", "two", "three"});
+            combo->setCurrentIndex(1);
+            value = [combo] { return combo->currentText(); };
+            box = combo;
+        } else if (kind == "spin") {
+            auto* spin = new QSpinBox;
+            spin->setValue(5);
+            value = [spin] { return spin->text(); };
+            box = spin;
+        } else if (kind == "decimal") {
+            auto* spin = new QDoubleSpinBox;
+            spin->setValue(5);
+            value = [spin] { return spin->text(); };
+            box = spin;
+        } else {
+            auto* date = new QDateEdit(QDate(2024, 3, 14));
+            value = [date] { return date->text(); };
+            box = date;
+        }
+        guardWheel(box);
+        column->addWidget(box);
+        column->addSpacing(1200);
+        scroll->setWidget(form);
+        scroll->setGeometry(0, 0, 300, 600);
+        window.resize(300, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString before = value();
+        const int top = scroll->verticalScrollBar()->value();
+
+        test::turnWheel(box, 1);
+        QCOMPARE(value(), before);
+        QVERIFY(!box->hasFocus());
+        QVERIFY(scroll->verticalScrollBar()->value() > top);
+
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        test::turnWheel(box, 1);
+        QVERIFY(value() != before);
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+    }
 
     void telLinksKeepTheNumberInThePath_data() {
         QTest::addColumn<QString>("number");

@@ -15,6 +15,7 @@
 #include "common_widgets/button_styles.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/theme.h"
 #include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
@@ -99,6 +100,7 @@ void Login::buildHeader(QVBoxLayout* layout) {
     header->addWidget(new AppLogo(this));
     _languages = new QComboBox(this);
     _languages->setObjectName(QStringLiteral("loginLangComboBox"));
+    guardWheel(_languages);
     _languages->setMinimumWidth(140);
     header->addWidget(_languages, 0, Qt::AlignVCenter);
     header->addStretch(1);

@@ -18,6 +18,7 @@
 #include "common_widgets/expander.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/theme.h"
 #include "features/doctors/doctors.h"
 #include "features/settings/service_item.h"
@@ -319,6 +320,7 @@ ContentDialog* OfflineUsersSettings::buildUserDialog(const QString& title, const
 
     auto* role = new QComboBox;
     role->setObjectName(QStringLiteral("userRoleCombo"));
+    guardWheel(role);
     for (const auto& [value, label] : roleChoices()) role->addItem(label, value);
     role->setCurrentIndex(role->findData(_draft.role));
     addField(layout, QStringLiteral("Role *"), role);
@@ -330,6 +332,7 @@ ContentDialog* OfflineUsersSettings::buildUserDialog(const QString& title, const
     doctorLayout->setSpacing(4);
     auto* doctor = new QComboBox;
     doctor->setObjectName(QStringLiteral("userDoctorCombo"));
+    guardWheel(doctor);
     doctor->setPlaceholderText(QStringLiteral("Select a doctor"));
     doctors().present().forEach([doctor](const Doctor& d) { doctor->addItem(d.title(), d.id); });
     doctor->setCurrentIndex(doctor->findData(_draft.doctorId));

@@ -12,6 +12,7 @@
 
 #include "common_widgets/button_styles.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/toggle_switch.h"
 #include "features/prescriptions/prescription_layout_editing.h"
@@ -175,6 +176,7 @@ void PrescriptionBlockPanel::build() {
         cell->setSpacing(2);
         cell->addWidget(new QLabel(label));
         box->setObjectName(key);
+        guardWheel(box);
         cell->addWidget(box);
         row->addLayout(cell, 1);
     };

@@ -12,6 +12,7 @@
 #include "common_widgets/button_styles.h"
 #include "common_widgets/expander.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/theme.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
@@ -111,6 +112,7 @@ QWidget* SettingsItem::buildEditor() {
         case InputType::dropDown: {
             _combo = new QComboBox;
             _combo->setObjectName(_spec.id + QStringLiteral("_combo"));
+            guardWheel(_combo);
             for (const auto& [value, label] : _spec.options) _combo->addItem(label, value);
             connect(_combo, &QComboBox::activated, this, [this](int index) {
                 if (index < 0) return;

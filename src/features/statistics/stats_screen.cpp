@@ -10,6 +10,7 @@
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "core/m_stream_builder.h"
 #include "core/printed_form.h"
 #include "features/doctors/doctors.h"
@@ -54,6 +55,7 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
     connect(_pickRange, &QPushButton::clicked, this, [this] { chartsCtrl().rangePicker(this); });
     _doctors = new QComboBox;
     _doctors->setObjectName(QStringLiteral("statsDoctorBox"));
+    guardWheel(_doctors);
     _doctors->setMinimumWidth(180);
     connect(_doctors, &QComboBox::activated, this,
             [this](int index) { chartsCtrl().filterByDoctor(_doctors->itemData(index).toString()); });

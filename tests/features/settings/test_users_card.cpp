@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "common_widgets/content_dialog.h"
@@ -14,12 +16,14 @@
 #include "common_widgets/info_bar.h"
 #include "common_widgets/theme.h"
 #include "features/accounts/offline_users_settings.h"
+#include "features/doctors/doctors.h"
 #include "features/settings/service_item.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_user_service.h"
 #include "services/accounts/user_rows.h"
 #include "support/ui_test_main.h"
+#include "support/wheel_turn.h"
 
 using namespace kalvo;
 using test::AccountsFixture;
@@ -175,6 +179,51 @@ private slots:
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(QString::fromStdString(rows[0].at("role").get<std::string>()), QString("admin"));
         QVERIFY(rows[0].at("doctor_id").is_null());
+    }
+
+    // Turning the wheel over the form's boxes scrolls the form: it never
+    // links another doctor nor, through the role, resets the ticks.
+    void theWheelOverTheBoxesScrollsTheForm_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("new user, linked doctor") << "new" << "userDoctorCombo";
+        QTest::newRow("new user, role") << "new" << "userRoleCombo";
+        QTest::newRow("edit user, linked doctor") << "edit" << "userDoctorCombo";
+        QTest::newRow("edit user, role") << "edit" << "userRoleCombo";
+    }
+    void theWheelOverTheBoxesScrollsTheForm() {
+        QFETCH(QString, form);
+        QFETCH(QString, box);
+        for (const auto& [id, name] : {std::pair{"dr1", "Dr One"}, std::pair{"dr2", "Dr Two"}, std::pair{"dr3", "Dr Three"}}) {
+            Doctor d;
+            d.id = id;
+            d.setTitle(name);
+            doctors().observableDict.set(d);
+        }
+        showCard();
+        if (form == "new")
+            QTest::mouseClick(_card->findChild<QPushButton*>("newUserButton"), Qt::LeftButton);
+        else
+            clickOn("d1", "userEdit");
+        QTRY_VERIFY(openDialog());
+        auto* combo = inDialog<QComboBox>(qPrintable(box));
+        QVERIFY(combo);
+        if (box == "userDoctorCombo") choose("userDoctorCombo", 1);
+        inDialog<QCheckBox>("userPermission_expenses")->setChecked(true);
+        const QString before = combo->currentText();
+        const QMap<QString, bool> ticked = ticks();
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = combo->parentWidget(); w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(w);
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(0);
+        for (int turn = 0; turn < 3; ++turn) test::turnWheel(combo, turn == 1 ? -1 : 1);
+        settle();
+        QCOMPARE(combo->currentText(), before);
+        QCOMPARE(ticks(), ticked);
+        // The turns went to the form (which scrolls when it is taller than the dialog).
+        QCOMPARE(scroll->verticalScrollBar()->value() > 0, scroll->verticalScrollBar()->maximum() > 0);
+        for (const char* id : {"dr1", "dr2", "dr3"}) doctors().observableDict.remove(id);
     }
 
     void aSecretaryGetsTheRolesTicksAndNoDoctor() {
