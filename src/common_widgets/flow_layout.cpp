@@ -62,7 +62,9 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
     int lineWidth = 0;
     for (auto* item : _items) {
         if (item->isEmpty()) continue;
-        const QSize s = item->sizeHint();
+        // An item wider than a line gets the line, down to its minimum.
+        QSize s = item->sizeHint();
+        if (s.width() > area.width()) s.setWidth(std::max(area.width(), item->minimumSize().width()));
         const int needed = lineWidth == 0 ? s.width() : lineWidth + _hSpacing + s.width();
         if (lineWidth > 0 && needed > area.width()) {
             lines.push_back({});

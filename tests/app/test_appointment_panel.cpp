@@ -300,10 +300,84 @@ private slots:
         openAppointment(appointments().get("a3"));
         Shown other(routes().frontPanel());
         QCOMPARE(other.panel().title, std::optional<QString>("  "));
-        // The picker shows the unknown id as a chip without a name.
+        // No chip for the unknown id: the box and "new patient" are there.
         details = other.tab<AppointmentDetails>();
-        QCOMPARE(chipLabels(details->patientPicker()->input()), QStringList{QString()});
-        QVERIFY(!details->newPatientButton()->isVisibleTo(details));
+        QVERIFY(chipLabels(details->patientPicker()->input()).isEmpty());
+        QVERIFY(details->newPatientButton()->isVisibleTo(details));
+    }
+
+    // A very long name is cut in its chip: the pickers, the date and time
+    // buttons and the doctors box stay inside the panel.
+    void aLongNameStaysInsideThePanel_data() {
+        QTest::addColumn<QString>("who");
+        QTest::newRow("the patient") << "patient";
+        QTest::newRow("a doctor") << "doctor";
+    }
+    void aLongNameStaysInsideThePanel() {
+        QFETCH(QString, who);
+        QString name;
+        while (name.size() < 308) name += "Abderrahmane Benali-";
+        name.truncate(308);
+        if (who == "patient")
+            QVERIFY(stored(patients().set(patient("p1", name))));
+        else
+            QVERIFY(stored(doctors().set(doctor("d1", name))));
+        QVERIFY(stored(appointments().set(visit("a5", ahead(2)))));
+        openAppointment(appointments().get("a5"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<AppointmentDetails>();
+        QVERIFY(details);
+        QTRY_VERIFY(details->isVisible() && details->width() > 0);
+        QVERIFY2(details->width() <= shown.screen->width(), qPrintable(QString::number(details->width())));
+        const QRect inside = details->rect();
+        QList<QWidget*> kept{details->datePicker(), details->timePicker(), details->patientPicker()};
+        for (QWidget* w : details->findChildren<QWidget*>("fieldOperators")) kept << w;
+        for (QWidget* w : details->findChildren<QPushButton*>()) if (w->isVisibleTo(details)) kept << w;
+        for (QWidget* w : kept) {
+            const QRect at(w->mapTo(details, QPoint(0, 0)), w->size());
+            QVERIFY2(inside.contains(at), qPrintable(w->objectName() + QString(" at %1,%2 %3 wide in %4")
+                                                                       .arg(at.x()).arg(at.y()).arg(at.width())
+                                                                       .arg(inside.width())));
+        }
+        // The chip shows the start of the name and the whole of it on hover.
+        for (TagChip* chip : details->findChildren<TagChip*>()) {
+            if (chip->item().label != name) continue;
+            auto* label = chip->findChild<QLabel*>("tagChipLabel");
+            QVERIFY(label);
+            QVERIFY(label->text().size() < name.size());
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
+            QCOMPARE(label->toolTip(), name);
+        }
+    }
+
+    // The patient of an appointment was deleted: the panel offers the box
+    // to choose another one, and the choice is saved.
+    void anAppointmentOfADeletedPatient() {
+        QVERIFY(stored(patients().set(patient("p3", "Nora Lahlou"))));
+        Appointment a = visit("a4", ahead(4));
+        a.patientID = "p3";
+        QVERIFY(stored(appointments().set(a)));
+        QVERIFY(test::waitSettled(patients().deleteItem("p3")));
+        QVERIFY(test::deliveriesDone());
+        openAppointment(appointments().get("a4"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<AppointmentDetails>();
+        TagInputWidget* input = details->patientPicker()->input();
+        QVERIFY(input->tags().isEmpty());
+        QVERIFY(input->isFieldShown());
+        QVERIFY(input->field()->isVisibleTo(details));
+        QVERIFY(details->newPatientButton()->isVisibleTo(details));
+        QCOMPARE(shown.copy().patientID, std::optional<QString>("p3"));
+        input->field()->setFocus();
+        QTest::keyClicks(input->field(), "Amina");
+        QCOMPARE(chipLabels(input).size(), 0);
+        input->onSuggestionSelected({"p1", "Amina Haddad"});
+        QCOMPARE(shown.copy().patientID, std::optional<QString>("p1"));
+        details = shown.tab<AppointmentDetails>();
+        QCOMPARE(chipLabels(details->patientPicker()->input()), QStringList{"Amina Haddad"});
+        shown.pressSave();
+        QTRY_VERIFY(routes().panels().isEmpty());
+        QCOMPARE(appointments().find("a4")->patientID, std::optional<QString>("p1"));
     }
 
     void theDutyDayWarning_data() {
@@ -739,6 +813,65 @@ private slots:
         QCOMPARE(appointments().find("g4")->imgs, shown->copy().imgs);
         for (const QString& name : QDir(paths::documentsDir() + "/kalvo_files/thumbnails").entryList(QDir::Files))
             QVERIFY2(!name.contains("missing"), qPrintable(name));
+    }
+
+    // An upload or a camera photo whose save the store refuses: the
+    // store's sentence is shown, the copy and the stored record hold no new
+    // photo, the grid shows none, and no copied file or thumbnail stays.
+    void aRefusedUploadAddsNothing_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("picked");
+        QTest::addColumn<QString>("message");
+        const QString past = "Appointment time must be in the future unless it is marked as done.";
+        const QString duty = "Selected date is outside the duty days of the assigned doctor(s).";
+        QTest::newRow("in the past, one photo") << "past" << "upload" << 1 << past;
+        QTest::newRow("in the past, three photos") << "past" << "upload" << 3 << past;
+        QTest::newRow("off duty, two photos") << "duty" << "upload" << 2 << duty;
+        QTest::newRow("in the past, the camera") << "past" << "camera" << 1 << past;
+        QTest::newRow("off duty, the camera") << "duty" << "camera" << 1 << duty;
+    }
+    void aRefusedUploadAddsNothing() {
+        QFETCH(QString, rule);
+        QFETCH(QString, source);
+        QFETCH(int, picked);
+        QFETCH(QString, message);
+        _picker->camera = source == "camera";
+        Appointment a = visit("g7", ahead(2));
+        a.imgs = {"earlier.jpg"};
+        auto shown = galleryOf(a);
+        QVERIFY(shown);
+        // The edit the store refuses rides on the photo's save.
+        if (rule == "past") shown->copy().date = clock::now().addDays(-2);
+        if (rule == "duty") {
+            QVERIFY(stored(doctors().set(doctor("d2", "Dr Monday", {"monday"}))));
+            shown->copy().operatorsIDs = {"d2"};
+        }
+        QStringList files;
+        for (int i = 0; i < picked; ++i) files << picture(QString("refused%1.jpg").arg(i), QColor(40 * i, 90, 200));
+        const QString thumbnails = paths::documentsDir() + "/kalvo_files/thumbnails";
+        const QStringList thumbnailsBefore = QDir(thumbnails).entryList(QDir::Files);
+        auto* footer = shown->tab<AppointmentGalleryFooter>();
+        if (source == "camera") {
+            _picker->cameraAnswer = files;
+            QVERIFY(footer->cameraButton());
+            footer->cameraButton()->click();
+        } else {
+            _picker->answer = files;
+            footer->uploadButton()->click();
+        }
+        QTRY_VERIFY(!errorDialogTexts(shown->screen.get()).isEmpty());
+        QTRY_VERIFY(!shown->panel().busy());
+        QVERIFY(test::deliveriesDone());
+        QVERIFY2(errorDialogTexts(shown->screen.get()).contains(message),
+                 qPrintable(errorDialogTexts(shown->screen.get()).join(" | ")));
+        QCOMPARE(shown->copy().imgs, QStringList{"earlier.jpg"});
+        QCOMPARE(appointments().find("g7")->imgs, QStringList{"earlier.jpg"});
+        QTRY_COMPARE(QDir(photoFolder("g7")).entryList(QDir::Files), QStringList());
+        QTRY_COMPARE(QDir(thumbnails).entryList(QDir::Files), thumbnailsBefore);
+        auto* gallery = shown->tab<AppointmentGallery>();
+        QVERIFY(gallery->grid());
+        QCOMPARE(gallery->grid()->tiles().size(), 1);
     }
 
     // Deleting a photo: the record without it is saved first and the file

@@ -215,7 +215,7 @@ private slots:
 
     // A birth year is taken, key by key, only as a whole number that is a
     // year someone alive was born in; other text leaves the year, the age
-    // and the stored patient as they were, with no message.
+    // and the stored patient as they were.
     void theBirthYearTakesOnlyAWholeNumber_data() {
         const int year = clock::now().date().year();
         QTest::addColumn<QString>("typed");
@@ -258,6 +258,55 @@ private slots:
             details->redraw();
             QCOMPARE(details->birthYearField()->text(), QString::number(birth));
         }
+    }
+
+    // A text that is no accepted year is never left in the box while the
+    // year held is saved: a message says why as soon as the text cannot
+    // become a year, leaving the box puts the year held back, and the
+    // save with another change keeps that year.
+    void aBirthYearNotTakenIsPutBack_data() {
+        const int year = clock::now().date().year();
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("toldAtOnce");
+        QTest::newRow("too long ago") << QString::number(year - 151) << true;
+        QTest::newRow("next year") << QString::number(year + 1) << true;
+        QTest::newRow("a letter in it") << "19a0" << true;
+        QTest::newRow("two digits") << "19" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void aBirthYearNotTakenIsPutBack() {
+        QFETCH(QString, typed);
+        QFETCH(bool, toldAtOnce);
+        const int year = clock::now().date().year();
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        type(details->birthYearField(), typed);
+        QCOMPARE(details->birthYearMessage()->isVisibleTo(details), toldAtOnce);
+        QCOMPARE(shown.copy().birth, 1980);
+        // The next field: the box shows the year held again, and why.
+        emit details->birthYearField()->editingFinished();
+        QCOMPARE(details->birthYearField()->text(), QString("1980"));
+        QVERIFY(details->birthYearMessage()->isVisibleTo(details));
+        QCOMPARE(details->birthYearMessage()->text(),
+                 QString("Accepted birth years: %1 \u2013 %2").arg(year - 150).arg(year));
+        type(details->nameField(), "Amina B.");
+        shown.screen->checkForChanges();
+        shown.screen->save();
+        QTRY_VERIFY(routes().panels().isEmpty());
+        QCOMPARE(patients().find("p1")->birth, 1980);
+        QCOMPARE(patients().find("p1")->title(), QString("Amina B."));
+    }
+
+    void aYearTypedAfterTheMessageTakesItAway() {
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        type(details->birthYearField(), "1700");
+        QVERIFY(details->birthYearMessage()->isVisibleTo(details));
+        type(details->birthYearField(), "1975");
+        QVERIFY(!details->birthYearMessage()->isVisibleTo(details));
+        QCOMPARE(shown.copy().birth, 1975);
     }
 
     void choosingMaleKeepsPregnantButLocksIt() {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "common_widgets/info_bar.h"
 #include "common_widgets/inputs/image_picker.h"
 #include "features/appointments/appointment_dental_chart.h"
 #include "features/appointments/procedure_templates.h"
@@ -376,6 +377,10 @@ private slots:
         QCOMPARE(_notifications, full ? (QStringList{"Media limit reached for this tooth.",
                                                      "Media limit reached for this tooth."})
                                       : QStringList());
+        // And the tab says so under the buttons.
+        QVERIFY(tab->mediaNotice());
+        QCOMPARE(tab->mediaNotice()->isVisibleTo(tab), full);
+        if (full) QCOMPARE(tab->mediaNotice()->message(), QString("Media limit reached for this tooth."));
         // The buttons stay enabled at the limit.
         QVERIFY(tab->deviceButton()->isEnabled());
     }
@@ -434,6 +439,13 @@ private slots:
         tab->linkButton()->click();
         QVERIFY(!tab->linkDialog());
         QCOMPARE(_notifications, QStringList{"No appointment-level media available"});
+        QVERIFY(tab->mediaNotice()->isVisibleTo(tab));
+        QCOMPARE(tab->mediaNotice()->message(), QString("No appointment-level media available"));
+        // Closed, it stays closed until a button has something to say again.
+        emit tab->mediaNotice()->closeRequested();
+        QVERIFY(!tab->mediaNotice()->isVisibleTo(tab));
+        tab->linkButton()->click();
+        QVERIFY(tab->mediaNotice()->isVisibleTo(tab));
     }
 
     void aFullToothsLinkDialogOffersNothing() {

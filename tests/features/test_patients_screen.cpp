@@ -10,6 +10,7 @@
 #include "common_widgets/data_table/archive_selected.h"
 #include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_row.h"
+#include "common_widgets/data_table/data_table_title_cell.h"
 #include "common_widgets/info_bar.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
@@ -24,7 +25,10 @@
 #include "support/recording_link_opener.h"
 #include "support/ui_test_main.h"
 #include "services/localization/localization.h"
+#include "services/photos/photo_files.h"
+#include "support/photo_fixtures.h"
 #include "utils/clock.h"
+#include "utils/paths.h"
 
 using namespace kalvo;
 
@@ -288,6 +292,36 @@ private slots:
     }
 
     // A save, a rename and a reload show at once.
+    // A patient with a photo shows it in the row's avatar; the others keep
+    // their letter.
+    void aRowShowsThePatientsPicture() {
+        const QString source = paths::documentsDir() + "/face.jpg";
+        QVERIFY(test::writeJpeg(source, test::twoColourImage(80, 80, Qt::red, Qt::red)));
+        auto saved = handleNewImage("p2", source, "patients");
+        QVERIFY(test::waitSettled(saved));
+        QVERIFY(!saved.value().isEmpty());
+        Patient withPhoto = *patients().find("p2");
+        withPhoto.profileImage = saved.value();
+        QVERIFY(stored(patients().set(withPhoto)));
+        QVERIFY(test::deliveriesDone());
+        Shown shown;
+        QVERIFY(test::deliveriesDone());
+        DataTableTitleCell* pictured = nullptr;
+        DataTableTitleCell* lettered = nullptr;
+        for (DataTableRow* row : shown.table()->visibleRows()) {
+            if (row->id() == "p2") pictured = row->titleCell();
+            if (row->id() == "p1") lettered = row->titleCell();
+        }
+        QVERIFY(pictured && lettered);
+        QTRY_VERIFY(pictured->hasPicture());
+        QVERIFY(!lettered->hasPicture());
+        // The picture fills the avatar's circle.
+        const QImage drawn = pictured->grab().toImage();
+        const int centre = pictured->layoutDirection() == Qt::RightToLeft ? pictured->width() - 21 : 21;
+        const QColor middle = drawn.pixelColor(int(centre * drawn.devicePixelRatio()), drawn.height() / 2);
+        QVERIFY2(test::near(middle, Qt::red), qPrintable(middle.name()));
+    }
+
     void theListFollowsThePatients() {
         Shown screen;
         QVERIFY(stored(patients().set(patient("p4", "Omar Khalil"))));

@@ -72,15 +72,25 @@ private slots:
         QCOMPARE(input->field()->placeholderText(), QString("Select patient"));
     }
 
-    void anUnknownPatientIdGivesAnEmptyChip() {
+    // A patient deleted since, or an empty id: no chip, and the box is
+    // there to choose a patient in.
+    void anUnknownPatientIdLeavesTheBoxToChooseIn_data() {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("a deleted patient") << "gone";
+        QTest::newRow("an empty id") << "";
+    }
+    void anUnknownPatientIdLeavesTheBoxToChooseIn() {
+        QFETCH(QString, id);
         QList<std::optional<QString>> reports;
-        PatientPicker picker(QString("gone"), [&](const std::optional<QString>& id) { reports << id; });
-        QCOMPARE(picker.input()->tags().size(), 1);
-        QCOMPARE(picker.input()->tags()[0].label, QString());
-        auto* clear = picker.findChild<QToolButton*>("_clear");
-        QVERIFY(clear);
-        clear->click();
-        QCOMPARE(reports, (QList<std::optional<QString>>{std::nullopt}));
+        PatientPicker picker(id, [&](const std::optional<QString>& chosen) { reports << chosen; });
+        TagInputWidget* input = picker.input();
+        QVERIFY(input->tags().isEmpty());
+        QVERIFY(input->isFieldShown());
+        QVERIFY(reports.isEmpty());
+        QCOMPARE(labelsOf(input->offeredSuggestions()), (QStringList{"Sara", "Yacine"}));
+        input->onSuggestionSelected(input->offeredSuggestions()[1]);
+        QCOMPARE(reports, (QList<std::optional<QString>>{std::optional<QString>("p2")}));
+        QCOMPARE(labelsOf(input->tags()), QStringList{"Yacine"});
     }
 
     void noPatientIdGivesNoChip() {

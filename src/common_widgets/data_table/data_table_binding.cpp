@@ -14,6 +14,11 @@ DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels) {
     item.archived = record.archived.value_or(false);
     item.labels.reserve(labels.size());
     for (const LabelEntry& label : labels) item.labels.push_back({label.key, label.value});
+    if (const std::optional<QString> avatar = record.avatar(); avatar && !avatar->isEmpty()) {
+        item.avatar = avatar;
+        // Looked up only for a record with a picture: it may read other stores.
+        if (const std::optional<QString> row = record.imageRowId(); row && !row->isEmpty()) item.imageRowId = row;
+    }
     return item;
 }
 

@@ -20,7 +20,7 @@ namespace kalvo {
 class AnyStream;
 class DataTable;
 
-// The table item of a record: its id, title, archived flag and labels.
+// The table item of a record: its id, title, archived flag, picture and labels.
 DataTableItem dataTableItemOf(const Model& record);
 // The same with labels made by the caller.
 DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels);

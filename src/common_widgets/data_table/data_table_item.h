@@ -1,6 +1,6 @@
-// What the data table reads of a record: its id, title, archived flag and
-// label map (label key to display text, in the record's own order; a value
-// may be absent). Screens turn their records into these.
+// What the data table reads of a record: its id, title, archived flag,
+// picture and label map (label key to display text, in the record's own
+// order; a value may be absent). Screens turn their records into these.
 #pragma once
 
 #include <QList>
@@ -22,6 +22,10 @@ struct DataTableItem {
     QString title;
     bool archived = false;
     DataTableLabels labels;
+    // The picture's file name, and the record whose photo folder holds it
+    // (the record itself when none).
+    std::optional<QString> avatar;
+    std::optional<QString> imageRowId;
     bool operator==(const DataTableItem&) const = default;
 
     // The value under key; absent when the key is missing or holds no value.

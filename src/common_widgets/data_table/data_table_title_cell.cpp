@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "common_widgets/icons.h"
+#include "services/photos/photo_files.h"
 #include "utils/colors.h"
 
 namespace kalvo {
@@ -26,6 +27,8 @@ DataTableTitleCell::DataTableTitleCell(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+DataTableTitleCell::~DataTableTitleCell() { dropPicture(); }
+
 void DataTableTitleCell::showItem(const DataTableItem& item, bool compact) {
     const bool resized = compact != _compact;
     _title = item.title;
@@ -33,8 +36,36 @@ void DataTableTitleCell::showItem(const DataTableItem& item, bool compact) {
     _compact = compact;
     setObjectName(item.id);
     setToolTip(item.title);
+    // A dot has no room for a picture.
+    if (item.avatar && !compact)
+        askForPicture(item.imageRowId.value_or(item.id), *item.avatar);
+    else
+        askForPicture(QString(), QString());
     if (resized) updateGeometry();
     update();
+}
+
+void DataTableTitleCell::dropPicture() {
+    if (!_picture.isNull()) _picture.evict();
+    _picture = ImageSource();
+}
+
+void DataTableTitleCell::askForPicture(const QString& rowId, const QString& name) {
+    const QString key = name.isEmpty() ? QString() : rowId + QLatin1Char('/') + name;
+    if (key == _askedKey) return;
+    // The cell now shows another record: the last one's picture goes.
+    _askedKey = key;
+    dropPicture();
+    if (key.isEmpty()) return;
+    getImage(rowId, name).subscribe(
+        this,
+        [this, key](const std::optional<ImageSource>& image) {
+            if (key != _askedKey) return;
+            dropPicture();
+            if (image) _picture = *image;
+            update();
+        },
+        [](std::exception_ptr) {});
 }
 
 QSize DataTableTitleCell::sizeHint() const {
@@ -59,7 +90,19 @@ void DataTableTitleCell::paintEvent(QPaintEvent*) {
     p.setPen(QPen(color, 1));
     p.setBrush(color);
     p.drawEllipse(centre, r, r);
-    if (_archived && r >= 8) {
+    const QImage picture = _picture.isNull() || _archived ? QImage() : _picture.image();
+    if (!picture.isNull()) {
+        QPainterPath clip;
+        clip.addEllipse(circle);
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.setClipPath(clip);
+        const QSizeF scaled = QSizeF(picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
+        p.drawImage(QRectF(centre.x() - scaled.width() / 2, centre.y() - scaled.height() / 2, scaled.width(),
+                           scaled.height()),
+                    picture);
+        p.restore();
+    } else if (_archived && r >= 8) {
         const int s = int(r);
         p.drawPixmap(QPointF(centre.x() - s / 2.0, centre.y() - s / 2.0),
                      Icons::icon(QStringLiteral("archive"), Qt::white).pixmap(s, s));

@@ -10,6 +10,36 @@
 
 namespace kalvo {
 
+namespace {
+
+// The chip's label: the whole text while it fits, else its start and an
+// ellipsis, so a long name never makes the chip, and the form around it,
+// wider than the room it has.
+class ChipLabel : public QLabel {
+public:
+    ChipLabel(const QString& text, QWidget* parent) : QLabel(text, parent), _full(text) {}
+
+    QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(_full) + 2, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, width());
+        if (shown != text()) setText(shown);
+        setToolTip(shown == _full ? QString() : _full);
+    }
+
+private:
+    QString _full;
+};
+
+}  // namespace
+
 TagChip::TagChip(TagInputItem item, std::function<void()> onRemove, std::function<void()> onTap, QWidget* parent)
     : AcrylicSurface(parent), _item(std::move(item)), _onTap(std::move(onTap)) {
     setObjectName(QStringLiteral("tagChip"));
@@ -18,7 +48,7 @@ TagChip::TagChip(TagInputItem item, std::function<void()> onRemove, std::functio
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 5, 5, 5);
     layout->setSpacing(5);
-    _label = new QLabel(_item.label, this);
+    _label = new ChipLabel(_item.label, this);
     _label->setObjectName(QStringLiteral("tagChipLabel"));
     layout->addWidget(_label);
     _remove = new QToolButton(this);

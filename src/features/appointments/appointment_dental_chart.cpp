@@ -273,6 +273,7 @@ void AppointmentDentalChart::rebuildPane() {
     _close = _remove = nullptr;
     _followUp = nullptr;
     _device = _camera = _link = nullptr;
+    _mediaNotice = nullptr;
 
     _pane = new QWidget(_paneSlot);
     _pane->setObjectName(QStringLiteral("toothDetailsPane"));
@@ -396,15 +397,31 @@ QWidget* AppointmentDentalChart::buildMediaSection(const AppointmentToothEntry& 
     _link = button(QStringLiteral("link"), QStringLiteral("attachFromAppointment"));
     connect(_link, &QPushButton::clicked, this, &AppointmentDentalChart::linkExistingMedia);
     column->addWidget(buttons);
+    // Why a media button did nothing, right under the buttons.
+    _mediaNotice = new InfoBar(section);
+    _mediaNotice->setObjectName(QStringLiteral("toothMediaNotice"));
+    _mediaNotice->setSeverity(InfoBar::Severity::warning);
+    _mediaNotice->setClosable(true);
+    connect(_mediaNotice, &InfoBar::closeRequested, _mediaNotice, &QWidget::hide);
+    _mediaNotice->hide();
+    column->addWidget(_mediaNotice);
     return section;
 }
 
-// The entry active at the press, or none (raising the notification) when
-// it has no room left.
+void AppointmentDentalChart::showMediaNotice(const QString& text) {
+    if (_mediaNotice) {
+        _mediaNotice->setMessage(text);
+        _mediaNotice->show();
+    }
+    if (_notify) _notify(text);
+}
+
+// The entry active at the press, or none (saying so) when it has no room
+// left.
 const AppointmentToothEntry* AppointmentDentalChart::entryWithRoom() {
     const AppointmentToothEntry* entry = activeEntry();
     if (entry && tooth_media::remainingSlots(*entry) == 0) {
-        if (_notify) _notify(txt(QStringLiteral("mediaLimitReached")));
+        showMediaNotice(txt(QStringLiteral("mediaLimitReached")));
         return nullptr;
     }
     return entry;
@@ -445,7 +462,7 @@ void AppointmentDentalChart::linkExistingMedia() {
     if (!entry) return;
     const QStringList candidates = tooth_media::linkCandidates(_appointment, *entry);
     if (candidates.isEmpty()) {
-        if (_notify) _notify(txt(QStringLiteral("noAppointmentMedia")));
+        showMediaNotice(txt(QStringLiteral("noAppointmentMedia")));
         return;
     }
     const QString toothId = entry->toothId;

@@ -28,6 +28,7 @@ class QVBoxLayout;
 namespace kalvo {
 
 class FlowLayout;
+class InfoBar;
 class TeethSelector;
 
 class AppointmentDentalChart : public QWidget {
@@ -39,7 +40,8 @@ public:
     static constexpr int kPrimaryUntilAge = 14;
 
     // `appointment` is the panel's working copy and outlives the tab;
-    // `notify` raises the application's notification.
+    // `notify` raises the application's notification. Why a media button
+    // did nothing is also shown under the buttons.
     AppointmentDentalChart(Appointment& appointment, std::function<void(const QString&)> notify,
                            QWidget* parent = nullptr);
 
@@ -81,6 +83,8 @@ public:
     QPushButton* cameraButton() const { return _camera; }
     QPushButton* linkButton() const { return _link; }
     ToothMediaLinkDialog* linkDialog() const { return _linkDialog; }
+    // Under the media buttons; hidden until a button has something to say.
+    InfoBar* mediaNotice() const { return _mediaNotice; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -89,6 +93,7 @@ private:
     AppointmentToothEntry* activeEntry();
     AppointmentToothEntry& ensureEntry(const QString& toothId);
     const AppointmentToothEntry* entryWithRoom();
+    void showMediaNotice(const QString& text);
     void attachWhenStored(const Pending<QStringList>& picked, int most, const QString& toothId);
     void loadNotes();
     void redraw();
@@ -124,6 +129,7 @@ private:
     QPushButton* _camera = nullptr;
     QPushButton* _link = nullptr;
     QPointer<ToothMediaLinkDialog> _linkDialog;
+    InfoBar* _mediaNotice = nullptr;
     QWidget* _chipsBox = nullptr;
     QList<QPushButton*> _chips;
 };

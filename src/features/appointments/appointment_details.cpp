@@ -8,6 +8,7 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/inputs/date_time_picker.h"
+#include "common_widgets/inputs/tag_input_widget.h"
 #include "features/appointments/appointment_form.h"
 #include "features/doctors/operators_picker.h"
 #include "features/patients/patient_picker.h"
@@ -118,7 +119,8 @@ void AppointmentDetails::rebuildPatientField() {
         rebuildPatientField();
     });
     _patientRow->insertWidget(0, _patient, 1);
-    _newPatient->setVisible(!_appointment.patientID || _appointment.patientID->isEmpty());
+    // Also for a patient deleted since: the picker shows none.
+    _newPatient->setVisible(_patient->input()->tags().isEmpty());
 }
 
 void AppointmentDetails::refreshWarning() { _warning->setVisible(showsAvailabilityWarning(_appointment)); }

@@ -98,21 +98,28 @@ void AppointmentGalleryFooter::openImportDialog() {
 
 void AppointmentGalleryFooter::takeCameraPhoto() {
     // Not tied to this footer: the change goes on when the tab is rebuilt.
+    // A refused save is shown over the window, as a refused delete is.
     AppointmentPanelState panel = _panel;
+    QPointer<QWidget> window = this->window();
     imagePicker()
         .takeCameraPhoto(this)
         .then([panel](const QStringList& photo) { return GalleryPhotoChanges::addCameraPhoto(panel, photo); })
-        .catchError([](std::exception_ptr) {});
+        .catchError([window](std::exception_ptr error) {
+            if (window) showSaveErrorDialog(window, error);
+        });
 }
 
 void AppointmentGalleryFooter::upload() {
     const int limit = GalleryPhotoChanges::uploadLimit(*_panel.appointment);
     if (limit <= 0) return;
     AppointmentPanelState panel = _panel;
+    QPointer<QWidget> window = this->window();
     imagePicker()
         .pickImages(this, limit)
         .then([panel](const QStringList& files) { return GalleryPhotoChanges::upload(panel, files); })
-        .catchError([](std::exception_ptr) {});
+        .catchError([window](std::exception_ptr error) {
+            if (window) showSaveErrorDialog(window, error);
+        });
 }
 
 }  // namespace kalvo

@@ -31,6 +31,23 @@ Pending<void> GalleryPhotoChanges::save(const AppointmentPanelState& panel, cons
         [panel, saved = record::jsonText(copy)] { *panel.savedJson = saved; });
 }
 
+Pending<void> GalleryPhotoChanges::addStoredPhoto(const AppointmentPanelState& panel, const QString& name) {
+    panel.appointment->imgs.append(name);
+    const QString id = panel.appointment->id;
+    return save(panel, *panel.appointment).catchError([panel, name, id](std::exception_ptr error) -> Pending<void> {
+        // A record the store keeps with the photo (its row failed to be
+        // written) keeps the file.
+        const Appointment* stored = appointments().find(id);
+        if (stored && stored->imgs.contains(name)) return Pending<void>::failed(error);
+        // Refused: the photo is not the appointment's, and its copy must
+        // not stay in the folder unlisted.
+        panel.appointment->imgs.removeAll(name);
+        return appointments().deleteImg(id, name).then([error](const bool&) -> Pending<void> {
+            return Pending<void>::failed(error);
+        });
+    });
+}
+
 Pending<void> GalleryPhotoChanges::upload(const AppointmentPanelState& panel, const QStringList& files) {
     if (files.isEmpty()) return Pending<void>::resolved();
     panel.busy->set(true);
@@ -48,8 +65,7 @@ Pending<void> GalleryPhotoChanges::uploadFrom(const AppointmentPanelState& panel
     return handleNewImage(panel.appointment->id, files[index]).then([panel, files, index](const QString& name) {
         // A file that could not be stored has been logged and is skipped.
         if (name.isEmpty() || panel.appointment->imgs.contains(name)) return uploadFrom(panel, files, index + 1);
-        panel.appointment->imgs.append(name);
-        return save(panel, *panel.appointment).then([panel, files, index] {
+        return addStoredPhoto(panel, name).then([panel, files, index] {
             // The grid grows photo by photo.
             panel.notify();
             return uploadFrom(panel, files, index + 1);
@@ -63,8 +79,7 @@ Pending<void> GalleryPhotoChanges::addCameraPhoto(const AppointmentPanelState& p
     return handleNewImage(panel.appointment->id, photo.first())
         .then([panel](const QString& name) {
             if (name.isEmpty() || panel.appointment->imgs.contains(name)) return Pending<void>::resolved();
-            panel.appointment->imgs.append(name);
-            return save(panel, *panel.appointment);
+            return addStoredPhoto(panel, name);
         })
         .catchError(logged(QStringLiteral("Error during uploading camera capture: ")))
         .finally([panel] {

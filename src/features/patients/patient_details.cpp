@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common_widgets/button_styles.h"
 #include "common_widgets/call_icon_button.h"
@@ -18,12 +19,14 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/inputs/image_picker.h"
 #include "common_widgets/inputs/tag_input_widget.h"
+#include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "features/patients/patients.h"
 #include "services/localization/localization.h"
 #include "services/photos/photo_files.h"
 #include "utils/clock.h"
+#include "utils/colors.h"
 
 namespace kalvo {
 
@@ -168,15 +171,43 @@ PatientDetails::PatientDetails(Patient& patient, std::function<void()> markModif
     _birth = new QLineEdit;
     _birth->setObjectName(QStringLiteral("fieldPatientAge"));
     _birth->setPlaceholderText(placeholderOf(QStringLiteral("birthYear")));
+    _birthMessage = new QLabel;
+    _birthMessage->setObjectName(QStringLiteral("birthYearOutOfRange"));
+    _birthMessage->setWordWrap(true);
+    {
+        const int now = clock::now().date().year();
+        _birthMessage->setText(txt(QStringLiteral("birthYearOutOfRange")) + QLatin1Char(' ') +
+                               QString::number(now - kOldestAge) + QStringLiteral(" \u2013 ") + QString::number(now));
+        QPalette palette = _birthMessage->palette();
+        palette.setColor(QPalette::WindowText, accentRed().darkest);
+        _birthMessage->setPalette(palette);
+    }
+    _birthMessage->hide();
     connect(_birth, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (const std::optional<int> year = birthYearOf(text)) {
+        const std::optional<int> year = birthYearOf(text);
+        if (year) {
             _patient.birth = *year;
             refreshAge();
         }
+        // The first digits of a year are no year yet; four digits or a
+        // letter that are none will not become one.
+        const bool digitsOnly =
+            !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
+        _birthMessage->setVisible(!text.isEmpty() && !year && (!digitsOnly || text.size() >= 4));
     });
-    birthRow->addWidget(labelled(QStringLiteral("birthYear"), _birth, this), 1);
+    // The year held is never kept out of sight: leaving the box on a text
+    // that is no year puts it back, and the message says why.
+    connect(_birth, &QLineEdit::editingFinished, this, [this] {
+        if (birthYearOf(_birth->text())) return;
+        _birth->setText(QString::number(_patient.birth));
+        _birthMessage->show();
+    });
+    QWidget* birthField = labelled(QStringLiteral("birthYear"), _birth, this);
+    birthField->layout()->addWidget(_birthMessage);
+    birthRow->addWidget(birthField, 1, Qt::AlignTop);
     _gender = new QComboBox;
     _gender->setObjectName(QStringLiteral("fieldPatientGender"));
+    guardWheel(_gender);
     _gender->addItem(QStringLiteral("\u2642\uFE0F ") + txt(QStringLiteral("male")), 1);
     _gender->addItem(QStringLiteral("\u2640\uFE0F ") + txt(QStringLiteral("female")), 0);
     connect(_gender, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -184,11 +215,11 @@ PatientDetails::PatientDetails(Patient& patient, std::function<void()> markModif
         _patient.gender = _gender->itemData(index).toInt();
         redraw();
     });
-    birthRow->addWidget(labelled(QStringLiteral("gender"), _gender, this), 1);
+    birthRow->addWidget(labelled(QStringLiteral("gender"), _gender, this), 1, Qt::AlignTop);
     _age = new QLabel;
     _age->setObjectName(QStringLiteral("patientAge"));
     _age->setMinimumHeight(_birth->sizeHint().height());
-    birthRow->addWidget(labelled(QStringLiteral("age"), _age, this), 1);
+    birthRow->addWidget(labelled(QStringLiteral("age"), _age, this), 1, Qt::AlignTop);
     column->addLayout(birthRow);
     column->addSpacing(kGap);
 

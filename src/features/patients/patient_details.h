@@ -48,6 +48,8 @@ public:
 
     QLineEdit* nameField() const { return _name; }
     QLineEdit* birthYearField() const { return _birth; }
+    // Why a birth year typed was not taken.
+    QLabel* birthYearMessage() const { return _birthMessage; }
     QComboBox* genderBox() const { return _gender; }
     QLabel* ageLabel() const { return _age; }
     QLineEdit* phoneField() const { return _phone; }
@@ -83,6 +85,7 @@ private:
     QPushButton* _remove = nullptr;
     QLineEdit* _name = nullptr;
     QLineEdit* _birth = nullptr;
+    QLabel* _birthMessage = nullptr;
     QComboBox* _gender = nullptr;
     QLabel* _age = nullptr;
     QHBoxLayout* _phoneRow = nullptr;

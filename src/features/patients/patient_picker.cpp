@@ -25,9 +25,11 @@ PatientPicker::PatientPicker(const std::optional<QString>& patientID,
     setObjectName(QStringLiteral("fieldAppointmentPatient"));
     TagInputWidget::Parameters p;
     p.suggestions = visiblePatients();
-    if (patientID) {
-        const Patient* patient = patients().find(*patientID);
-        p.initialTags << TagInputItem{*patientID, patient ? patient->title() : QString()};
+    // A patient no longer stored (deleted) gets no chip: a nameless chip
+    // would fill the one place and hide the box to choose another in.
+    if (patientID && !patientID->isEmpty()) {
+        if (const Patient* patient = patients().find(*patientID))
+            p.initialTags << TagInputItem{*patientID, patient->title()};
     }
     p.strict = true;
     p.limit = 1;

@@ -1,6 +1,7 @@
 // PatientPicker: the patient of an appointment, as a strict chip input of
 // one chip over the patients the current user may see (key
-// "fieldAppointmentPatient"). It reports the chosen id, or none.
+// "fieldAppointmentPatient"). It reports the chosen id, or none. An id of
+// no stored patient shows as no chip, with the box to choose one.
 #pragma once
 
 #include <QString>
