@@ -56,8 +56,8 @@ const char* const kLanguages[] = {"English", "French", "Arabic", "Spanish", "Ger
 // network cards (read from the table fixture) and these.
 QStringList fixedEnglishTexts() {
     QStringList fixed = test::stringList(test::tableKeysFixture()["keysNoTableHolds"]);
-    // The window's title.
-    fixed << QStringLiteral("Kalvo Clinic Management");
+    // The program's name in the pane's logo, and the window's title.
+    fixed << QStringLiteral("Kalvo") << QStringLiteral("Kalvo Clinic Management");
     // The network card's way to this computer's other role.
     fixed << QStringLiteral("Connect to a Doctor PC...");
     // The login screen's placeholder.
