@@ -22,7 +22,7 @@ CurrentUser::CurrentUser(QWidget* parent) : QWidget(parent) {
     _email = new QLabel(this);
     _email->setObjectName(QStringLiteral("currentUserEmail"));
     row->addWidget(_email);
-    _logout = new QPushButton(Icons::icon(QStringLiteral("signOut")), txt(QStringLiteral("logout")), this);
+    _logout = new QPushButton(Icons::icon(QStringLiteral("signOut")), QString(), this);
     _logout->setObjectName(QStringLiteral("btnLogout"));
     _logout->setFlat(true);
     _logout->setCursor(Qt::PointingHandCursor);
@@ -30,9 +30,13 @@ CurrentUser::CurrentUser(QWidget* parent) : QWidget(parent) {
     row->addStretch(1);
     connect(_logout, &QPushButton::clicked, this, [] { offlineLogin().logout(); });
     _userChanges = currentUserChanges().stream().listen([this](const int&) { refresh(); });
+    _languageChanges = kalvo::locale().changes().listen([this](const int&) { refresh(); });
     refresh();
 }
 
-void CurrentUser::refresh() { _email->setText(currentUserInfo().currentUserEmail()); }
+void CurrentUser::refresh() {
+    _email->setText(currentUserInfo().currentUserEmail());
+    _logout->setText(txt(QStringLiteral("logout")));
+}
 
 }  // namespace kalvo

@@ -1,5 +1,6 @@
 // CurrentUser: the current user's e-mail address beside a contact icon, and
-// the log-out button. Redraws at every log-in and log-out.
+// the log-out button. Redraws at every log-in and log-out, and words the
+// button anew at every change of language.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +26,7 @@ private:
     QLabel* _email;
     QPushButton* _logout;
     Subscription _userChanges;
+    Subscription _languageChanges;
 };
 
 }  // namespace kalvo

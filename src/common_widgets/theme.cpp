@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "common_widgets/application_style.h"
+#include "utils/colors.h"
 
 namespace kalvo {
 
@@ -50,6 +51,14 @@ ThemeColors& Theme::current() {
 const ThemeColors& Theme::colors() { return current(); }
 
 ThemeMode Theme::mode() { return current().mode; }
+
+QColor Theme::readableText(const QColor& colour) {
+    if (!isDark()) return colour;
+    // Cards are the lightest of the dark surfaces: what reads there reads on the frame too.
+    QColor opaque = colour;
+    opaque.setAlpha(255);
+    return readableOn(opaque, current().surface);
+}
 
 void Theme::apply(ThemeMode mode) {
     current() = colorsFor(mode);

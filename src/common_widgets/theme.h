@@ -36,6 +36,11 @@ public:
     static bool isDark() { return mode() == ThemeMode::dark; }
     static ThemeColors colorsFor(ThemeMode mode);
 
+    // The colour for text or figures drawn in `colour`: unchanged in the
+    // light theme; in the dark one brightened until it reads on the dark
+    // surfaces. The palette's shades were chosen against white.
+    static QColor readableText(const QColor& colour);
+
     // Sets the style, palette and style sheet of the running application.
     static void apply(ThemeMode mode);
 

@@ -1,5 +1,8 @@
 #include "utils/colors.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kalvo {
 
 namespace {
@@ -11,7 +14,35 @@ AccentColor entry(const char* name, QRgb darkest, QRgb darker, QRgb dark, QRgb n
                        QColor::fromRgba(lighter), QColor::fromRgba(lightest)};
 }
 
+double relativeLuminance(const QColor& colour) {
+    auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
 }  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& colour, const QColor& background, double minimum) {
+    if (contrastRatio(colour, background) >= minimum) return colour;
+    const bool darkBackground = relativeLuminance(background) < 0.18;
+    const QColor target = darkBackground ? QColor(Qt::white) : QColor(Qt::black);
+    // Small steps keep as much of the hue as the contrast allows.
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(float(colour.redF() + (target.redF() - colour.redF()) * t),
+                                              float(colour.greenF() + (target.greenF() - colour.greenF()) * t),
+                                              float(colour.blueF() + (target.blueF() - colour.blueF()) * t));
+        if (contrastRatio(mixed, background) >= minimum) return mixed;
+    }
+    return target;
+}
 
 const QList<AccentColor>& colorsWithoutYellow() {
     static const QList<AccentColor> palette{

@@ -54,6 +54,15 @@ typename List::value_type getDeterministicItem(const List& list, const QString& 
     return list[index];
 }
 
+// The contrast ratio of two opaque colours as screen-reading guidelines
+// define it: 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// `colour` itself when text in it reads on `background` at `minimum`
+// contrast; else `colour` mixed towards white (on a dark background) or
+// black (on a light one) just enough that it does.
+QColor readableOn(const QColor& colour, const QColor& background, double minimum = 4.5);
+
 // Blue when more was paid than the price, the underpaid colour when less;
 // nothing for equal amounts or when either is not a number.
 std::optional<QColor> colorBasedOnPayments(double paid, double price);

@@ -264,8 +264,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
         QTest::newRow("prefix removed") << "Exception: Please select a patient." << "Please select a patient.";
-        QTest::newRow("only the prefix") << "Exception: " << "unknownError";
-        QTest::newRow("empty") << "" << "unknownError";
+        QTest::newRow("only the prefix") << "Exception: " << "An unknown error occurred";
+        QTest::newRow("empty") << "" << "An unknown error occurred";
         QTest::newRow("no prefix, trimmed") << "  disk is full \n" << "disk is full";
         QTest::newRow("prefix not at the start") << "Error Exception: x" << "Error Exception: x";
         QTest::newRow("first occurrence only") << "Exception: Exception: x" << "Exception: x";
@@ -282,13 +282,13 @@ private slots:
         auto* controls = view->bottomControls();
         QVERIFY(controls->archiveButton()->isVisible());
         QVERIFY(!controls->restoreButton()->isVisible());
-        QCOMPARE(controls->archiveButton()->text(), QString("Archive item"));
+        QCOMPARE(controls->archiveButton()->text(), QString("Archive Item"));
         QTest::mouseClick(controls->archiveButton(), Qt::LeftButton);
         QCOMPARE(model(view).archived, std::optional<bool>(true));
         QCOMPARE(_store->find(r.id)->archived, std::optional<bool>(true));
         QVERIFY(controls->restoreButton()->isVisible());
         QVERIFY(!controls->archiveButton()->isVisible());
-        QCOMPARE(controls->restoreButton()->text(), QString("Restore item"));
+        QCOMPARE(controls->restoreButton()->text(), QString("Restore Item"));
         QCOMPARE(view->header()->titleIcon(), QString("archive"));
         waitModified(view, true);
         QCOMPARE(routes().panels().size(), 1);
@@ -333,7 +333,7 @@ private slots:
         auto* view = show(panel);
         QTest::mouseClick(view->bottomControls()->deleteButton(), Qt::LeftButton);
         QTRY_VERIFY(view->openDialog() && view->openDialog()->isVisible());
-        QCOMPARE(dialogText(view->openDialog()), QString("sureDeleteItem"));
+        QCOMPARE(dialogText(view->openDialog()), QString("Are you sure you want to delete this item?"));
         if (answer == "<esc>")
             QTest::keyClick(view->openDialog(), Qt::Key_Escape);
         else
@@ -548,7 +548,7 @@ private slots:
         const auto actions = menu.actions();
         QCOMPARE(actions.size(), 2);
         QVERIFY(actions[0]->isChecked());  // this view's panel, the newer one
-        QCOMPARE(PanelSwitcher::itemText(*first), QString("item: Older"));
+        QCOMPARE(PanelSwitcher::itemText(*first), QString("Item: Older"));
         actions[1]->trigger();
         QCOMPARE(routes().frontPanel(), first);
         QVERIFY(!routes().panelsMinimized());

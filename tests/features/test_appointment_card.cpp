@@ -3,6 +3,7 @@
 // box that saves and reverts on a refused save or a failed write, and the
 // list footer.
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "features/appointments/appointment_card.h"
 #include "features/appointments/appointments_list_footer.h"
 #include "record_widgets_fixture.h"
+#include "services/localization/localization.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
@@ -140,6 +142,23 @@ private slots:
         const QList<QLabel*> icons = card.findChildren<QLabel*>("acSectionIcon");
         QCOMPARE(icons.size(), shown.size());
         for (QLabel* icon : icons) QVERIFY(!icon->pixmap().isNull());
+    }
+
+    // The procedures section names each status in the interface language;
+    // a status typed freely shows as typed.
+    void proceduresReadInTheLanguage() {
+        locale().setCurrentIndex(1);
+        const auto english = qScopeGuard([] { locale().setCurrentIndex(0); });
+        Appointment a = upcoming("pr1");
+        a.toothEntries = {AppointmentToothEntry("11", "filling"), AppointmentToothEntry("12", "rootCanal"),
+                          AppointmentToothEntry("13", "Veneer")};
+        AppointmentCard card(a, {}, std::nullopt, 1);
+        QWidget* section = card.findChild<QWidget*>("acSection_procedures");
+        QVERIFY(section);
+        QStringList texts;
+        for (QLabel* label : section->findChildren<QLabel*>()) texts << label->text();
+        QVERIFY2(texts.contains("Veneer, " + txt("filling") + ", " + txt("rootCanal")), qPrintable(texts.join(" | ")));
+        QVERIFY(txt("filling") != QString("filling"));
     }
 
     void anEmptyAppointmentShowsOnlyItsHeader() {

@@ -4,6 +4,7 @@
 // states of a range without appointments or with upcoming ones only.
 #include <QComboBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "common_widgets/archive_toggle.h"
 #include "core/settings/show_archived.h"
@@ -55,6 +56,11 @@ Appointment visit(const QString& id, const QString& patient, QDateTime date, boo
     a.paid = paid;
     if (archived) a.archived = true;
     return a;
+}
+
+// A key's text in the language of `index`.
+QString txtIn(int index, const char* key) {
+    return locale().texts()[size_t(index)].texts().value(QString::fromLatin1(key));
 }
 
 }  // namespace
@@ -208,6 +214,31 @@ private slots:
         QVERIFY(test::deliveriesDone());
         QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 4 Appointments in 32 days"));
         QCOMPARE(_screen->cards().at(1)->subtitle(), QStringLiteral("Total: 1750.0 USD in 32 days"));
+    }
+
+    // Chart titles name the interval with its lower-case key, which each
+    // language words for the phrase ("in 32 Tagen", "par jours").
+    void titlesNameTheIntervalInTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("French") << 1 << txtIn(1, "appointmentsPer") + " " + txtIn(1, "days")
+                                << txtIn(1, "acquiredPatientsIn") + " 32 jours";
+        QTest::newRow("German") << 4 << txtIn(4, "appointmentsPer") + " Tagen"
+                                << txtIn(4, "acquiredPatientsIn") + " 32 Tagen";
+        QTest::newRow("Arabic") << 2 << txtIn(2, "appointmentsPer") + " " + txtIn(2, "days")
+                                << txtIn(2, "acquiredPatientsIn") + " 32 " + txtIn(2, "days");
+    }
+    void titlesNameTheIntervalInTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, subtitle);
+        locale().setCurrentIndex(language);
+        const auto english = qScopeGuard([] { locale().setCurrentIndex(0); });
+        _screen = std::make_unique<StatsScreen>();
+        QCOMPARE(_screen->cards().at(0)->title(), title);
+        QCOMPARE(_screen->cards().at(2)->subtitle(), subtitle);
+        QVERIFY(!title.contains("days"));
     }
 
     void aRangeWithoutAppointments() {

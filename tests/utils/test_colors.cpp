@@ -1,6 +1,8 @@
-// Colour rules: the stable pick from a text key and the payment colour.
+// Colour rules: the stable pick from a text key, the payment colour, and the
+// contrast of text colours with their background.
 #include <cmath>
 #include <limits>
+#include <QColor>
 
 #include "support/test_main.h"
 #include "utils/colors.h"
@@ -89,6 +91,44 @@ private slots:
             QVERIFY(colour.has_value());
             QCOMPARE(colour->rgba(), expected == 1 ? 0xFF0078D4u : 0xFFD83B01u);
         }
+    }
+
+    void contrastOfKnownPairs_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("the same colour") << QColor(0x2B, 0x2B, 0x2B) << QColor(0x2B, 0x2B, 0x2B) << 1.0;
+        QTest::newRow("grey on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+        QTest::newRow("either order") << QColor(Qt::white) << QColor(0x76, 0x76, 0x76) << 4.54;
+    }
+    void contrastOfKnownPairs() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(contrastRatio(a, b))));
+    }
+
+    // Every shade of the palette, as text on a dark card and on white.
+    void readableShadesOfThePalette_data() {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("background");
+        for (const AccentColor& accent : accentColors()) {
+            const QList<QColor> shades{accent.darkest, accent.dark, accent.normal, accent.light, accent.lightest};
+            for (qsizetype i = 0; i < shades.size(); ++i) {
+                const QString name = accent.name + " " + QString::number(i);
+                QTest::newRow(qPrintable(name + " on dark")) << shades[i] << QColor(0x2B, 0x2B, 0x2B);
+                QTest::newRow(qPrintable(name + " on white")) << shades[i] << QColor(Qt::white);
+            }
+        }
+    }
+    void readableShadesOfThePalette() {
+        QFETCH(QColor, colour);
+        QFETCH(QColor, background);
+        const QColor readable = readableOn(colour, background);
+        QVERIFY2(contrastRatio(readable, background) >= 4.5, qPrintable(readable.name()));
+        // A colour that already reads is kept as it is.
+        if (contrastRatio(colour, background) >= 4.5) QCOMPARE(readable, colour);
     }
 };
 

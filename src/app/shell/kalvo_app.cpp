@@ -77,7 +77,10 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
 
     applySettings();
     _settingsChanges = localSettings().stream().listen([this](LocalSettings* const&) {
+        const int language = _appliedLocale;
         applySettings();
+        // The route table holds titles looked up when it was built.
+        if (_appliedLocale != language) routes().updateRoutes();
         rebuildFrame();
     });
 

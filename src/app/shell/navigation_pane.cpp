@@ -14,6 +14,7 @@
 #include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
 #include "features/network_actions/lan_status_indicator.h"
+#include "services/localization/localization.h"
 
 namespace kalvo {
 
@@ -171,14 +172,19 @@ void NavigationPane::rebuildItems() {
 void NavigationPane::showBody() {
     const Route& route = routes().currentRoute();
     // The screen is kept while the same route stays current with the same
-    // verdict and title, also across rebuilds of the table; a table built in
-    // a new language builds it again so that its texts are looked up anew.
-    if (_body && _bodyIdentifier == route.identifier && _bodyEnabled == route.enabled && _bodyTitle == route.title)
+    // verdict and title, also across rebuilds of the table; a new language
+    // or theme builds it again so that its texts and colours are chosen anew.
+    const int language = kalvo::locale().currentIndex();
+    const bool dark = Theme::isDark();
+    if (_body && _bodyIdentifier == route.identifier && _bodyEnabled == route.enabled && _bodyTitle == route.title &&
+        _bodyLanguage == language && _bodyDark == dark)
         return;
     delete _body.data();
     _bodyIdentifier = route.identifier;
     _bodyEnabled = route.enabled;
     _bodyTitle = route.title;
+    _bodyLanguage = language;
+    _bodyDark = dark;
     // A screen the user may not use shows nothing.
     _body = route.enabled ? buildRouteScreen(route, _content) : new QWidget(_content);
     if (_body->objectName().isEmpty()) _body->setObjectName(route.identifier + QStringLiteral("_body"));

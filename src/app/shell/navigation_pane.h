@@ -75,6 +75,8 @@ private:
     QString _bodyIdentifier;
     bool _bodyEnabled = false;
     QString _bodyTitle;
+    int _bodyLanguage = -1;
+    bool _bodyDark = false;
     int _bottomRoom = 0;
 };
 

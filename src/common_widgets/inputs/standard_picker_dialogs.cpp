@@ -1,7 +1,6 @@
 #include "common_widgets/inputs/standard_picker_dialogs.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QTimeEdit>
 
 #include "common_widgets/button_styles.h"
@@ -21,9 +20,8 @@ ContentDialog* makeDialog(QWidget* context) {
     auto* dialog = new ContentDialog(context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setDialogStyle(dialogStyling(context));
-    // The toolkit's own dialog texts, as its standard pickers have them.
-    dialog->addAction(QCoreApplication::translate("QPlatformTheme", "Cancel"), QDialog::Rejected, &greyButtonStyle());
-    dialog->addAction(QCoreApplication::translate("QPlatformTheme", "OK"), QDialog::Accepted);
+    dialog->addAction(txt(QStringLiteral("cancel")), QDialog::Rejected, &greyButtonStyle());
+    dialog->addAction(txt(QStringLiteral("ok")), QDialog::Accepted);
     return dialog;
 }
 

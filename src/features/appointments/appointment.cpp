@@ -166,15 +166,17 @@ QSet<int> Appointment::availableWeekDays() const {
 
 double Appointment::paymentDifference() const { return std::fabs(paid - price); }
 
-QString Appointment::proceduresSummary() const {
+QStringList Appointment::procedureStatuses() const {
     QStringList statuses;
     for (const auto& e : toothEntries) {
         if (!e.status.isEmpty() && !statuses.contains(e.status)) statuses << e.status;
     }
     // QString orders by UTF-16 code units.
     std::sort(statuses.begin(), statuses.end());
-    return statuses.join(QStringLiteral(", "));
+    return statuses;
 }
+
+QString Appointment::proceduresSummary() const { return procedureStatuses().join(QStringLiteral(", ")); }
 
 QString Appointment::subtitleLine1() const {
     QString line = isDone ? QStringLiteral("\u2714\uFE0F ") : QString();

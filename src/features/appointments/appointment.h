@@ -69,6 +69,8 @@ public:
     double paymentDifference() const;
     // The distinct non-empty statuses, sorted by character codes, ", ".
     QString proceduresSummary() const;
+    // The same statuses as a list, in the same order.
+    QStringList procedureStatuses() const;
     QString subtitleLine1() const;
     QString subtitleLine2() const;
 

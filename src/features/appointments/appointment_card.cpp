@@ -296,7 +296,12 @@ QWidget* AppointmentCard::buildContent(AppointmentSections section) {
         case AppointmentSections::preNotes: return notesLabel(_appointment.preOpNotes, this);
         case AppointmentSections::postNotes: return notesLabel(_appointment.postOpNotes, this);
         case AppointmentSections::prescriptions: return notesLabel(_appointment.prescriptions.join('\n'), this);
-        case AppointmentSections::procedures: return notesLabel(_appointment.proceduresSummary(), this);
+        case AppointmentSections::procedures: {
+            // A status chosen from the templates is a text key; one typed freely shows as typed.
+            QStringList procedures;
+            for (const QString& status : _appointment.procedureStatuses()) procedures << txt(status);
+            return notesLabel(procedures.join(QStringLiteral(", ")), this);
+        }
         case AppointmentSections::pay: return buildPayments();
     }
     return new QWidget(this);

@@ -330,10 +330,11 @@ void AppointmentDentalChart::rebuildPane() {
     for (const ProcedureTemplate& t : procedureTemplates()) {
         // Highlighted only for the status as stored, case included.
         const bool chosen = entry->status == t.key;
-        auto* button = new QPushButton(Icons::icon(t.icon, chosen ? QColor(Qt::white) : t.color), txt(t.key), templates);
+        const QColor readable = Theme::readableText(t.color);
+        auto* button = new QPushButton(Icons::icon(t.icon, chosen ? QColor(Qt::white) : readable), txt(t.key), templates);
         button->setObjectName(QStringLiteral("procedure_") + t.key);
         button->setProperty("highlighted", chosen);
-        applyButtonStyle(button, chosen ? ButtonStyle{t.color, Qt::white} : greyStyle(t.color));
+        applyButtonStyle(button, chosen ? ButtonStyle{t.color, Qt::white} : greyStyle(readable));
         const QString key = t.key;
         connect(button, &QPushButton::clicked, this, [this, key] { chooseTemplate(key); });
         flow->addWidget(button);

@@ -75,10 +75,11 @@ AppointmentCalendarTile::AppointmentCalendarTile(const Appointment& appointment,
     middle->setSpacing(3);
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new ItemTitle(RecordTitle::of(appointment), 15, 130, QString(), std::nullopt, std::nullopt, this));
-    titleRow->addWidget(iconLabel(statusIconName(status), colour, this));
+    const QColor statusTextColour = Theme::readableText(colour);
+    titleRow->addWidget(iconLabel(statusIconName(status), statusTextColour, this));
     auto* statusText = new QLabel(txt(statusTextKey(status)), this);
     statusText->setObjectName(QStringLiteral("calendarTileStatus"));
-    statusText->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    statusText->setStyleSheet(QStringLiteral("color: %1;").arg(statusTextColour.name()));
     titleRow->addWidget(statusText);
     titleRow->addStretch(1);
     middle->addLayout(titleRow);

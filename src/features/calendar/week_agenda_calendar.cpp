@@ -177,7 +177,7 @@ QWidget* WeekAgendaCalendar::makeFiltersAndLegend() {
         c->setObjectName(QStringLiteral("calendarChip_") + statusTextKey(status));
         c->setCheckable(true);
         c->setChecked(true);
-        c->setStyleSheet(chipStyle(statusColor(status)));
+        c->setStyleSheet(chipStyle(Theme::readableText(statusColor(status))));
         connect(c, &QPushButton::toggled, this, [this, set](bool on) { (this->*set)(on); });
         chipFlow->addWidget(c);
         return c;

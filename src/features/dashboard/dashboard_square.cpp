@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/theme.h"
 
 namespace kalvo {
 
@@ -32,11 +33,12 @@ DashboardSquare::DashboardSquare(const AccentColor& colour, char16_t icon, const
     texts->setSpacing(0);
     auto* valueLabel = new QLabel(value);
     valueLabel->setObjectName(QStringLiteral("dashboardSquareValue"));
-    valueLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 28pt; font-weight: bold;").arg(colour.dark.name()));
+    valueLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 28pt; font-weight: bold;").arg(Theme::readableText(colour.dark).name()));
     auto* captionLabel = new QLabel(caption);
     captionLabel->setObjectName(QStringLiteral("dashboardSquareCaption"));
     captionLabel->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 13pt; font-style: italic; letter-spacing: 0.6px;").arg(colour.light.name()));
+        QStringLiteral("color: %1; font-size: 13pt; font-style: italic; letter-spacing: 0.6px;")
+            .arg(Theme::readableText(colour.light).name()));
     texts->addWidget(valueLabel);
     texts->addWidget(captionLabel);
     row->addLayout(texts, 1);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/theme.h"
 
 namespace kalvo {
 
@@ -58,7 +59,7 @@ ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* cha
     titleLabel->setObjectName(QStringLiteral("chartCardTitle"));
     auto* subtitleLabel = textOf(subtitle, 12);
     subtitleLabel->setObjectName(QStringLiteral("chartCardSubtitle"));
-    subtitleLabel->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::readableText(Theme::colors().border).name()));
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     header->addLayout(texts, 1);

@@ -1,7 +1,6 @@
 #include "features/statistics/standard_range_dialog.h"
 
 #include <QCalendarWidget>
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextCharFormat>
@@ -60,8 +59,8 @@ Pending<std::optional<PickedRange>> StandardRangeDialog::pickRange(QWidget* cont
     row->addWidget(titled(txt(QStringLiteral("start")), first));
     row->addWidget(titled(txt(QStringLiteral("end")), last));
     dialog->setContent(body);
-    dialog->addAction(QCoreApplication::translate("QPlatformTheme", "Cancel"), QDialog::Rejected, &greyButtonStyle());
-    dialog->addAction(QCoreApplication::translate("QPlatformTheme", "OK"), QDialog::Accepted);
+    dialog->addAction(txt(QStringLiteral("cancel")), QDialog::Rejected, &greyButtonStyle());
+    dialog->addAction(txt(QStringLiteral("ok")), QDialog::Accepted);
     QObject::connect(dialog, &QDialog::finished, dialog, [promise, first, last](int answer) {
         if (answer == QDialog::Accepted)
             promise.resolve(std::optional<PickedRange>(PickedRange{first->selectedDate(), last->selectedDate()}));

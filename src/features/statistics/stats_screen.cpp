@@ -120,7 +120,7 @@ void StatsScreen::rebuild() {
     QStringList labels;
     labels.reserve(periods.size());
     for (const Period& p : periods) labels.push_back(p.label);
-    const QString interval = txt(ctrl.intervalString()).toLower();
+    const QString interval = txt(ctrl.intervalString().toLower());
     const QString n = QString::number(periods.size());
     const QString currency = globalSettings().get(GlobalSettings::kCurrency).value;
     const QString in = txt(QStringLiteral("in_Duration_"));

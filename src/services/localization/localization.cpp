@@ -28,6 +28,8 @@ Localization::Localization() {
     }
 }
 
+Localization::Localization(std::vector<En> tables) : _tables(std::move(tables)) {}
+
 int Localization::currentIndex() const {
     // A damaged settings file must not pick a table that does not exist.
     if (_index < 0 || _index >= static_cast<int>(_tables.size())) return 0;
@@ -44,10 +46,16 @@ Localization& locale() {
     return instance;
 }
 
-QString txt(const QString& key) {
-    const auto& texts = locale().s().texts();
+QString Localization::text(const QString& key) const {
+    const auto& texts = s().texts();
     const auto found = texts.constFind(key);
-    return found == texts.cend() ? key : *found;
+    if (found != texts.cend()) return *found;
+    // A key one language lacks reads in English rather than as the bare key.
+    const auto& english = _tables.front().texts();
+    const auto inEnglish = english.constFind(key);
+    return inEnglish == english.cend() ? key : *inEnglish;
 }
+
+QString txt(const QString& key) { return locale().text(key); }
 
 }  // namespace kalvo

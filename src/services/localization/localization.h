@@ -1,8 +1,8 @@
 // The interface languages and the text lookup. `locale()` holds the five
 // tables in their fixed order (English, French, Arabic, Spanish, German);
 // the current one is chosen by its position. `txt` gives the current
-// table's text of a key, or the key itself when that table lacks it; there
-// is no fall-back to English.
+// table's text of a key, the English text when that table lacks it, and the
+// key itself only when no English text exists either.
 #pragma once
 
 #include <QString>
@@ -17,6 +17,8 @@ class Localization {
 public:
     // Builds all five tables, English first.
     Localization();
+    // Given tables, English first (for tests of the lookup).
+    explicit Localization(std::vector<En> tables);
     Localization(const Localization&) = delete;
     Localization& operator=(const Localization&) = delete;
 
@@ -26,6 +28,9 @@ public:
     const En& s() const { return _tables[static_cast<size_t>(currentIndex())]; }
     // The chosen position; one outside the list means English.
     int currentIndex() const;
+
+    // The current table's text of `key`; else the English text; else `key`.
+    QString text(const QString& key) const;
 
     // Chooses the language by position and tells the listeners of changes().
     void setCurrentIndex(int index);
@@ -41,7 +46,7 @@ private:
 // The process-wide languages, created on first use.
 Localization& locale();
 
-// The current language's text of `key`, or `key` itself when it has none.
+// The current language's text of `key`; else the English text; else `key`.
 QString txt(const QString& key);
 
 }  // namespace kalvo

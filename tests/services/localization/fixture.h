@@ -27,13 +27,16 @@ inline QStringList allKeys(const QJsonObject& fixture) {
     return keys;
 }
 
-// The keys the table of `index` (0 English … 4 German) holds, in order.
-inline QStringList expectedKeys(const QJsonObject& fixture, int index) {
-    QStringList keys = allKeys(fixture);
-    QStringList lacking;
-    if (index == 1 || index == 2 || index == 3) lacking << stringList(fixture["lackingInFrenchArabicSpanish"]);
-    if (index == 3) lacking << stringList(fixture["lackingInSpanishAlso"]);
-    for (const auto& key : lacking) keys.removeAll(key);
+// The keys the table of `index` (0 English … 4 German) holds, in order:
+// every table holds every English key.
+inline QStringList expectedKeys(const QJsonObject& fixture, int /*index*/) { return allKeys(fixture); }
+
+// The keys the French, Arabic and Spanish tables once lacked (the Spanish
+// four more), which now have their own texts there.
+inline QStringList formerlyLackingKeys(const QJsonObject& fixture, int index) {
+    QStringList keys;
+    if (index == 1 || index == 2 || index == 3) keys << stringList(fixture["lackingInFrenchArabicSpanish"]);
+    if (index == 3) keys << stringList(fixture["lackingInSpanishAlso"]);
     return keys;
 }
 

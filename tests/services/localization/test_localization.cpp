@@ -55,10 +55,15 @@ private slots:
     void quotedEnglishTexts();
     void mediaDialogHintHoldsThePlaceholderOnce_data() { addLanguageRows(); }
     void mediaDialogHintHoldsThePlaceholderOnce();
-    void lookupGivesTheKeyWhenTheTableLacksIt_data();
-    void lookupGivesTheKeyWhenTheTableLacksIt();
+    void lookupInTheCurrentLanguage_data();
+    void lookupInTheCurrentLanguage();
     void keysNoTableHoldsShowAsThemselves_data() { addLanguageRows(); }
     void keysNoTableHoldsShowAsThemselves();
+    void keysOnceLackingHaveTheirOwnText_data() { addLanguageRows(); }
+    void keysOnceLackingHaveTheirOwnText();
+    void keysOfScreensHaveATextInEveryTable_data() { addLanguageRows(); }
+    void keysOfScreensHaveATextInEveryTable();
+    void aKeyATableLacksReadsInEnglish();
     void everyGermanKeyHasGermanWords();
     void noTextIsAnotherKeyOfItsTable_data() { addLanguageRows(); }
     void noTextIsAnotherKeyOfItsTable();
@@ -107,8 +112,7 @@ void TestLocalization::keySetsMatchTheFixedLists() {
     QFETCH(int, language);
     const En& table = locale().texts()[static_cast<size_t>(language)];
     const QStringList expected = test::expectedKeys(_fixture, language);
-    static const int sizes[] = {368, 346, 346, 342, 368};
-    QCOMPARE(expected.size(), sizes[language]);
+    QCOMPARE(expected.size(), 411);
     // Same keys, and in the order of the English table.
     QCOMPARE(table.keys(), expected);
     QCOMPARE(table.texts().size(), expected.size());
@@ -117,8 +121,8 @@ void TestLocalization::keySetsMatchTheFixedLists() {
 
 void TestLocalization::englishListsEmailTwiceAndHoldsItOnce() {
     const En& english = locale().texts()[0];
-    QCOMPARE(english.pairCount(), 369);
-    QCOMPARE(english.texts().size(), 368);
+    QCOMPARE(english.pairCount(), 412);
+    QCOMPARE(english.texts().size(), 411);
     QCOMPARE(txt("email"), QStringLiteral("Email"));
     for (int i = 1; i < 5; ++i) QCOMPARE(locale().texts()[static_cast<size_t>(i)].pairCount(), test::expectedKeys(_fixture, i).size());
 }
@@ -156,34 +160,40 @@ void TestLocalization::mediaDialogHintHoldsThePlaceholderOnce() {
     QVERIFY(!shown.contains('{') && !shown.contains('}'));
 }
 
-void TestLocalization::lookupGivesTheKeyWhenTheTableLacksIt_data() {
+void TestLocalization::lookupInTheCurrentLanguage_data() {
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("key");
-    QTest::addColumn<QString>("expected");  // "" = the table's own text, not the key
+    QTest::addColumn<QString>("expected");
     QTest::newRow("French save is French") << 1 << "save" << "Enregistrer";
-    QTest::newRow("French has no username") << 1 << "username" << "username";
-    QTest::newRow("Arabic has no username") << 2 << "username" << "username";
-    QTest::newRow("Spanish has no requestReset") << 3 << "requestReset" << "requestReset";
+    QTest::newRow("French username") << 1 << "username" << "Nom d'utilisateur";
+    QTest::newRow("Arabic username") << 2 << "username" << "اسم المستخدم";
+    QTest::newRow("Spanish requestReset") << 3 << "requestReset" << "Solicitar restablecimiento";
     QTest::newRow("German has username") << 4 << "username" << "Benutzername";
-    QTest::newRow("French editor key") << 1 << "fontSize" << "fontSize";
-    QTest::newRow("Spanish patientRequired") << 3 << "patientRequired" << "patientRequired";
-    QTest::newRow("Spanish doctorRequired") << 3 << "doctorRequired" << "doctorRequired";
-    QTest::newRow("Spanish amountMustBePositive") << 3 << "amountMustBePositive" << "amountMustBePositive";
-    QTest::newRow("Spanish issuerRequired") << 3 << "issuerRequired" << "issuerRequired";
+    QTest::newRow("French editor key") << 1 << "fontSize" << "Taille de police";
+    QTest::newRow("Spanish patientRequired") << 3 << "patientRequired" << "Es obligatorio seleccionar un paciente";
+    QTest::newRow("Spanish amountMustBePositive") << 3 << "amountMustBePositive" << "El importe debe ser mayor que cero";
     QTest::newRow("French has patientRequired") << 1 << "patientRequired" << "La sélection d'un patient est obligatoire";
     QTest::newRow("empty key") << 2 << "" << "";
-    QTest::newRow("case matters") << 4 << "Monday" << "Monday";
+    QTest::newRow("case matters") << 4 << "MONDAY" << "MONDAY";
     QTest::newRow("lower-case weekday") << 4 << "monday" << "Montag";
+    QTest::newRow("axis weekday") << 3 << "Monday" << "Lunes";
     QTest::newRow("lower-case weekday Arabic") << 2 << "monday" << "الاثنين";
+    QTest::newRow("list pill key") << 1 << "Last visit" << "Dernière visite";
+    QTest::newRow("delete confirmation") << 0 << "sureDeleteItem" << "Are you sure you want to delete this item?";
+    QTest::newRow("record kind German") << 4 << "item" << "Eintrag";
+    QTest::newRow("period in the range selector") << 1 << "Days" << "Jours";
+    QTest::newRow("period of chart titles") << 4 << "days" << "Tagen";
     QTest::newRow("in_Duration_") << 0 << "in_Duration_" << "in";
     QTest::newRow("weekAbbr") << 0 << "weekAbbr" << "W";
     QTest::newRow("twoWeeksAbbr") << 0 << "twoWeeksAbbr" << "2W";
     QTest::newRow("monthAbbr") << 0 << "monthAbbr" << "M";
     QTest::newRow("French mode") << 1 << "mode" << "mode";
+    QTest::newRow("Spanish mode") << 3 << "mode" << "modo";
+    QTest::newRow("Arabic mode") << 2 << "mode" << "الوضع";
     QTest::newRow("a sentence") << 3 << "Server Active" << "Server Active";
 }
 
-void TestLocalization::lookupGivesTheKeyWhenTheTableLacksIt() {
+void TestLocalization::lookupInTheCurrentLanguage() {
     QFETCH(int, language);
     QFETCH(QString, key);
     QFETCH(QString, expected);
@@ -194,11 +204,55 @@ void TestLocalization::lookupGivesTheKeyWhenTheTableLacksIt() {
 void TestLocalization::keysNoTableHoldsShowAsThemselves() {
     QFETCH(int, language);
     LanguageScope scope(language);
+    // The fixed English sentences of the network cards.
     for (const auto& key : test::stringList(_fixture["keysNoTableHolds"])) QCOMPARE(txt(key), key);
-    // No fall-back to English for the keys a table lacks.
-    for (const auto& key : test::allKeys(_fixture)) {
-        if (!test::expectedKeys(_fixture, language).contains(key)) QCOMPARE(txt(key), key);
+}
+
+void TestLocalization::keysOnceLackingHaveTheirOwnText() {
+    QFETCH(int, language);
+    const En& table = locale().texts()[static_cast<size_t>(language)];
+    const En& english = locale().texts()[0];
+    // Words that read the same in these languages.
+    static const QStringList sameWords{"Position", "Signature", "Prescriptions"};
+    for (const auto& key : test::formerlyLackingKeys(_fixture, language)) {
+        QVERIFY2(table.texts().contains(key), qPrintable(key));
+        const QString text = table.texts().value(key);
+        QVERIFY2(text != key, qPrintable(key));
+        if (!sameWords.contains(text)) QVERIFY2(text != english.texts().value(key), qPrintable(key + ": " + text));
     }
+}
+
+void TestLocalization::keysOfScreensHaveATextInEveryTable() {
+    QFETCH(int, language);
+    const En& table = locale().texts()[static_cast<size_t>(language)];
+    QStringList screenKeys;
+    for (const auto& group : _fixture["groups"].toArray()) {
+        if (group.toObject()["group"].toString() == QLatin1String("Looked up by screens"))
+            screenKeys = test::stringList(group.toObject()["keys"]);
+    }
+    QVERIFY(screenKeys.contains("sureDeleteItem") && screenKeys.contains("Total payments"));
+    LanguageScope scope(language);
+    for (const auto& key : screenKeys) {
+        QVERIFY2(table.texts().contains(key), qPrintable(key));
+        // A capitalised pill or axis key reads as the table's own word for
+        // it; the period names of the range selector are plain plurals,
+        // where the lower-case keys continue a phrase.
+        static const QStringList periods{"Days", "Weeks", "Months", "Quarters", "Years"};
+        const QString lower = key.toLower();
+        if (key != lower && table.texts().contains(lower) && !periods.contains(key))
+            QCOMPARE(txt(key).toLower(), txt(lower).toLower());
+    }
+}
+
+void TestLocalization::aKeyATableLacksReadsInEnglish() {
+    std::vector<En> tables;
+    tables.emplace_back(Direction::ltr, "English", "en", std::vector<En::Pair>{{"save", "Save"}, {"close", "Close"}});
+    tables.emplace_back(Direction::ltr, "Français", "fr", std::vector<En::Pair>{{"save", "Enregistrer"}});
+    Localization languages(std::move(tables));
+    languages.setCurrentIndex(1);
+    QCOMPARE(languages.text("save"), QStringLiteral("Enregistrer"));
+    QCOMPARE(languages.text("close"), QStringLiteral("Close"));
+    QCOMPARE(languages.text("nowhere"), QStringLiteral("nowhere"));
 }
 
 void TestLocalization::everyGermanKeyHasGermanWords() {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "features/statistics/chart_rules.h"
+#include "common_widgets/theme.h"
 
 namespace kalvo::chart_kit {
 
@@ -19,6 +20,11 @@ QColor faintGrey() {
     QColor grey = QColor::fromRgba(chart_rules::kGrey);
     grey.setAlphaF(0.15f);
     return grey;
+}
+
+// The chart's own label grey is meant for a light background.
+void readableLabels(QAbstractAxis* axis) {
+    if (Theme::isDark()) axis->setLabelsColor(Theme::colors().mutedText);
 }
 
 }  // namespace
@@ -57,6 +63,7 @@ QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QL
     captions->setGridLineVisible(false);
     captions->setTruncateLabels(false);
     captions->setLineVisible(false);
+    readableLabels(captions);
 
     chart->addAxis(grid, Qt::AlignLeft);
     chart->addAxis(captions, Qt::AlignLeft);
@@ -86,6 +93,7 @@ QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues) {
     axis->setLabelsAngle(-45);
     axis->setTruncateLabels(false);
     axis->setLabelsVisible(chart_rules::showsBottomTitles(labels.size()));
+    readableLabels(axis);
     return axis;
 }
 
