@@ -197,8 +197,13 @@ void ContentDialog::fitInsideWindow() {
     }
     setMinimumSize(minimumSize().boundedTo(most));
     setMaximumSize(most);
-    adjustSize();
-    QRect placed(QPoint(), size().boundedTo(most));
+    // Its own size, not adjustSize(): that one also keeps a window to two
+    // thirds of the screen, which cut wide dialogs.
+    QLayout* whole = layout();
+    QSize wanted = whole->totalSizeHint().expandedTo(minimumSize()).boundedTo(most);
+    if (whole->hasHeightForWidth()) wanted.setHeight(whole->totalHeightForWidth(wanted.width()));
+    wanted = wanted.expandedTo(minimumSize()).boundedTo(most);
+    QRect placed(QPoint(), wanted);
     if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
         placed.moveCenter(host->mapToGlobal(host->rect().center()));
     else
