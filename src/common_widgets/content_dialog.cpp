@@ -141,6 +141,10 @@ void ContentDialog::scrollContent() {
     _bodyLayout->removeWidget(_content);
     _scroll->setWidget(_content);
     _bodyLayout->addWidget(_scroll, 1);
+    _scroll->show();
+    // The layouts above keep the sizes they had until told.
+    for (QWidget* w : {static_cast<QWidget*>(_scroll), _body, _card}) w->updateGeometry();
+    for (QLayout* l : {static_cast<QLayout*>(_bodyLayout), _card->layout(), layout()}) l->invalidate();
 }
 
 void ContentDialog::setContentText(const QString& text, qreal fontSize) {

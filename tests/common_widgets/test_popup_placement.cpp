@@ -22,10 +22,18 @@ namespace {
 bool inside(const QRect& inner, const QRect& outer) { return outer.contains(inner); }
 
 // A widget of a fixed size, standing for a content larger than the window.
+// In a column, as a dialog's body holds it: at least as wide and exactly
+// as tall as the size, its own size hint smaller.
 QWidget* block(const QSize& size) {
-    auto* w = new QWidget;
-    w->setFixedSize(size);
-    return w;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new QLabel(QStringLiteral("Print")));
+    auto* w = new QWidget(body);
+    w->setMinimumWidth(size.width());
+    w->setFixedHeight(size.height());
+    column->addWidget(w);
+    return body;
 }
 
 }  // namespace
@@ -117,6 +125,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         QTRY_VERIFY(inside(dialog->frameGeometry(), _window->geometry()));
         QCOMPARE(dialog->isScrolling(), scrolls);
+        // As wide as its content wants while the window has the room.
+        QVERIFY2(dialog->content()->width() >= qMin(content.width(), 400), qPrintable(QString::number(dialog->content()->width())));
         // Its action button is inside the window, where it can be clicked.
         QVERIFY(inside(popup_placement::globalRect(close), _window->geometry()));
         dialog->close();
