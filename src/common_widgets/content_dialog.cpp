@@ -5,9 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/popup_placement.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -15,6 +18,29 @@ namespace kalvo {
 namespace {
 constexpr int kShadowRoom = 12;
 constexpr int kPadding = 24;
+
+// The content of a dialog taller (or wider) than its window: as large as
+// the content wants, but willing to shrink and scroll.
+class DialogScrollArea : public QScrollArea {
+public:
+    explicit DialogScrollArea(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("contentDialogScroll"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QSize bar(verticalScrollBar()->sizeHint().width(), 0);
+        return widget() ? widget()->sizeHint() + bar : QScrollArea::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return QSize(80, 60); }
+    bool hasHeightForWidth() const override { return widget() && widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override {
+        return widget() ? widget()->heightForWidth(width - verticalScrollBar()->sizeHint().width()) : -1;
+    }
+};
+
 }  // namespace
 
 ContentDialogStyle ContentDialogStyle::fromTheme() {
@@ -82,6 +108,7 @@ void ContentDialog::setDialogStyle(const ContentDialogStyle& style) {
 }
 
 void ContentDialog::setMaximumDialogSize(const QSize& size) {
+    _mostSize = size;
     setMaximumSize(size + QSize(2 * kShadowRoom, 2 * kShadowRoom));
 }
 
@@ -97,9 +124,27 @@ void ContentDialog::setTitle(const QString& text, const QString& iconName, const
 }
 
 void ContentDialog::setContent(QWidget* content) {
+    if (_scroll) _scroll->takeWidget();
     if (_content) _content->deleteLater();
     _content = content;
-    if (content) _bodyLayout->addWidget(content, 1);
+    if (!content) return;
+    if (_scroll)
+        _scroll->setWidget(content);
+    else
+        _bodyLayout->addWidget(content, 1);
+}
+
+bool ContentDialog::isScrolling() const { return _scroll != nullptr; }
+
+void ContentDialog::scrollContent() {
+    _scroll = new DialogScrollArea(_body);
+    _bodyLayout->removeWidget(_content);
+    _scroll->setWidget(_content);
+    _bodyLayout->addWidget(_scroll, 1);
+    _scroll->show();
+    // The layouts above keep the sizes they had until told.
+    for (QWidget* w : {static_cast<QWidget*>(_scroll), _body, _card}) w->updateGeometry();
+    for (QLayout* l : {static_cast<QLayout*>(_bodyLayout), _card->layout(), layout()}) l->invalidate();
 }
 
 void ContentDialog::setContentText(const QString& text, qreal fontSize) {
@@ -138,15 +183,36 @@ void ContentDialog::reject() {
 
 void ContentDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    adjustSize();
-    centreOverParent();
+    fitInsideWindow();
 }
 
-void ContentDialog::centreOverParent() {
-    QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!host) return;
-    const QPoint centre = host->mapToGlobal(host->rect().center());
-    move(centre - QPoint(width() / 2, height() / 2));
+void ContentDialog::fitInsideWindow() {
+    const QRect room = popup_placement::roomOf(parentWidget());
+    QSize most = _mostSize + QSize(2 * kShadowRoom, 2 * kShadowRoom);
+    if (!room.isEmpty()) most = most.boundedTo(room.size());
+    // A content the room cannot hold scrolls inside the dialog, so that its
+    // action bar and its edges stay on screen.
+    if (_content && !_scroll) {
+        QLayout* whole = layout();
+        const int width = qMin(whole->totalSizeHint().width(), most.width());
+        const int needed = whole->hasHeightForWidth() ? whole->totalHeightForWidth(width) : whole->totalSizeHint().height();
+        const QSize least = whole->totalMinimumSize();
+        if (needed > most.height() || least.width() > most.width() || least.height() > most.height()) scrollContent();
+    }
+    setMinimumSize(minimumSize().boundedTo(most));
+    setMaximumSize(most);
+    // Its own size, not adjustSize(): that one also keeps a window to two
+    // thirds of the screen, which cut wide dialogs.
+    QLayout* whole = layout();
+    QSize wanted = whole->totalSizeHint().expandedTo(minimumSize()).boundedTo(most);
+    if (whole->hasHeightForWidth()) wanted.setHeight(whole->totalHeightForWidth(wanted.width()));
+    wanted = wanted.expandedTo(minimumSize()).boundedTo(most);
+    QRect placed(QPoint(), wanted);
+    if (QWidget* host = parentWidget() ? parentWidget()->window() : nullptr)
+        placed.moveCenter(host->mapToGlobal(host->rect().center()));
+    else
+        placed.moveTopLeft(pos());
+    setGeometry(popup_placement::fitInside(placed, room));
 }
 
 void ContentDialog::paintEvent(QPaintEvent*) {

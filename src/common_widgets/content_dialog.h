@@ -1,5 +1,6 @@
 // A modal content dialog: a title, a content area and a bar of action
-// buttons on a rounded surface, centred over its window. Opened with open(),
+// buttons on a rounded surface, centred over its window and kept inside it
+// and the screen; a content too large for them scrolls. Opened with open(),
 // never exec(); each action closes it with its answer.
 #pragma once
 
@@ -11,6 +12,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kalvo {
@@ -52,7 +54,10 @@ public:
     bool isDismissible() const { return _dismissible; }
     void setDialogStyle(const ContentDialogStyle& style);
     const ContentDialogStyle& dialogStyle() const { return _style; }
+    // The largest the dialog grows (less where its window is smaller).
     void setMaximumDialogSize(const QSize& size);
+    // True once the content scrolls because the window cannot hold it.
+    bool isScrolling() const;
 
     // Closes with the answer whatever `dismissible` says.
     void closeWith(int answer);
@@ -68,7 +73,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void centreOverParent();
+    // Sized and placed inside the window and the screen.
+    void fitInsideWindow();
+    void scrollContent();
 
     ContentDialogStyle _style;
     QWidget* _card = nullptr;
@@ -79,6 +86,8 @@ private:
     QVBoxLayout* _bodyLayout = nullptr;
     QHBoxLayout* _actionLayout = nullptr;
     QPointer<QWidget> _content;
+    QScrollArea* _scroll = nullptr;
+    QSize _mostSize;
     QList<QWidget*> _actions;
     bool _dismissible = true;
 };

@@ -1,10 +1,9 @@
 #include "common_widgets/flyout.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "common_widgets/popup_placement.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -25,19 +24,15 @@ void Flyout::setContent(QWidget* content) {
 void Flyout::showAt(QWidget* anchor) {
     _anchor = anchor;
     adjustSize();
-    QPoint pos;
     if (anchor) {
-        const QPoint below = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
-        pos = below;
-        const QScreen* screen = anchor->screen();
-        if (screen) {
-            const QRect avail = screen->availableGeometry();
-            if (pos.y() + height() > avail.bottom()) pos.setY(anchor->mapToGlobal(QPoint(0, 0)).y() - height() - 4);
-            pos.setX(qBound(avail.left(), pos.x() + anchor->width() - width(), avail.right() - width()));
-            pos.setY(qMax(avail.top(), pos.y()));
-        }
+        // Below the anchor, above when the window has no room there; its
+        // far edge lines up with the anchor's.
+        const QRect placed = popup_placement::nextTo(popup_placement::globalRect(anchor), size(),
+                                                     popup_placement::roomOf(anchor),
+                                                     popup_placement::Side::below, !anchor->isRightToLeft());
+        if (placed.size() != size()) resize(placed.size());
+        move(placed.topLeft());
     }
-    move(pos);
     show();
     setFocus(Qt::PopupFocusReason);
 }

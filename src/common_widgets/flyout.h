@@ -18,7 +18,7 @@ public:
     void setCloseOnLeave(bool close) { _closeOnLeave = close; }
 
     // Opens below the anchor (above when there is no room), inside the
-    // anchor's screen.
+    // anchor's window and screen.
     void showAt(QWidget* anchor);
     QWidget* anchor() const { return _anchor; }
 

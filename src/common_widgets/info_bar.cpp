@@ -80,10 +80,14 @@ void InfoBar::arrangeText() {
     int room = width() - m.left() - m.right() - _icon->sizeHint().width() - kSpacing;
     if (_close->isVisibleTo(this)) room -= _close->sizeHint().width() + kSpacing;
     const bool both = !_title->text().isEmpty() && !_message->text().isEmpty();
-    const int oneLine = _title->sizeHint().width() + kSpacing +
+    // Measured as one line: a wrapping label's size hint is not.
+    const int titleWidth = _title->fontMetrics().horizontalAdvance(_title->text()) + 2 * _title->margin() + 1;
+    const int oneLine = titleWidth + kSpacing +
                         _message->fontMetrics().horizontalAdvance(_message->text()) + 2 * _message->margin() + 1;
     const QBoxLayout::Direction direction =
         both && oneLine > room ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    // A title longer than the room wraps rather than running off the bar.
+    _title->setWordWrap(titleWidth > room);
     if (_text->direction() == direction) return;
     _text->setDirection(direction);
     _text->setSpacing(direction == QBoxLayout::TopToBottom ? 4 : kSpacing);

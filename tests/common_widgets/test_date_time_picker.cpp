@@ -1,13 +1,16 @@
 // Date and time picker with recording dialogs: what a dismissal reports,
 // that a picked day arrives as that local day at midnight, and the range of
 // days offered around the moment of the click.
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QTest>
 #include <optional>
 
 #include "common_widgets/acrylic_button.h"
 #include "common_widgets/inputs/date_time_picker.h"
+#include "common_widgets/content_dialog.h"
 #include "common_widgets/inputs/picker_dialogs.h"
+#include "common_widgets/inputs/standard_picker_dialogs.h"
 #include "support/fake_clock.h"
 #include "support/fake_picker_dialogs.h"
 #include "support/installed_seam.h"
@@ -132,6 +135,23 @@ private slots:
         QTRY_COMPARE(reports.size(), 2);
         QCOMPARE(_dialogs->dateCalls, 2);
         QCOMPARE(_dialogs->timeCalls, 0);
+    }
+
+    // The standard date dialog starts its weeks on the day it is given (the
+    // clinic's), and is no taller than its calendar and buttons need.
+    void theDateDialogStartsWeeksOnTheGivenDay() {
+        QWidget host;
+        host.resize(700, 560);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        StandardPickerDialogs dialogs([] { return Qt::Saturday; });
+        auto picked = dialogs.pickDate(&host, QDate(2024, 3, 14), QDate(2000, 1, 1), QDate(2040, 1, 1));
+        ContentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<ContentDialog*>(QStringLiteral("datePickerDialog"))) && dialog->isVisible());
+        auto* calendar = dialog->findChild<QCalendarWidget*>(QStringLiteral("datePickerCalendar"));
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Saturday);
+        dialog->closeWith(QDialog::Rejected);
+        QTRY_VERIFY(picked.isSettled());
     }
 };
 

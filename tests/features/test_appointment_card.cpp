@@ -4,6 +4,8 @@
 // list footer.
 #include <QCheckBox>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -118,6 +120,26 @@ private slots:
         QCOMPARE(settled.stateIcon(), QString());
         QVERIFY(!settled.findChild<QLabel*>("acStateIcon"));
         QVERIFY(settled.findChild<QWidget*>("acSideIcons"));
+    }
+
+    // The done box, ticked, shows a white tick on its filled square.
+    void theTickedDoneBoxShowsATick() {
+        Appointment done = upcoming("t1");
+        done.isDone = true;
+        AppointmentCard card(done, {}, std::nullopt, 1);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QCheckBox* box = card.checkBox();
+        QVERIFY(box->isChecked());
+        const QImage picture = box->grab().toImage();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect inner = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).adjusted(4, 4, -4, -4);
+        int white = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                if (qGray(picture.pixel(x, y)) > 235 && QColor(picture.pixel(x, y)).saturation() < 30) ++white;
+        QVERIFY2(white >= 6, qPrintable(QString::number(white)));
     }
 
     void sectionsShowWhenTheyHaveContentAndAreNotHidden_data() {

@@ -3,6 +3,10 @@
 // captions, the colour picks, the tooltips and the pie's shares, on the
 // real views over Qt Charts.
 #include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QGraphicsTextItem>
+#include <QStackedBarSeries>
+#include <QToolTip>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -45,6 +49,53 @@ QValueAxis* gridAxisOf(chart_kit::ChartFrame& frame) {
 QAbstractAxis* bottomAxisOf(chart_kit::ChartFrame& frame) {
     const auto axes = frame.view()->chart()->axes(Qt::Horizontal);
     return axes.isEmpty() ? nullptr : axes.first();
+}
+
+// A chart view of the statistics card's size, on screen.
+template <class Chart>
+bool shown(Chart& chart) {
+    // Bars and points where they end, not on their way up.
+    chart.view()->chart()->setAnimationOptions(QChart::NoAnimation);
+    chart.resize(584, 284);
+    chart.show();
+    if (!QTest::qWaitForWindowExposed(&chart)) return false;
+    // The plot area is laid out, and the series' animations done, once the
+    // bars stand where the kit maps their values.
+    return QTest::qWaitFor([&] { return chart.view()->chart()->plotArea().width() > 100; });
+}
+
+// Where a value of a series stands in the view's viewport.
+QPoint inViewport(chart_kit::ChartFrame& frame, QAbstractSeries* series, QPointF value) {
+    QChartView* view = frame.view();
+    return view->mapFromScene(view->chart()->mapToPosition(value, series));
+}
+
+// The pointer moved over the viewport, then left at rest there as long as
+// the toolkit takes to ask for a tooltip.
+void hover(chart_kit::ChartFrame& frame, QPoint at) {
+    QWidget* viewport = frame.view()->viewport();
+    // Once the series' animation has drawn something there.
+    QChartView* view = frame.view();
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto items = view->scene()->items(view->mapToScene(at));
+            return std::any_of(items.begin(), items.end(), [](QGraphicsItem* i) { return i->acceptHoverEvents(); });
+        },
+        2000);
+    for (QPoint step : {at - QPoint(1, 0), at}) {
+        QMouseEvent move(QEvent::MouseMove, step, viewport->mapToGlobal(step), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+    }
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &help);
+}
+
+// The tooltip shows the text and stays: the scene's own answer to the
+// help event would hide it 300 ms later.
+bool tipShows(const QString& text) {
+    if (!QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == text; }, 2000)) return false;
+    return !QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 600);
 }
 
 }  // namespace
@@ -183,6 +234,104 @@ private slots:
         QCOMPARE(stacked.tooltipOf(0, 1), QStringLiteral("<b>Mon : All</b><br>5"));
         StyledLineChart line({"01/03/24", "02/03/24"}, {{1, 1500}}, {"Payments USD"});
         QVERIFY(line.tooltipOf(1).contains(QStringLiteral("Payments USD: 1500.00<br>02/03/24")));
+    }
+
+    // The pointer over a bar, over the grey bar behind it and over a line's
+    // point shows the tooltip, and it stays once the toolkit asks for one.
+    void tooltipsAppearOverBarsAndPoints() {
+        StyledBarChart bar({"Mon", "Tue", "Wed"}, {2, 5, 1});
+        QVERIFY(shown(bar));
+        QStackedBarSeries* bars = bar.bars();
+        hover(bar, inViewport(bar, bars, QPointF(1, 2.5)));
+        QVERIFY(tipShows(bar.tooltipOf(1)));
+        // The background bar stands above the bar, in the same place.
+        hover(bar, inViewport(bar, bars, QPointF(0, 4)));
+        QVERIFY(tipShows(bar.tooltipOf(0)));
+
+        StyledStackedChart stacked({"Mon", "Tue"}, {{3, 2}, {1, 1}}, {"Done", "All"});
+        QVERIFY(shown(stacked));
+        hover(stacked, inViewport(stacked, stacked.rods(), QPointF(0, 4)));
+        QVERIFY(tipShows(stacked.tooltipOf(0, 1)));
+
+        StyledLineChart line({"01/03/24", "02/03/24", "03/03/24"}, {{1, 20, 4}}, {"Payments USD"});
+        QVERIFY(shown(line));
+        QAbstractSeries* dots = nullptr;
+        for (QAbstractSeries* s : line.view()->chart()->series())
+            if (s->type() == QAbstractSeries::SeriesTypeScatter) dots = s;
+        QVERIFY(dots);
+        hover(line, inViewport(line, dots, QPointF(1, 20)));
+        QVERIFY(tipShows(line.tooltipOf(1)));
+        QToolTip::hideText();
+    }
+
+    // One bar series, so the kit does not set a second one beside it: the
+    // bars keep the full width of the rule.
+    void backgroundBarsStandBehindTheBars() {
+        StyledBarChart bar(labels(10), {3, 5, 2, 0, 6, 4, 7, 1, 3, 5});
+        QVERIFY(shown(bar));
+        QCOMPARE(bar.view()->chart()->series().size(), 1);
+        QBarSet* background = bar.bars()->barSets().last();
+        QCOMPARE(background->at(1) + 5, bar.scale());
+        StyledStackedChart stacked(labels(2), {{3, 2}, {1, 1}}, {"Done", "All"});
+        QVERIFY(shown(stacked));
+        QCOMPARE(stacked.view()->chart()->series().size(), 1);
+        // Touching the background rod shows nothing.
+        hover(stacked, inViewport(stacked, stacked.rods(), QPointF(1, 0.9 * stacked.scale())));
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // The last caption of a line chart stands on the plot's edge; turned,
+    // it still lies inside the view.
+    void theLastBottomCaptionIsNotCut() {
+        const QStringList weeks{"25/11 - 01/12", "02/12 - 08/12", "09/12 - 15/12", "16/12 - 22/12", "23/12 - 29/12"};
+        StyledLineChart line(weeks, {{3, 5, 2, 6, 4}}, {"Patients"});
+        QVERIFY(shown(line));
+        QChartView* view = line.view();
+        const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+        bool found = false;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            auto* text = qgraphicsitem_cast<QGraphicsTextItem*>(item);
+            if (!text || text->toPlainText() != weeks.last() || !text->isVisible()) continue;
+            found = true;
+            const QRectF box = text->mapRectToScene(text->boundingRect());
+            QVERIFY2(visible.contains(box), qPrintable(QStringLiteral("caption right edge %1, view %2")
+                                                           .arg(box.right())
+                                                           .arg(visible.right())));
+        }
+        QVERIFY(found);
+    }
+
+    // The radar's captions stand apart and inside the plot, for the four
+    // radars of the statistics screen.
+    void radarCaptionsDoNotOverlap_data() {
+        QTest::addColumn<QStringList>("captions");
+        QStringList hours, days, months;
+        for (int h = 0; h < 24; ++h) hours << QTime(h, 0).toString(QStringLiteral("hh AP"));
+        for (int d = 1; d <= 31; ++d) days << QString::number(d);
+        for (int m = 1; m <= 12; ++m) months << QLocale(QLocale::English).monthName(m);
+        QTest::newRow("time of day") << hours;
+        QTest::newRow("day of month") << days;
+        QTest::newRow("month of year") << months;
+        QTest::newRow("day of week") << QStringList{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    }
+    void radarCaptionsDoNotOverlap() {
+        QFETCH(QStringList, captions);
+        StyledRadarChart radar({QList<double>(captions.size(), 1)}, captions);
+        radar.resize(584, 284);
+        radar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&radar));
+        auto* plot = radar.findChild<RadarPlot*>();
+        const QList<QRectF> boxes = plot->captionBoxes();
+        QCOMPARE(boxes.size(), captions.size());
+        int kept = 0;
+        for (int i = 0; i < boxes.size(); ++i) {
+            if (boxes[i].isEmpty()) continue;
+            ++kept;
+            QVERIFY2(QRectF(plot->rect()).contains(boxes[i]), qPrintable(captions[i]));
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(captions[i] + " / " + captions[j]));
+        }
+        QVERIFY(kept >= captions.size() / 3);
     }
 
     void pieShares() {

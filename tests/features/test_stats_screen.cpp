@@ -2,6 +2,7 @@
 // English titles and subtitles, the doctor box and its cut names, the
 // range buttons and the interval cycle, the archive switch, and the empty
 // states of a range without appointments or with upcoming ones only.
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -20,6 +21,10 @@
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/charts_range_selector.h"
 #include "features/statistics/range_dialog.h"
+#include "features/statistics/standard_range_dialog.h"
+#include "features/settings/global_settings.h"
+#include "common_widgets/content_dialog.h"
+#include "common_widgets/popup_placement.h"
 #include "features/statistics/stats_screen.h"
 #include "record_widgets_fixture.h"
 #include "support/fake_clock.h"
@@ -61,6 +66,11 @@ Appointment visit(const QString& id, const QString& patient, QDateTime date, boo
 // A key's text in the language of `index`.
 QString txtIn(int index, const char* key) {
     return locale().texts()[size_t(index)].texts().value(QString::fromLatin1(key));
+}
+
+Qt::DayOfWeek startingDayOfWeek(const QString& name) {
+    const QStringList days{"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
+    return Qt::DayOfWeek(days.indexOf(name) + 1);
 }
 
 }  // namespace
@@ -192,6 +202,50 @@ private slots:
         QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 1 Appointments in 6 days"));
         QCOMPARE(emptyTextOf(0), QString());
         QCOMPARE(emptyTextOf(3), QStringLiteral("No data found"));
+    }
+
+    // The real range dialog: both calendars whole (all seven days, Friday
+    // and Saturday too) inside the dialog and the window, side by side when
+    // the window has the room, one over the other when it has not; weeks
+    // start on the clinic's day.
+    void theRangeDialogShowsEveryDay_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QString>("weekStart");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("wide, weeks from Saturday") << QSize(790, 590) << QStringLiteral("saturday") << true;
+        QTest::newRow("narrow, weeks from Monday") << QSize(460, 590) << QStringLiteral("monday") << false;
+    }
+    void theRangeDialogShowsEveryDay() {
+        QFETCH(QSize, window);
+        QFETCH(QString, weekStart);
+        QFETCH(bool, sideBySide);
+        globalSettings().observableDict.set(Setting(GlobalSettings::kStartDayOfWeek, weekStart));
+        QWidget host;
+        host.setGeometry(QRect(QPoint(5, 5), window));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        StandardRangeDialog standard;
+        auto picked = standard.pickRange(&host, PickedRange{QDate(2024, 3, 1), QDate(2024, 3, 31)},
+                                         QDate(2020, 1, 1), QDate(2030, 1, 1), QDate(2024, 3, 14));
+        ContentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<ContentDialog*>(QStringLiteral("rangePickerDialog"))) &&
+                    dialog->isVisible());
+        const QRect shown = dialog->geometry();
+        QVERIFY(host.geometry().contains(shown));
+        auto* first = dialog->findChild<QCalendarWidget*>(QStringLiteral("rangeFirstDay"));
+        auto* last = dialog->findChild<QCalendarWidget*>(QStringLiteral("rangeLastDay"));
+        QVERIFY(first && last);
+        for (QCalendarWidget* calendar : {first, last}) {
+            QCOMPARE(calendar->firstDayOfWeek(), startingDayOfWeek(weekStart));
+            QVERIFY2(shown.contains(popup_placement::globalRect(calendar)), qPrintable(calendar->objectName()));
+            QVERIFY(calendar->width() >= calendar->minimumSizeHint().width());
+        }
+        const QRect a = popup_placement::globalRect(first);
+        const QRect b = popup_placement::globalRect(last);
+        QCOMPARE(a.top() == b.top(), sideBySide);
+        dialog->closeWith(QDialog::Rejected);
+        QTRY_VERIFY(picked.isSettled());
+        globalSettings().observableDict.set(Setting(GlobalSettings::kStartDayOfWeek, QStringLiteral("sunday")));
     }
 
     void theMiddleButtonCyclesBack() {

@@ -25,6 +25,7 @@
 #include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/popup_placement.h"
 #include "common_widgets/swipe_detector.h"
 #include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
@@ -320,7 +321,7 @@ void PanelScreen::openPanelSwitch() {
     auto* menu = new PanelSwitcher(_panel, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QWidget* anchor = _header->switcherButton();
-    menu->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    popup_placement::popupMenu(menu, anchor, popup_placement::Side::below);
 }
 
 void PanelScreen::resizeEvent(QResizeEvent* event) {

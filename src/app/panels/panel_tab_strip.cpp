@@ -1,11 +1,13 @@
 #include "app/panels/panel_tab_strip.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
 
 #include "app/panels/panel_tab_rules.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/theme.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -83,6 +85,11 @@ void PanelTabStrip::showTabs(const QList<PanelTab>& tabs, int current, bool isNe
     _previousRoom->setVisible(!previous);
     _next->setVisible(next);
     _nextRoom->setVisible(!next);
+}
+
+void PanelTabStrip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Theme::colors().surface);
 }
 
 }  // namespace kalvo

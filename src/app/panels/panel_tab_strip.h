@@ -24,6 +24,11 @@ public:
     QToolButton* previousButton() const { return _previous; }
     QToolButton* nextButton() const { return _next; }
 
+protected:
+    // Opaque, as the panel's body is: the list under the panel must not
+    // show through beside the tabs.
+    void paintEvent(QPaintEvent* event) override;
+
 signals:
     void tabChosen(int index);
     void previousRequested();

@@ -10,6 +10,7 @@
 #include "app/shell/routes.h"
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/popup_placement.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -67,7 +68,7 @@ void BottomNavBar::rebuild() {
     _more->setToolTip(QStringLiteral("More"));
     connect(_more, &QToolButton::clicked, this, [this] {
         fillMoreMenu();
-        _menu->popup(_more->mapToGlobal(QPoint(0, -_menu->sizeHint().height())));
+        popup_placement::popupMenu(_menu, _more, popup_placement::Side::above);
     });
     _row->addWidget(_more);
     _row->addStretch(1);

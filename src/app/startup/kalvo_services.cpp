@@ -6,6 +6,7 @@
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
 #include "app/startup/startup_services.h"
+#include "common_widgets/inputs/standard_picker_dialogs.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
 #include "features/accounts/initial_registration_screen.h"
@@ -13,6 +14,7 @@
 #include "features/appointments/appointments.h"
 #include "features/appointments/prescription_printer.h"
 #include "features/calendar/calendar_screen.h"
+#include "features/calendar/starting_day.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
@@ -101,6 +103,9 @@ void installKalvoServices() {
     // never-connected default, while a test's fake stays. It is made once
     // the core seams hold what it listens on.
     if (dynamic_cast<DisconnectedLanClient*>(&lanClientSeam()())) lanClientSeam().install(sharedLanClientService());
+    // The date dialogs start their weeks on the clinic's day.
+    pickerDialogsSeam().installIfEmpty(std::make_shared<StandardPickerDialogs>(
+        [] { return startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value); }));
     installWidgetSeams();
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.

@@ -22,6 +22,7 @@
 #include "common_widgets/data_table/data_table_row.h"
 #include "common_widgets/data_table/data_table_search_field.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/popup_placement.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/open_panels.h"
 #include "services/localization/localization.h"
@@ -317,8 +318,10 @@ QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
 void DataTable::openRowMenu(const QString& id, QWidget* anchor) {
     QMenu* menu = buildRowMenu(id, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
-    menu->popup(at);
+    if (anchor)
+        popup_placement::popupMenu(menu, anchor, popup_placement::Side::below);
+    else
+        popup_placement::popupMenuAt(menu, this, QCursor::pos());
 }
 
 void DataTable::watchWindow() {

@@ -41,6 +41,7 @@ Pending<std::optional<QDate>> StandardPickerDialogs::pickDate(QWidget* context, 
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePickerCalendar"));
     calendar->setLocale(interfaceLocale());
+    if (_firstDayOfWeek) calendar->setFirstDayOfWeek(_firstDayOfWeek());
     calendar->setDateRange(first, last);
     calendar->setSelectedDate(qBound(first, initial, last));
     dialog->setContent(calendar);

@@ -185,7 +185,9 @@ QWidget* AppointmentCard::buildSide() {
     _checkBox->setChecked(_appointment.isDone);
     _checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
                                             " border-radius: 5px; }"
-                                            "QCheckBox::indicator:checked { background: %1; }")
+                                            // The tick on the filled box, white.
+                                            "QCheckBox::indicator:checked { background: %1;"
+                                            " image: url(:/assets/icons/check_white.svg); }")
                                  .arg(css(_color)));
     connect(_checkBox, &QCheckBox::toggled, this, &AppointmentCard::onDoneToggled);
     layout->addWidget(_checkBox);

@@ -41,7 +41,8 @@ void AppointmentGallery::redraw() {
         _empty->setClosable(false);
         _empty->setTitle(txt(QStringLiteral("emptyGallery")));
         _empty->setMessage(txt(QStringLiteral("noPhotos")));
-        _column->addWidget(_empty, 0, Qt::AlignCenter);
+        // Across the tab, so that its message wraps at the tab's width.
+        _column->addWidget(_empty, 0, Qt::AlignTop);
         return;
     }
     GridGallery::Parameters p;

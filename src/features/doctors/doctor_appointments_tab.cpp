@@ -23,7 +23,7 @@ DoctorAppointmentsTab::DoctorAppointmentsTab(const Doctor& doctor, Appointments&
     _empty->setObjectName(QStringLiteral("noUpcomingAppointments"));
     _empty->setSeverity(InfoBar::Severity::info);
     _empty->setTitle(txt(QStringLiteral("noUpcomingAppointmentsForThisDoctor")));
-    column->addWidget(_empty, 0, Qt::AlignHCenter);
+    column->addWidget(_empty);
 
     _list = new AppointmentCardList({AppointmentSections::doctors}, &DoctorAppointmentsTab::gapText, this);
     column->addWidget(_list);

@@ -4,10 +4,15 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QEasingCurve>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "features/statistics/chart_rules.h"
 #include "common_widgets/theme.h"
@@ -97,6 +102,17 @@ QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues) {
     return axis;
 }
 
+void keepLastCaptionInside(QChart* chart, const QAbstractAxis* bottom, const QStringList& labels) {
+    if (labels.isEmpty() || !bottom->labelsVisible()) return;
+    // Turned 45 degrees about its centre, half the caption reaches past its
+    // position by (width + height) / 2 times cos 45 degrees.
+    const QFontMetricsF metrics(bottom->labelsFont());
+    const double reach = (metrics.horizontalAdvance(labels.last()) + metrics.height()) * 0.7072 / 2;
+    QMargins margins = chart->margins();
+    margins.setRight(std::max(margins.right(), int(std::ceil(reach)) + 2));
+    chart->setMargins(margins);
+}
+
 ChartFrame::ChartFrame(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,8 +132,38 @@ QChartView* ChartFrame::showChart(QChart* chart) {
     _view->setFrameShape(QFrame::NoFrame);
     _view->setStyleSheet(QStringLiteral("background: transparent"));
     _view->setMouseTracking(true);
+    _view->viewport()->installEventFilter(this);
     layout()->addWidget(_view);
     return _view;
+}
+
+void ChartFrame::showTip(const QString& text) {
+    _tip = text;
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(_pointer ? *_pointer : QCursor::pos(), text, this);
+}
+
+bool ChartFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (_view && watched == _view->viewport()) {
+        if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            if (_tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), _tip, this);
+            return true;
+        }
+        // The hover signals come while the view handles the move.
+        if (event->type() == QEvent::MouseMove)
+            _pointer = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        if (event->type() == QEvent::Leave) {
+            _pointer.reset();
+            showTip(QString());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString ChartFrame::emptyText() const { return _empty ? _empty->text() : QString(); }

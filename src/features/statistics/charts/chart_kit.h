@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QChart;
 class QChartView;
@@ -30,6 +31,9 @@ QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QL
 // `onValues`: the labels stand at positions 0, 1, ... (line charts);
 // otherwise one category per label (bar charts).
 QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues);
+// Room at the chart's right edge for the last bottom caption, which stands
+// on the plot's very edge when the labels sit on values (line charts).
+void keepLastCaptionInside(QChart* chart, const QAbstractAxis* bottom, const QStringList& labels);
 
 // What a chart view shows: the chart or the empty text.
 class ChartFrame : public QWidget {
@@ -45,10 +49,21 @@ public:
     bool isEmpty() const { return _empty != nullptr; }
     QString emptyText() const;
     QChartView* view() const { return _view; }
+    // The tooltip of what the pointer is over, empty over nothing.
+    QString shownTip() const { return _tip; }
+
+protected:
+    // Shows the tooltip at the pointer; an empty text hides it. The
+    // chart's own help events would hide it again, since its items carry
+    // no tooltip of their own: it is kept until the pointer leaves.
+    void showTip(const QString& text);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* _empty = nullptr;
     QChartView* _view = nullptr;
+    QString _tip;
+    std::optional<QPoint> _pointer;
 };
 
 }  // namespace kalvo::chart_kit

@@ -1,14 +1,11 @@
 #include "features/statistics/charts/styled_bar_chart.h"
 
-#include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
 #include <QLinearGradient>
 #include <QStackedBarSeries>
-#include <QToolTip>
 
 #include "features/statistics/chart_rules.h"
 #include "features/statistics/charts/bar_gradients.h"
@@ -26,15 +23,6 @@ StyledBarChart::StyledBarChart(QStringList labels, QList<double> values, QWidget
     QChart* chart = chart_kit::makeChart();
     const qsizetype count = std::min(_labels.size(), _values.size());
 
-    _background = new QBarSeries;
-    auto* behind = new QBarSet(QString());
-    QColor grey = QColor::fromRgba(chart_rules::kGrey);
-    grey.setAlphaF(0.1f);
-    behind->setBrush(grey);
-    behind->setPen(Qt::NoPen);
-    for (qsizetype i = 0; i < count; ++i) behind->append(_scale);
-    _background->append(behind);
-
     // One set per colour pair, so that each bar keeps its own gradient.
     _bars = new QStackedBarSeries;
     BarSetsByColour sets(_bars, count);
@@ -44,22 +32,25 @@ StyledBarChart::StyledBarChart(QStringList labels, QList<double> values, QWidget
         sets.setFor(bottom.name + QLatin1Char('/') + top.name, verticalGradient(bottom, 0.3, top, 1.0))
             ->replace(i, _values[i]);
     }
-    chart->addSeries(_background);
+    // The grey background bar up to the scale, in the same stack: the kit
+    // puts separate bar series side by side, which would halve the bars.
+    _background = new QBarSet(QString());
+    QColor grey = QColor::fromRgba(chart_rules::kGrey);
+    grey.setAlphaF(0.1f);
+    _background->setBrush(grey);
+    _background->setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < count; ++i) _background->append(std::max(0.0, _scale - _values[i]));
+    _bars->append(_background);
     chart->addSeries(_bars);
 
     QAbstractAxis* bottom = chart_kit::bottomAxis(_labels.mid(0, count), false);
     chart->addAxis(bottom, Qt::AlignBottom);
     for (QAbstractSeries* s : chart->series()) s->attachAxis(bottom);
     chart_kit::addValueAxes(chart, axisTop(), gridStep(), chart->series());
-    auto showTip = [this](bool on, int index) {
-        if (on)
-            QToolTip::showText(QCursor::pos(), tooltipOf(index), this);
-        else
-            QToolTip::hideText();
-    };
-    connect(_background, &QBarSeries::hovered, this, [showTip](bool on, int index, QBarSet*) { showTip(on, index); });
-    connect(_bars, &QStackedBarSeries::hovered, this,
-            [showTip](bool on, int index, QBarSet*) { showTip(on, index); });
+    connect(_bars, &QStackedBarSeries::hovered, this, [this](bool on, int index, QBarSet*) {
+        // The background bar shows the tooltip of its bar too.
+        showTip(on ? tooltipOf(index) : QString());
+    });
     connect(chart, &QChart::plotAreaChanged, this, [this] { fitBarWidth(); });
     showChart(chart);
     fitBarWidth();
@@ -80,7 +71,6 @@ void StyledBarChart::fitBarWidth() {
     if (!_bars || !view()) return;
     const double fraction = barFraction(view()->chart()->plotArea().width(), _labels.size(), barWidth());
     _bars->setBarWidth(fraction);
-    _background->setBarWidth(fraction);
 }
 
 }  // namespace kalvo

@@ -9,7 +9,7 @@
 
 #include "features/statistics/charts/chart_kit.h"
 
-class QBarSeries;
+class QBarSet;
 class QStackedBarSeries;
 
 namespace kalvo {
@@ -28,6 +28,8 @@ public:
     bool bottomTitlesShown() const;
     // The tooltip of the bar (or its background) at the position.
     QString tooltipOf(qsizetype index) const;
+    // The series of the bars, their background bars stacked on them.
+    QStackedBarSeries* bars() const { return _bars; }
 
 private:
     void fitBarWidth();
@@ -35,7 +37,7 @@ private:
     QStringList _labels;
     QList<double> _values;
     double _scale = 0;
-    QBarSeries* _background = nullptr;
+    QBarSet* _background = nullptr;
     QStackedBarSeries* _bars = nullptr;
 };
 

@@ -3,11 +3,9 @@
 #include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QChart>
-#include <QCursor>
 #include <QLineSeries>
 #include <QLinearGradient>
 #include <QScatterSeries>
-#include <QToolTip>
 
 #include "features/statistics/chart_rules.h"
 
@@ -25,6 +23,7 @@ StyledLineChart::StyledLineChart(QStringList labels, QList<QList<double>> series
     QChart* chart = chart_kit::makeChart();
     QAbstractAxis* bottom = chart_kit::bottomAxis(_labels, true);
     chart->addAxis(bottom, Qt::AlignBottom);
+    chart_kit::keepLastCaptionInside(chart, bottom, _labels);
 
     for (qsizetype b = 0; b < _series.size(); ++b) {
         const AccentColor colour = colorOf(b);
@@ -68,14 +67,9 @@ StyledLineChart::StyledLineChart(QStringList labels, QList<QList<double>> series
             chart->addSeries(s);
             s->attachAxis(bottom);
         }
-        auto showTip = [this](const QPointF& point, bool on) {
-            if (on)
-                QToolTip::showText(QCursor::pos(), tooltipOf(qRound(point.x())), this);
-            else
-                QToolTip::hideText();
-        };
-        connect(line, &QLineSeries::hovered, this, showTip);
-        connect(dots, &QScatterSeries::hovered, this, showTip);
+        auto tipAt = [this](const QPointF& point, bool on) { showTip(on ? tooltipOf(qRound(point.x())) : QString()); };
+        connect(line, &QLineSeries::hovered, this, tipAt);
+        connect(dots, &QScatterSeries::hovered, this, tipAt);
     }
     chart_kit::addValueAxes(chart, axisTop(), gridStep(), chart->series());
     showChart(chart);

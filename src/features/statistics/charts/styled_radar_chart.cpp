@@ -14,8 +14,8 @@ namespace kalvo {
 namespace {
 
 constexpr double kTouchReach = 10;
-// Room around the grid for the axis captions.
-constexpr int kCaptionRoom = 34;
+// Between the grid and its captions.
+constexpr double kCaptionGap = 6;
 
 QColor faintGrey() {
     QColor grey = QColor::fromRgba(chart_rules::kGrey);
@@ -82,7 +82,40 @@ double RadarPlot::top() const {
 
 QPointF RadarPlot::centre() const { return QRectF(rect()).center(); }
 
-double RadarPlot::radius() const { return std::max(10.0, std::min(width(), height()) / 2.0 - kCaptionRoom); }
+double RadarPlot::radius() const {
+    // Room for the widest caption beside the grid and a line above and below.
+    const QFontMetricsF metrics(font());
+    double widest = 0;
+    for (const QString& caption : _chart->labels()) widest = std::max(widest, metrics.horizontalAdvance(caption) + 2);
+    const double across = width() / 2.0 - widest - kCaptionGap;
+    const double down = height() / 2.0 - metrics.height() - kCaptionGap;
+    return std::max(10.0, std::min(across, down));
+}
+
+QList<QRectF> RadarPlot::captionBoxes() const {
+    const int n = axes();
+    const QFontMetricsF metrics(font());
+    QList<QRectF> all;
+    for (int i = 0; i < n; ++i) {
+        const QSizeF size(metrics.horizontalAdvance(_chart->labels().value(i)) + 2, metrics.height());
+        const QPointF direction = (onAxis(i, 1) - centre()) / radius();
+        const QPointF at = onAxis(i, 1) + direction * kCaptionGap;
+        // The box touches the point from outside: its far side away from the grid.
+        all.push_back(QRectF(at.x() - size.width() / 2 * (1 - direction.x()),
+                             at.y() - size.height() / 2 * (1 - direction.y()), size.width(), size.height()));
+    }
+    // The smallest step at which the kept captions stand apart.
+    for (int step = 1; step <= std::max(1, n); ++step) {
+        bool apart = true;
+        for (int i = 0; i < n && apart; i += step)
+            for (int j = i + step; j < n && apart; j += step) apart = !all[i].adjusted(-2, 0, 2, 0).intersects(all[j]);
+        if (!apart) continue;
+        QList<QRectF> kept;
+        for (int i = 0; i < n; ++i) kept.push_back(i % step == 0 ? all[i] : QRectF());
+        return kept;
+    }
+    return all;
+}
 
 QPointF RadarPlot::onAxis(int index, double fraction) const {
     // The first axis points up; the others follow clockwise.
@@ -123,12 +156,9 @@ void RadarPlot::paintEvent(QPaintEvent*) {
     }
 
     painter.setPen(palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(font());
-    for (int i = 0; i < n; ++i) {
-        const QString caption = _chart->labels().value(i);
-        const QPointF at = onAxis(i, 1) + (onAxis(i, 1) - centre()) / radius() * 14;
-        const QSizeF size(metrics.horizontalAdvance(caption) + 2, metrics.height());
-        painter.drawText(QRectF(at - QPointF(size.width() / 2, size.height() / 2), size), Qt::AlignCenter, caption);
+    const QList<QRectF> boxes = captionBoxes();
+    for (int i = 0; i < n && i < boxes.size(); ++i) {
+        if (!boxes[i].isEmpty()) painter.drawText(boxes[i], Qt::AlignCenter, _chart->labels().value(i));
     }
 }
 

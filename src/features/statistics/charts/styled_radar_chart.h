@@ -53,6 +53,10 @@ public:
 
     // Where entry `index` of `series` is drawn.
     QPointF pointOf(int series, int index) const;
+    // Where each axis caption is drawn, outside the grid and inside the
+    // plot; an empty box for a caption left out so that the others do not
+    // overlap (every second, third ... one is kept).
+    QList<QRectF> captionBoxes() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,13 +1,10 @@
 #include "features/statistics/charts/styled_stacked_chart.h"
 
-#include <QBarSeries>
 #include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCursor>
 #include <QStackedBarSeries>
-#include <QToolTip>
 
 #include "features/statistics/chart_rules.h"
 #include "features/statistics/charts/bar_gradients.h"
@@ -26,15 +23,6 @@ StyledStackedChart::StyledStackedChart(QStringList labels, QList<QList<double>> 
     QChart* chart = chart_kit::makeChart();
     const qsizetype count = std::min(_labels.size(), _stacks.size());
 
-    _background = new QBarSeries;
-    auto* behind = new QBarSet(QString());
-    QColor grey = QColor::fromRgba(chart_rules::kGrey);
-    grey.setAlphaF(0.05f);
-    behind->setBrush(grey);
-    behind->setPen(Qt::NoPen);
-    for (qsizetype i = 0; i < count; ++i) behind->append(0.95 * _scale);
-    _background->append(behind);
-
     // The sets of rod 0 come before those of rod 1, so the kit stacks them
     // in that order; within one rod a set per colour.
     _rods = new QStackedBarSeries;
@@ -51,7 +39,19 @@ StyledStackedChart::StyledStackedChart(QStringList labels, QList<QList<double>> 
                 ->replace(i, _stacks[i][k]);
         }
     }
-    chart->addSeries(_background);
+    // The grey background rod up to 0.95 times the scale, on top of the
+    // rods in the same stack: the kit puts separate bar series side by side.
+    _background = new QBarSet(QString());
+    QColor grey = QColor::fromRgba(chart_rules::kGrey);
+    grey.setAlphaF(0.05f);
+    _background->setBrush(grey);
+    _background->setPen(Qt::NoPen);
+    for (qsizetype i = 0; i < count; ++i) {
+        double sum = 0;
+        for (double v : _stacks[i]) sum += v;
+        _background->append(std::max(0.0, 0.95 * _scale - sum));
+    }
+    _rods->append(_background);
     chart->addSeries(_rods);
 
     QAbstractAxis* bottom = chart_kit::bottomAxis(_labels.mid(0, count), false);
@@ -59,12 +59,13 @@ StyledStackedChart::StyledStackedChart(QStringList labels, QList<QList<double>> 
     for (QAbstractSeries* s : chart->series()) s->attachAxis(bottom);
     chart_kit::addValueAxes(chart, axisTop(), gridStep(), chart->series());
     connect(_rods, &QStackedBarSeries::hovered, this, [this](bool on, int index, QBarSet* set) {
-        if (!on) {
-            QToolTip::hideText();
+        // The background rod shows nothing.
+        if (!on || set == _background) {
+            showTip(QString());
             return;
         }
         const qsizetype k = set->label().section(QLatin1Char('/'), 0, 0).toInt();
-        QToolTip::showText(QCursor::pos(), tooltipOf(index, k), this);
+        showTip(tooltipOf(index, k));
     });
     connect(chart, &QChart::plotAreaChanged, this, [this] { fitBarWidth(); });
     showChart(chart);
@@ -92,7 +93,6 @@ void StyledStackedChart::fitBarWidth() {
     if (!_rods || !view()) return;
     const double fraction = barFraction(view()->chart()->plotArea().width(), _labels.size(), barWidth());
     _rods->setBarWidth(fraction);
-    _background->setBarWidth(fraction);
 }
 
 }  // namespace kalvo

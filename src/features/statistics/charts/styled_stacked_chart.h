@@ -11,7 +11,7 @@
 
 #include "features/statistics/charts/chart_kit.h"
 
-class QBarSeries;
+class QBarSet;
 class QStackedBarSeries;
 
 namespace kalvo {
@@ -30,6 +30,8 @@ public:
     // The lower and upper end of rod k of label i.
     std::pair<double, double> rod(qsizetype i, qsizetype k) const;
     QString tooltipOf(qsizetype i, qsizetype k) const;
+    // The series of the rods, their background rods stacked on them.
+    QStackedBarSeries* rods() const { return _rods; }
 
 private:
     void fitBarWidth();
@@ -38,7 +40,7 @@ private:
     QList<QList<double>> _stacks;
     QStringList _names;
     double _scale = 0;
-    QBarSeries* _background = nullptr;
+    QBarSet* _background = nullptr;
     QStackedBarSeries* _rods = nullptr;
 };
 
