@@ -6,10 +6,30 @@
 
 #include <QHostAddress>
 
+#include "services/lan/http_request_reader.h"
 #include "services/lan/lan_wire.h"
 #include "utils/seam.h"
 
 namespace kalvo {
+
+// What any peer, with or without a token, can make the host hold. How long
+// it waits for a peer is in the timers (utils/timers.h).
+struct LanHostLimits {
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kMaxConnectionsPerAddress = 16;
+    static constexpr qint64 kMaxWebSocketMessageBytes = 64 * 1024;
+    static constexpr int kFreeLoginFailures = 5;
+    // File descriptors kept free for this computer's own database and files.
+    static constexpr int kReservedDescriptors = 256;
+
+    int maxConnections = kMaxConnections;
+    int maxConnectionsPerAddress = kMaxConnectionsPerAddress;
+    // Header block 16 KB and 100 lines, body 1 MB.
+    lan::HttpRequestLimits request;
+    qint64 maxWebSocketMessageBytes = kMaxWebSocketMessageBytes;
+    int freeLoginFailures = kFreeLoginFailures;
+    int reservedDescriptors = kReservedDescriptors;
+};
 
 struct LanEndpoints {
     QHostAddress listenAddress;
@@ -17,6 +37,7 @@ struct LanEndpoints {
     quint16 port = 0;
     QHostAddress beaconAddress;
     quint16 beaconPort = 0;
+    LanHostLimits limits;
 };
 
 class LanHostEndpoints {
@@ -31,7 +52,7 @@ class NetworkLanEndpoints : public LanHostEndpoints {
 public:
     LanEndpoints endpoints() const override {
         return {QHostAddress(QHostAddress::AnyIPv4), lan::kHttpPort, QHostAddress(QHostAddress::Broadcast),
-                lan::kBeaconPort};
+                lan::kBeaconPort, LanHostLimits{}};
     }
 };
 
@@ -39,7 +60,7 @@ public:
 class LoopbackLanEndpoints : public LanHostEndpoints {
 public:
     LanEndpoints endpoints() const override {
-        return {QHostAddress(QHostAddress::LocalHost), 0, QHostAddress(QHostAddress::LocalHost), 9};
+        return {QHostAddress(QHostAddress::LocalHost), 0, QHostAddress(QHostAddress::LocalHost), 9, LanHostLimits{}};
     }
 };
 
