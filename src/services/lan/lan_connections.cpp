@@ -32,11 +32,15 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-QString addressKey(const QHostAddress& address) {
-    bool isV4 = false;
-    const quint32 v4 = address.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : address.toString();
-}
+// Holds the count of an upgraded WebSocket, as its child.
+class CountedOwner : public QObject {
+public:
+    CountedOwner(std::shared_ptr<LanConnectionCounts> counts, const QHostAddress& address, QObject* owner)
+        : QObject(owner), _counted(std::move(counts), address) {}
+
+private:
+    CountedConnection _counted;
+};
 
 }  // namespace
 
@@ -50,8 +54,26 @@ QByteArray httpResponse(int status, const QByteArray& body, bool json, bool clos
     return out;
 }
 
-LanConnection::LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& limits)
-    : QObject(socket), _socket(socket), _reader(limits) {
+QString CountedConnection::keyOf(const QHostAddress& address) {
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : address.toString();
+}
+
+CountedConnection::CountedConnection(std::shared_ptr<LanConnectionCounts> counts, const QHostAddress& address)
+    : _counts(std::move(counts)), _key(keyOf(address)) {
+    ++_counts->total;
+    ++_counts->perAddress[_key];
+}
+
+CountedConnection::~CountedConnection() {
+    --_counts->total;
+    if (--_counts->perAddress[_key] <= 0) _counts->perAddress.remove(_key);
+}
+
+LanConnection::LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& limits,
+                             std::unique_ptr<CountedConnection> counted)
+    : QObject(socket), _socket(socket), _counted(std::move(counted)), _reader(limits) {
     // The peer waits while the socket holds a header block's worth unread.
     socket->setReadBufferSize(limits.maxHeadBytes + kReadSlack);
     for (QTimer* timer : {&_deadline, &_idle}) {
@@ -146,31 +168,15 @@ QTcpSocket* LanConnection::handOver() {
     _idle.stop();
     // WebSocket frames are read whole; their size is limited there.
     socket->setReadBufferSize(0);
+    // The WebSocket made from it is counted instead.
+    _counted.reset();
     setParent(nullptr);
     deleteLater();
     return socket;
 }
 
-// Counts one connection for as long as the object it is a child of lives.
-class LanListener::Guard : public QObject {
-public:
-    Guard(std::shared_ptr<Counts> counts, QString key, QObject* owner)
-        : QObject(owner), _counts(std::move(counts)), _key(std::move(key)) {
-        ++_counts->total;
-        ++_counts->perAddress[_key];
-    }
-    ~Guard() override {
-        --_counts->total;
-        if (--_counts->perAddress[_key] <= 0) _counts->perAddress.remove(_key);
-    }
-
-private:
-    std::shared_ptr<Counts> _counts;
-    QString _key;
-};
-
 LanListener::LanListener(const LanHostLimits& limits, QObject* parent)
-    : QTcpServer(parent), _limits(limits), _counts(std::make_shared<Counts>()) {
+    : QTcpServer(parent), _limits(limits), _counts(std::make_shared<LanConnectionCounts>()) {
     // The system refusing a connection (no descriptor left) pauses the
     // listener; it takes connections again a moment later.
     connect(this, &QTcpServer::acceptError, this, [this] {
@@ -180,13 +186,11 @@ LanListener::LanListener(const LanHostLimits& limits, QObject* parent)
     });
 }
 
-void LanListener::track(QObject* owner, const QHostAddress& address) { new Guard(_counts, addressKey(address), owner); }
+void LanListener::track(QObject* owner, const QHostAddress& address) { new CountedOwner(_counts, address, owner); }
 
 QTcpSocket* LanListener::handOver(LanConnection* connection) {
     QTcpSocket* socket = connection->handOver();
     socket->setParent(nullptr);
-    // The WebSocket made from it is counted instead.
-    qDeleteAll(socket->findChildren<Guard*>(Qt::FindDirectChildrenOnly));
     return socket;
 }
 
@@ -216,15 +220,14 @@ void LanListener::incomingConnection(qintptr descriptor) {
 #endif
         return;
     }
-    const QString key = addressKey(socket->peerAddress());
+    const QHostAddress peer = socket->peerAddress();
     if (!descriptorsToSpare(descriptor) || _counts->total >= _limits.maxConnections ||
-        _counts->perAddress.value(key) >= _limits.maxConnectionsPerAddress) {
+        _counts->perAddress.value(CountedConnection::keyOf(peer)) >= _limits.maxConnectionsPerAddress) {
         socket->abort();
         delete socket;
         return;
     }
-    new Guard(_counts, key, socket);
-    auto* connection = new LanConnection(socket, _limits.request);
+    auto* connection = new LanConnection(socket, _limits.request, std::make_unique<CountedConnection>(_counts, peer));
     connect(connection, &LanConnection::requestRead, this, &LanListener::requestRead);
     connect(connection, &LanConnection::upgradeRead, this, &LanListener::upgradeRead);
 }

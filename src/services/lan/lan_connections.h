@@ -22,11 +22,34 @@ namespace kalvo {
 // A whole HTTP response with a JSON content type when `json`.
 QByteArray httpResponse(int status, const QByteArray& body, bool json, bool close);
 
+// The connections open, in all and per address.
+struct LanConnectionCounts {
+    int total = 0;
+    QHash<QString, int> perAddress;
+};
+
+// One connection counted for as long as it lives. The counts are shared:
+// a connection may outlive the listener by a moment.
+class CountedConnection {
+public:
+    CountedConnection(std::shared_ptr<LanConnectionCounts> counts, const QHostAddress& address);
+    ~CountedConnection();
+    CountedConnection(const CountedConnection&) = delete;
+    CountedConnection& operator=(const CountedConnection&) = delete;
+
+    // The address as counted: IPv4 in its plain form.
+    static QString keyOf(const QHostAddress& address);
+
+private:
+    std::shared_ptr<LanConnectionCounts> _counts;
+    QString _key;
+};
+
 class LanConnection : public QObject {
     Q_OBJECT
 public:
-    // Lives as long as `socket`, as its child.
-    LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& limits);
+    // Lives as long as `socket`, as its child, and counts as open as long.
+    LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& limits, std::unique_ptr<CountedConnection> counted);
 
     QHostAddress peerAddress() const;
     // The request last read, until it is answered.
@@ -52,6 +75,7 @@ private:
     void closeOnceWritten();
 
     QTcpSocket* _socket;
+    std::unique_ptr<CountedConnection> _counted;
     lan::HttpRequestReader _reader;
     // Runs from the first byte of a request (from the start for the first)
     // until the request is whole.
@@ -86,17 +110,10 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    // Shared with the guards that count each connection, which may outlive
-    // the listener by a moment.
-    struct Counts {
-        int total = 0;
-        QHash<QString, int> perAddress;
-    };
-    class Guard;
     bool descriptorsToSpare(qintptr descriptor) const;
 
     LanHostLimits _limits;
-    std::shared_ptr<Counts> _counts;
+    std::shared_ptr<LanConnectionCounts> _counts;
     // Logged once until a connection is taken again.
     bool _acceptFailing = false;
 };

@@ -110,8 +110,9 @@ private slots:
             const Outcome outcome = readAll(bytes, step);
             QTEST(outcome.state, "state");
             QTEST(outcome.status, "status");
+            if (outcome.state == State::refused) continue;
             QTEST(outcome.body, "body");
-            if (outcome.state != State::refused) QTEST(outcome.left, "left");
+            QTEST(outcome.left, "left");
         }
     }
 

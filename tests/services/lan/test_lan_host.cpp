@@ -308,11 +308,13 @@ private slots:
     // The lists are written straight from the rows: each object is the
     // wire form of its row, texts that need escaping and numbers included.
     void listObjectsAreTheWireFormOfTheirRows() {
-        db::Row patient = Json::parse(R"({"id":"p1","title":"Mar\"y \\ \u0645\u0631\u064a\u0645\n","birth":1990,
-            "gender":1,"archived":0,"created_at":5,"updated_at":6,"tags":"[\"a\"]","notes":"\t\u0001"})");
+        db::Row patient = Json::parse(R"({"id":"p1","birth":1990,"gender":1,"archived":0,"created_at":5,"updated_at":6})");
+        patient["title"] = "Mar\"y \\ \u0645\u0631\u064a\u0645\n";
+        patient["tags"] = "[\"a\"]";
+        patient["notes"] = "\t\x01";
         AccountsFixture::await(AccountsFixture::database().insert("patients", patient).discardValue());
-        db::Row appointment = Json::parse(R"({"id":"a1","patient_id":"p1","date":7,"price":12.3,"paid":0.1,
-            "is_done":1,"archived":0,"created_at":8,"updated_at":9})");
+        db::Row appointment = Json::parse(
+            R"({"id":"a1","patient_id":"p1","date":7,"price":12.3,"paid":0.1,"is_done":1,"archived":0,"created_at":8,"updated_at":9})");
         AccountsFixture::await(AccountsFixture::database().insert("appointments", appointment).discardValue());
         const QString token = logIn("sam", "pw1");
         const Answer patients = call("GET", "/patients/basic", {}, token);
@@ -324,7 +326,7 @@ private slots:
         QCOMPARE(QString::fromUtf8(appointments.body),
                  QString::fromStdString(
                      Json{{"appointments", Json::array({lan::appointmentToWire(appointmentRow)})}}.dump()));
-        QCOMPARE(appointments.json()["appointments"][0]["price"], Json(12.3));
+        QVERIFY(appointments.body.contains(R"("price":12.3,"paid":0.1,)"));
     }
 
     void webSocketUpgrade() {

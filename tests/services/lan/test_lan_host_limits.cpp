@@ -4,7 +4,6 @@
 // caps per address and in all, WebSocket messages over their limit, the
 // slow-down of repeated failed log-ins, the file descriptors kept free for
 // this computer's own files, and nothing secret in replies or the log.
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkRequest>
@@ -24,7 +23,10 @@
 #include "support/test_timers.h"
 #include "utils/timers.h"
 
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace kalvo;
 using namespace std::chrono_literals;
@@ -105,10 +107,26 @@ private:
     rlimit _saved{};
 };
 
+// Takes every descriptor left under the limit for as long as it lives.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) _taken.push_back(fd);
+    }
+    ~NoDescriptorsLeft() {
+        for (const int fd : _taken) ::close(fd);
+    }
+    NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+    NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+
+private:
+    std::vector<int> _taken;
+};
+
 int highestOpenDescriptor() {
     int highest = 0;
-    for (const QString& name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
-        highest = std::max(highest, name.toInt());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
     return highest;
 }
 
@@ -122,7 +140,7 @@ private:
     std::shared_ptr<LocalAuthService> _auth;
     std::unique_ptr<LanHostService> _host;
 
-    void newHost(const LanHostLimits& limits = {}) {
+    void newHost(const LanHostLimits& limits = LanHostLimits()) {
         if (_host) AccountsFixture::await(_host->stopHost());
         LanHostService::Endpoints endpoints;
         endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
@@ -187,7 +205,7 @@ private slots:
         for (int i = 0; i < 17; ++i) manyChunks += chunk(QByteArray(64 * 1024, 'c'));
         QByteArray lines;
         for (int i = 0; i < 99; ++i) lines += "X-Line-" + QByteArray::number(i) + ": v\r\n";
-        const QByteArray padded = loginBody("sam", QString(1024 * 1024 - 30, 'p'));
+        const QByteArray padded = loginBody("sam", QString(1024 * 1024 - loginBody("sam", "").size(), 'p'));
 
         QTest::newRow("body over the limit, no token")
             << QByteArray("POST /patients/basic HTTP/1.1\r\nHost: x\r\nContent-Length: 104857600\r\n\r\n")
@@ -241,16 +259,18 @@ private slots:
             QCOMPARE(token.size(), 15);
             head.replace("{auth}", "authorization: Bearer " + token.toUtf8() + "\r\n");
         }
-        Peer peer(port());
-        peer.send(head);
-        peer.send(rest);
-        const QByteArray answer = peer.answer();
-        QCOMPARE(statusOf(answer), status);
-        QVERIFY(answer.contains("Content-Type: application/json; charset=utf-8"));
-        if (status.startsWith("HTTP/1.1 4") && !status.contains("401")) {
-            // Answered at once, and closed without waiting for the rest.
-            QVERIFY(peer.waitClosed());
-            QCOMPARE(Json::parse(bodyOf(answer).toStdString()).contains("error"), true);
+        {
+            Peer peer(port());
+            peer.send(head);
+            peer.send(rest);
+            const QByteArray answer = peer.answer();
+            QCOMPARE(statusOf(answer), status);
+            QVERIFY(answer.contains("Content-Type: application/json; charset=utf-8"));
+            if (status.startsWith("HTTP/1.1 4") && !status.contains("401")) {
+                // Answered at once, and closed without waiting for the rest.
+                QVERIFY(peer.waitClosed());
+                QCOMPARE(Json::parse(bodyOf(answer).toStdString()).contains("error"), true);
+            }
         }
         QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
         QTRY_COMPARE(_host->connectionCount(), 0);
@@ -298,6 +318,10 @@ private slots:
     }
 
     void connectionCaps() {
+        // Silent peers stay until the test is done with them.
+        test::InstalledSeam<Timers> timers(
+            timersSeam(),
+            std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{{Interval::lanRequestDeadline, 60s}}));
         // Sixteen from one address: the next from it is closed at once,
         // while another address is still served.
         std::vector<std::unique_ptr<Peer>> open;
@@ -308,6 +332,7 @@ private slots:
         QVERIFY(refused.waitClosed());
         QCOMPARE(refused.answer(), QByteArray());
         QCOMPARE(health("127.0.0.2"), QByteArray("HTTP/1.1 200 OK"));
+        QTRY_COMPARE(_host->connectionCount(), 16);
         // Sixty-four in all: then no address is served.
         for (const QString from : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
             for (int i = 0; i < LanHostLimits::kMaxConnectionsPerAddress; ++i)
@@ -366,17 +391,28 @@ private slots:
         // Another user, or the same from another address, is not slowed.
         QCOMPARE(loginStatus("ned", "pw2"), QByteArray("HTTP/1.1 200 OK"));
         QCOMPARE(loginStatus("sam", "pw1", "127.0.0.2"), QByteArray("HTTP/1.1 200 OK"));
-        // After the wait the right password opens.
-        QTRY_COMPARE_WITH_TIMEOUT(loginStatus("sam", "pw1"), QByteArray("HTTP/1.1 200 OK"), 5000);
+        // After the wait the right password opens. Each try is a log-in, so
+        // the last one is the one compared.
+        QByteArray last;
+        auto tryUntilAnswered = [&](const QString& password) {
+            return QTest::qWaitFor([&] {
+                last = loginStatus("sam", password);
+                return !last.contains("429");
+            }, 5000);
+        };
+        QVERIFY(tryUntilAnswered("pw1"));
+        QCOMPARE(last, QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(blocked.elapsed() >= 250);
         // Failing again after a success starts over with free tries; a
         // failure past them waits twice as long as the one before.
         for (int i = 0; i < LanHostLimits::kFreeLoginFailures; ++i) loginStatus("sam", "nope-secret");
-        QTRY_COMPARE_WITH_TIMEOUT(loginStatus("sam", "nope-secret"), QByteArray("HTTP/1.1 401 Unauthorized"), 5000);
+        QVERIFY(tryUntilAnswered("nope-secret"));
+        QCOMPARE(last, QByteArray("HTTP/1.1 401 Unauthorized"));
         blocked.restart();
         QCOMPARE(loginStatus("sam", "pw1"), QByteArray("HTTP/1.1 429 Too Many Requests"));
         QVERIFY(log.containsPlain(QStringLiteral("refused for 600 ms")));
-        QTRY_COMPARE_WITH_TIMEOUT(loginStatus("sam", "pw1"), QByteArray("HTTP/1.1 200 OK"), 5000);
+        QVERIFY(tryUntilAnswered("pw1"));
+        QCOMPARE(last, QByteArray("HTTP/1.1 200 OK"));
         QVERIFY(blocked.elapsed() >= 550);
         for (const QString& message : log.plainMessages()) {
             QVERIFY2(!message.contains("nope-secret") && !message.contains("pw1"), qPrintable(message));
@@ -387,7 +423,7 @@ private slots:
         QTest::addColumn<QByteArray>("request");  // "{auth}" as above
         QTest::addColumn<QByteArray>("status");
         QTest::newRow("log-in body cut short")
-            << post("/auth/login", R"({"username":"sam","password":"hunter2-secret)") << QByteArray("HTTP/1.1 500");
+            << post("/auth/login", "{\"username\":\"sam\",\"password\":\"hunter2-secret") << QByteArray("HTTP/1.1 500");
         QTest::newRow("log-in body without its end")
             << post("/auth/login", R"({"username":"sam","password":"hunter2-secret")") << QByteArray("HTTP/1.1 500");
         QTest::newRow("log-in body with a stray letter")
@@ -395,7 +431,7 @@ private slots:
         QTest::newRow("wrong password") << post("/auth/login", R"({"username":"sam","password":"hunter2-secret"})")
                                         << QByteArray("HTTP/1.1 401");
         QTest::newRow("broken body with a query")
-            << post("/patients/basic?password=hunter2-secret", R"({"notes":"hunter2-secret)", "{auth}")
+            << post("/patients/basic?password=hunter2-secret", "{\"notes\":\"hunter2-secret", "{auth}")
             << QByteArray("HTTP/1.1 500");
         QTest::newRow("wrong type with a query")
             << post("/patients/basic?hunter2-secret", R"({"birth":"hunter2-secret"})", "{auth}")
@@ -428,23 +464,33 @@ private slots:
         const QString file = _clinic->path() + "/own-file";
         {
             FileLimit lowered(rlim_t(highestOpenDescriptor() + 1 + 120));
+            // Each peer is taken or closed before the next comes; a closed
+            // one gives its own descriptor back.
             std::vector<std::unique_ptr<Peer>> peers;
+            int closed = 0;
             for (int i = 0; i < 200; ++i) {
                 auto peer = std::make_unique<Peer>(port());
-                if (peer->socket().state() != QAbstractSocket::ConnectedState) break;
-                peers.push_back(std::move(peer));
+                QVERIFY(peer->isOpen());
+                const int before = _host->connectionCount();
+                QVERIFY(QTest::qWaitFor([&] { return _host->connectionCount() > before || !peer->isOpen(); }, 5000));
+                if (peer->isOpen()) peers.push_back(std::move(peer));
+                else ++closed;
             }
-            // Those the host could not spare a descriptor for were closed.
-            QTRY_VERIFY(std::any_of(peers.begin(), peers.end(), [](const auto& p) { return !p->isOpen(); }));
-            std::erase_if(peers, [](const auto& p) { return !p->isOpen(); });
+            QVERIFY(closed > 0);
             QVERIFY(!peers.empty());
+            // The host stopped short of the reserve: it is there to be used.
+            std::vector<int> reserve;
+            for (int i = 0; i < 30; ++i) reserve.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            QVERIFY(std::none_of(reserve.begin(), reserve.end(), [](int fd) { return fd < 0; }));
+            for (const int fd : reserve) ::close(fd);
             // This computer's own files and database still open and save.
             QFile own(file);
             QVERIFY2(own.open(QIODevice::WriteOnly), qPrintable(own.errorString()));
             own.close();
             AccountsFixture::await(
                 AccountsFixture::database().execute("UPDATE users SET email = 'x' WHERE id = 'u1'").discardValue());
-            QCOMPARE(AccountsFixture::query("SELECT email FROM users WHERE id = 'u1'")[0]["email"], Json("x"));
+            const auto rows = AccountsFixture::query("SELECT email FROM users WHERE id = 'u1'");
+            QCOMPARE(QString::fromStdString(rows[0]["email"].dump()), QStringLiteral("\"x\""));
         }
         QTRY_COMPARE(_host->connectionCount(), 0);
         QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
@@ -458,10 +504,9 @@ private slots:
         std::unique_ptr<Peer> waiting;
         {
             // No descriptor left for the host to take the connection with.
-            auto peer = std::make_unique<Peer>(port());
-            FileLimit none(rlim_t(highestOpenDescriptor() + 1));
+            waiting = std::make_unique<Peer>(port());
+            NoDescriptorsLeft none;
             QTRY_VERIFY(log.containsPlain(QStringLiteral("LAN host could not take a connection")));
-            waiting = std::move(peer);
         }
         waiting->send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(waiting->statusLine(), QByteArray("HTTP/1.1 200 OK"));
