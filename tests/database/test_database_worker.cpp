@@ -325,7 +325,7 @@ private slots:
             QCOMPARE(QString::fromStdString(json),
                      QString::fromStdString(row.dump(-1, ' ', false, Value::error_handler_t::replace)));
         }
-        QVERIFY(QString::fromStdString(folded.value()[0].first).contains(R"("controls":"\b\t\n\f\r\u0001\u001f)"));
+        QVERIFY(QString::fromStdString(folded.value()[0].first).contains("\"controls\":\"\\b\\t\\n\\f\\r\\u0001\\u001f"));
     }
 
     void shutdownRunsEverythingQueued() {

@@ -1,7 +1,8 @@
 // Where the Doctor PC's host listens and where its beacons go, behind the
 // LAN host endpoints seam: start-up installs the network's addresses; the
 // test programs install loopback ones, so a whole program under test never
-// listens on the network nor broadcasts.
+// listens on the network nor broadcasts. Beside them, what a peer can make
+// the host hold.
 #pragma once
 
 #include <QHostAddress>
@@ -37,7 +38,6 @@ struct LanEndpoints {
     quint16 port = 0;
     QHostAddress beaconAddress;
     quint16 beaconPort = 0;
-    LanHostLimits limits;
 };
 
 class LanHostEndpoints {
@@ -52,7 +52,7 @@ class NetworkLanEndpoints : public LanHostEndpoints {
 public:
     LanEndpoints endpoints() const override {
         return {QHostAddress(QHostAddress::AnyIPv4), lan::kHttpPort, QHostAddress(QHostAddress::Broadcast),
-                lan::kBeaconPort, LanHostLimits{}};
+                lan::kBeaconPort};
     }
 };
 
@@ -60,7 +60,7 @@ public:
 class LoopbackLanEndpoints : public LanHostEndpoints {
 public:
     LanEndpoints endpoints() const override {
-        return {QHostAddress(QHostAddress::LocalHost), 0, QHostAddress(QHostAddress::LocalHost), 9, LanHostLimits{}};
+        return {QHostAddress(QHostAddress::LocalHost), 0, QHostAddress(QHostAddress::LocalHost), 9};
     }
 };
 

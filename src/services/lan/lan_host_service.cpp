@@ -89,12 +89,14 @@ struct LanHostService::Caller {
     QString userId;
 };
 
-LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints)
+LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
+                               LanHostLimits limits)
     : _settings(settings),
       _auth(auth),
       _endpoints(std::move(endpoints)),
+      _limits(limits),
       _tokens(std::make_unique<LanTokens>()),
-      _logins(std::make_unique<LoginThrottle>(_endpoints.limits.freeLoginFailures)) {}
+      _logins(std::make_unique<LoginThrottle>(_limits.freeLoginFailures)) {}
 
 LanHostService::~LanHostService() = default;
 
@@ -124,7 +126,7 @@ Pending<void> LanHostService::startHost() {
                   _starting = false;
                   // A stop that came meanwhile wins.
                   if (generation != _generation) return;
-                  auto* listener = new LanListener(_endpoints.limits, this);
+                  auto* listener = new LanListener(_limits, this);
                   if (!listener->listen(_endpoints.listenAddress, _endpoints.port)) {
                       logger(QStringLiteral("Failed to start LAN host server: ") + listener->errorString(),
                              currentStackTrace());
@@ -494,8 +496,8 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
     socket->setParent(this);
     // A message past the limit closes the socket (1009); its parts are not
     // kept beyond it.
-    socket->setMaxAllowedIncomingMessageSize(quint64(_endpoints.limits.maxWebSocketMessageBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(_endpoints.limits.maxWebSocketMessageBytes));
+    socket->setMaxAllowedIncomingMessageSize(quint64(_limits.maxWebSocketMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(_limits.maxWebSocketMessageBytes));
     if (_listener) _listener->track(socket, socket->peerAddress());
     // The upgrade was let through on a token this computer issued; its user
     // is checked now, and only then does the socket hear of changes.

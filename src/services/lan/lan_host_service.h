@@ -44,8 +44,10 @@ public:
     using Endpoints = LanEndpoints;
 
     // Listens and sends beacons where `endpoints` say; tests listen on a
-    // free loopback port and send the beacons to a loopback receiver.
-    LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints);
+    // free loopback port and send the beacons to a loopback receiver, and
+    // may lower the limits.
+    LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
+                   LanHostLimits limits = LanHostLimits());
     ~LanHostService() override;
 
     // Follows every change of this computer's settings and evaluates them
@@ -104,6 +106,7 @@ private:
     LocalSettings& _settings;
     LocalAuthService& _auth;
     Endpoints _endpoints;
+    LanHostLimits _limits;
     std::unique_ptr<LanTokens> _tokens;
     std::unique_ptr<LoginThrottle> _logins;
 

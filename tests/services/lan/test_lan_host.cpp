@@ -314,7 +314,8 @@ private slots:
         patient["notes"] = "\t\x01";
         AccountsFixture::await(AccountsFixture::database().insert("patients", patient).discardValue());
         db::Row appointment = Json::parse(
-            R"({"id":"a1","patient_id":"p1","date":7,"price":12.3,"paid":0.1,"is_done":1,"archived":0,"created_at":8,"updated_at":9})");
+            R"({"id":"a1","patient_id":"p1","operators_ids":"[]","date":7,"time":"10:30","price":12.3,"paid":0.1,
+                "is_done":1,"archived":0,"created_at":8,"updated_at":9})");
         AccountsFixture::await(AccountsFixture::database().insert("appointments", appointment).discardValue());
         const QString token = logIn("sam", "pw1");
         const Answer patients = call("GET", "/patients/basic", {}, token);

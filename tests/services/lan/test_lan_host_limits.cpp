@@ -146,8 +146,7 @@ private:
         endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
         endpoints.beaconAddress = QHostAddress(QHostAddress::LocalHost);
         endpoints.beaconPort = 9;
-        endpoints.limits = limits;
-        _host = std::make_unique<LanHostService>(*_settings, *_auth, endpoints);
+        _host = std::make_unique<LanHostService>(*_settings, *_auth, endpoints, limits);
         AccountsFixture::await(_host->startHost());
         QVERIFY(_host->isRunning());
     }
