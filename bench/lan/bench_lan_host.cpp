@@ -1,10 +1,18 @@
-// Times the Doctor PC's four list GETs over loopback on a generated clinic
-// (20,000 patients, 100,000 appointments), each request on a kept-open
-// connection, beside a raw loopback server that answers the same request with
-// the same bytes at once. Prints the medians and their ratio.
-// Run on demand: build/bench/bench_lan_host [runs]
+// Times the Doctor PC's LAN host on a generated clinic (20,000 patients,
+// 100,000 appointments):
+// - the four list GETs over loopback, each on a kept-open connection,
+//   beside a raw loopback server answering the same bytes at once, and for
+//   the patient and appointment lists beside a whole run of the sqlite3
+//   command-line shell ("sqlite3 -json") with the same query on the same
+//   file;
+// - 200 patient POSTs sent at once over 60 connections from four addresses
+//   while a fifth asks for /health again and again: the time until all are
+//   answered and the slowest health answer, without and with the store
+//   reload that start-up wires to every stored record.
+// Prints medians. Run on demand: build/bench/bench_lan_host [runs]
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -15,7 +23,10 @@
 #include "bench_seams.h"
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
+#include "features/initialize_stores.h"
+#include "features/patients/patients.h"
 #include "services/lan/lan_host_service.h"
+#include "services/lan/lan_wire.h"
 
 using namespace kalvo;
 
@@ -24,6 +35,109 @@ namespace {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// A whole run of the command-line shell printing the query's rows as JSON;
+// negative when it cannot run.
+double shellRunMs(const QString& file, const QString& sql, qint64* bytes) {
+    QProcess shell;
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-json"), file, sql});
+    if (!shell.waitForFinished(60000) || shell.exitCode() != 0) return -1;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    *bytes = shell.readAllStandardOutput().size();
+    return ms;
+}
+
+struct PostBurst {
+    double allAnsweredMs = 0;
+    int answered = 0;
+    int failed = 0;
+    int healthAnswers = 0;
+    double slowestHealthMs = 0;
+    double medianHealthMs = 0;
+};
+
+// `posts` patient POSTs written at once over connections from four
+// addresses; meanwhile a fifth address asks for /health, each time its
+// last answer came.
+PostBurst postBurst(quint16 port, const QByteArray& token, int posts) {
+    constexpr int kConnectionsPerAddress = 15;
+    std::vector<std::unique_ptr<QTcpSocket>> posters;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+        for (int i = 0; i < kConnectionsPerAddress; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QString::fromLatin1(from)), 0);
+            socket->connectToHost(QHostAddress::LocalHost, port);
+            posters.push_back(std::move(socket));
+        }
+    }
+    QTcpSocket health;
+    health.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0);
+    health.connectToHost(QHostAddress::LocalHost, port);
+    bench::waitFor([&] {
+        return health.state() == QAbstractSocket::ConnectedState &&
+               std::all_of(posters.begin(), posters.end(),
+                           [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    });
+
+    PostBurst burst;
+    std::vector<QByteArray> got(posters.size());
+    for (size_t i = 0; i < posters.size(); ++i) {
+        QObject::connect(posters[i].get(), &QTcpSocket::readyRead, posters[i].get(), [&, i] {
+            got[i] += posters[i]->readAll();
+            // Whole answers only: each ends with its small JSON body.
+            qsizetype at = 0;
+            while ((at = got[i].indexOf("\r\n\r\n{", at)) >= 0) {
+                const qsizetype end = got[i].indexOf('}', at);
+                if (end < 0) break;
+                const QByteArray answer = got[i].left(end + 1);
+                if (answer.startsWith("HTTP/1.1 200")) ++burst.answered;
+                else ++burst.failed;
+                got[i].remove(0, end + 1);
+                at = 0;
+            }
+        });
+    }
+    QElapsedTimer all;
+    all.start();
+    for (int i = 0; i < posts; ++i) {
+        const QByteArray body = R"({"name":"Burst )" + QByteArray::number(i) + R"(","birth":1990,"gender":0})";
+        posters[size_t(i) % posters.size()]->write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " +
+                                                   token + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                                   "\r\n\r\n" + body);
+    }
+    std::vector<double> healthMs;
+    QElapsedTimer asked;
+    QByteArray healthGot;
+    bool waiting = false;
+    bench::waitFor([&] {
+        if (burst.answered + burst.failed < posts) {
+            if (!waiting) {
+                health.write("GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+                asked.start();
+                waiting = true;
+            }
+        } else if (burst.allAnsweredMs == 0) {
+            burst.allAnsweredMs = double(all.nsecsElapsed()) / 1e6;
+        }
+        if (waiting) {
+            healthGot += health.readAll();
+            if (healthGot.endsWith('}')) {
+                healthMs.push_back(double(asked.nsecsElapsed()) / 1e6);
+                healthGot.clear();
+                waiting = false;
+            }
+        }
+        return burst.allAnsweredMs > 0 && !waiting;
+    });
+    burst.healthAnswers = int(healthMs.size());
+    if (!healthMs.empty()) {
+        burst.slowestHealthMs = *std::max_element(healthMs.begin(), healthMs.end());
+        burst.medianHealthMs = median(healthMs);
+    }
+    return burst;
 }
 
 }  // namespace
@@ -41,6 +155,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the host did not start\n");
         return 1;
     }
+    const QString file = db::DatabaseHelper::getDbFilePath();
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, host.serverPort());
@@ -57,12 +172,17 @@ int main(int argc, char** argv) {
     rawClient.connectToHost(QHostAddress::LocalHost, raw.serverPort());
     bench::waitFor([&] { return rawClient.state() == QAbstractSocket::ConnectedState; });
 
-    std::printf("%-22s %10s %10s %10s %7s\n", "route", "bytes", "host ms", "raw ms", "ratio");
+    std::printf("%-22s %10s %10s %10s %7s %12s %12s\n", "route", "bytes", "host ms", "raw ms", "ratio", "sqlite3 ms",
+                "sqlite3 B");
+    const QHash<QByteArray, QString> shellQueries{{"/patients/basic", lan::patientListQuery()},
+                                                  {"/appointments/basic", lan::appointmentListQuery()}};
     for (const char* path : {"/users/sync", "/doctors/sync", "/patients/basic", "/appointments/basic"}) {
         const QByteArray request = QByteArray("GET ") + path + " HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token +
                                    "\r\n\r\n";
         std::vector<double> hosted;
         std::vector<double> copied;
+        std::vector<double> shell;
+        qint64 shellBytes = 0;
         QByteArray answer;
         QElapsedTimer timer;
         for (int i = 0; i < runs; ++i) {
@@ -76,10 +196,30 @@ int main(int argc, char** argv) {
             bench::exchange(rawClient, request);
             copied.push_back(double(timer.nsecsElapsed()) / 1e6);
         }
+        if (shellQueries.contains(path)) {
+            for (int i = 0; i < runs; ++i) shell.push_back(shellRunMs(file, shellQueries.value(path), &shellBytes));
+        }
         const double h = median(hosted);
         const double r = median(copied);
-        std::printf("%-22s %10lld %10.2f %10.2f %7.1f\n", path, static_cast<long long>(answer.size()), h, r, h / r);
+        std::printf("%-22s %10lld %10.2f %10.2f %7.1f", path, static_cast<long long>(answer.size()), h, r, h / r);
+        if (shell.empty()) std::printf(" %12s %12s\n", "-", "-");
+        else std::printf(" %12.2f %12lld\n", median(shell), static_cast<long long>(shellBytes));
     }
+
+    constexpr int kPosts = 200;
+    std::printf("\n%-34s %10s %9s %7s %8s %12s %12s\n", "200 patient POSTs at once", "all ms", "answered", "failed",
+                "health", "slowest ms", "median ms");
+    auto printBurst = [](const char* label, const PostBurst& burst) {
+        std::printf("%-34s %10.1f %9d %7d %8d %12.1f %12.1f\n", label, burst.allAnsweredMs, burst.answered,
+                    burst.failed, burst.healthAnswers, burst.slowestHealthMs, burst.medianHealthMs);
+    };
+    printBurst("no store reload", postBurst(host.serverPort(), token, kPosts));
+    // As start-up wires it: each stored record reloads its store.
+    bench::awaitOrExit(initializeStores());
+    host.setRecordStored([](const QString& table) {
+        if (table == QLatin1String("patients")) patients().load().subscribe([] {}, [](std::exception_ptr) {});
+    });
+    printBurst("with the store reload of start-up", postBurst(host.serverPort(), token, kPosts));
     bench::awaitOrExit(host.stopHost());
     return 0;
 }

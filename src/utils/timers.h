@@ -20,6 +20,11 @@ enum class Interval {
     windowNudge,       // after the first frame, before the window grows by a pixel
     windowNudgeBack,   // before it shrinks back
     lanBeacon,         // the Doctor PC's discovery beacons follow each other
+    lanRequestDeadline,   // the Doctor PC closes a connection whose request is not whole this long after it began
+    lanIdleConnection,    // the Doctor PC closes a connection silent this long after a reply
+    lanLoginDelay,        // the first wait after too many failed log-ins of one user from one address
+    lanLoginDelayLongest, // the longest such wait, reached by doubling
+    lanAcceptRetry,       // the Doctor PC takes connections again after the system refused one
     longPress,         // a press held this long on a calendar block starts dragging it
     lanHeartbeat,      // a receptionist PC counts the Doctor PC as gone this long after its last beacon
     lanFallbackSync,   // a receptionist PC synchronises at least this often
@@ -50,6 +55,11 @@ public:
         case Interval::windowNudge: return milliseconds(100);
         case Interval::windowNudgeBack: return milliseconds(50);
         case Interval::lanBeacon: return milliseconds(2000);
+        case Interval::lanRequestDeadline: return milliseconds(10000);
+        case Interval::lanIdleConnection: return milliseconds(60000);
+        case Interval::lanLoginDelay: return milliseconds(1000);
+        case Interval::lanLoginDelayLongest: return milliseconds(60000);
+        case Interval::lanAcceptRetry: return milliseconds(1000);
         case Interval::longPress: return milliseconds(500);
         case Interval::lanHeartbeat: return milliseconds(6000);
         case Interval::lanFallbackSync: return milliseconds(300000);

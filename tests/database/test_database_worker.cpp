@@ -298,6 +298,36 @@ private slots:
         QVERIFY(batched.value() == whole.value());
     }
 
+    // A folded query hands on its rows with their values bound; each row's
+    // JSON text written from the batch is the row's own dump, for every
+    // kind of value and every text that needs escaping.
+    void foldedQueryRowsWriteTheirJson() {
+        const QString sql = QStringLiteral(
+            "SELECT ? AS bound, 7 AS i, -9007199254740993 AS big, 2.5 AS r, 0.1 + 0.2 AS sum, 1e300 * 10 AS inf, "
+            "'a\"b\\c/' AS quoted, char(8, 9, 10, 12, 13, 1, 31, 127) AS controls, '' AS e, "
+            "'مريم 😀' AS arabic, CAST(x'41ff42' AS TEXT) AS broken, x'00ff' AS b, "
+            "NULL AS n, 'x\"y' AS \"key \"\"q\"\"\" FROM (SELECT 1 UNION ALL SELECT 2)");
+        auto folded = _db.foldQuery(
+            sql, {"given"}, 1, [] { return std::vector<std::pair<std::string, Row>>{}; },
+            [](auto& rows, RowBatch&& batch) {
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    std::string json;
+                    batch.appendJson(i, json);
+                    rows.emplace_back(json, batch.row(i));
+                }
+            },
+            [](auto&& rows) { return rows; });
+        QVERIFY(test::waitSettled(folded));
+        QCOMPARE(test::settledError(folded), QString());
+        QCOMPARE(folded.value().size(), size_t(2));
+        for (const auto& [json, row] : folded.value()) {
+            QCOMPARE(row.at("bound"), Value("given"));
+            QCOMPARE(QString::fromStdString(json),
+                     QString::fromStdString(row.dump(-1, ' ', false, Value::error_handler_t::replace)));
+        }
+        QVERIFY(QString::fromStdString(folded.value()[0].first).contains("\"controls\":\"\\b\\t\\n\\f\\r\\u0001\\u001f"));
+    }
+
     void shutdownRunsEverythingQueued() {
         for (int i = 0; i < 20; ++i) _db.insertOrReplace("patients", patientRow(test::numbered("s", i), "s"));
         DatabaseHelper::shutdown();

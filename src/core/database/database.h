@@ -48,6 +48,20 @@ public:
             return finish(std::move(value));
         });
     }
+    // The same for a fixed query with bound values: its rows handed on the
+    // worker in batches as they are read.
+    template <class Start, class Fold, class Finish>
+    auto foldQuery(const QString& sql, const Params& params, size_t batchRows, Start start, Fold fold,
+                   Finish finish) const {
+        using T = std::invoke_result_t<Start&>;
+        using U = std::invoke_result_t<Finish&, T&&>;
+        return run<U>([sql, params, batchRows, start = std::move(start), fold = std::move(fold),
+                       finish = std::move(finish)](SqliteConnection& c) mutable {
+            T value = start();
+            c.queryBatches(sql, params, batchRows, [&value, &fold](RowBatch&& batch) { fold(value, std::move(batch)); });
+            return finish(std::move(value));
+        });
+    }
     // Keys of `row` must be columns of the table's fixed list.
     Pending<ExecResult> insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail) const;
     Pending<void> insertOrReplace(const QString& table, const Row& row) const;

@@ -2,7 +2,47 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
 namespace kalvo::db {
+
+namespace {
+
+// A JSON string as the JSON library writes it: plain ASCII is escaped here,
+// any other text goes through the library itself.
+void appendJsonString(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out += Value(std::string(text)).dump(-1, ' ', false, Value::error_handler_t::replace);
+            return;
+        }
+    }
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+                out += escaped;
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
 
 std::shared_ptr<const RowBatch::Columns> RowBatch::columnsOf(sqlite3_stmt* stmt) {
     auto columns = std::make_shared<Columns>();
@@ -63,6 +103,33 @@ Value RowBatch::value(const Cell& cell) const {
     case Kind::null: break;
     }
     return Value();
+}
+
+void RowBatch::appendJson(size_t i, std::string& out) const {
+    const size_t count = _columns->names.size();
+    const Cell* cells = _cells.data() + i * count;
+    out += '{';
+    for (size_t c = 0; c < count; ++c) {
+        if (c > 0) out += ',';
+        appendJsonString(out, _columns->names[c]);
+        out += ':';
+        const Cell& cell = cells[c];
+        switch (cell.kind) {
+        case Kind::null: out += "null"; break;
+        case Kind::integer: {
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, cell.integer).ptr;
+            out.append(digits, end);
+            break;
+        }
+        case Kind::text:
+            appendJsonString(out, std::string_view(_bytes).substr(cell.bytes.offset, cell.bytes.length));
+            break;
+        case Kind::real:
+        case Kind::blob: out += value(cell).dump(); break;
+        }
+    }
+    out += '}';
 }
 
 template <class ValueOf>

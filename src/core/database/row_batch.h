@@ -40,6 +40,10 @@ public:
     // Row `i` as a map of column name to value; a repeated column name
     // keeps the last column's value.
     Row row(size_t i) const;
+    // Appends row `i` as the compact JSON text that row(i).dump() gives,
+    // without making the row; texts that are not UTF-8 have the bad bytes
+    // replaced. The column names must be unique.
+    void appendJson(size_t i, std::string& out) const;
     // The statement's current row made at once, the same way, for a reader
     // that takes one row at a time and has no use for the batch's copy.
     static Row currentRow(sqlite3_stmt* stmt, const Columns& columns);

@@ -1,15 +1,36 @@
 // Where the Doctor PC's host listens and where its beacons go, behind the
 // LAN host endpoints seam: start-up installs the network's addresses; the
 // test programs install loopback ones, so a whole program under test never
-// listens on the network nor broadcasts.
+// listens on the network nor broadcasts. Beside them, what a peer can make
+// the host hold.
 #pragma once
 
 #include <QHostAddress>
 
+#include "services/lan/http_request_reader.h"
 #include "services/lan/lan_wire.h"
 #include "utils/seam.h"
 
 namespace kalvo {
+
+// What any peer, with or without a token, can make the host hold. How long
+// it waits for a peer is in the timers (utils/timers.h).
+struct LanHostLimits {
+    static constexpr int kMaxConnections = 64;
+    static constexpr int kMaxConnectionsPerAddress = 16;
+    static constexpr qint64 kMaxWebSocketMessageBytes = 64 * 1024;
+    static constexpr int kFreeLoginFailures = 5;
+    // File descriptors kept free for this computer's own database and files.
+    static constexpr int kReservedDescriptors = 256;
+
+    int maxConnections = kMaxConnections;
+    int maxConnectionsPerAddress = kMaxConnectionsPerAddress;
+    // Header block 16 KB and 100 lines, body 1 MB.
+    lan::HttpRequestLimits request;
+    qint64 maxWebSocketMessageBytes = kMaxWebSocketMessageBytes;
+    int freeLoginFailures = kFreeLoginFailures;
+    int reservedDescriptors = kReservedDescriptors;
+};
 
 struct LanEndpoints {
     QHostAddress listenAddress;

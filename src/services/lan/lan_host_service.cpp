@@ -1,14 +1,11 @@
 #include "services/lan/lan_host_service.h"
 
-#include <QAbstractHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QLoggingCategory>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
+#include <QUrl>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include "core/database/database_helper.h"
 #include "core/errors.h"
@@ -16,7 +13,9 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/permission_map.h"
 #include "services/accounts/user_rows.h"
+#include "services/lan/lan_connections.h"
 #include "services/lan/lan_tokens.h"
+#include "services/lan/login_throttle.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 #include "utils/stack_trace.h"
@@ -26,8 +25,6 @@
 namespace kalvo {
 
 namespace {
-
-const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 
 // A request refused before its handler ran: answered with its status and
 // message, and not logged.
@@ -39,13 +36,6 @@ public:
 
 QByteArray jsonBytes(const lan::Json& body) { return QByteArray::fromStdString(body.dump()); }
 
-QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name) {
-    for (const auto& [key, value] : request.headers()) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
-    }
-    return QByteArray();
-}
-
 std::optional<QString> bearerToken(const QByteArray& authorization) {
     static const QByteArray prefix = QByteArrayLiteral("Bearer ");
     if (!authorization.startsWith(prefix)) return std::nullopt;
@@ -54,42 +44,16 @@ std::optional<QString> bearerToken(const QByteArray& authorization) {
     return token;
 }
 
-bool isWebSocketUpgrade(const QHttpServerRequest& request) {
-    return headerValue(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0 &&
-           headerValue(request, "connection").toLower().contains("upgrade");
-}
+// A path for the log: never the query, which may hold anything.
+QString loggedPath(const QString& path) { return path.left(200); }
 
-QByteArray methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    default: return "OTHER";
+// A user name for the log, as typed but kept to one short line.
+QString loggedUserName(const QString& username) {
+    QString shown = username.left(64);
+    for (QChar& c : shown) {
+        if (!c.isPrint()) c = QLatin1Char('?');
     }
-}
-
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    default: return "Internal Server Error";
-    }
-}
-
-// The library warns about every upgrade it was told to refuse; those are
-// answered on purpose, so its warnings are silenced. Other categories keep
-// whatever filter was in place.
-QLoggingCategory::CategoryFilter previousFilter = nullptr;
-void quietHttpServer(QLoggingCategory* category) {
-    if (previousFilter) previousFilter(category);
-    if (qstrcmp(category->categoryName(), "qt.httpserver") == 0) category->setEnabled(QtWarningMsg, false);
+    return QLatin1Char('"') + shown + QLatin1Char('"');
 }
 
 // A user row's permission map: the stored map, the role's defaults when it
@@ -104,10 +68,10 @@ PermissionMap permissionsOf(const db::Row& row) {
 }  // namespace
 
 struct LanHostService::Request {
-    QPointer<QTcpSocket> socket;
+    QPointer<LanConnection> connection;
     QByteArray method;
     QString path;
-    QString uri;
+    QString peer;
     QByteArray authorization;
     QByteArray body;
     bool closeAfter = false;
@@ -125,44 +89,14 @@ struct LanHostService::Caller {
     QString userId;
 };
 
-// The HTTP listener: whole requests go to the host's queue; WebSocket
-// upgrades are decided at once, as the library needs.
-class LanHostService::HttpServer : public QAbstractHttpServer {
-public:
-    explicit HttpServer(LanHostService& host) : QAbstractHttpServer(&host), _host(host) {
-        connect(this, &QAbstractHttpServer::newWebSocketConnection, &host, [this] {
-            while (hasPendingWebSocketConnections()) _host.takeWebSocket(nextPendingWebSocketConnection().release());
-        });
-    }
-
-protected:
-    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
-        if (!isWebSocketUpgrade(request)) {
-            _host.queueRequest(request, socket);
-            return true;
-        }
-        const int refusal = _host.upgradeRefusal(request);
-        if (refusal == 0) return true;
-        const QString message = refusal == 401 ? QStringLiteral("Unauthorized") : QStringLiteral("Not Found");
-        makeResponder(request, socket)
-            .write(jsonBytes(lan::errorBody(message)), {{"Content-Type", kJsonType}},
-                   QHttpServerResponder::StatusCode(refusal));
-        return false;
-    }
-    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
-
-private:
-    LanHostService& _host;
-};
-
-LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints)
-    : _settings(settings), _auth(auth), _endpoints(std::move(endpoints)), _tokens(std::make_unique<LanTokens>()) {
-    static const bool filtered = [] {
-        previousFilter = QLoggingCategory::installFilter(quietHttpServer);
-        return true;
-    }();
-    Q_UNUSED(filtered);
-}
+LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
+                               LanHostLimits limits)
+    : _settings(settings),
+      _auth(auth),
+      _endpoints(std::move(endpoints)),
+      _limits(limits),
+      _tokens(std::make_unique<LanTokens>()),
+      _logins(std::make_unique<LoginThrottle>(_limits.freeLoginFailures)) {}
 
 LanHostService::~LanHostService() = default;
 
@@ -180,6 +114,8 @@ void LanHostService::evaluateMode() {
 
 quint16 LanHostService::serverPort() const { return _listener ? _listener->serverPort() : 0; }
 
+int LanHostService::connectionCount() const { return _listener ? _listener->openConnections() : 0; }
+
 Pending<void> LanHostService::startHost() {
     if (_isRunning || _starting) return Pending<void>::resolved();
     _starting = true;
@@ -190,17 +126,23 @@ Pending<void> LanHostService::startHost() {
                   _starting = false;
                   // A stop that came meanwhile wins.
                   if (generation != _generation) return;
-                  auto* server = new HttpServer(*this);
-                  auto* listener = new QTcpServer(server);
+                  auto* listener = new LanListener(_limits, this);
                   if (!listener->listen(_endpoints.listenAddress, _endpoints.port)) {
                       logger(QStringLiteral("Failed to start LAN host server: ") + listener->errorString(),
                              currentStackTrace());
-                      delete server;
+                      delete listener;
                       stopHost();
                       return;
                   }
-                  server->bind(listener);
-                  _server = server;
+                  connect(listener, &LanListener::requestRead, this, &LanHostService::queueRequest);
+                  connect(listener, &LanListener::upgradeRead, this, &LanHostService::answerUpgrade);
+                  _webSockets = new QWebSocketServer(QStringLiteral("Kalvo"), QWebSocketServer::NonSecureMode,
+                                                     listener);
+                  _webSockets->setHandshakeTimeout(intervalOf(Interval::lanRequestDeadline));
+                  connect(_webSockets, &QWebSocketServer::newConnection, this, [this] {
+                      while (_webSockets && _webSockets->hasPendingConnections())
+                          takeWebSocket(_webSockets->nextPendingConnection());
+                  });
                   _listener = listener;
                   logger(QStringLiteral("LAN host HTTP server started on port %1").arg(listener->serverPort()));
                   startBroadcast();
@@ -223,13 +165,13 @@ Pending<void> LanHostService::stopHost() {
         _beaconSocket->deleteLater();
         _beaconSocket = nullptr;
     }
-    if (_server) {
+    if (_listener) {
         // The port is free again at once; the connections go with it.
         _listener->close();
-        for (auto* socket : _listener->findChildren<QTcpSocket*>()) socket->abort();
-        _server->deleteLater();
-        _server = nullptr;
+        _listener->abortAll();
+        _listener->deleteLater();
         _listener = nullptr;
+        _webSockets = nullptr;
     }
     _isRunning = false;
     logger(QStringLiteral("LAN host server stopped"));
@@ -270,22 +212,36 @@ void LanHostService::sendBeacon() {
                                  _endpoints.beaconPort);
 }
 
-int LanHostService::upgradeRefusal(const QHttpServerRequest& request) const {
-    if (request.url().path() != QLatin1String("/ws")) return 404;
-    const auto token = bearerToken(headerValue(request, "authorization"));
+int LanHostService::upgradeRefusal(const LanConnection& connection) const {
+    if (QUrl::fromEncoded(connection.head().target).path() != QLatin1String("/ws")) return 404;
+    const auto token = bearerToken(connection.head().header("authorization"));
     if (!token || !_tokens->owner(*token)) return 401;
     return 0;
 }
 
-void LanHostService::queueRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+void LanHostService::answerUpgrade(LanConnection* connection) {
+    const int refusal = upgradeRefusal(*connection);
+    if (refusal != 0) {
+        const QString message = refusal == 401 ? QStringLiteral("Unauthorized") : QStringLiteral("Not Found");
+        connection->refuse(httpResponse(refusal, jsonBytes(lan::errorBody(message)), true, true));
+        return;
+    }
+    // The handshake reads the upgrade request from the socket itself.
+    QTcpSocket* socket = _listener->handOver(connection);
+    _webSockets->handleConnection(socket);
+    emit socket->readyRead();
+}
+
+void LanHostService::queueRequest(LanConnection* connection) {
+    const lan::HttpRequestHead& head = connection->head();
     auto queued = std::make_shared<Request>();
-    queued->socket = socket;
-    queued->method = methodName(request.method());
-    queued->path = request.url().path();
-    queued->uri = request.url().toString(QUrl::RemoveScheme | QUrl::RemoveAuthority);
-    queued->authorization = headerValue(request, "authorization");
-    queued->body = request.body();
-    queued->closeAfter = headerValue(request, "connection").compare("close", Qt::CaseInsensitive) == 0;
+    queued->connection = connection;
+    queued->method = head.method;
+    queued->path = QUrl::fromEncoded(head.target).path();
+    queued->peer = connection->peerAddress().toString();
+    queued->authorization = head.header("authorization");
+    queued->body = connection->body();
+    queued->closeAfter = head.header("connection").compare("close", Qt::CaseInsensitive) == 0;
     _queue.push_back(std::move(queued));
     serveNext();
 }
@@ -330,7 +286,7 @@ void LanHostService::serveNext() {
                 status = refusal.status;
             } catch (...) {
                 logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request->method) + ' ' +
-                           request->uri + QStringLiteral(": ") + message,
+                           loggedPath(request->path) + QStringLiteral(": ") + message,
                        currentStackTrace());
             }
             writeReply(*request, Reply{status, jsonBytes(lan::errorBody(message)), true, {}});
@@ -339,22 +295,13 @@ void LanHostService::serveNext() {
 }
 
 void LanHostService::writeReply(const Request& request, const Reply& reply) {
-    QTcpSocket* socket = request.socket;
-    if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
-        logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' + request.uri +
-               QStringLiteral(": the connection closed before the reply"));
+    LanConnection* connection = request.connection;
+    if (!connection || !connection->isOpen()) {
+        logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' +
+               loggedPath(request.path) + QStringLiteral(": the connection closed before the reply"));
         return;
     }
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    if (reply.json) out += "Content-Type: " + kJsonType + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-    if (request.closeAfter) out += "Connection: close\r\n";
-    out += "\r\n";
-    out += reply.body;
-    socket->write(out);
-    // On its way before any change notice that follows it.
-    socket->flush();
-    if (request.closeAfter) socket->disconnectFromHost();
+    connection->reply(httpResponse(reply.status, reply.body, reply.json, request.closeAfter), request.closeAfter);
 }
 
 Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& request) {
@@ -368,17 +315,10 @@ Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& requ
         return reply(lan::healthBody(_settings.lanMode, _auth.currentUserRole() == QLatin1String("admin"),
                                      clientCount()));
     }
-    // "+archived" keeps SQLite off the archived index, which every row
-    // matches, so the date index orders the appointments without a sort.
-    // Patients have no index on updated_at: the latest thousand are picked
-    // by rowid first, so the sort carries two numbers per row, not rows.
     if (path == QLatin1String("/patients/basic") && (get || post)) {
         return authorize(request, "patients").then(this, [this, request, get](const Caller&) {
             if (get) {
-                return handleList(QStringLiteral("SELECT * FROM patients WHERE rowid IN (SELECT rowid FROM patients "
-                                                 "WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
-                                                 "ORDER BY updated_at DESC"),
-                                  "patients", &lan::patientToWire);
+                return handleWireList(lan::patientListQuery(), "patients");
             }
             return handlePatientUpsert(request);
         });
@@ -386,9 +326,7 @@ Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& requ
     if (path == QLatin1String("/appointments/basic") && (get || post)) {
         return authorize(request, "appointments").then(this, [this, request, get](const Caller&) {
             if (get) {
-                return handleList(QStringLiteral("SELECT * FROM appointments WHERE +archived = 0 "
-                                                 "ORDER BY date DESC LIMIT 1000"),
-                                  "appointments", &lan::appointmentToWire);
+                return handleWireList(lan::appointmentListQuery(), "appointments");
             }
             return handleAppointmentUpsert(request);
         });
@@ -443,12 +381,24 @@ Pending<LanHostService::Caller> LanHostService::authorize(const Request& request
 
 Pending<LanHostService::Reply> LanHostService::handleLogin(const Request& request) {
     const auto credentials = lan::decodeLoginRequest(lan::decodeBody(request.body));
+    const QString peer = request.peer;
+    // Tries of a pair that failed too often wait, unchecked.
+    if (_logins->waitLeft(credentials.username, peer) > 0)
+        return Pending<Reply>::failedWith(Refusal(429, QStringLiteral("Too Many Requests")));
     return _auth.verifyCredentials(credentials.username, credentials.password)
-        .then(this, [this, username = credentials.username](bool valid) -> Pending<Reply> {
+        .then(this, [this, username = credentials.username, peer](bool valid) -> Pending<Reply> {
             if (!valid) {
+                const qint64 wait = _logins->failed(username, peer);
+                if (wait > 0) {
+                    logger(QStringLiteral("LAN host: repeated failed log-ins for user %1 from %2; further tries "
+                                          "refused for %3 ms")
+                               .arg(loggedUserName(username), peer)
+                               .arg(wait));
+                }
                 return Pending<Reply>::resolved(
                     Reply{401, jsonBytes(lan::errorBody(QStringLiteral("Invalid credentials"))), true, {}});
             }
+            _logins->succeeded(username, peer);
             return _auth.getUserForLan(username).then(this, [this](const std::optional<db::Row>& row) {
                 const QString token = uuid();
                 const Reply reply{200, jsonBytes(lan::loginReply(token, row)), true, {}};
@@ -472,6 +422,23 @@ Pending<LanHostService::Reply> LanHostService::handleList(const QString& sql, co
             body[key] = std::move(list);
             return Reply{200, jsonBytes(body), true, {}};
         });
+}
+
+Pending<LanHostService::Reply> LanHostService::handleWireList(const QString& sql, const char* key) {
+    const std::string opening = std::string("{\"") + key + "\":[";
+    return db::DatabaseHelper::database()
+        .then([sql, opening](const db::Database& database) {
+            return database.foldQuery(
+                sql, {}, 256, [opening] { return opening; },
+                [](std::string& out, db::RowBatch&& batch) {
+                    for (size_t i = 0; i < batch.size(); ++i) {
+                        if (out.back() != '[') out += ',';
+                        batch.appendJson(i, out);
+                    }
+                },
+                [](std::string&& out) { return QByteArray::fromStdString(out + "]}"); });
+        })
+        .then([](const QByteArray& body) { return Reply{200, body, true, {}}; });
 }
 
 namespace {
@@ -527,6 +494,11 @@ Pending<LanHostService::Reply> LanHostService::handleAppointmentUpsert(const Req
 
 void LanHostService::takeWebSocket(QWebSocket* socket) {
     socket->setParent(this);
+    // A message past the limit closes the socket (1009); its parts are not
+    // kept beyond it.
+    socket->setMaxAllowedIncomingMessageSize(quint64(_limits.maxWebSocketMessageBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(_limits.maxWebSocketMessageBytes));
+    if (_listener) _listener->track(socket, socket->peerAddress());
     // The upgrade was let through on a token this computer issued; its user
     // is checked now, and only then does the socket hear of changes.
     Request check;

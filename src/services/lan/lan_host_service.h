@@ -24,18 +24,19 @@
 #include "services/lan/lan_host_endpoints.h"
 #include "services/lan/lan_wire.h"
 
-class QTcpServer;
-class QTcpSocket;
 class QTimer;
 class QUdpSocket;
 class QWebSocket;
-class QHttpServerRequest;
+class QWebSocketServer;
 
 namespace kalvo {
 
+class LanConnection;
+class LanListener;
 class LanTokens;
 class LocalAuthService;
 class LocalSettings;
+class LoginThrottle;
 
 class LanHostService : public QObject {
     Q_OBJECT
@@ -43,8 +44,10 @@ public:
     using Endpoints = LanEndpoints;
 
     // Listens and sends beacons where `endpoints` say; tests listen on a
-    // free loopback port and send the beacons to a loopback receiver.
-    LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints);
+    // free loopback port and send the beacons to a loopback receiver, and
+    // may lower the limits.
+    LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
+                   LanHostLimits limits = LanHostLimits());
     ~LanHostService() override;
 
     // Follows every change of this computer's settings and evaluates them
@@ -59,6 +62,8 @@ public:
     // The port listened on (the system's choice when 0 was asked for).
     quint16 serverPort() const;
     int clientCount() const { return int(_clients.size()); }
+    // Connections open now, WebSockets included.
+    int connectionCount() const;
 
     // Runs after a receptionist PC's record was stored, answered and
     // announced, with its table: start-up reloads the store and raises the
@@ -68,7 +73,6 @@ public:
     }
 
 private:
-    class HttpServer;
     struct Request;
     struct Reply;
     struct Caller;
@@ -78,9 +82,10 @@ private:
     void sendBeacon();
 
     // 0 lets a WebSocket upgrade through; otherwise the status refusing it.
-    int upgradeRefusal(const QHttpServerRequest& request) const;
+    int upgradeRefusal(const LanConnection& connection) const;
+    void answerUpgrade(LanConnection* connection);
     // Queues a whole request to be answered after those before it.
-    void queueRequest(const QHttpServerRequest& request, QTcpSocket* socket);
+    void queueRequest(LanConnection* connection);
     void takeWebSocket(QWebSocket* socket);
     void serveNext();
     void writeReply(const Request& request, const Reply& reply);
@@ -89,6 +94,9 @@ private:
     Pending<Caller> authorize(const Request& request, const char* permission);
     Pending<Reply> handleLogin(const Request& request);
     Pending<Reply> handleList(const QString& sql, const char* key, lan::Json (*toWire)(const db::Row&));
+    // A list whose select list is already its wire form, written straight
+    // from the rows.
+    Pending<Reply> handleWireList(const QString& sql, const char* key);
     Pending<Reply> handlePatientUpsert(const Request& request);
     Pending<Reply> handleAppointmentUpsert(const Request& request);
 
@@ -98,10 +106,12 @@ private:
     LocalSettings& _settings;
     LocalAuthService& _auth;
     Endpoints _endpoints;
+    LanHostLimits _limits;
     std::unique_ptr<LanTokens> _tokens;
+    std::unique_ptr<LoginThrottle> _logins;
 
-    QTcpServer* _listener = nullptr;
-    HttpServer* _server = nullptr;
+    LanListener* _listener = nullptr;
+    QWebSocketServer* _webSockets = nullptr;
     QUdpSocket* _beaconSocket = nullptr;
     QTimer* _beaconTimer = nullptr;
     std::vector<QPointer<QWebSocket>> _clients;

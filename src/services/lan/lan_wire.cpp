@@ -248,6 +248,24 @@ Json loginReply(const QString& token, const std::optional<db::Row>& user) {
     return reply;
 }
 
+namespace {
+
+// The decoder's message without the piece of input it quotes ("last read:
+// '...'"), which may be a password: it goes into replies and the log.
+QString withoutQuotedInput(const std::string& message) {
+    static const std::string quoteStart = "; last read: '";
+    static const std::string expected = "'; expected ";
+    const size_t at = message.find(quoteStart);
+    if (at == std::string::npos) return QString::fromStdString(message);
+    // The quoted input may hold anything; what the decoder adds after it
+    // comes last.
+    const size_t after = message.rfind(expected);
+    const std::string rest = after != std::string::npos && after >= at ? message.substr(after + 1) : std::string();
+    return QString::fromStdString(message.substr(0, at) + rest);
+}
+
+}  // namespace
+
 Json decodeBody(const QByteArray& body) {
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(body);
@@ -257,7 +275,7 @@ Json decodeBody(const QByteArray& body) {
     try {
         decoded = Json::parse(text.toStdString());
     } catch (const Json::exception& e) {
-        refuse(QString::fromUtf8(e.what()));
+        refuse(withoutQuotedInput(e.what()));
     }
     if (!decoded.is_object()) refuse(QStringLiteral("Invalid JSON payload"));
     return decoded;
@@ -333,6 +351,27 @@ Json appointmentToWire(const db::Row& row) {
     out["updatedAt"] = column(row, "updated_at");
     out["createdAt"] = column(row, "created_at");
     return out;
+}
+
+// "+archived" keeps SQLite off the archived index, which every row
+// matches, so the date index orders the appointments without a sort.
+// Patients have no index on updated_at: the latest thousand are picked by
+// rowid first, so the sort carries two numbers per row, not rows.
+QString patientListQuery() {
+    return QStringLiteral(
+        "SELECT id, title AS name, phone, email, tags, notes, birth, gender, address, medical_history, allergies, "
+        "medications, medical_alerts, blood_pressure, emergency_contact, requires_antibiotic, pregnant, smoker, "
+        "profile_image, updated_at AS updatedAt, created_at AS createdAt FROM patients WHERE rowid IN "
+        "(SELECT rowid FROM patients WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
+        "ORDER BY updated_at DESC");
+}
+
+QString appointmentListQuery() {
+    return QStringLiteral(
+        "SELECT id, patient_id AS patientId, operators_ids AS operatorIds, date, time, pre_op_notes AS preOpNotes, "
+        "post_op_notes AS postOpNotes, prescriptions, price, paid, imgs, is_done AS isDone, "
+        "tooth_entries AS toothEntries, updated_at AS updatedAt, created_at AS createdAt FROM appointments "
+        "WHERE +archived = 0 ORDER BY date DESC LIMIT 1000");
 }
 
 QString postedId(const Json& body) {

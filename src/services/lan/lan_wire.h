@@ -74,6 +74,11 @@ Json userToWire(const db::Row& row);
 Json doctorToWire(const db::Row& row);
 Json patientToWire(const db::Row& row);
 Json appointmentToWire(const db::Row& row);
+// The list routes' queries: the latest thousand patients by update and
+// appointments by date, each row already the object above (every column
+// under its key, in key order), so a reply is written straight from them.
+QString patientListQuery();
+QString appointmentListQuery();
 
 // The id a POST stores under: the body's "id" trimmed when a non-empty
 // text, else a new one. Not a text, or not a plain name: KalvoError.

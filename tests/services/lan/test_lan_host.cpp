@@ -305,6 +305,31 @@ private slots:
         QCOMPARE(list[999]["id"], Json("p500"));
     }
 
+    // The lists are written straight from the rows: each object is the
+    // wire form of its row, texts that need escaping and numbers included.
+    void listObjectsAreTheWireFormOfTheirRows() {
+        db::Row patient = Json::parse(R"({"id":"p1","birth":1990,"gender":1,"archived":0,"created_at":5,"updated_at":6})");
+        patient["title"] = "Mar\"y \\ \u0645\u0631\u064a\u0645\n";
+        patient["tags"] = "[\"a\"]";
+        patient["notes"] = "\t\x01";
+        AccountsFixture::await(AccountsFixture::database().insert("patients", patient).discardValue());
+        db::Row appointment = Json::parse(
+            R"({"id":"a1","patient_id":"p1","operators_ids":"[]","date":7,"time":"10:30","price":12.3,"paid":0.1,
+                "is_done":1,"archived":0,"created_at":8,"updated_at":9})");
+        AccountsFixture::await(AccountsFixture::database().insert("appointments", appointment).discardValue());
+        const QString token = logIn("sam", "pw1");
+        const Answer patients = call("GET", "/patients/basic", {}, token);
+        const Answer appointments = call("GET", "/appointments/basic", {}, token);
+        const auto patientRow = AccountsFixture::query("SELECT * FROM patients")[0];
+        const auto appointmentRow = AccountsFixture::query("SELECT * FROM appointments")[0];
+        QCOMPARE(QString::fromUtf8(patients.body),
+                 QString::fromStdString(Json{{"patients", Json::array({lan::patientToWire(patientRow)})}}.dump()));
+        QCOMPARE(QString::fromUtf8(appointments.body),
+                 QString::fromStdString(
+                     Json{{"appointments", Json::array({lan::appointmentToWire(appointmentRow)})}}.dump()));
+        QVERIFY(appointments.body.contains(R"("price":12.3,"paid":0.1,)"));
+    }
+
     void webSocketUpgrade() {
         const QString token = logIn("sam", "pw1");
         const QByteArray upgrade = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
