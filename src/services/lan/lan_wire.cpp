@@ -461,9 +461,11 @@ std::optional<db::Row> changesOverBase(const Json& body, const db::Row& posted, 
 void requireReadablePatient(const db::Row& row) {
     const Json& birth = row.value("birth", Json());
     if (birth.is_null()) return;
-    const bool year = (birth.is_number_integer() && birth.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                       birth.get<std::int64_t>() <= std::numeric_limits<int>::max()) ||
-                      (birth.is_number_unsigned() && birth.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max()));
+    // Unsigned numbers count as integers too: they are looked at first.
+    const bool year = birth.is_number_unsigned()
+                          ? birth.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                          : birth.is_number_integer() && birth.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                birth.get<std::int64_t>() <= std::numeric_limits<int>::max();
     if (!year) throw BadRequest(QStringLiteral("\"birth\" must be a year"));
     const Json& gender = row.value("gender", Json());
     if (gender != Json(0) && gender != Json(1)) throw BadRequest(QStringLiteral("\"gender\" must be 0 or 1"));

@@ -118,7 +118,8 @@ private:
     }
     // The record as the list reply gives it.
     Json listed(const QString& path, const char* key, const QString& id, const QString& token) {
-        for (const auto& element : call("GET", path, {}, token).json()[key]) {
+        const Json reply = call("GET", path, {}, token).json();
+        for (const auto& element : reply[key]) {
             if (element["id"] == Json(id.toStdString())) return element;
         }
         return Json();
@@ -323,7 +324,7 @@ private slots:
         QTest::newRow("phone there, allergy here") << "patients" << "phone" << R"("777")" << "allergies"
                                                    << R"("latex")" << "allergies" << R"("latex")" << true << true;
         QTest::newRow("notes there, tags here") << "patients" << "notes" << R"("call first")" << "tags"
-                                                << R"(["vip"])" << "tags" << R"("[\"vip\"]")" << true << true;
+                                                << R"(["vip"])" << "tags" << "\"[\\\"vip\\\"]\"" << true << true;
         QTest::newRow("birth there, gender here") << "patients" << "birth" << "1975" << "gender" << "1"
                                                   << "gender" << "1" << true << true;
         QTest::newRow("archived there, name here") << "patients" << "archived" << "1" << "name" << R"("Renamed")"
@@ -335,7 +336,7 @@ private slots:
         QTest::newRow("price there, notes here") << "appointments" << "price" << "90" << "postOpNotes"
                                                  << R"("healed")" << "post_op_notes" << R"("healed")" << true << true;
         QTest::newRow("done there, operators here") << "appointments" << "is_done" << "1" << "operatorIds"
-                                                    << R"(["d1"])" << "operators_ids" << R"("[\"d1\"]")" << true
+                                                    << R"(["d1"])" << "operators_ids" << "\"[\\\"d1\\\"]\"" << true
                                                     << true;
         QTest::newRow("appointment without base") << "appointments" << "price" << "90" << "postOpNotes"
                                                   << R"("healed")" << "post_op_notes" << R"("healed")" << false
