@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimer>
 #include <chrono>
 #include <concepts>
@@ -276,8 +277,13 @@ private:
     void replaceWithRead(const QString& tableName, ReadTable read) {
         // One unreadable row (rows also arrive from LAN peers) must not hide
         // the rest of the table.
-        for (const auto& [id, error] : read.skipped)
-            logger("Skipped unreadable row " + id + " of " + tableName + " table: " + errorText(error));
+        // Each is logged once a run: a table reloads often.
+        for (const auto& [id, error] : read.skipped) {
+            const QString line = "Skipped unreadable row " + id + " of " + tableName + " table: " + errorText(error);
+            if (_reportedSkips.contains(line)) continue;
+            _reportedSkips.insert(line);
+            logger(line);
+        }
         const qsizetype count = read.records.size();
         isLoading = true;
         this->replaceAll(std::move(read.records));
@@ -321,6 +327,8 @@ private:
     Pending<void> _loaded;
     // Cancelled with the store; the notice itself may outlive it or not.
     Subscription _lanSyncs;
+    // The unreadable rows already logged.
+    QSet<QString> _reportedSkips;
 };
 
 }  // namespace kalvo

@@ -31,6 +31,8 @@ enum class Interval {
     lanScan,           // the receptionist log-in listens for Doctor PCs this long
     lanRequestTimeout, // a request to the Doctor PC that moves no data for this long fails
     lanPingTimeout,    // a health check of the Doctor PC gives up after this long
+    lanReconnect,        // a receptionist PC first asks a Doctor PC that went away again after this long
+    lanReconnectLongest, // ... and then, doubling, at most this long apart
 };
 
 class Timers {
@@ -66,6 +68,8 @@ public:
         case Interval::lanScan: return milliseconds(10000);
         case Interval::lanRequestTimeout: return milliseconds(15000);
         case Interval::lanPingTimeout: return milliseconds(3000);
+        case Interval::lanReconnect: return milliseconds(2000);
+        case Interval::lanReconnectLongest: return milliseconds(30000);
         }
         return milliseconds(0);
     }

@@ -267,6 +267,13 @@ private slots:
         QCOMPARE(store->docs().keys(), QStringList{"good"});
         QVERIFY(log.containsPlain("Skipped unreadable row bad of doctors table: created_at must be a number"));
         QVERIFY(log.containsPlain("Loaded 1 items from doctors table"));
+        // Reloads skip it again without another line each.
+        log.clear();
+        QVERIFY(test::waitSettled(store->load()));
+        QVERIFY(test::waitSettled(store->load()));
+        QCOMPARE(store->docs().keys(), QStringList{"good"});
+        QVERIFY(!log.containsPlain("Skipped unreadable row bad"));
+        QVERIFY(log.containsPlain("Loaded 1 items from doctors table"));
     }
 
     // A table of many runs of rows (they are made into records on several

@@ -177,5 +177,22 @@ int main(int argc, char** argv) {
     window->resize(900, 700);
     pause(600);
     shot("lan_window_client_narrow");
+    window->resize(1280, 800);
+
+    // Back again, but the receptionist's password was reset there: the
+    // badge asks to log in again, and pressed it opens the log-in.
+    done(doctorPc.startHost());
+    (void)QTest::qWaitFor([] { return lanClientService().isConnected(); }, 15000);
+    const auto desk = localAuth().getUserByUsername(QStringLiteral("desk"));
+    if (!done(desk) || !desk.value()) return 1;
+    if (!done(localAuth().resetUserPassword(QString::fromStdString((*desk.value())["id"].get<std::string>()),
+                                            QStringLiteral("new-password"))))
+        return 1;
+    lanClientService().syncNow();
+    (void)QTest::qWaitFor([] { return lanClientService().needsLogIn(); }, 15000);
+    badgeShot("lan_badge_log_in_again");
+    if (badge) badge->activate();
+    pause(500);
+    screenShot("lan_login_again");
     return ok ? 0 : 1;
 }

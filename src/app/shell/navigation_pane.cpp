@@ -70,12 +70,15 @@ NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
     footerColumn->setContentsMargins(4, 0, 0, 0);
     footerColumn->setSpacing(4);
     // The badge stands for the item's icon.
-    footerColumn->addWidget(new LanStatusIndicator(_footer));
+    auto* badge = new LanStatusIndicator(_footer);
+    footerColumn->addWidget(badge);
     auto* lanStatus = makeItem(_footer);
     lanStatus->setObjectName(QStringLiteral("lanStatusItem"));
     lanStatus->setCheckable(false);
     lanStatus->setText(QStringLiteral("LAN Status"));
-    // Shows the status only; choosing it does nothing.
+    // Does what pressing the badge does: log in again, or reach the Doctor
+    // PC again (also for users who may not open the settings).
+    connect(lanStatus, &QToolButton::clicked, badge, &LanStatusIndicator::activate);
     footerColumn->addWidget(lanStatus, 1);
     _paneColumn->addWidget(_footer);
     row->addWidget(_pane);

@@ -2,9 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "core/settings/local_settings.h"
+#include "features/network_actions/receptionist_login_dialog.h"
 #include "services/lan/lan_client_service.h"
 #include "utils/clock.h"
 
@@ -25,10 +27,16 @@ QColor withAlpha(QColor color, qreal alpha) {
 
 LanStatusIndicator::Look LanStatusIndicator::lookFor(const QString& lanMode, const QString& status,
                                                      const std::optional<QDateTime>& lastSyncAt,
-                                                     const QDateTime& now) {
+                                                     const QDateTime& now, bool needsLogIn) {
     Look look;
     if (lanMode != QLatin1String("client")) return look;
     look.shown = true;
+    if (needsLogIn) {
+        look.color = kRed;
+        look.label = QStringLiteral("Log in again");
+        look.tooltip = QStringLiteral("The doctor PC no longer accepts this log-in\nClick to log in again");
+        return look;
+    }
     if (status != QLatin1String("connected")) {
         look.color = kRed;
         look.label = QStringLiteral("Offline");
@@ -76,8 +84,11 @@ LanStatusIndicator::LanStatusIndicator(LanClientService& client, LocalSettings& 
 }
 
 void LanStatusIndicator::refresh() {
-    _look = lookFor(_settings.lanMode, _settings.lanDiscoveryStatus, _client.lastSyncAt(), clock::now());
+    _look = lookFor(_settings.lanMode, _settings.lanDiscoveryStatus, _client.lastSyncAt(), clock::now(),
+                    _client.needsLogIn());
     setVisible(_look.shown);
+    const bool pressable = _look.shown && (_client.needsLogIn() || !_client.isConnected());
+    setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setToolTip(_look.tooltip);
     _label->setText(_look.label);
     _label->setStyleSheet(QStringLiteral("color: %1;").arg(_look.color.name()));
@@ -86,6 +97,27 @@ void LanStatusIndicator::refresh() {
 }
 
 void LanStatusIndicator::setCompact(bool compact) { _label->setVisible(!compact); }
+
+void LanStatusIndicator::activate() {
+    if (!_look.shown) return;
+    if (_client.needsLogIn()) {
+        if (_logIn) {
+            _logIn->raise();
+            return;
+        }
+        _logIn = new ReceptionistLoginDialog(_client, window());
+        _logIn->setAttribute(Qt::WA_DeleteOnClose);
+        _logIn->fillIn(_settings.lanManualHost, _client.receptionistUsername());
+        _logIn->open();
+        return;
+    }
+    if (!_client.isConnected()) _client.retryDiscovery();
+}
+
+void LanStatusIndicator::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate();
+    QWidget::mouseReleaseEvent(event);
+}
 
 void LanStatusIndicator::paintEvent(QPaintEvent*) {
     if (!_look.shown) return;

@@ -1,11 +1,15 @@
 // LanStatusIndicator: the LAN badge of the navigation pane on a receptionist
-// PC: a coloured dot and "LAN" or "Offline", with the connection and the
-// age of the last synchronisation in its tooltip. It shows nothing on a
-// Doctor PC, and is redrawn at every diagnostics line and settings change.
+// PC: a coloured dot and "LAN", "Offline" or "Log in again", with the
+// connection and the age of the last synchronisation in its tooltip. It
+// shows nothing on a Doctor PC, and is redrawn at every diagnostics line and
+// settings change. Pressed, it offers what the state needs, to every user:
+// the receptionist log-in when the Doctor PC refused this one, a new
+// attempt to reach the Doctor PC while offline.
 #pragma once
 
 #include <QColor>
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
 
@@ -17,6 +21,7 @@ namespace kalvo {
 
 class LanClientService;
 class LocalSettings;
+class ReceptionistLoginDialog;
 
 class LanStatusIndicator : public QWidget {
     Q_OBJECT
@@ -29,7 +34,7 @@ public:
     };
     // What the badge shows for this mode, status and last stored list at `now`.
     static Look lookFor(const QString& lanMode, const QString& status, const std::optional<QDateTime>& lastSyncAt,
-                        const QDateTime& now);
+                        const QDateTime& now, bool needsLogIn = false);
 
     explicit LanStatusIndicator(QWidget* parent = nullptr);
     LanStatusIndicator(LanClientService& client, LocalSettings& settings, QWidget* parent = nullptr);
@@ -39,9 +44,14 @@ public:
     // Compact: the dot alone (a narrow pane has no room for the label); the
     // tooltip still says it all.
     void setCompact(bool compact);
+    // What a press does: the log-in dialog, or reaching the Doctor PC again.
+    void activate();
+    // The log-in dialog the badge opened, while it is open.
+    ReceptionistLoginDialog* logInDialog() const { return _logIn; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     LanClientService& _client;
@@ -51,6 +61,7 @@ private:
     Look _look;
     Subscription _diagnostics;
     Subscription _settingsChanges;
+    QPointer<ReceptionistLoginDialog> _logIn;
 };
 
 }  // namespace kalvo

@@ -180,6 +180,12 @@ void ReceptionistLoginDialog::stopScanning() {
     delete _scan.data();
 }
 
+void ReceptionistLoginDialog::fillIn(const QString& address, const QString& username) {
+    _address->setText(address);
+    _username->setText(username);
+    _password->setFocus();
+}
+
 void ReceptionistLoginDialog::addHost(const QString& address) {
     if (_found.contains(address)) return;
     _found.push_back(address);

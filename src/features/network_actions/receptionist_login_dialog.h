@@ -36,6 +36,8 @@ public:
     bool isScanning() const { return _scanning; }
     QStringList foundHosts() const { return _found; }
     QString errorText() const { return _error; }
+    // Logging in again: the address and the user name of the last log-in.
+    void fillIn(const QString& address, const QString& username);
 
 private:
     void startScanning();

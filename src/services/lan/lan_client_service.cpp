@@ -109,6 +109,7 @@ LanClientService::LanClientService(LocalSettings& settings, LocalAuthService& au
                                    ObservableState<bool>& loggedIn, LanListenPoint beaconListener)
     : _settings(settings), _auth(auth), _login(login), _loggedIn(loggedIn),
       _beaconListener(std::move(beaconListener)) {
+    _outboxBox = std::make_unique<LanOutboxBox>();
     _http = new QNetworkAccessManager(this);
     // The Doctor PC is on this network: no proxy stands between.
     _http->setProxy(QNetworkProxy::NoProxy);
@@ -117,11 +118,21 @@ LanClientService::LanClientService(LocalSettings& settings, LocalAuthService& au
 LanClientService::~LanClientService() = default;
 
 Pending<void> LanClientService::initialize() {
-    return _settings.ready().then(this, [this] {
+    // What was not yet accepted when the program last ended goes first.
+    Pending<void> outbox = _outboxBox->ready()
+                               .then(this, [this] { restoreOutbox(); })
+                               .catchError(this, [this](std::exception_ptr error) {
+                                   logger(QStringLiteral("The LAN outbox could not be read: ") + errorText(error));
+                                   return _outboxBox->startAfresh().discardValue().catchError(
+                                       [](std::exception_ptr) {});
+                               });
+    return whenAll({_settings.ready(), outbox}).then(this, [this] {
         _settingsChanges = _settings.stream().listen([this](LocalSettings* const&) { evaluateMode(); });
         evaluateMode();
     });
 }
+
+QString LanClientService::receptionistUsername() const { return _login.username; }
 
 bool LanClientService::isConnected() const {
     return _settings.lanMode == kClient && _settings.lanDiscoveryStatus == QLatin1String("connected");
@@ -156,6 +167,7 @@ void LanClientService::setStatus(const QString& status) {
     if (_settings.lanDiscoveryStatus == status) return;
     _settings.setLanDiscoveryStatus(status);
     pushDiagnostic(QStringLiteral("Discovery status changed to ") + status);
+    if (status != QLatin1String("connected")) scheduleReconnect();
 }
 
 QString LanClientService::normalizeHost(const QString& host) {
@@ -190,6 +202,7 @@ void LanClientService::stop() {
     if (_discoverySocket || !_currentHost.isEmpty()) pushDiagnostic(QStringLiteral("Receptionist LAN client stopped"));
     dropTimer(_heartbeatTimer);
     dropTimer(_periodicSyncTimer);
+    stopReconnecting();
     closeListener();
     closeChannel();
     _currentHost.clear();
@@ -263,6 +276,7 @@ void LanClientService::useManualHostIfNeeded() {
             } else {
                 setStatus(QStringLiteral("failed"));
                 pushDiagnostic(QStringLiteral("Manual host unreachable at ") + address);
+                scheduleReconnect();
             }
         },
         [](std::exception_ptr) {});
@@ -274,6 +288,8 @@ void LanClientService::retryDiscovery() {
         return;
     }
     pushDiagnostic(QStringLiteral("Manual discovery retry requested"));
+    // Asked for by hand: the next automatic attempt starts short again.
+    stopReconnecting();
     closeListener();
     if (_settings.lanAutoDiscoveryEnabled) startListening();
     else useManualHostIfNeeded();
@@ -282,6 +298,7 @@ void LanClientService::retryDiscovery() {
 LanHostScan* LanClientService::scanForHosts(QObject* parent) const { return new LanHostScan(_beaconListener, parent); }
 
 void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
+    stopReconnecting();
     _currentHost = normalizeHost(address);
     const QString shown = stripScheme(_currentHost);
     if (fromBeacon && _settings.lanDiscoveredHost != shown) _settings.setLanDiscoveredHost(shown);
@@ -290,8 +307,9 @@ void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
     pushDiagnostic(QStringLiteral("Connected to doctor PC at ") + shown);
     connectWebSocket(_currentHost);
     syncOnConnect(QStringLiteral("auto-connect"));
-    // Whatever could not be sent before goes now, in order.
-    if (!_outbox.empty() && !_sending) {
+    // Whatever could not be sent before goes now, in order; with a log-in
+    // the Doctor PC refused it waits for the next one.
+    if (!_outbox.empty() && !_sending && !_needsLogIn) {
         pushDiagnostic(QStringLiteral("Sending %1 queued record(s) to the doctor PC").arg(_outbox.size()));
         sendOutbox();
     }
@@ -310,6 +328,54 @@ void LanClientService::handleHeartbeatTimeout() {
     _heartbeatTimer = nullptr;
     setStatus(_settings.lanAutoDiscoveryEnabled ? QStringLiteral("searching") : QStringLiteral("failed"));
     pushDiagnostic(QStringLiteral("Heartbeat timed out – awaiting next beacon"));
+    scheduleReconnect();
+}
+
+// A Doctor PC that went away (restarted, or its network was down) is
+// asked again by itself, first soon and then less often, until it answers;
+// its adoption then synchronises and sends the outbox.
+void LanClientService::scheduleReconnect() {
+    if (_settings.lanMode != kClient || isConnected() || _reconnectTimer) return;
+    if (_reconnectDelay.count() == 0) _reconnectDelay = intervalOf(Interval::lanReconnect);
+    _reconnectTimer = new QTimer(this);
+    _reconnectTimer->setSingleShot(true);
+    _reconnectTimer->setInterval(_reconnectDelay);
+    connect(_reconnectTimer, &QTimer::timeout, this, &LanClientService::tryReconnect);
+    _reconnectTimer->start();
+}
+
+void LanClientService::stopReconnecting() {
+    if (_reconnectTimer) _reconnectTimer->deleteLater();
+    _reconnectTimer = nullptr;
+    _reconnectDelay = std::chrono::milliseconds(0);
+}
+
+void LanClientService::tryReconnect() {
+    if (_reconnectTimer) _reconnectTimer->deleteLater();
+    _reconnectTimer = nullptr;
+    if (_settings.lanMode != kClient || isConnected()) return;
+    QString address = _settings.lanAutoDiscoveryEnabled ? stripScheme(_currentHost) : _settings.lanManualHost;
+    if (address.trimmed().isEmpty()) address = _settings.lanDiscoveredHost;
+    address = address.trimmed();
+    // Nothing known to ask: beacons or the settings bring one.
+    if (address.isEmpty()) return;
+    const auto waited = _reconnectDelay;
+    _reconnectDelay = std::min(_reconnectDelay * 2, intervalOf(Interval::lanReconnectLongest));
+    pingHost(normalizeHost(address)).subscribe(
+        this,
+        [this, address, waited](bool reachable) {
+            if (_settings.lanMode != kClient || isConnected()) return;
+            if (reachable) {
+                pushDiagnostic(QStringLiteral("Doctor PC answers again at ") + address);
+                setCurrentHost(address, false);
+                return;
+            }
+            pushDiagnostic(QStringLiteral("Doctor PC still unreachable at %1 (asked again after %2 s)")
+                               .arg(address)
+                               .arg(waited.count() / 1000.0));
+            scheduleReconnect();
+        },
+        [](std::exception_ptr) {});
 }
 
 void LanClientService::closeChannel() {
@@ -395,9 +461,11 @@ Pending<lan::Json> LanClientService::request(const QString& path, const QByteArr
     QNetworkReply* reply = body ? _http->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
                                 : _http->sendCustomRequest(request, method);
     Promise<lan::Json> answer;
-    connect(reply, &QNetworkReply::finished, this, [reply, answer] {
+    const bool logIn = path == QLatin1String("/auth/login");
+    connect(reply, &QNetworkReply::finished, this, [this, reply, answer, logIn] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 401 && !logIn) markLoggedOut();
         const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
         if (status == 0) {
             answer.rejectWith(KalvoError(reply->errorString()));
@@ -423,6 +491,12 @@ Pending<lan::Json> LanClientService::request(const QString& path, const QByteArr
     return answer.pending();
 }
 
+void LanClientService::markLoggedOut() {
+    if (_needsLogIn || _settings.lanMode != kClient) return;
+    _needsLogIn = true;
+    pushDiagnostic(QStringLiteral("The doctor PC no longer accepts this log-in – log in again"));
+}
+
 // --- synchronisation ----------------------------------------------------------
 
 struct LanClientService::ListSpec {
@@ -434,6 +508,8 @@ struct LanClientService::ListSpec {
     const char* noun;
     const char* failure;
     bool passesOnFailure;
+    // Patients and appointments: stamps the last synchronisation, and the
+    // versions received are kept as the bases of forwards.
     bool stampsSync;
 };
 
@@ -443,17 +519,21 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
         .then(this,
               [this, spec](const lan::Json& reply) {
                   const auto found = reply.find(spec.key);
-                  const lan::Json list = found == reply.end() ? lan::Json::array() : *found;
-                  if (!list.is_array())
+                  auto list = std::make_shared<lan::Json>(found == reply.end() ? lan::Json::array() : *found);
+                  if (!list->is_array())
                       throw KalvoError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(spec.key)));
                   db::DbBatch batch;
                   const qint64 now = clock::nowMs();
-                  for (const auto& element : list) batch.insert(QString::fromLatin1(spec.table), spec.fromWire(element, now), spec.conflict);
-                  const int count = int(list.size());
+                  for (const auto& element : *list) batch.insert(QString::fromLatin1(spec.table), spec.fromWire(element, now), spec.conflict);
                   // During the receptionist log-in, only into the new database.
                   return _databaseSwitched.then([] { return db::DatabaseHelper::database(); })
                       .then([batch](const db::Database& database) { return database.commit(batch); })
-                      .then([count] { return count; });
+                      .then(this, [this, spec, list] {
+                          if (spec.stampsSync) {
+                              for (const auto& element : *list) _received.remember(QLatin1String(spec.table), element);
+                          }
+                          return int(list->size());
+                      });
               })
         .then(this,
               [this, spec](const int& count) {
@@ -523,15 +603,31 @@ Pending<void> LanClientService::syncOnConnect(const QString& reason) {
 
 // --- forwarding ---------------------------------------------------------------
 
+namespace {
+
+// The stamp of the copy a saved record was edited from.
+std::optional<qint64> editedFromStamp(const lan::Json& form) {
+    const auto it = form.find("updated_at");
+    if (it == form.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<qint64>();
+}
+
+}  // namespace
+
 Pending<void> LanClientService::upsertPatientBasic(const nlohmann::ordered_json& patient) {
-    const QString label = QStringLiteral("patient ") + qtext(patient.value("id", lan::Json("")));
-    return forward(QStringLiteral("/patients/basic"), label, lan::patientPostBody(patient, clock::nowMs()));
+    const QString id = qtext(patient.value("id", lan::Json("")));
+    lan::Json body = lan::patientPostBody(patient, clock::nowMs());
+    if (auto base = _received.baseFor(QStringLiteral("patients"), id, editedFromStamp(patient)))
+        body[lan::kBaseKey] = std::move(*base);
+    return forward(QStringLiteral("/patients/basic"), QStringLiteral("patient ") + id, std::move(body));
 }
 
 Pending<void> LanClientService::upsertAppointmentBasic(const nlohmann::ordered_json& appointment) {
-    const QString label = QStringLiteral("appointment ") + qtext(appointment.value("id", lan::Json("")));
-    return forward(QStringLiteral("/appointments/basic"), label,
-                   lan::appointmentPostBody(appointment, clock::nowMs()));
+    const QString id = qtext(appointment.value("id", lan::Json("")));
+    lan::Json body = lan::appointmentPostBody(appointment, clock::nowMs());
+    if (auto base = _received.baseFor(QStringLiteral("appointments"), id, editedFromStamp(appointment)))
+        body[lan::kBaseKey] = std::move(*base);
+    return forward(QStringLiteral("/appointments/basic"), QStringLiteral("appointment ") + id, std::move(body));
 }
 
 Pending<void> LanClientService::forward(const QString& path, const QString& label, lan::Json body) {
@@ -543,8 +639,33 @@ Pending<void> LanClientService::forward(const QString& path, const QString& labe
     // Behind every earlier one: an older version of a record never
     // overtakes a newer one on its way to the Doctor PC.
     _outbox.push_back(entry);
-    sendOutbox();
+    persistOutbox();
+    if (!_needsLogIn) sendOutbox();
     return entry->answered.pending();
+}
+
+void LanClientService::persistOutbox() {
+    _outboxBox->entries.clear();
+    for (const auto& entry : _outbox) _outboxBox->entries.push_back({entry->path, entry->label, entry->body});
+    _outboxBox->notifyAndPersist();
+}
+
+void LanClientService::restoreOutbox() {
+    if (_outboxBox->entries.empty()) return;
+    std::deque<std::shared_ptr<Forward>> restored;
+    for (const auto& kept : _outboxBox->entries) {
+        auto entry = std::make_shared<Forward>();
+        entry->path = kept.path;
+        entry->label = kept.label;
+        entry->body = kept.body;
+        // Nobody waits for these any more; the diagnostics tell.
+        entry->answered.pending().catchError([](std::exception_ptr) {});
+        entry->reported = true;
+        restored.push_back(std::move(entry));
+    }
+    pushDiagnostic(QStringLiteral("%1 record(s) saved earlier wait to be sent to the doctor PC").arg(restored.size()));
+    _outbox.insert(_outbox.begin(), restored.begin(), restored.end());
+    persistOutbox();
 }
 
 void LanClientService::sendOutbox() {
@@ -556,7 +677,10 @@ void LanClientService::sendOutbox() {
             this,
             [this, entry](const lan::Json&) {
                 _sending = false;
-                if (!_outbox.empty() && _outbox.front() == entry) _outbox.pop_front();
+                if (!_outbox.empty() && _outbox.front() == entry) {
+                    _outbox.pop_front();
+                    persistOutbox();
+                }
                 if (entry->reported) pushDiagnostic(QStringLiteral("Sent queued ") + entry->label);
                 if (!entry->answered.isSettled()) entry->answered.resolve();
                 sendOutbox();
@@ -575,7 +699,10 @@ void LanClientService::sendOutbox() {
                 } else {
                     pushDiagnostic(QStringLiteral("Forward of ") + entry->label +
                                    QStringLiteral(" refused by the doctor PC: ") + errorText(error));
-                    if (!_outbox.empty() && _outbox.front() == entry) _outbox.pop_front();
+                    if (!_outbox.empty() && _outbox.front() == entry) {
+                        _outbox.pop_front();
+                        persistOutbox();
+                    }
                 }
                 if (!entry->answered.isSettled()) entry->answered.reject(error);
                 if (!keep) sendOutbox();
@@ -608,21 +735,28 @@ Pending<void> LanClientService::connectAsReceptionist(const QString& host, const
                 throw KalvoError(QStringLiteral("Login failed: Invalid credentials or server error"));
             _token = QString::fromStdString(token->get<std::string>());
             _tokenHost = base;
+            _needsLogIn = false;
 
+            // Logging in again on a receptionist PC keeps its in-memory
+            // database: only the file database is left behind.
+            const bool wasClient = _settings.lanMode == kClient;
             _settings.setLanMode();
             _settings.setLanAutoDiscovery(false);
             _settings.setLanManualHost(host);
-            // The file database is closed before anything could be written
-            // to it; every list is then written into the in-memory one the
-            // next use opens, the mode now being "client".
-            Promise<void> switched;
-            _databaseSwitched = switched.pending();
-            db::DatabaseHelper::close().subscribe(
-                this, [switched] { switched.resolve(); },
-                [switched](std::exception_ptr error) {
-                    logger(QStringLiteral("Closing the database for client mode failed: ") + errorText(error));
-                    switched.resolve();
-                });
+            if (!wasClient) {
+                // The file database is closed before anything could be
+                // written to it; every list is then written into the
+                // in-memory one the next use opens, the mode now being
+                // "client".
+                Promise<void> switched;
+                _databaseSwitched = switched.pending();
+                db::DatabaseHelper::close().subscribe(
+                    this, [switched] { switched.resolve(); },
+                    [switched](std::exception_ptr error) {
+                        logger(QStringLiteral("Closing the database for client mode failed: ") + errorText(error));
+                        switched.resolve();
+                    });
+            }
             setCurrentHost(host, false);
 
             const auto user = answer.find("user");

@@ -10,15 +10,19 @@
 // bearer token goes only to the host that issued it; requests and pings
 // have transfer time-outs, so a hung Doctor PC cannot hold a
 // synchronisation for good; forwards go out one at a time in the order
-// they were saved, and one that fails stays queued and is sent again, in
-// order, at the next adoption of the Doctor PC; during the receptionist
-// log-in nothing is written before the file database has been closed.
+// they were saved, each with the version of the record its edit started
+// from, and one that fails stays queued in a box of this computer and is
+// sent again, in order, at the next adoption of the Doctor PC; a Doctor PC
+// that went away is asked again, less and less often, until it answers;
+// during the receptionist log-in nothing is written before the file
+// database has been closed.
 #pragma once
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -28,6 +32,8 @@
 #include "core/pending.h"
 #include "core/stream.h"
 #include "services/lan/lan_client_endpoints.h"
+#include "services/lan/lan_outbox_box.h"
+#include "services/lan/lan_received_records.h"
 #include "services/lan/lan_wire.h"
 
 class QNetworkAccessManager;
@@ -91,6 +97,12 @@ public:
     std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
     // Forwards not yet answered by the Doctor PC, oldest first.
     int outboxSize() const { return int(_outbox.size()); }
+    // The Doctor PC refused this computer's log-in (a new password, a user
+    // removed, or none since the program started): forwards wait until
+    // the receptionist logs in again.
+    bool needsLogIn() const { return _needsLogIn; }
+    // The user name of the last receptionist log-in here.
+    QString receptionistUsername() const;
     bool isSyncing() const { return _isSyncing; }
 
     // One request to the Doctor PC (`customHost` or the adopted one); fails
@@ -139,6 +151,10 @@ private:
     void setCurrentHost(const QString& address, bool fromBeacon);
     void restartHeartbeat();
     void handleHeartbeatTimeout();
+    void scheduleReconnect();
+    void stopReconnecting();
+    void tryReconnect();
+    void markLoggedOut();
     void setStatus(const QString& status);
     void connectWebSocket(const QString& base);
     void closeChannel();
@@ -150,6 +166,8 @@ private:
     Pending<void> syncList(const ListSpec& spec);
     Pending<void> forward(const QString& path, const QString& label, lan::Json body);
     void sendOutbox();
+    void persistOutbox();
+    void restoreOutbox();
 
     LocalSettings& _settings;
     LocalAuthService& _auth;
@@ -161,6 +179,9 @@ private:
     QUdpSocket* _discoverySocket = nullptr;
     QTimer* _heartbeatTimer = nullptr;
     QTimer* _periodicSyncTimer = nullptr;
+    QTimer* _reconnectTimer = nullptr;
+    // The wait before the next reconnection attempt; doubles after each.
+    std::chrono::milliseconds _reconnectDelay{0};
     QPointer<QWebSocket> _channel;
     QString _currentHost;
     std::optional<QString> _token;
@@ -174,7 +195,10 @@ private:
     Pending<void> _databaseSwitched = Pending<void>::resolved();
 
     std::deque<std::shared_ptr<Forward>> _outbox;
+    std::unique_ptr<LanOutboxBox> _outboxBox;
     bool _sending = false;
+    bool _needsLogIn = false;
+    LanReceivedRecords _received;
 
     QStringList _diagnostics;
     Stream<QStringList> _diagnosticsStream;

@@ -284,6 +284,9 @@ void LanHostService::serveNext() {
                 std::rethrow_exception(error);
             } catch (const Refusal& refusal) {
                 status = refusal.status;
+            } catch (const lan::BadRequest&) {
+                // A record the Doctor PC could not read back: nothing stored.
+                status = 400;
             } catch (...) {
                 logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request->method) + ' ' +
                            loggedPath(request->path) + QStringLiteral(": ") + message,
@@ -443,21 +446,34 @@ Pending<LanHostService::Reply> LanHostService::handleWireList(const QString& sql
 
 namespace {
 
-// Inserts a new row, or overwrites an existing one but for the columns it
-// keeps.
-Pending<void> storePosted(const QString& table, const db::Row& row, const QString& id, const QStringList& kept) {
-    return db::DatabaseHelper::database().then([table, row, id, kept](const db::Database& database) {
-        return database.transaction([table, row, id, kept](db::DbTransaction& t) {
+// What a POST writes: a new row whole; over an existing row, the columns a
+// forward with a base changed, else every column but those a stored row
+// keeps. An appointment's patient must exist.
+struct PostedWrite {
+    QString table;
+    QString id;
+    db::Row row;
+    std::optional<db::Row> changes;
+    QString patientId;
+};
+
+Pending<void> storePosted(const PostedWrite& write) {
+    return db::DatabaseHelper::database().then([write](const db::Database& database) {
+        return database.transaction([write](db::DbTransaction& t) {
+            if (!write.patientId.isNull() &&
+                t.query(QStringLiteral("SELECT id FROM patients WHERE id = ?"), {write.patientId.toStdString()})
+                    .empty())
+                throw lan::BadRequest(QStringLiteral("\"patientId\" names no patient"));
             const auto existing =
-                t.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(table), {id.toStdString()});
+                t.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(write.table), {write.id.toStdString()});
             if (existing.empty()) {
-                t.insert(table, row);
+                t.insert(write.table, write.row);
                 return;
             }
-            db::Row changes = row;
+            db::Row changes = write.changes.value_or(write.row);
             changes.erase("id");
-            for (const auto& column : kept) changes.erase(column.toStdString());
-            t.update(table, changes, QStringLiteral("id = ?"), {id.toStdString()});
+            changes.erase("created_at");
+            t.update(write.table, changes, QStringLiteral("id = ?"), {write.id.toStdString()});
         });
     });
 }
@@ -467,29 +483,32 @@ Pending<void> storePosted(const QString& table, const db::Row& row, const QStrin
 Pending<LanHostService::Reply> LanHostService::handlePatientUpsert(const Request& request) {
     const lan::Json body = lan::decodeBody(request.body);
     const qint64 now = clock::nowMs();
-    const QString id = lan::postedId(body);
-    const db::Row row = lan::patientRowFromPost(body, id, now);
-    return storePosted(QStringLiteral("patients"), row, id, {QStringLiteral("created_at")})
-        .then(this, [this, id] {
-            return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
-                             broadcastDataChange(QStringLiteral("patients"));
-                             if (_recordStored) _recordStored(QStringLiteral("patients"));
-                         }};
-        });
+    PostedWrite write{QStringLiteral("patients"), lan::postedId(body), {}, {}, {}};
+    write.row = lan::patientRowFromPost(body, write.id, now);
+    lan::requireReadablePatient(write.row);
+    write.changes = lan::patientChangesOverBase(body, write.row);
+    return storePosted(write).then(this, [this, id = write.id] {
+        return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
+                         broadcastDataChange(QStringLiteral("patients"));
+                         if (_recordStored) _recordStored(QStringLiteral("patients"));
+                     }};
+    });
 }
 
 Pending<LanHostService::Reply> LanHostService::handleAppointmentUpsert(const Request& request) {
     const lan::Json body = lan::decodeBody(request.body);
     const qint64 now = clock::nowMs();
-    const QString id = lan::postedId(body);
-    const db::Row row = lan::appointmentRowFromPost(body, id, now);
-    return storePosted(QStringLiteral("appointments"), row, id, {QStringLiteral("created_at")})
-        .then(this, [this, id] {
-            return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
-                             broadcastDataChange(QStringLiteral("appointments"));
-                             if (_recordStored) _recordStored(QStringLiteral("appointments"));
-                         }};
-        });
+    PostedWrite write{QStringLiteral("appointments"), lan::postedId(body), {}, {}, {}};
+    write.row = lan::appointmentRowFromPost(body, write.id, now);
+    lan::requireReadableAppointment(write.row);
+    write.changes = lan::appointmentChangesOverBase(body, write.row);
+    write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
+    return storePosted(write).then(this, [this, id = write.id] {
+        return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
+                         broadcastDataChange(QStringLiteral("appointments"));
+                         if (_recordStored) _recordStored(QStringLiteral("appointments"));
+                     }};
+    });
 }
 
 void LanHostService::takeWebSocket(QWebSocket* socket) {

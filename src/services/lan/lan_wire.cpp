@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringDecoder>
 #include <cmath>
+#include <limits>
 
 #include "core/errors.h"
 #include "core/json_readers.h"
@@ -83,9 +84,19 @@ void requirePlainName(const QString& name, const char* key) {
     if (!isPlainPathComponent(name)) refuse(quoted(key) + QStringLiteral(" must be a plain name"));
 }
 
+// A record id from a peer: a plain name of at most kMaxIdLength characters,
+// as the Doctor PC's own records and folders take it.
+void requireId(const QString& id, const char* key) {
+    if (!isPlainPathComponent(id)) throw BadRequest(quoted(key) + QStringLiteral(" must be a plain name"));
+    if (id.size() > kMaxIdLength)
+        throw BadRequest(quoted(key) + QStringLiteral(" must be at most %1 characters").arg(kMaxIdLength));
+}
+
+enum class ListOf { texts, names, ids };
+
 // A list column from a POST: a list of texts, or the JSON text of one;
-// "[]" when absent or null. Each element a plain name when `names`.
-std::string postedTextList(const Json& body, const char* key, bool names = false) {
+// "[]" when absent or null. Each element a plain name, or a record id.
+std::string postedTextList(const Json& body, const char* key, ListOf elements = ListOf::texts) {
     const Json* v = find(body, key);
     if (!v) return "[]";
     std::optional<QStringList> list;
@@ -95,8 +106,9 @@ std::string postedTextList(const Json& body, const char* key, bool names = false
         list.reset();
     }
     if (!list) refuse(quoted(key) + QStringLiteral(" must be a list of texts"));
-    if (names) {
-        for (const auto& name : *list) requirePlainName(name, key);
+    for (const auto& name : *list) {
+        if (elements == ListOf::names) requirePlainName(name, key);
+        if (elements == ListOf::ids) requireId(name, key);
     }
     return jlistText(*list);
 }
@@ -380,7 +392,7 @@ QString postedId(const Json& body) {
     if (!v->is_string()) refuse(QStringLiteral("\"id\" must be a text"));
     const QString id = qtext(*v).trimmed();
     if (id.isEmpty()) return uuid();
-    requirePlainName(id, "id");
+    requireId(id, "id");
     return id;
 }
 
@@ -390,8 +402,11 @@ db::Row patientRowFromPost(const Json& body, const QString& id, qint64 nowMs) {
     row["title"] = postedText(body, "name");
     // The column refuses a patient without a birth year.
     row["birth"] = postedInteger(body, "birth", nullptr);
-    // Gender is 0 or 1; a body without one stores "" as the protocol has it.
+    // Gender is 0 or 1; a body without one gives "", which
+    // requireReadablePatient refuses.
     const Json* gender = find(body, "gender");
+    if (gender && !gender->is_boolean() && !(isWhole(*gender) && (*gender == Json(0) || *gender == Json(1))))
+        throw BadRequest(QStringLiteral("\"gender\" must be 0 or 1"));
     row["gender"] = gender ? postedZeroOrOne(body, "gender") : Json("");
     row["phone"] = postedText(body, "phone");
     row["email"] = postedText(body, "email");
@@ -413,11 +428,11 @@ db::Row appointmentRowFromPost(const Json& body, const QString& id, qint64 nowMs
     const Json* patient = find(body, "patientId");
     if (!patient || textForm(*patient).isEmpty()) refuse(QStringLiteral("patientId is required"));
     if (!patient->is_string()) refuse(QStringLiteral("\"patientId\" must be a text"));
-    requirePlainName(qtext(*patient), "patientId");
+    requireId(qtext(*patient), "patientId");
     db::Row row = db::Row::object();
     row["id"] = id.toStdString();
     row["patient_id"] = patient->get<std::string>();
-    row["operators_ids"] = postedTextList(body, "operatorIds", true);
+    row["operators_ids"] = postedTextList(body, "operatorIds", ListOf::ids);
     row["date"] = postedInteger(body, "date", nowMs);
     row["time"] = postedText(body, "time", "09:00");
     row["price"] = postedNumber(body, "price");
@@ -428,11 +443,89 @@ db::Row appointmentRowFromPost(const Json& body, const QString& id, qint64 nowMs
     row["post_op_notes"] = postedText(body, "postOpNotes");
     row["tooth_entries"] = postedToothEntries(body);
     row["is_done"] = isDoneColumn(body);
-    row["imgs"] = postedTextList(body, "imgs", true);
+    row["imgs"] = postedTextList(body, "imgs", ListOf::names);
     row["archived"] = 0;
     row["created_at"] = postedInteger(body, "createdAt", nowMs);
     row["updated_at"] = nowMs;
     return row;
+}
+
+namespace {
+
+// A stamp the reader takes: a whole number within 64 signed bits.
+void requireStamp(const db::Row& row, const char* column, const char* key) {
+    const Json& v = row.value(column, Json());
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        throw BadRequest(quoted(key) + QStringLiteral(" is out of range"));
+}
+
+// Lists are kept as JSON text; the same list written another way is no
+// change.
+bool sameColumn(const Json& a, const Json& b) {
+    if (a == b) return true;
+    if (!a.is_string() || !b.is_string()) return false;
+    const auto& x = a.get_ref<const std::string&>();
+    const auto& y = b.get_ref<const std::string&>();
+    if (!x.starts_with('[') || !y.starts_with('[')) return false;
+    const auto parsedX = nlohmann::json::parse(x, nullptr, false);
+    const auto parsedY = nlohmann::json::parse(y, nullptr, false);
+    return !parsedX.is_discarded() && parsedX == parsedY;
+}
+
+template <class Build>
+std::optional<db::Row> changesOverBase(const Json& body, const db::Row& posted, Build build) {
+    const Json* base = find(body, kBaseKey);
+    if (!base) return std::nullopt;
+    if (!base->is_object()) refuse(QStringLiteral("\"base\" must be an object"));
+    db::Row was;
+    try {
+        was = build(*base);
+    } catch (const std::exception&) {
+        // A base this host could not have sent says nothing reliable.
+        return std::nullopt;
+    }
+    db::Row changes = db::Row::object();
+    for (const auto& [column, value] : posted.items()) {
+        // The stored row keeps its id, creation and archive flag.
+        if (column == "id" || column == "created_at" || column == "archived") continue;
+        const auto before = was.find(column);
+        if (column != "updated_at" && before != was.end() && sameColumn(*before, value)) continue;
+        changes[column] = value;
+    }
+    return changes;
+}
+
+}  // namespace
+
+void requireReadablePatient(const db::Row& row) {
+    const Json& birth = row.value("birth", Json());
+    if (birth.is_null()) return;
+    // Unsigned numbers count as integers too: they are looked at first.
+    const bool year = birth.is_number_unsigned()
+                          ? birth.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                          : birth.is_number_integer() && birth.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                birth.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (!year) throw BadRequest(QStringLiteral("\"birth\" must be a year"));
+    const Json& gender = row.value("gender", Json());
+    if (gender != Json(0) && gender != Json(1)) throw BadRequest(QStringLiteral("\"gender\" must be 0 or 1"));
+    requireStamp(row, "created_at", "createdAt");
+}
+
+void requireReadableAppointment(const db::Row& row) {
+    try {
+        readDate(row.value("date", Json()), "date", kAllDatesInMilliseconds, 1);
+    } catch (const std::exception&) {
+        throw BadRequest(QStringLiteral("\"date\" is outside the range of dates"));
+    }
+    requireStamp(row, "created_at", "createdAt");
+}
+
+std::optional<db::Row> patientChangesOverBase(const Json& body, const db::Row& posted) {
+    return changesOverBase(body, posted, [](const Json& base) { return patientRowFromPost(base, QString(), 0); });
+}
+
+std::optional<db::Row> appointmentChangesOverBase(const Json& body, const db::Row& posted) {
+    return changesOverBase(body, posted, [](const Json& base) { return appointmentRowFromPost(base, QString(), 0); });
 }
 
 Json listColumn(const Json* value) {

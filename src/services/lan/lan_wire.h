@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "core/database/db_types.h"
+#include "core/errors.h"
 
 namespace kalvo::lan {
 
@@ -24,6 +25,15 @@ inline constexpr quint16 kHttpPort = 4545;
 inline constexpr quint16 kBeaconPort = 4546;
 inline constexpr int kListLimit = 1000;
 inline const char* const kServiceName = "kalvo_lan_host";
+// The longest record id a peer may send.
+inline constexpr int kMaxIdLength = 64;
+
+// A posted record the Doctor PC's own reader could not read back once
+// stored: the host answers 400 and writes nothing.
+class BadRequest : public KalvoError {
+public:
+    using KalvoError::KalvoError;
+};
 
 // Beacon.
 QByteArray encodeBeacon(const QString& mode, qint64 timestampMs);
@@ -91,6 +101,20 @@ QString postedId(const Json& body);
 db::Row patientRowFromPost(const Json& body, const QString& id, qint64 nowMs);
 db::Row appointmentRowFromPost(const Json& body, const QString& id, qint64 nowMs);
 
+// Refuses (BadRequest) a row the Doctor PC's reader would skip: a gender
+// other than 0 or 1, a birth year, date or stamp out of the reader's range.
+// A row without a birth year is left to the column, which refuses it.
+void requireReadablePatient(const db::Row& row);
+void requireReadableAppointment(const db::Row& row);
+
+// A forward carries under "base" the record as its sender last received
+// it. Of `posted` (built from the body) this keeps the columns whose value
+// differs from the one built from the base the same way, and the time of
+// storing; none when the body has no usable base, and the whole row is
+// written as before.
+std::optional<db::Row> patientChangesOverBase(const Json& body, const db::Row& posted);
+std::optional<db::Row> appointmentChangesOverBase(const Json& body, const db::Row& posted);
+
 // The rows a receptionist PC stores from list replies.
 db::Row userRowFromWire(const Json& user, qint64 nowMs);
 db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs);
@@ -104,6 +128,8 @@ db::Row appointmentRowFromWire(const Json& appointment, qint64 nowMs);
 // the local "HH:mm" of its date.
 Json patientPostBody(const Json& patient, qint64 nowMs);
 Json appointmentPostBody(const Json& appointment, qint64 nowMs);
+// The key under which a forward carries the record as last received.
+inline const char* const kBaseKey = "base";
 
 // The list rule: an array is stored as its JSON text, an absent or null
 // value as "[]", anything else unchanged.

@@ -1,7 +1,9 @@
 // The LAN views over a real LAN client and this test's own settings: the
 // badge's table, the LAN mode card's two views and its writes, the
 // diagnostics card, and the receptionist log-in dialog with beacons sent
-// to its scan on a loopback port, its checks and a failed connection.
+// to its scan on a loopback port, its checks and a failed connection; the
+// badge pressed: a new attempt while offline, the log-in after the Doctor
+// PC refused this one.
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +26,7 @@
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/lan/lan_client_service.h"
+#include "services/lan/fake_doctor_pc.h"
 #include "services/lan/receptionist_services.h"
 #include "support/installed_seam.h"
 #include "support/test_folders.h"
@@ -130,6 +133,45 @@ private slots:
         _pc.settings->setLanDiscoveryStatus(QStringLiteral("connected"));
         QTRY_COMPARE(child<QLabel>(&badge, "lanStatusLabel")->text(), QStringLiteral("LAN"));
         QCOMPARE(badge.toolTip(), QStringLiteral("Connected\nWaiting for sync..."));
+    }
+
+    void badgePressedOffersWhatTheStateNeeds() {
+        const QDateTime now(QDate(2026, 3, 2), QTime(10, 0, 0));
+        for (const char* status : {"connected", "failed"}) {
+            const auto look = LanStatusIndicator::lookFor("client", status, now, now, true);
+            QCOMPARE(look.label, QStringLiteral("Log in again"));
+            QCOMPARE(look.color.rgba(), QRgb(0xFFE81123));
+            QCOMPARE(look.tooltip, QStringLiteral("The doctor PC no longer accepts this log-in\nClick to log in again"));
+        }
+        QVERIFY(!LanStatusIndicator::lookFor("server", "failed", now, now, true).shown);
+
+        QWidget window;
+        auto* badge = new LanStatusIndicator(*_pc.client, *_pc.settings, &window);
+        window.show();
+        // Offline: pressed, it tries to reach the Doctor PC again.
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanAutoDiscoveryEnabled = false;
+        _pc.settings->lanManualHost = QStringLiteral("127.0.0.1:1");
+        _pc.settings->notifyAndPersist();
+        QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("failed"));
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QVERIFY(_pc.client->diagnosticLog().join('\n').contains(QStringLiteral("Manual discovery retry requested")));
+        QVERIFY(!badge->logInDialog());
+
+        // The Doctor PC refuses this computer's log-in: the badge says so
+        // and, pressed, opens the log-in filled in with the last one.
+        test::FakeDoctorPc doctorPc;
+        doctorPc.refuseLogIns = true;
+        QVERIFY(doctorPc.listen());
+        _pc.login->username = QStringLiteral("rita");
+        _pc.settings->setLanManualHost(doctorPc.address());
+        QTRY_VERIFY(_pc.client->needsLogIn());
+        QTRY_COMPARE(child<QLabel>(badge, "lanStatusLabel")->text(), QStringLiteral("Log in again"));
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QVERIFY(badge->logInDialog());
+        QCOMPARE(child<QLineEdit>(badge->logInDialog(), "receptionistHostField")->text(), doctorPc.address());
+        QCOMPARE(child<QLineEdit>(badge->logInDialog(), "receptionistUsernameField")->text(), QStringLiteral("rita"));
+        badge->logInDialog()->reject();
     }
 
     void lanModeCardServerView() {

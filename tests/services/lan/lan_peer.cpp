@@ -5,6 +5,7 @@
 // it answers, then takes commands on its standard input, one per line, and
 // answers each with one line starting with "=> ":
 //   patient <id> <name>   stores that patient as this computer's own edit
+//   allergies <id> <text> changes only that patient's allergies, as an edit here
 //   get <table> <id>      prints the row as JSON, or "none"
 //   quit                  ends the program
 // Beacons go to the loopback discard port; nothing leaves the computer.
@@ -146,6 +147,13 @@ int main(int argc, char** argv) {
             const QString name = words.mid(2).join(QLatin1Char(' '));
             database.insertOrReplace("patients", patientRow(words[1], name, clock::nowMs()))
                 .subscribe([] { say("ok"); }, [](std::exception_ptr e) { say("error " + errorText(e).toUtf8()); });
+        } else if (words.value(0) == QLatin1String("allergies") && words.size() >= 3) {
+            database
+                .execute(QStringLiteral("UPDATE patients SET allergies = ?, updated_at = ? WHERE id = ?"),
+                         {words.mid(2).join(QLatin1Char(' ')).toStdString(), clock::nowMs(), words[1].toStdString()})
+                .discardValue()
+                .subscribe([] { say("ok"); },
+                           [](std::exception_ptr e) { say("error " + errorText(e).toUtf8()); });
         } else if (words.value(0) == QLatin1String("get") && words.size() == 3) {
             const QString table = words[1];
             if (table != QLatin1String("patients") && table != QLatin1String("appointments")) {

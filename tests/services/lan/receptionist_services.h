@@ -44,16 +44,23 @@ public:
 
     // Everything dropped and its boxes closed; the documents folder emptied.
     bool drop() {
+        if (!quit()) return false;
+        QDir(_root.filePath(QStringLiteral("documents"))).removeRecursively();
+        return true;
+    }
+
+    // As the program ends: everything dropped and its boxes closed, their
+    // files kept for the next make().
+    bool quit() {
         client.reset();
         if (!runQueued() || !waitSettled(settings->writesDone())) return false;
         login.reset();
         form.reset();
         auth.reset();
         settings.reset();
-        for (const QString& box :
-             {LocalSettings::kBoxName, QStringLiteral("local_auth"), QStringLiteral("offline-login")})
+        for (const QString& box : {LocalSettings::kBoxName, QStringLiteral("local_auth"),
+                                   QStringLiteral("offline-login"), LanOutboxBox::kBoxName})
             BoxStore::instance().close(box);
-        QDir(_root.filePath(QStringLiteral("documents"))).removeRecursively();
         return true;
     }
 

@@ -3,8 +3,10 @@
 // never answers, and addresses where nothing listens. Covered: address
 // forms, the 200-line diagnostics log, adoption by beacon and what it
 // ignores, the heartbeat, the manual address, the scans of the log-in
-// dialog, the guards of a synchronisation, a hanging request, and what a
-// Doctor PC's own client does.
+// dialog, the guards of a synchronisation, a hanging request, what a
+// Doctor PC's own client does, coming back to a Doctor PC that went away,
+// the outbox kept over a restart, a log-in the Doctor PC refuses, and the
+// versions a forward takes its base from.
 #include "services/lan/lan_client_service.h"
 
 #include <QDir>
@@ -20,6 +22,9 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
+#include "services/accounts/session_hooks.h"
+#include "services/lan/fake_doctor_pc.h"
+#include "services/lan/lan_received_records.h"
 #include "services/lan/receptionist_services.h"
 #include "support/installed_seam.h"
 #include "support/test_folders.h"
@@ -85,7 +90,10 @@ private slots:
                               {Interval::lanFallbackSync, 900ms},
                               {Interval::lanRequestTimeout, 300ms},
                               {Interval::lanPingTimeout, 300ms},
+                              {Interval::lanReconnect, 100ms},
+                              {Interval::lanReconnectLongest, 400ms},
                           }));
+        sessionHooksSeam().install(std::make_shared<NoStoresOrPanels>());
     }
     void init() {
         QVERIFY(_pc.make());
@@ -197,6 +205,120 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("LAN data sync failed: ")), 10000);
         QTRY_VERIFY(!_pc.client->isSyncing());
         QVERIFY(!_pc.client->lastSyncAt());
+    }
+
+    // The manual address stops answering and answers again on the same
+    // port: the client asks again by itself, and what was saved meanwhile
+    // arrives once each, in the order it was saved.
+    void comesBackToTheManualAddressAndSendsTheOutboxOnce() {
+        test::FakeDoctorPc doctorPc;
+        QVERIFY(doctorPc.listen());
+        becomeReceptionist(false, doctorPc.address());
+        QTRY_VERIFY(_pc.client->isConnected());
+        doctorPc.goAway();
+        QTRY_VERIFY(!_pc.client->isConnected());
+        _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"q1","title":"One","birth":2001})"))
+            .catchError([](std::exception_ptr) {});
+        _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"q1","title":"Two","birth":2001})"))
+            .catchError([](std::exception_ptr) {});
+        _pc.client->upsertAppointmentBasic(lan::Json::parse(R"({"id":"qa","patient_id":"q1","date":1900000000000})"))
+            .catchError([](std::exception_ptr) {});
+        QTRY_VERIFY(logged(QStringLiteral("kept to send at the next connection")));
+        QCOMPARE(_pc.client->outboxSize(), 3);
+        QTRY_VERIFY(logged(QStringLiteral("Doctor PC still unreachable at ") + doctorPc.address()));
+
+        QVERIFY(doctorPc.listen());
+        QTRY_VERIFY_WITH_TIMEOUT(_pc.client->outboxSize() == 0, 10000);
+        QVERIFY(logged(QStringLiteral("Doctor PC answers again at ") + doctorPc.address()));
+        QCOMPARE(doctorPc.postedPaths,
+                 QStringList({"/patients/basic", "/patients/basic", "/appointments/basic"}));
+        QCOMPARE(doctorPc.posted[0]["name"], lan::Json("One"));
+        QCOMPARE(doctorPc.posted[1]["name"], lan::Json("Two"));
+        QCOMPARE(doctorPc.posted[2]["patientId"], lan::Json("q1"));
+        // Kept connected, nothing is sent twice.
+        QTRY_VERIFY(logged(QStringLiteral("LAN data sync completed")));
+        QCOMPARE(doctorPc.posted.size(), 3);
+    }
+
+    // What the Doctor PC has not accepted is in this computer's box: the
+    // program can end, and the next run sends it.
+    void theOutboxOutlivesARestart() {
+        becomeReceptionist(false, QStringLiteral("127.0.0.1:1"));
+        _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"k1","title":"Kept","birth":1999})"))
+            .catchError([](std::exception_ptr) {});
+        QTRY_VERIFY(logged(QStringLiteral("kept to send at the next connection")));
+        QVERIFY(_pc.quit());
+        QVERIFY(_pc.make());
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        QCOMPARE(_pc.client->outboxSize(), 1);
+        QVERIFY(logged(QStringLiteral("1 record(s) saved earlier wait to be sent to the doctor PC")));
+
+        test::FakeDoctorPc doctorPc;
+        QVERIFY(doctorPc.listen());
+        _pc.settings->setLanManualHost(doctorPc.address());
+        QTRY_VERIFY_WITH_TIMEOUT(_pc.client->outboxSize() == 0, 10000);
+        QCOMPARE(doctorPc.posted.size(), 1);
+        QCOMPARE(doctorPc.posted[0]["name"], lan::Json("Kept"));
+        QVERIFY(logged(QStringLiteral("Sent queued patient k1")));
+        // Once accepted it is gone from the box too.
+        QVERIFY(_pc.quit());
+        QVERIFY(_pc.make());
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        QCOMPARE(_pc.client->outboxSize(), 0);
+    }
+
+    // A Doctor PC that no longer takes this log-in (a new password) keeps
+    // the forward waiting; the next log-in sends it.
+    void aRefusedLogInKeepsTheForwardUntilTheNextLogIn() {
+        test::FakeDoctorPc doctorPc;
+        doctorPc.refuseLogIns = true;
+        QVERIFY(doctorPc.listen());
+        becomeReceptionist(false, doctorPc.address());
+        QTRY_VERIFY(_pc.client->isConnected());
+        QTRY_VERIFY(_pc.client->needsLogIn());
+        QVERIFY(logged(QStringLiteral("The doctor PC no longer accepts this log-in – log in again")));
+        const auto sent =
+            _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"w1","title":"Waits","birth":1990})"));
+        QCOMPARE(_pc.client->outboxSize(), 1);
+        QVERIFY(!sent.isSettled());
+
+        doctorPc.refuseLogIns = false;
+        const auto again = _pc.client->connectAsReceptionist(doctorPc.address(), QStringLiteral("rita"),
+                                                             QStringLiteral("pw"));
+        QVERIFY(test::waitSettled(again, 10000));
+        QCOMPARE(test::settledError(again), QString());
+        QVERIFY(!_pc.client->needsLogIn());
+        QVERIFY(test::waitSettled(sent, 10000));
+        QCOMPARE(test::settledError(sent), QString());
+        QCOMPARE(_pc.client->outboxSize(), 0);
+        QCOMPARE(doctorPc.posted.size(), 1);
+        QCOMPARE(doctorPc.posted[0]["name"], lan::Json("Waits"));
+    }
+
+    void baseIsTheVersionTheEditStartedFrom_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("editedFrom");  // -1: no stamp
+        QTest::addColumn<QString>("base");       // the expected "phone", "" for none
+        QTest::newRow("opened before the newer one came") << "p1" << qint64(10) << "old";
+        QTest::newRow("opened after") << "p1" << qint64(20) << "new";
+        QTest::newRow("saved here since") << "p1" << qint64(35) << "new";
+        QTest::newRow("without a stamp") << "p1" << qint64(-1) << "new";
+        QTest::newRow("never received") << "p9" << qint64(10) << "";
+    }
+    void baseIsTheVersionTheEditStartedFrom() {
+        QFETCH(QString, id);
+        QFETCH(qint64, editedFrom);
+        QFETCH(QString, base);
+        LanReceivedRecords received;
+        const auto old = lan::Json::parse(R"({"id":"p1","phone":"old","updatedAt":10})");
+        // Every synchronisation lists it again.
+        received.remember("patients", old);
+        received.remember("patients", old);
+        received.remember("patients", lan::Json::parse(R"({"id":"p1","phone":"new","updatedAt":20})"));
+        received.remember("appointments", lan::Json::parse(R"({"id":"p9","updatedAt":10})"));
+        const auto found = received.baseFor("patients", id, editedFrom < 0 ? std::nullopt : std::optional(editedFrom));
+        QCOMPARE(found.has_value(), !base.isEmpty());
+        if (found) QCOMPARE(qtext((*found)["phone"]), base);
     }
 
     // Beacons are broadcast, which reaches every socket on the port; a

@@ -15,6 +15,8 @@
 #include <QWebSocket>
 
 #include "core/json_readers.h"
+#include "features/appointments/appointment.h"
+#include "features/patients/patient.h"
 #include "core/settings/local_settings.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
@@ -106,6 +108,22 @@ private:
         row["updated_at"] = updatedAt;
         AccountsFixture::await(AccountsFixture::database().insert("patients", row).discardValue());
     }
+    void insertAppointment(const QString& id, const QString& patientId) {
+        db::Row row = Json::parse(R"({"date":1900000000000,"time":"10:00","price":20,"paid":0,"is_done":0,
+            "operators_ids":"[]","prescriptions":"[]","imgs":"[]","tooth_entries":"[]","archived":0,
+            "created_at":5,"updated_at":6})");
+        row["id"] = id.toStdString();
+        row["patient_id"] = patientId.toStdString();
+        AccountsFixture::await(AccountsFixture::database().insert("appointments", row).discardValue());
+    }
+    // The record as the list reply gives it.
+    Json listed(const QString& path, const char* key, const QString& id, const QString& token) {
+        const Json reply = call("GET", path, {}, token).json();
+        for (const auto& element : reply[key]) {
+            if (element["id"] == Json(id.toStdString())) return element;
+        }
+        return Json();
+    }
     int count(const QString& table) {
         const auto rows = AccountsFixture::query("SELECT COUNT(*) AS n FROM " + table);
         return rows.empty() ? -1 : rows.front()["n"].get<int>();
@@ -184,7 +202,7 @@ private slots:
                                     << QByteArray(R"({"birth":"1990"})") << 500
                                     << "{\"error\":\"\\\"birth\\\" must be a whole number\"}";
         QTest::newRow("id climbs out") << QByteArray("POST") << "/patients/basic" << "sam"
-                                       << QByteArray(R"({"id":"../x","birth":1990})") << 500
+                                       << QByteArray(R"({"id":"../x","birth":1990})") << 400
                                        << "{\"error\":\"\\\"id\\\" must be a plain name\"}";
         QTest::newRow("POST without permission") << QByteArray("POST") << "/patients/basic" << "ned"
                                                  << QByteArray(R"({"birth":1990})") << 403 << R"({"error":"Forbidden"})";
@@ -286,6 +304,148 @@ private slots:
         QCOMPARE(list[0]["isDone"], Json(1));
         QCOMPARE(list[0]["time"], Json("09:00"));
         QCOMPARE(int(call("GET", "/patients/basic", {}, token).json()["patients"].size()), 2);
+    }
+
+    // The receptionist edits the record as she last received it; meanwhile
+    // the doctor changed another field on this computer. With the base both
+    // changes stay; without one the forward is a whole-record write.
+    void forwardWritesOnlyWhatItChanged_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("doctorColumn");
+        QTest::addColumn<QString>("doctorValue");  // JSON
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");  // JSON, as posted
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");  // JSON, as stored
+        QTest::addColumn<bool>("withBase");
+        QTest::addColumn<bool>("doctorKept");
+        QTest::newRow("allergy there, phone here") << "patients" << "allergies" << R"("penicillin")" << "phone"
+                                                   << R"("555")" << "phone" << R"("555")" << true << true;
+        QTest::newRow("phone there, allergy here") << "patients" << "phone" << R"("777")" << "allergies"
+                                                   << R"("latex")" << "allergies" << R"("latex")" << true << true;
+        QTest::newRow("notes there, tags here") << "patients" << "notes" << R"("call first")" << "tags"
+                                                << R"(["vip"])" << "tags" << "\"[\\\"vip\\\"]\"" << true << true;
+        QTest::newRow("birth there, gender here") << "patients" << "birth" << "1975" << "gender" << "1"
+                                                  << "gender" << "1" << true << true;
+        QTest::newRow("archived there, name here") << "patients" << "archived" << "1" << "name" << R"("Renamed")"
+                                                   << "title" << R"("Renamed")" << true << true;
+        QTest::newRow("same field: the forward wins") << "patients" << "phone" << R"("111")" << "phone"
+                                                      << R"("222")" << "phone" << R"("222")" << true << false;
+        QTest::newRow("no base: whole write") << "patients" << "allergies" << R"("penicillin")" << "phone"
+                                              << R"("555")" << "phone" << R"("555")" << false << false;
+        QTest::newRow("price there, notes here") << "appointments" << "price" << "90" << "postOpNotes"
+                                                 << R"("healed")" << "post_op_notes" << R"("healed")" << true << true;
+        QTest::newRow("done there, operators here") << "appointments" << "is_done" << "1" << "operatorIds"
+                                                    << R"(["d1"])" << "operators_ids" << "\"[\\\"d1\\\"]\"" << true
+                                                    << true;
+        QTest::newRow("appointment without base") << "appointments" << "price" << "90" << "postOpNotes"
+                                                  << R"("healed")" << "post_op_notes" << R"("healed")" << false
+                                                  << false;
+    }
+    void forwardWritesOnlyWhatItChanged() {
+        QFETCH(QString, table);
+        QFETCH(QString, doctorColumn);
+        QFETCH(QString, doctorValue);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        QFETCH(bool, withBase);
+        QFETCH(bool, doctorKept);
+        const bool patient = table == "patients";
+        insertPatient("p1", 10, R"({"11":"note"})");
+        if (!patient) insertAppointment("a1", "p1");
+        const QString id = patient ? "p1" : "a1";
+        const QString path = patient ? "/patients/basic" : "/appointments/basic";
+        const QString token = logIn("sam", "pw1");
+        const Json base = listed(path, patient ? "patients" : "appointments", id, token);
+        QVERIFY(base.is_object());
+
+        // The doctor's own edit, on this computer.
+        AccountsFixture::await(AccountsFixture::database()
+                                   .execute("UPDATE " + table + " SET " + doctorColumn + " = ?, updated_at = 50 "
+                                            "WHERE id = ?",
+                                            {Json::parse(doctorValue.toStdString()), id.toStdString()})
+                                   .discardValue());
+
+        Json body = base;
+        body.erase("updatedAt");
+        body[key.toStdString()] = Json::parse(value.toStdString());
+        if (withBase) body[lan::kBaseKey] = base;
+        const Answer answer = call("POST", path, QByteArray::fromStdString(body.dump()), token);
+        QCOMPARE(answer.status, 200);
+
+        const Json row = AccountsFixture::query("SELECT * FROM " + table + " WHERE id = ?", {id.toStdString()})[0];
+        QCOMPARE(row[column.toStdString()], Json::parse(stored.toStdString()));
+        const Json doctorNow = row[doctorColumn.toStdString()];
+        if (doctorKept) QCOMPARE(doctorNow, Json::parse(doctorValue.toStdString()));
+        else if (doctorColumn != column) QVERIFY(doctorNow != Json::parse(doctorValue.toStdString()));
+        // What the wire form does not carry stays as it was.
+        if (patient) QCOMPARE(row["teeth"], Json(R"({"11":"note"})"));
+        QCOMPARE(row["created_at"], Json(5));
+        QVERIFY(row["updated_at"].get<qint64>() > 50);
+    }
+
+    // Whatever is stored the Doctor PC's own reader takes; the rest is
+    // refused with 400 and nothing is written.
+    void storedRecordsReadBack_data() {
+        QTest::addColumn<bool>("appointment");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("status");
+        const QString longId(65, QLatin1Char('x'));
+        QTest::newRow("plain patient") << false << R"({"id":"n1","name":"A","birth":1990,"gender":1})" << 200;
+        QTest::newRow("no gender") << false << R"({"id":"n1","name":"A","birth":1990})" << 400;
+        QTest::newRow("gender null") << false << R"({"id":"n1","birth":1990,"gender":null})" << 400;
+        QTest::newRow("gender 2") << false << R"({"id":"n1","birth":1990,"gender":2})" << 400;
+        QTest::newRow("gender as text") << false << R"({"id":"n1","birth":1990,"gender":"1"})" << 400;
+        QTest::newRow("birth 2^64-1") << false << R"({"id":"n1","birth":18446744073709551615,"gender":0})" << 400;
+        QTest::newRow("birth -2^63") << false << R"({"id":"n1","birth":-9223372036854775808,"gender":0})" << 400;
+        QTest::newRow("birth past 32 bits") << false << R"({"id":"n1","birth":3000000000,"gender":0})" << 400;
+        QTest::newRow("created 2^64-1") << false << R"({"id":"n1","birth":1990,"gender":0,"createdAt":18446744073709551615})"
+                                        << 400;
+        QTest::newRow("id of 64") << false << QString(R"({"id":"%1","birth":1990,"gender":0})").arg(QString(64, 'x'))
+                                  << 200;
+        QTest::newRow("id of 65") << false << QString(R"({"id":"%1","birth":1990,"gender":0})").arg(longId) << 400;
+        QTest::newRow("id of 100000") << false
+                                      << QString(R"({"id":"%1","birth":1990,"gender":0})").arg(QString(100000, 'x'))
+                                      << 400;
+        QTest::newRow("id with colon") << false << R"({"id":"a:b","birth":1990,"gender":0})" << 400;
+        QTest::newRow("plain appointment") << true << R"({"id":"n2","patientId":"p1","date":1900000000000})" << 200;
+        QTest::newRow("blank patient") << true << R"({"id":"n2","patientId":"  "})" << 400;
+        QTest::newRow("unknown patient") << true << R"({"id":"n2","patientId":"nobody"})" << 400;
+        QTest::newRow("long patient id") << true << QString(R"({"id":"n2","patientId":"%1"})").arg(longId) << 400;
+        QTest::newRow("long doctor id") << true
+                                        << QString(R"({"id":"n2","patientId":"p1","operatorIds":["%1"]})").arg(longId)
+                                        << 400;
+        QTest::newRow("date past the reader") << true << R"({"id":"n2","patientId":"p1","date":9000000000000000000})"
+                                              << 400;
+        QTest::newRow("date of 2^64-1") << true << R"({"id":"n2","patientId":"p1","date":18446744073709551615})"
+                                        << 400;
+    }
+    void storedRecordsReadBack() {
+        QFETCH(bool, appointment);
+        QFETCH(QString, body);
+        QFETCH(int, status);
+        insertPatient("p1", 10);
+        const QString token = logIn("sam", "pw1");
+        const QString table = appointment ? "appointments" : "patients";
+        const int rowsBefore = count(table);
+        const Answer answer = call("POST", appointment ? "/appointments/basic" : "/patients/basic", body.toUtf8(), token);
+        QCOMPARE(answer.status, status);
+        if (status != 200) {
+            QVERIFY2(answer.json().contains("error"), answer.body.constData());
+            QCOMPARE(count(table), rowsBefore);
+            return;
+        }
+        const std::string id = qtext(answer.json()["id"]).toStdString();
+        const auto rows = AccountsFixture::query("SELECT * FROM " + table + " WHERE id = ?", {id});
+        QCOMPARE(rows.size(), size_t(1));
+        try {
+            const QString read = appointment ? Appointment::fromRow(rows[0]).id : Patient::fromJson(rows[0]).id;
+            QCOMPARE(read.toStdString(), id);
+        } catch (const std::exception& e) {
+            QFAIL(e.what());
+        }
     }
 
     void listsHoldTheLatestThousand() {

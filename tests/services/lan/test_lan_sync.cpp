@@ -9,8 +9,10 @@
 // synchronisation, with the file database byte for byte untouched; an edit
 // made here reaches the Doctor PC's file and comes back through the change
 // notice and the synchronisation; an edit on the Doctor PC arrives here;
-// the Doctor PC going away in the middle of a synchronisation; forwards
-// made while it is away are sent, in order, once it is back.
+// an edit on the Doctor PC and one here, of different fields of one
+// patient, both kept; the Doctor PC going away in the middle of a
+// synchronisation; forwards made while it is away are sent, in order, once
+// it is back.
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -316,6 +318,31 @@ private slots:
         QCOMPARE(askPeer("patient p2 Omar Changed"), QByteArray("ok"));
         // Picked up by the next adoption's synchronisation.
         QTRY_COMPARE_WITH_TIMEOUT(localTitle("patients", "p2"), QStringLiteral("Omar Changed"), 15000);
+    }
+
+    // The receptionist opens a patient; the doctor then saves an allergy on
+    // the Doctor PC, which arrives here while the record is open; the
+    // receptionist saves the phone she changed. Both stay.
+    void editsOfDifferentFieldsOnBothPcsBothSurvive() {
+        const auto opened = localRows("SELECT * FROM patients WHERE id = 'p1'");
+        QCOMPARE(opened.size(), size_t(1));
+        Json form = Json::object();
+        for (const char* key : {"id", "title", "birth", "gender", "updated_at"}) form[key] = opened.front()[key];
+
+        QCOMPARE(askPeer("allergies p1 penicillin"), QByteArray("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(localRows("SELECT allergies FROM patients WHERE id = 'p1'").front()["allergies"],
+                                  Json("penicillin"), 15000);
+
+        form["phone"] = "555-0101";
+        const auto sent = _client->upsertPatientBasic(form);
+        QVERIFY(test::waitSettled(sent, 10000));
+        QCOMPARE(test::settledError(sent), QString());
+        const Json stored = peerRow("patients", "p1");
+        QCOMPARE(stored.value("phone", Json()), Json("555-0101"));
+        QCOMPARE(stored.value("allergies", Json()), Json("penicillin"));
+        QCOMPARE(stored.value("teeth", Json()), Json(R"({"11":"crown"})"));
+        QTRY_COMPARE_WITH_TIMEOUT(localRows("SELECT phone FROM patients WHERE id = 'p1'").front()["phone"],
+                                  Json("555-0101"), 15000);
     }
 
     void doctorPcGoesAwayInTheMiddleOfASynchronisation() {

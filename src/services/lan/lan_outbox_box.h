@@ -1,0 +1,32 @@
+// LanOutboxBox: the forwards a receptionist PC has not yet had accepted by
+// the Doctor PC, oldest first, kept in this computer's box "lan_outbox" so
+// that quitting the program loses none of them.
+#pragma once
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "core/box/observable_persisting_object.h"
+
+namespace kalvo {
+
+class LanOutboxBox : public ObservablePersistingObject<LanOutboxBox> {
+public:
+    static inline const QString kBoxName = QStringLiteral("lan_outbox");
+
+    struct Entry {
+        QString path;
+        QString label;
+        nlohmann::ordered_json body;
+    };
+
+    LanOutboxBox();
+
+    std::vector<Entry> entries;
+
+    void fromJson(const Json& map) override;
+    Json toJson() const override;
+};
+
+}  // namespace kalvo

@@ -1,0 +1,106 @@
+// A stand-in Doctor PC on a loopback port for the LAN client's tests. It
+// answers "/health", the log-in (any password), empty lists and every POST
+// with its id, and keeps the bodies posted, in order. It can refuse every
+// guarded route with 401, go away and listen again on the same port.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "core/json_readers.h"
+#include "services/lan/lan_wire.h"
+
+namespace kalvo::test {
+
+class FakeDoctorPc : public QObject {
+public:
+    FakeDoctorPc() { connect(&_server, &QTcpServer::newConnection, this, &FakeDoctorPc::take); }
+
+    // On `port`, or a free one the first time.
+    bool listen() {
+        const bool ok = _server.listen(QHostAddress::LocalHost, _port);
+        _port = _server.serverPort();
+        return ok;
+    }
+    void goAway() {
+        _server.close();
+        for (const auto& socket : std::as_const(_sockets)) {
+            if (socket) socket->abort();
+        }
+        _sockets.clear();
+    }
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(_port); }
+
+    bool refuseLogIns = false;
+    // Answered 200, in order of arrival.
+    QList<lan::Json> posted;
+    QStringList postedPaths;
+
+private:
+    void take() {
+        while (QTcpSocket* socket = _server.nextPendingConnection()) {
+            socket->setParent(this);
+            _sockets << socket;
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+        }
+    }
+    void serve(QTcpSocket* socket) {
+        QByteArray& buffer = _buffers[socket];
+        buffer += socket->readAll();
+        for (;;) {
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0) return;
+            const QList<QByteArray> lines = buffer.left(end).split('\n');
+            qsizetype length = 0;
+            bool upgrade = false;
+            for (const QByteArray& line : lines) {
+                const QByteArray lower = line.trimmed().toLower();
+                if (lower.startsWith("content-length:")) length = lower.mid(15).trimmed().toLongLong();
+                if (lower.startsWith("upgrade:")) upgrade = true;
+            }
+            if (buffer.size() < end + 4 + length) return;
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            const QByteArray body = buffer.mid(end + 4, length);
+            buffer.remove(0, end + 4 + length);
+            if (upgrade) {
+                socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
+            answer(socket, first.value(0), QString::fromUtf8(first.value(1)), body);
+        }
+    }
+    void answer(QTcpSocket* socket, const QByteArray& method, const QString& path, const QByteArray& body) {
+        int status = 200;
+        lan::Json reply = lan::Json::object();
+        if (path == QLatin1String("/health")) {
+            reply = lan::healthBody(QStringLiteral("server"), false, 0);
+        } else if (path == QLatin1String("/auth/login")) {
+            reply["token"] = "faketoken000001";
+            reply["user"] = lan::Json::parse(R"({"id":"rita","username":"rita","role":"secretary","permissions":null})");
+        } else if (refuseLogIns) {
+            status = 401;
+            reply = lan::errorBody(QStringLiteral("Unauthorized"));
+        } else if (method == "POST") {
+            const lan::Json posted_ = lan::Json::parse(body.toStdString(), nullptr, false);
+            posted << posted_;
+            postedPaths << path;
+            reply = lan::idBody(qtext(posted_.value("id", lan::Json(""))));
+        } else {
+            const QString key = path.section(QLatin1Char('/'), 1, 1);
+            reply[key.toStdString()] = lan::Json::array();
+        }
+        const QByteArray text = QByteArray::fromStdString(reply.dump());
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\n"
+                      "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text);
+    }
+
+    QTcpServer _server;
+    quint16 _port = 0;
+    QList<QPointer<QTcpSocket>> _sockets;
+    QHash<QTcpSocket*, QByteArray> _buffers;
+};
+
+}  // namespace kalvo::test
