@@ -62,13 +62,15 @@ QString settleSwap(const SwapMarker& marker, QStringList& log) {
 
 InterruptedWorkFolders InterruptedWork::programFolders() {
     const QString documents = paths::documentsDir();
-    return {QDir(paths::appSupportDir()).filePath(db::schema::kFolderName),
+    const QString support = paths::appSupportDir();
+    return {support.isEmpty() ? QString() : QDir(support).filePath(db::schema::kFolderName),
             documents.isEmpty() ? QString() : QDir(documents).filePath(LocalFileStorage::kFolderName),
             documents.isEmpty() ? QString() : QDir(documents).filePath(LocalBackupService::kFolderName)};
 }
 
 InterruptedWorkOutcome InterruptedWork::recover(const InterruptedWorkFolders& folders) {
     InterruptedWorkOutcome outcome;
+    if (folders.databaseFolder.isEmpty()) return outcome;
     if (const auto marker = SwapMarker::read(folders.databaseFolder)) outcome.notice = settleSwap(*marker, outcome.log);
 
     // Without a marker nothing live was moved yet: what a restore staged is

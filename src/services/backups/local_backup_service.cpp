@@ -349,7 +349,7 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
         std::shared_ptr<QTemporaryDir> partial = workFolder(folder, kPartialPrefix);
         const QString partialArchive = QDir(partial->path()).filePath(name + backup_rules::kArchiveExtension);
         auto staged = std::make_shared<QDir>(QDir(partial->path()).filePath(QStringLiteral("content")));
-        if (!QDir().mkpath(staged->path())) throw KalvoError("Cannot create " + staged->path());
+        if (!paths::makePrivatePath(staged->path())) throw KalvoError("Cannot create " + staged->path());
 
         // A consistent copy of the database, made by the worker that owns
         // the connection while other statements wait.
@@ -357,7 +357,7 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
             if (db::DatabaseHelper::getDatabaseFiles().isEmpty())
                 return Pending<void>::failedWith(KalvoError(QStringLiteral("Database file not found")));
             const QString copyFolder = staged->filePath(kDatabaseFolder);
-            if (!QDir().mkpath(copyFolder))
+            if (!paths::makePrivatePath(copyFolder))
                 return Pending<void>::failedWith(KalvoError("Cannot create " + copyFolder));
             const QString live = db::DatabaseHelper::getDbFilePath();
             const QString snapshotPath = QDir(copyFolder).filePath(db::schema::kFileName);
