@@ -7,6 +7,9 @@
 
 #include <QStandardPaths>
 #include <QTest>
+// QCOMPARE of JSON values weighs every qCompare overload, qfloat16's too,
+// which must then be a complete type.
+#include <QtCore/qfloat16.h>
 
 #include "core/delivering_application.h"
 #include "services/core_seams.h"
