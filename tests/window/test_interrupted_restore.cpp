@@ -95,7 +95,10 @@ int runChild(int argc, char** argv) {
     const QStringList args = app.arguments();
     const QString kind = args.value(2);
     stopAt = args.value(3).toUtf8();
-    AccountsFixture clinic(args.value(4));
+    // The parent's clinic; a killed child removes nothing it made.
+    test::setDocumentsDir(args.value(4) + "/documents");
+    test::setAppSupportDir(args.value(4) + "/support");
+    test::setLanMode([] { return QStringLiteral("server"); });
     stop_points::setHook([](const char* name) {
         if (stopAt == name) ::kill(::getpid(), SIGKILL);
     });
@@ -106,8 +109,7 @@ int runChild(int argc, char** argv) {
     else
         service.createBackup(QStringLiteral("killed")).subscribe([&](const std::optional<BackupInfo>&) { settled = true; },
                                                                  [&](std::exception_ptr) { settled = true; });
-    QTest::qWaitFor([&] { return settled; }, 60000);
-    return 0;
+    return QTest::qWaitFor([&] { return settled; }, 60000) ? 0 : 3;
 }
 
 }  // namespace
