@@ -2,6 +2,7 @@
 // rows' Save and Cancel, the one-line and several-line text boxes, the
 // badges, the cache reset's confirmation, and the expandable card frame.
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
