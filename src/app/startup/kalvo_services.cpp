@@ -39,6 +39,7 @@
 #include "services/accounts/offline_user_service.h"
 #include "services/accounts/permissions.h"
 #include "services/accounts/session_hooks.h"
+#include "services/backups/interrupted_work.h"
 #include "services/backups/local_backup_service.h"
 #include "services/core_seams.h"
 #include "services/lan/lan_client_service.h"
@@ -63,6 +64,7 @@ public:
 // The program's services in the order start-up brings them up.
 class ProgramStartup : public StartupServices {
 public:
+    Pending<QString> recoverInterruptedWork() override { return InterruptedWork::recoverBeforeTheDatabaseOpens(); }
     Pending<void> initializeStores() override { return kalvo::initializeStores(); }
     Pending<void> initializeOfflineSetup() override { return offlineSetup().initialize(); }
     Pending<void> initializeOfflineUsers() override { return offlineUsers().initialize(); }

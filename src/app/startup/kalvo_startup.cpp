@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 
 #include "app/startup/kalvo_window.h"
 #include "app/startup/main_window_setup.h"
@@ -29,6 +30,8 @@ KalvoStartup::~KalvoStartup() {
 KalvoWindow* KalvoStartup::window() const { return _window.data(); }
 
 Pending<void> KalvoStartup::start() {
+    // A run that stopped after putting things right still owes its notice.
+    if (_sequence && !_sequence->notice().isEmpty()) _notice = _sequence->notice();
     _sequence = std::make_unique<StartupSequence>(_options.lanMode, _options.onPermissionsChanged);
     return _sequence->run()
         .then([this] { openWindow(); })
@@ -46,6 +49,8 @@ void KalvoStartup::openWindow() {
 
     // The ready step runs from the event loop; the root view is built now.
     _window->setContent(_options.makeRootView ? _options.makeRootView() : new QWidget());
+    if (!_sequence->notice().isEmpty()) _notice = _sequence->notice();
+    if (!_notice.isEmpty()) showNotice(_notice);
 
     connect(_window.data(), &KalvoWindow::firstFrame, this, [this] {
         _windowSetup->afterFirstFrame(
@@ -56,6 +61,14 @@ void KalvoStartup::openWindow() {
             },
             [promise = _afterFirstFrame] { promise.resolve(); });
     });
+}
+
+void KalvoStartup::showNotice(const QString& notice) {
+    auto* box = new QMessageBox(QMessageBox::Information, MainWindowSetup::kTitle, notice, QMessageBox::Ok,
+                                _window.data());
+    box->setObjectName(QStringLiteral("startupNotice"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 void KalvoStartup::fail(std::exception_ptr error) {

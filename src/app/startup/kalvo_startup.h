@@ -50,6 +50,8 @@ public:
 
 private:
     void openWindow();
+    // Tells the user, over the window, what start-up found and put right.
+    void showNotice(const QString& notice);
     void fail(std::exception_ptr error);
     // This computer's settings file could not be loaded and the user chose
     // to go on without it: it is set aside and start-up runs again.
@@ -62,6 +64,7 @@ private:
     MainWindowSetup* _windowSetup = nullptr;
     std::unique_ptr<SystemTrayService> _tray;
     Promise<void> _afterFirstFrame;
+    QString _notice;
 };
 
 }  // namespace kalvo

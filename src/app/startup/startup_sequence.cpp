@@ -31,6 +31,15 @@ Pending<void> StartupSequence::runStep(Step step) {
 Pending<void> StartupSequence::run() {
     return loadSqliteLibrary()
         .then([] { installConsolePrinter(); })
+        .then([this] {
+            try {
+                return startupServices().recoverInterruptedWork().then([this](const QString& notice) {
+                    _notice = notice;
+                });
+            } catch (...) {
+                return Pending<void>::failed(std::current_exception());
+            }
+        })
         .then([] { return runStep(&StartupServices::initializeStores); })
         .then([this] {
             // A receptionist PC has no database of its own to check or back up.

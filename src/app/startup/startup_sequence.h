@@ -1,5 +1,6 @@
 // The service half of start-up, each step finishing before the next: the
-// SQLite library check, the console log, the record stores, the Doctor PC's
+// SQLite library check, the console log, what an interrupted restore or
+// backup left (before the database opens), the record stores, the Doctor PC's
 // set-up check and backup (skipped on a receptionist PC), the user, LAN and
 // log-in services, and then following the permission switches. The steps
 // are those of the installed start-up services. The window comes after it.
@@ -25,6 +26,8 @@ public:
 
     // Fails at the first step that fails; the later steps do not run.
     Pending<void> run();
+    // What the window is to tell the user once it is open; "" for nothing.
+    const QString& notice() const { return _notice; }
 
     // Opens an in-memory database once on the database worker and closes it.
     static Pending<void> loadSqliteLibrary();
@@ -39,6 +42,7 @@ private:
     std::function<QString()> _lanMode;
     std::function<void()> _onPermissionsChanged;
     Subscription _permissions;
+    QString _notice;
 };
 
 }  // namespace kalvo

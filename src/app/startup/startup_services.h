@@ -5,6 +5,7 @@
 // waits for this computer's settings.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 #include "core/pending.h"
@@ -17,6 +18,10 @@ class StartupServices {
 public:
     virtual ~StartupServices() = default;
 
+    // First of all, before the database opens: settles a restore or backup
+    // that the last run did not live to end. Gives what the user is to be
+    // told, "" for nothing; fails when the data could not be put in order.
+    virtual Pending<QString> recoverInterruptedWork() { return Pending<QString>::resolved(QString()); }
     // Waits for this computer's settings, then initialises the record
     // stores.
     virtual Pending<void> initializeStores() = 0;

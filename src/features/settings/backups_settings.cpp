@@ -113,8 +113,11 @@ void BackupsSettings::createNew() {
                   _service.createBackup(QFileInfo(chosen).completeBaseName(), QStringLiteral("Manual backup from settings"))
                       .then(this, [this, chosen](const std::optional<BackupInfo>& made) {
                           if (!made) {
+                              // The cause the service logged, when it gave one.
+                              const QString cause = _service.lastBackupError();
                               showDialog(QStringLiteral("Error"),
-                                         QStringLiteral("Failed to create backup: no backup archive was made"));
+                                         "Failed to create backup: " +
+                                             (cause.isEmpty() ? QStringLiteral("no backup archive was made") : cause));
                               return;
                           }
                           saveCopy(made->filePath, chosen);

@@ -1,16 +1,9 @@
 #include "services/backups/backup_file_copier.h"
 
-#include <QFile>
-
-#include "core/errors.h"
+#include "services/backups/durable_files.h"
 
 namespace kalvo {
 
-void PlainFileCopier::copy(const QString& from, const QString& to) {
-    QFile source(from);
-    // The extracted copy is thrown away anyway; a move spares writing it twice.
-    if (!source.rename(to)) throw KalvoError("Cannot copy " + from + " to " + to + ": " + source.errorString());
-    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
+void PlainFileCopier::copy(const QString& from, const QString& to) { durable::rename(from, to); }
 
 }  // namespace kalvo

@@ -1,5 +1,5 @@
-// How the restore puts an extracted file into the live data. A small
-// interface so a test can make a copy fail part-way and see the live data
+// How the restore puts a staged file or folder into the live data. A small
+// interface so a test can make a switch fail part-way and see the live data
 // put back.
 #pragma once
 
@@ -10,13 +10,13 @@ namespace kalvo {
 class BackupFileCopier {
 public:
     virtual ~BackupFileCopier() = default;
-    // Puts the extracted file `from` at the new path `to` (readable by this
-    // user alone); `from` may be gone afterwards. Throws KalvoError on
+    // Puts the staged file or folder `from` at the live path `to`, where
+    // nothing is; `from` may be gone afterwards. Throws KalvoError on
     // failure. Called on the database worker.
     virtual void copy(const QString& from, const QString& to) = 0;
 };
 
-// Moves the file when both lie on one volume, else copies it.
+// Renames: the restore stages everything on the live files' file system.
 class PlainFileCopier : public BackupFileCopier {
 public:
     void copy(const QString& from, const QString& to) override;

@@ -19,12 +19,14 @@
 #include "core/database/db_worker.h"
 #include "core/errors.h"
 #include "services/backups/backup_rules.h"
+#include "services/backups/durable_files.h"
 #include "services/backups/restore_swap.h"
 #include "services/backups/zip_archive.h"
 #include "services/photos/local_file_storage.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 #include "utils/paths.h"
+#include "utils/stop_points.h"
 
 namespace kalvo {
 
@@ -71,11 +73,11 @@ Pending<T> loggingFailure(const Pending<T>& step, QString line) {
     });
 }
 
-// Settles as `step` did once `folder` is removed; the removal runs off the
+// Settles as `step` did once `removal` has run; it runs off the
 // user-interface thread, since deleting a large snapshot takes a while.
 template <class T>
-Pending<T> removingAfter(const Pending<T>& step, std::shared_ptr<QTemporaryDir> folder) {
-    auto remove = [folder] { return runInBackground<void>([folder] { folder->remove(); }); };
+Pending<T> removingAfter(const Pending<T>& step, std::function<void()> removal) {
+    auto remove = [removal] { return runInBackground<void>([removal] { removal(); }); };
     Pending<T> removed = step.catchError([remove](std::exception_ptr error) {
         return remove().then([error]() -> Pending<T> { return Pending<T>::failed(error); });
     });
@@ -85,9 +87,12 @@ Pending<T> removingAfter(const Pending<T>& step, std::shared_ptr<QTemporaryDir> 
         return removed.then([remove](const T& value) { return remove().then([value] { return value; }); });
 }
 
-std::shared_ptr<QTemporaryDir> temporaryFolder(const QString& prefix) {
-    auto folder = std::make_shared<QTemporaryDir>(QDir(paths::tempDir()).filePath(prefix + "XXXXXX"));
-    if (!folder->isValid()) throw KalvoError("Cannot create a temporary folder: " + folder->errorString());
+// A private folder of its own inside `parent`, removed with everything in it
+// when the last step lets go of it. A crash leaves it behind; start-up
+// removes such folders by their prefix.
+std::shared_ptr<QTemporaryDir> workFolder(const QString& parent, const QString& prefix) {
+    auto folder = std::make_shared<QTemporaryDir>(QDir(parent).filePath(prefix + "XXXXXX"));
+    if (!folder->isValid()) throw KalvoError("Cannot create a folder in " + parent + ": " + folder->errorString());
     return folder;
 }
 
@@ -134,19 +139,27 @@ void addTree(ZipWriter& zip, const QString& folder, const QString& prefix, LogBa
 }
 
 struct ArchiveJob {
-    QString staged;       // the temporary folder: database and metadata
+    QString staged;       // database snapshot and metadata
     QString photoFolder;  // "" when there is none
+    QString partialArchive;  // where it is written, in the backup's own folder
     QString archivePath;
 };
 
 // Writes the archive; gives its size. Runs off the user-interface thread.
 qint64 writeArchive(const ArchiveJob& job, LogBatches& log) {
     log << "Adding files to archive from: " + job.staged;
-    ZipWriter zip(job.archivePath);
+    // The writer's temporary file takes the mode of the file it replaces, so
+    // a private empty file first keeps every byte private while written.
+    durable::createPrivateFile(job.partialArchive);
+    ZipWriter zip(job.partialArchive);
+    zip.setProgress([](double fraction) {
+        if (fraction > 0 && fraction < 1) stop_points::reach("backup-archive-writing");
+    });
     addTree(zip, job.staged, QString(), log);
     if (!job.photoFolder.isEmpty()) addTree(zip, job.photoFolder, kFilesFolder + "/", log);
     zip.finish();
-    QFile::setPermissions(job.archivePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    durable::rename(job.partialArchive, job.archivePath);
+    durable::sync(QFileInfo(job.archivePath).absolutePath());
     return QFileInfo(job.archivePath).size();
 }
 
@@ -177,7 +190,15 @@ Extracted extractBackup(const QString& archivePath, const QString& folder, LogBa
     try {
         const QStringList names = zipEntryNames(archivePath);
         log << "Archive contains " + QString::number(names.size()) + " files";
-        extractZip(archivePath, folder, [&log](const QString& name) { log << "Extracting file: " + name; });
+        QString previous;
+        extractZip(archivePath, folder, [&log, &previous](const QString& name) {
+            // Points where a test ends the process while the backup is staged.
+            if (previous == kDatabaseFolder + "/" + db::schema::kFileName) stop_points::reach("restore-database-extracted");
+            if (previous.startsWith(kFilesFolder + "/") && name.startsWith(kFilesFolder + "/"))
+                stop_points::reach("restore-photos-extracting");
+            previous = name;
+            log << "Extracting file: " + name;
+        });
     } catch (const std::exception& e) {
         log << "Error extracting backup: " + QString::fromUtf8(e.what());
         throw;
@@ -309,8 +330,9 @@ Pending<std::optional<BackupInfo>> LocalBackupService::createBackup(const QStrin
 Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, QString description,
                                                                   bool isAutomatic) {
     using Result = std::optional<BackupInfo>;
-    auto failed = [](std::exception_ptr error) -> Result {
-        logger("Error creating backup: " + errorText(error));
+    auto failed = [this](std::exception_ptr error) -> Result {
+        _lastBackupError = errorText(error);
+        logger("Error creating backup: " + _lastBackupError);
         return Result();
     };
     try {
@@ -320,19 +342,28 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
         if (name.isEmpty()) name = (isAutomatic ? QStringLiteral("auto_backup_") : QStringLiteral("manual_backup_")) + stamp;
         if (description.isEmpty())
             description = isAutomatic ? QStringLiteral("Automatic backup") : QStringLiteral("Manual backup");
-        const QString archivePath = QDir(backupDirectory()).filePath(name + backup_rules::kArchiveExtension);
-        // Removed with everything in it when the last step lets go of it.
-        std::shared_ptr<QTemporaryDir> staged = temporaryFolder(QStringLiteral("kalvo_backup_"));
+        const QString folder = backupDirectory();
+        const QString archivePath = QDir(folder).filePath(name + backup_rules::kArchiveExtension);
+        // The snapshot and the partial archive stay beside the backups, where
+        // start-up finds what a killed backup left.
+        std::shared_ptr<QTemporaryDir> partial = workFolder(folder, kPartialPrefix);
+        const QString partialArchive = QDir(partial->path()).filePath(name + backup_rules::kArchiveExtension);
+        auto staged = std::make_shared<QDir>(QDir(partial->path()).filePath(QStringLiteral("content")));
+        if (!paths::makePrivatePath(staged->path())) throw KalvoError("Cannot create " + staged->path());
 
         // A consistent copy of the database, made by the worker that owns
         // the connection while other statements wait.
         Pending<void> database = [&]() -> Pending<void> {
             if (db::DatabaseHelper::getDatabaseFiles().isEmpty())
                 return Pending<void>::failedWith(KalvoError(QStringLiteral("Database file not found")));
-            const QString folder = QDir(staged->path()).filePath(kDatabaseFolder);
-            if (!QDir().mkpath(folder)) return Pending<void>::failedWith(KalvoError("Cannot create " + folder));
+            const QString copyFolder = staged->filePath(kDatabaseFolder);
+            if (!paths::makePrivatePath(copyFolder))
+                return Pending<void>::failedWith(KalvoError("Cannot create " + copyFolder));
             const QString live = db::DatabaseHelper::getDbFilePath();
-            const std::string snapshot = QDir(folder).filePath(db::schema::kFileName).toStdString();
+            const QString snapshotPath = QDir(copyFolder).filePath(db::schema::kFileName);
+            // SQLite would make the copy readable by every account.
+            durable::createPrivateFile(snapshotPath);
+            const std::string snapshot = snapshotPath.toStdString();
             return db::DbWorker::submit<void>([live, snapshot](db::SqliteConnection& connection) {
                 const QString sql = QStringLiteral("VACUUM INTO ?");
                 if (connection.isOpen() && connection.path() == live) {
@@ -346,17 +377,18 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
             });
         }();
         database = loggingFailure(database.then([staged] {
-            writeFile(QDir(staged->path()).filePath(kDatabaseFolder + "/" + kVersionFile),
+            writeFile(staged->filePath(kDatabaseFolder + "/" + kVersionFile),
                       QByteArray::number(db::schema::kVersion));
             info("Backed up database file: " + db::schema::kFileName);
         }),
                                   QStringLiteral("Error backing up database: "));
 
         const QByteArray metadata = metadataBytes(name, description, timestamp, isAutomatic);
-        Pending<qint64> archive = database.then([staged, metadata, archivePath] {
-            writeFile(QDir(staged->path()).filePath(kMetadataFile), metadata);
+        Pending<qint64> archive = database.then([staged, metadata, partialArchive, archivePath] {
+            writeFile(staged->filePath(kMetadataFile), metadata);
             const QString photos = localFileStorage().getBaseDirectory().path();
-            ArchiveJob job{staged->path(), QFileInfo(photos).isDir() ? photos : QString(), archivePath};
+            ArchiveJob job{staged->path(), QFileInfo(photos).isDir() ? photos : QString(), partialArchive,
+                           archivePath};
             return loggingFailure(runInBackground<qint64>([job] {
                                       LogBatches log;
                                       return writeArchive(job, log);
@@ -364,16 +396,17 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
                                   QStringLiteral("Error creating archive: "));
         });
 
-        return removingAfter(archive, staged)
+        return removingAfter(archive, [partial] { partial->remove(); })
             .then(lifetime(),
-                  [this, staged, name, description, timestamp, archivePath, isAutomatic](const qint64& size) {
+                  [this, name, description, timestamp, archivePath, isAutomatic](const qint64& size) {
                       info("Created backup archive at: " + archivePath + " (Size: " + QString::number(size) +
                            " bytes)");
                       BackupInfo made{name, description, timestamp, archivePath, size, isAutomatic};
+                      _lastBackupError.clear();
                       record(made);
                       return Result(made);
                   })
-            .catchError(failed);
+            .catchError(lifetime(), failed);
     } catch (...) {
         return Pending<Result>::resolved(failed(std::current_exception()));
     }
@@ -449,15 +482,30 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
         return false;
     };
     try {
-        std::shared_ptr<QTemporaryDir> folder = temporaryFolder(QStringLiteral("kalvo_restore_"));
-        Pending<Extracted> extracted = runInBackground<Extracted>([archivePath, path = folder->path()] {
+        // Staged beside the database files, so that the swap only renames.
+        const QString databaseFolder = db::DatabaseHelper::getDbDirectory();
+        std::shared_ptr<QTemporaryDir> folder = workFolder(databaseFolder, kRestoreStagingPrefix);
+        // While a swap's marker names it, it may hold the old data.
+        folder->setAutoRemove(false);
+        auto removeStaging = [staging = folder->path(), marker = SwapMarker::pathIn(databaseFolder)] {
+            if (!QFileInfo::exists(marker)) QDir(staging).removeRecursively();
+        };
+        const QString extractedFolder = QDir(folder->path()).filePath(QStringLiteral("archive"));
+        Pending<Extracted> extracted = runInBackground<Extracted>([archivePath, extractedFolder] {
+            if (!paths::makePrivatePath(extractedFolder)) throw KalvoError("Cannot create " + extractedFolder);
             LogBatches log;
-            return extractBackup(archivePath, path, log);
+            return extractBackup(archivePath, extractedFolder, log);
         });
 
-        Pending<void> swapped = extracted.then(lifetime(), [this, folder](const Extracted& archive) {
-            RestorePlan plan{folder->path(), db::DatabaseHelper::getDbDirectory(),
-                             localFileStorage().getBaseDirectory().path(), archive.version, _copier};
+        Pending<void> swapped = extracted.then(lifetime(), [this, folder, archivePath, databaseFolder,
+                                                            extractedFolder](const Extracted& archive) {
+            RestorePlan plan{archivePath,
+                             folder->path(),
+                             extractedFolder,
+                             databaseFolder,
+                             localFileStorage().getBaseDirectory().path(),
+                             archive.version,
+                             _copier};
             auto log = std::make_shared<QStringList>();
             // Queued right after the close, so any statement asked for from
             // now on waits for the swap and opens its result.
@@ -467,7 +515,7 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
                    })
                 .finally([log] { logAll(*log); });
         });
-        return removingAfter(swapped, folder)
+        return removingAfter(swapped, removeStaging)
             .then(lifetime(),
                   [] {
                       if (const auto& after = afterRestoreHook()) after();

@@ -30,6 +30,9 @@ public:
     static inline const QString kFolderName = QStringLiteral("kalvo_backups");
     static inline const QString kHistoryFile = QStringLiteral("backup_history.json");
     static inline const QString kMetadataFile = QStringLiteral("backup_metadata.json");
+    // Folders a backup or restore works in; a crash leaves them behind.
+    static inline const QString kPartialPrefix = QStringLiteral("kalvo_backup_partial_");
+    static inline const QString kRestoreStagingPrefix = QStringLiteral("kalvo_restore_staging_");
 
     explicit LocalBackupService(std::shared_ptr<BackupFileCopier> copier = std::make_shared<PlainFileCopier>());
 
@@ -39,6 +42,8 @@ public:
     qint64 lastBackupTime = 0;  // milliseconds since the epoch; 0 for none
 
     const std::vector<BackupInfo>& history() const { return _history; }
+    // Why the last backup failed, as logged; "" after one that succeeded.
+    const QString& lastBackupError() const { return _lastBackupError; }
 
     void fromJson(const Json& map) override;
     Json toJson() const override;
@@ -85,6 +90,7 @@ private:
     Pending<T> afterOthers(std::function<Pending<T>()> operation);
 
     std::vector<BackupInfo> _history;
+    QString _lastBackupError;
     std::shared_ptr<BackupFileCopier> _copier;
     Pending<void> _queue = Pending<void>::resolved();
     int _running = 0;  // backups and restores asked for and not yet ended

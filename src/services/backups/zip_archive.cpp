@@ -9,6 +9,7 @@
 
 #include "core/errors.h"
 #include "utils/path_component.h"
+#include "utils/paths.h"
 
 namespace kalvo {
 
@@ -56,7 +57,8 @@ constexpr qint64 kChunk = 1 << 20;
 
 void extractEntry(zip_t* archive, qint64 index, const QString& entryName, const QString& targetPath) {
     QFile out(targetPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // The clinic's data: readable by this user alone from the start.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw KalvoError("Cannot write " + targetPath + ": " + out.errorString());
     EntryFile entry(zip_fopen_index(archive, zip_uint64_t(index), 0));
     if (!entry.file) throw KalvoError("Cannot read " + entryName + ": " + QString::fromUtf8(zip_strerror(archive)));
@@ -135,6 +137,14 @@ void ZipWriter::addBytes(const QString& entryName, const QByteArray& bytes, Meth
     ++_entries;
 }
 
+void ZipWriter::setProgress(std::function<void(double)> progress) {
+    if (!_zip) throw KalvoError(QStringLiteral("The archive is closed"));
+    _progress = std::move(progress);
+    auto call = [](zip_t*, double fraction, void* state) { (*static_cast<std::function<void(double)>*>(state))(fraction); };
+    if (zip_register_progress_callback_with_state(_zip, 0.01, call, nullptr, &_progress) != 0)
+        fail(QStringLiteral("Cannot follow the writing of the archive"));
+}
+
 void ZipWriter::finish() {
     if (!_zip) throw KalvoError(QStringLiteral("The archive is closed"));
     if (zip_close(_zip) != 0) fail("Cannot write the archive " + _path);
@@ -175,10 +185,10 @@ ExtractReport extractZip(const QString& archivePath, const QString& target,
             throw KalvoError("Refused the archive entry \"" + name + "\": it would be written outside " + root);
         report.entryNames << name;
         if (name.endsWith(QLatin1Char('/'))) {
-            if (!QDir().mkpath(targetPath)) throw KalvoError("Cannot create " + targetPath);
+            if (!paths::makePrivatePath(targetPath)) throw KalvoError("Cannot create " + targetPath);
             continue;
         }
-        if (!QDir().mkpath(QFileInfo(targetPath).absolutePath()))
+        if (!paths::makePrivatePath(QFileInfo(targetPath).absolutePath()))
             throw KalvoError("Cannot create " + QFileInfo(targetPath).absolutePath());
         extractEntry(archive.archive, i, name, targetPath);
     }

@@ -31,6 +31,8 @@ public:
     // `entryName` uses "/" between folders. The file is read at finish().
     void addFile(const QString& entryName, const QString& path, Method method);
     void addBytes(const QString& entryName, const QByteArray& bytes, Method method);
+    // Hears the fraction written while finish() runs (on its thread).
+    void setProgress(std::function<void(double)> progress);
     // Writes every entry and the central directory, then the file takes
     // its name. Throws KalvoError, leaving nothing at the path.
     void finish();
@@ -43,6 +45,7 @@ private:
 
     zip* _zip = nullptr;
     QString _path;
+    std::function<void(double)> _progress;
     int _entries = 0;
 };
 

@@ -122,7 +122,8 @@ private slots:
         click("backupsCreateNew");
         const QStringList shown = dialogShown();
         QCOMPARE(shown.value(0), QStringLiteral("Error"));
-        QVERIFY(shown.value(1).startsWith("Failed to create backup: "));
+        // The cause the service logged, not a sentence that hides it.
+        QCOMPARE(shown.value(1), QStringLiteral("Failed to create backup: Database file not found"));
         QVERIFY(!QFileInfo::exists(chosen));
     }
 

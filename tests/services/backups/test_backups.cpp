@@ -330,7 +330,11 @@ private slots:
         QVERIFY(service.history().empty());
         QCOMPARE(service.lastBackupTime, qint64(0));
         QVERIFY(log.containsPlain("Error creating backup: "));
+        // The cause travels to whoever shows the failure.
+        QVERIFY(!service.lastBackupError().isEmpty());
+        QVERIFY(log.containsPlain("Error creating backup: " + service.lastBackupError()));
         QCOMPARE(QDir(clinic.backups()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(clinic.backups()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"blocked.kalvobackup"});
         QVERIFY(tempFolders("kalvo_backup_").isEmpty());
     }
 
@@ -375,8 +379,9 @@ private slots:
     void copyFailureInTheMiddleOfARestoreLeavesTheLiveData_data() {
         QTest::addColumn<int>("failAt");
         QTest::addColumn<QString>("logged");
+        // The switches are the database file, then the photo folder.
         QTest::newRow("the database copy") << 1 << "Error restoring database: No space left on device";
-        QTest::newRow("a photo copy") << 3 << "Error restoring files: No space left on device";
+        QTest::newRow("the photo folder") << 2 << "Error restoring files: No space left on device";
     }
     void copyFailureInTheMiddleOfARestoreLeavesTheLiveData() {
         QFETCH(int, failAt);
@@ -396,11 +401,39 @@ private slots:
         test::LogCapture log;
         QVERIFY(!test::settledValue(service.restoreBackup(made->filePath)));
         QVERIFY(log.containsPlain(logged));
+        // Nothing claims to have been restored.
+        QVERIFY(!log.containsPlain("Restored database file"));
         test::settledVoid(db::DatabaseHelper::close());
         QCOMPARE(test::treeBytes(clinic.databaseFolder()), databaseBefore);
         QCOMPARE(test::treeBytes(clinic.photos()), photosBefore);
         QCOMPARE(clinic.patientTitles(), (QStringList{"Ann", "Bob", "Cid"}));
         QVERIFY(tempFolders("kalvo_restore_").isEmpty());
+        QCOMPARE(QDir(clinic.databaseFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(QDir(clinic.documents()).entryList({"kalvo_files*"}, QDir::AllEntries), QStringList{"kalvo_files"});
+    }
+
+    // Photos kept on another disk through a link: the link stays, and the
+    // folder it points to holds the restored photos.
+    void photoFolderThatIsALinkStaysALink() {
+        BackupClinic clinic;
+        clinic.fill();
+        LocalBackupService service;
+        const auto made = test::settledValue(service.createBackup(QStringLiteral("linked")));
+        QVERIFY(made);
+        const auto photosBefore = test::treeBytes(clinic.photos());
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.path() + "/clinic_photos";
+        QVERIFY(QDir().rename(clinic.photos(), target));
+        QVERIFY(QFile::link(target, clinic.photos()));
+        localFileStorage().reset();
+        test::writeBytes(target + "/patients/p3/new_00000000.jpg", "new photo");
+
+        QVERIFY(test::settledValue(service.restoreBackup(made->filePath)));
+        QVERIFY(QFileInfo(clinic.photos()).isSymLink());
+        QCOMPARE(QFileInfo(clinic.photos()).symLinkTarget(), target);
+        QCOMPARE(test::treeBytes(target), photosBefore);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"clinic_photos"});
+        QFile::remove(clinic.photos());
     }
 
     void hostileEntriesAreRefused_data() {
@@ -444,6 +477,10 @@ private slots:
         QTest::newRow("version not whole") << "version" << "the version is not a whole number";
         QTest::newRow("damaged database") << "damaged" << "The backup's database";
         QTest::newRow("no database folder") << "no database" << "Database backup directory not found";
+        QTest::newRow("empty database file") << "empty" << "it lacks the users and patients tables";
+        QTest::newRow("another program's database") << "foreign" << "it lacks the users and patients tables";
+        QTest::newRow("user_version 0") << "version 0" << "its schema version is 0";
+        QTest::newRow("user_version 99") << "version 99" << "its schema version is 99";
     }
     void archivesThatAreNoBackups() {
         QFETCH(QString, kind);
@@ -461,11 +498,35 @@ private slots:
             writeRawZip(archive, {{"backup_metadata.json", R"({"version":8})"},
                                   {"database/kalvo_clinic.db", QByteArray(8192, 'z')}});
         if (kind == "no database") writeRawZip(archive, {{"backup_metadata.json", R"({"version":8})"}});
+        if (kind == "empty")
+            writeRawZip(archive, {{"backup_metadata.json", R"({"version":8})"}, {"database/kalvo_clinic.db", ""}});
+        if (kind == "foreign" || kind.startsWith("version ")) {
+            const QString other = work.path() + "/other.db";
+            if (kind == "foreign") {
+                db::SqliteConnection file;
+                file.open(other);
+                file.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, text TEXT)");
+                file.execute("PRAGMA user_version = 3");
+                file.close();
+            } else {
+                test::writeBytes(other, database);
+                db::SqliteConnection file;
+                file.open(other);
+                file.execute("PRAGMA user_version = " + kind.mid(8));
+                file.close();
+            }
+            writeRawZip(archive, {{"backup_metadata.json", R"({"version":8})"},
+                                  {"database/kalvo_clinic.db", test::fileBytes(other)}});
+        }
         const auto photosBefore = test::treeBytes(clinic.photos());
+        test::settledVoid(db::DatabaseHelper::close());
+        const QByteArray databaseBefore = test::fileBytes(clinic.databaseFile());
         LocalBackupService service;
         test::LogCapture log;
         QVERIFY(!test::settledValue(service.restoreBackup(archive)));
         QVERIFY2(log.containsPlain(logged), qPrintable(log.plainMessages().join('\n')));
+        test::settledVoid(db::DatabaseHelper::close());
+        QCOMPARE(test::fileBytes(clinic.databaseFile()), databaseBefore);
         QCOMPARE(clinic.patientTitles(), (QStringList{"Ann", "Bob"}));
         QCOMPARE(test::treeBytes(clinic.photos()), photosBefore);
         QVERIFY(tempFolders("kalvo_restore_").isEmpty());
