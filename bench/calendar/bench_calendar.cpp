@@ -61,12 +61,25 @@ int main(int argc, char** argv) {
     bench::settle();
 
     QElapsedTimer opening;
+    const double cpuBefore = bench::threadCpuMs();
     opening.start();
     auto screen = std::make_unique<CalendarScreen>();
     screen->resize(1200, 900);
     screen->show();
     bench::settle();
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
+    const double openCpuMs = bench::threadCpuMs() - cpuBefore;
+    // Left and opened again, as a visit to the screen makes it anew.
+    screen.reset();
+    bench::settle();
+    const double againCpuBefore = bench::threadCpuMs();
+    opening.restart();
+    screen = std::make_unique<CalendarScreen>();
+    screen->resize(1200, 900);
+    screen->show();
+    bench::settle();
+    const double againMs = double(opening.nsecsElapsed()) / 1e6;
+    const double againCpuMs = bench::threadCpuMs() - againCpuBefore;
     WeekAgendaCalendar* calendar = screen->calendar();
     const QList<Appointment> items = appointments().filtered().values();
 
@@ -102,7 +115,11 @@ int main(int argc, char** argv) {
 
     std::printf("calendar screen over %lld appointments (median of %d runs)\n", static_cast<long long>(items.size()),
                 kRuns);
-    std::printf("  opening the screen (once):                            %8.2f ms\n", openMs);
+    std::printf("  opening the screen (once):                            %8.2f ms (aim: under 100 ms;"
+                " this thread's CPU time %.2f ms)\n",
+                openMs, openCpuMs);
+    std::printf("  opening it again:                                     %8.2f ms (this thread's CPU time %.2f ms)\n",
+                againMs, againCpuMs);
     std::printf("  switching the selected day (%lld a day, timeline):      %8.2f ms (aim: under 50 ms)\n",
                 static_cast<long long>(shown / kRuns), dayMs);
     std::printf("  paging the month grid:                                %8.2f ms (aim: under 50 ms)\n", monthMs);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <ctime>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,14 @@ inline void settle() {
         QCoreApplication::processEvents();
         while (!DeliveryQueue::instance().isEmpty()) QCoreApplication::processEvents();
     }
+}
+
+// The CPU time this thread has used, in milliseconds: on a machine shared
+// with other work it tells what a step costs apart from waiting for a core.
+inline double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // Median of `runs` runs, in milliseconds; `step` is timed, `after` is not.

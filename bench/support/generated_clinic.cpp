@@ -29,10 +29,11 @@ void generateClinic(const db::Database& database, const ClinicShape& shape) {
             t.insertOrReplace(QStringLiteral("doctors"), d.toDatabaseJson());
         }
     }));
-    for (int from = 0; from < kGeneratedPatients; from += kChunk) {
-        awaitOrExit(database.transaction([from](db::DbTransaction& t) {
+    const int patients = shape.patients;
+    for (int from = 0; from < patients; from += kChunk) {
+        awaitOrExit(database.transaction([from, patients](db::DbTransaction& t) {
             QRandomGenerator random(quint32(from + 1));
-            for (int i = from; i < std::min(from + kChunk, kGeneratedPatients); ++i) {
+            for (int i = from; i < std::min(from + kChunk, patients); ++i) {
                 Patient p;
                 p.id = patientId(i);
                 p.setTitle(QStringLiteral("Patient %1").arg(i));
@@ -45,13 +46,14 @@ void generateClinic(const db::Database& database, const ClinicShape& shape) {
     }
     const qint64 start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).toMSecsSinceEpoch();
     const QStringList procedures{"filling", "crown", "extraction", "root_canal", "cleaning"};
-    for (int from = 0; from < kGeneratedAppointments; from += kChunk) {
-        awaitOrExit(database.transaction([from, start, procedures, step = shape.appointmentStepMs](db::DbTransaction& t) {
+    for (int from = 0; from < shape.appointments; from += kChunk) {
+        awaitOrExit(database.transaction([from, start, procedures, patients, count = shape.appointments,
+                                          step = shape.appointmentStepMs](db::DbTransaction& t) {
             QRandomGenerator random(quint32(from + 7));
-            for (int i = from; i < std::min(from + kChunk, kGeneratedAppointments); ++i) {
+            for (int i = from; i < std::min(from + kChunk, count); ++i) {
                 Appointment a;
                 a.id = QStringLiteral("a%1").arg(i, 14, 10, QLatin1Char('0'));
-                a.patientID = patientId(int(random.bounded(kGeneratedPatients)));
+                a.patientID = patientId(int(random.bounded(patients)));
                 a.operatorsIDs = {QStringLiteral("d%1").arg(random.bounded(kGeneratedDoctors))};
                 a.date = QDateTime::fromMSecsSinceEpoch(start + qint64(i) * step);
                 a.price = 50 + random.bounded(40) * 10;
@@ -69,7 +71,7 @@ void generateClinic(const db::Database& database, const ClinicShape& shape) {
             }
         }));
     }
-    const qint64 span = shape.appointmentStepMs * kGeneratedAppointments;
+    const qint64 span = shape.appointmentStepMs * shape.appointments;
     for (int from = 0; from < shape.receipts; from += kChunk) {
         awaitOrExit(database.transaction([from, start, span, count = shape.receipts](db::DbTransaction& t) {
             QRandomGenerator random(quint32(from + 11));

@@ -41,10 +41,13 @@ inline void awaitOrExit(const Pending<void>& pending) {
 
 // How the generated clinic spreads: appointments one every
 // `appointmentStepMs` from 1 January 2024 at 08:00 (every half hour by
-// default), and `receipts` receipts spread over the same time.
+// default), and `receipts` receipts spread over the same time; a larger
+// clinic has more patients and appointments.
 struct ClinicShape {
     qint64 appointmentStepMs = 1'800'000;
     int receipts = 0;
+    int patients = kGeneratedPatients;
+    int appointments = kGeneratedAppointments;
 };
 
 // Writes the clinic into `database`, in transactions of 10,000 rows.

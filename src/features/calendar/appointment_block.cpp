@@ -84,6 +84,19 @@ AppointmentBlock::AppointmentBlock(const Appointment& appointment, TimelineView*
 int AppointmentBlock::textWidth(int width) const { return width - kStart - kPadding; }
 
 int AppointmentBlock::heightForWidth(int width) const {
+    if (width == _heightWidth) return _height;
+    _heightWidth = width;
+    _height = measuredHeight(width);
+    return _height;
+}
+
+void AppointmentBlock::changeEvent(QEvent* event) {
+    // Another font wraps the notes anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) _heightWidth = -1;
+    QFrame::changeEvent(event);
+}
+
+int AppointmentBlock::measuredHeight(int width) const {
     const QFontMetrics metrics(font());
     const int line = metrics.height();
     int h = kPadding + qMax(QFontMetrics(boldOf(font())).height(), kButton) + kGap;

@@ -50,12 +50,14 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int measuredHeight(int width) const;
     void longPressed(int press);
     // Drawn, not made of child labels: a day of many appointments is
     // switched to often, and each block is made anew.
@@ -64,6 +66,9 @@ private:
     Appointment _appointment;
     TimelineView* _timeline;
     QColor _colour;
+    // The layout asks for the height of the same width several times a pass.
+    mutable int _heightWidth = -1;
+    mutable int _height = 0;
     QString _title;
     QString _notes;
     QString _doctors;

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "common_widgets/archive_toggle.h"
 #include "core/current_user.h"
@@ -21,11 +22,11 @@ namespace kalvo {
 
 namespace {
 
-// The calendar's inputs as the stores hold them now; without the items
-// when `withItems` is off.
-WeekAgendaInputs inputsNow(QList<QWidget*> extras, bool withItems = true) {
+// The calendar's inputs as the stores hold them now.
+WeekAgendaInputs inputsNow(QList<QWidget*> extras) {
     WeekAgendaInputs in;
-    if (withItems) in.items = appointments().filtered().values();
+    const Appointments& store = appointments();
+    in.items = CalendarItems::of(store, [&store](const auto& visit) { store.forEachFiltered(visit); });
     in.extraActions = std::move(extras);
     in.startingDay = startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value);
     in.initialDate = clock::nowMs();
@@ -58,15 +59,20 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     _archive = new ArchiveToggle([] { appointments().notify(); });
 
     _extras = {_doctors, gap, _archive};
-    // Made empty: the stream builder below fills it at once.
-    _calendar = new WeekAgendaCalendar(inputsNow(_extras, false), this);
+    _calendar = new WeekAgendaCalendar(inputsNow(_extras), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_calendar);
     refreshDoctorBox();
     Appointments& store = appointments();
+    // The builder's first build, at once, would make what was just made.
+    bool made = true;
     new MStreamBuilder({&store.observableDict.stream(), &store.doctorFilter.stream()},
-                       [this](const std::vector<std::any>&) { rebuild(); }, this);
+                       [this, made](const std::vector<std::any>&) mutable {
+                           if (std::exchange(made, false)) return;
+                           rebuild();
+                       },
+                       this);
 }
 
 QString CalendarScreen::shortName(const QString& name) {

@@ -29,10 +29,8 @@ TimelineSlot::TimelineSlot(int hour, TimelineView* timeline, QWidget* parent)
     _label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _label->setContentsMargins(0, 6, 0, 0);
     row->addWidget(_label);
-    auto* line = new QFrame(this);
-    line->setFixedWidth(1);
-    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,90);"));
-    row->addWidget(line);
+    // The line between the hour and its blocks is painted: a day has 24.
+    row->addSpacing(kLineWidth);
     auto* body = new QWidget(this);
     _column = new QVBoxLayout(body);
     _column->setContentsMargins(8, 2, 0, 2);
@@ -40,7 +38,9 @@ TimelineSlot::TimelineSlot(int hour, TimelineView* timeline, QWidget* parent)
     _hint = new QLabel(txt(QStringLiteral("timelineDropHere")), body);
     _hint->setObjectName(QStringLiteral("timelineDropHint"));
     _hint->setAlignment(Qt::AlignCenter);
-    _hint->setStyleSheet(QStringLiteral("color: %1;").arg(accentBlue().normal.name()));
+    QPalette hintColours = _hint->palette();
+    hintColours.setColor(QPalette::WindowText, accentBlue().normal);
+    _hint->setPalette(hintColours);
     _hint->hide();
     _column->addWidget(_hint);
     row->addWidget(body, 1);
@@ -95,6 +95,10 @@ void TimelineSlot::dropEvent(QDropEvent* event) {
 
 void TimelineSlot::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    // Beside the hour's label, on the side of the blocks.
+    const QRect label = _label->geometry();
+    const int lineX = isRightToLeft() ? label.left() - kLineWidth : label.right() + 1;
+    p.fillRect(QRect(lineX, label.top(), kLineWidth, label.height()), QColor(128, 128, 128, 90));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     if (_dragOver) {

@@ -19,6 +19,7 @@ class TimelineSlot : public QFrame {
 public:
     static constexpr int kMinimumHeight = 72;
     static constexpr int kLabelWidth = 60;
+    static constexpr int kLineWidth = 1;
 
     TimelineSlot(int hour, TimelineView* timeline, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include <QDrag>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -83,6 +84,7 @@ TimelineView::TimelineView(Action onSelect, Action onUpdate, QWidget* dialogCont
     _pages->addWidget(hours);
     _pages->addWidget(makeEmptyTimeline(_pages));
     setWidget(_pages);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeBlocks(false); });
 }
 
 void TimelineView::setItems(const QList<const Appointment*>& items) {
@@ -107,23 +109,71 @@ void TimelineView::show(const QList<Appointment>& items) {
     std::stable_sort(_items.begin(), _items.end(),
                      [](const Appointment& a, const Appointment& b) { return a.date < b.date; });
     _pages->setCurrentIndex(_items.isEmpty() ? 1 : 0);
-    QList<QList<AppointmentBlock*>> byHour(24);
-    for (const Appointment& a : std::as_const(_items)) {
-        const int hour = a.date.time().hour();
-        byHour[hour].push_back(new AppointmentBlock(a, this));
-    }
-    for (int hour = 0; hour < 24; ++hour) _slots[hour]->setBlocks(byHour[hour]);
+    // Each hour's blocks are made when the hour comes near the part in
+    // view: a day's timeline shows a few hours of 24.
+    _unmade.clear();
+    for (const Appointment& a : std::as_const(_items)) _unmade.insert(a.date.time().hour());
+    for (int hour = 0; hour < 24; ++hour)
+        if (!_unmade.contains(hour)) _slots[hour]->setBlocks({});
+    makeBlocks(false);
 }
 
-TimelineSlot* TimelineView::slot(int hour) const { return hour >= 0 && hour < 24 ? _slots[hour] : nullptr; }
+void TimelineView::makeBlocksOf(int hour) const {
+    if (!_unmade.remove(hour)) return;
+    auto* self = const_cast<TimelineView*>(this);
+    QList<AppointmentBlock*> made;
+    for (const Appointment& a : std::as_const(_items))
+        if (a.date.time().hour() == hour) made.push_back(new AppointmentBlock(a, self));
+    _slots[hour]->setBlocks(made);
+}
+
+void TimelineView::makeBlocks(bool all) const {
+    if (_unmade.isEmpty()) return;
+    if (all) {
+        for (int hour = 0; hour < 24; ++hour) makeBlocksOf(hour);
+        return;
+    }
+    // Not laid out yet: the hours' places are not known.
+    if (!isVisible()) return;
+    // Made hours grow and push the later ones down: place them again
+    // until the hours near the view are all made.
+    for (bool grew = true; grew && !_unmade.isEmpty();) {
+        grew = false;
+        widget()->layout()->activate();
+        _pages->widget(0)->layout()->activate();
+        const int reach = verticalScrollBar()->value() + 2 * viewport()->height();
+        for (int hour = 0; hour < 24; ++hour) {
+            if (!_unmade.contains(hour) || _slots[hour]->y() > reach) continue;
+            makeBlocksOf(hour);
+            grew = true;
+        }
+    }
+}
+
+void TimelineView::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    makeBlocks(false);
+}
+
+void TimelineView::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    makeBlocks(false);
+}
+
+TimelineSlot* TimelineView::slot(int hour) const {
+    makeBlocks(true);
+    return hour >= 0 && hour < 24 ? _slots[hour] : nullptr;
+}
 
 QList<AppointmentBlock*> TimelineView::blocks() const {
+    makeBlocks(true);
     QList<AppointmentBlock*> out;
     for (TimelineSlot* s : _slots) out += s->blocks();
     return out;
 }
 
 AppointmentBlock* TimelineView::blockOf(const QString& id) const {
+    makeBlocks(true);
     for (TimelineSlot* s : _slots) {
         for (AppointmentBlock* b : s->blocks())
             if (b->appointment().id == id) return b;

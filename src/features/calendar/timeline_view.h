@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QScrollArea>
 #include <functional>
 #include <optional>
@@ -37,9 +38,14 @@ public:
     void setItems(const QList<const Appointment*>& items);
     void setActions(Action onSelect, Action onUpdate);
 
+    // The hours' slots and blocks; the blocks of hours not yet scrolled to
+    // are made first.
     TimelineSlot* slot(int hour) const;
     QList<AppointmentBlock*> blocks() const;
     AppointmentBlock* blockOf(const QString& id) const;
+    // Whether the hour's blocks are made (they are made when the hour
+    // comes near the part in view).
+    bool hasBlocksOf(int hour) const { return !_unmade.contains(hour); }
     bool isDragging() const { return _dragging; }
     void setDragRunner(DragRunner runner) { _runDrag = std::move(runner); }
 
@@ -55,8 +61,16 @@ public:
     void startDrag(AppointmentBlock* block);
     void dropOnHour(const QString& id, int hour);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void show(const QList<Appointment>& items);
+    // Makes the blocks of the hours within a screenful of the part in
+    // view; every hour's when `all`.
+    void makeBlocks(bool all) const;
+    void makeBlocksOf(int hour) const;
 
     Action _onSelect;
     Action _onUpdate;
@@ -65,6 +79,8 @@ private:
     QStackedWidget* _pages;
     QList<TimelineSlot*> _slots;
     QList<Appointment> _items;
+    // Hours whose blocks wait until they come near the part in view.
+    mutable QSet<int> _unmade;
     std::optional<QList<Appointment>> _waiting;
     bool _dragging = false;
 };

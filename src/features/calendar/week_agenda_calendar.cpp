@@ -79,7 +79,7 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("weekAgendaCalendar"));
     _state.openedAt = clock::now();
     _state.selectedDate = QDateTime::fromMSecsSinceEpoch(_inputs.initialDate);
-    _index = CalendarDayIndex(_inputs.items);
+    _index = CalendarDayIndex(_inputs.items.shown);
     _delegate.setIndex(&_index);
 
     auto* column = new QVBoxLayout(this);
@@ -242,7 +242,7 @@ void WeekAgendaCalendar::setInputs(WeekAgendaInputs inputs) {
         for (QWidget* w : std::as_const(extras)) _extraBox->layout()->addWidget(w);
         _inputs.extraActions = extras;
     }
-    _index = CalendarDayIndex(_inputs.items);
+    _index = CalendarDayIndex(_inputs.items.shown);
     _timeline->setActions(_inputs.onSelect, [this](const Appointment& a) { submit(a); });
     rebuild();
 }

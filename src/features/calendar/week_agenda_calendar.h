@@ -55,7 +55,7 @@ struct WeekAgendaCalendarState {
 
 struct WeekAgendaInputs {
     // In the order the day list shows them.
-    QList<Appointment> items;
+    CalendarItems items;
     // Shown at the end of the command bar; the calendar takes them over.
     QList<QWidget*> extraActions;
     Qt::DayOfWeek startingDay = Qt::Monday;
