@@ -504,9 +504,9 @@ Pending<LanHostService::Reply> LanHostService::handlePatientUpsert(const Request
     const db::Row row = lan::patientRowFromPost(body, id, now);
     return storePosted(QStringLiteral("patients"), row, id, {QStringLiteral("created_at")})
         .then(this, [this, id] {
-            return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
+            return Reply{200, jsonBytes(lan::idBody(id)), true, [this, id] {
                              broadcastDataChange(QStringLiteral("patients"));
-                             if (_recordStored) _recordStored(QStringLiteral("patients"));
+                             if (_recordStored) _recordStored(QStringLiteral("patients"), id);
                          }};
         });
 }
@@ -518,9 +518,9 @@ Pending<LanHostService::Reply> LanHostService::handleAppointmentUpsert(const Req
     const db::Row row = lan::appointmentRowFromPost(body, id, now);
     return storePosted(QStringLiteral("appointments"), row, id, {QStringLiteral("created_at")})
         .then(this, [this, id] {
-            return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
+            return Reply{200, jsonBytes(lan::idBody(id)), true, [this, id] {
                              broadcastDataChange(QStringLiteral("appointments"));
-                             if (_recordStored) _recordStored(QStringLiteral("appointments"));
+                             if (_recordStored) _recordStored(QStringLiteral("appointments"), id);
                          }};
         });
 }
