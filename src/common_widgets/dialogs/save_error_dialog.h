@@ -6,6 +6,8 @@
 #include <QString>
 #include <exception>
 
+class QWidget;
+
 namespace kalvo {
 
 class ContentDialog;
