@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(appointments().index.byDoctor().size()));
     std::printf("raw sqlite3 loop: %.1f ms (median of %zu)\n", rawMs, rawRuns.size());
     std::printf("initializeStores until loaded and indexed: %.1f ms\n", storesMs);
-    std::printf("ratio: %.2fx (aim: within 3x); against the fastest raw run (%.1f ms): %.2fx\n", storesMs / rawMs,
+    std::printf("ratio: %.2fx (aim: at most 1.5x); against the fastest raw run (%.1f ms): %.2fx\n", storesMs / rawMs,
                 rawRuns.front(), storesMs / rawRuns.front());
-    std::printf("peak RSS: %.1f MB (aim: under 400 MB)\n", peakRssMb());
+    std::printf("peak RSS: %.1f MB (aim: under 160 MB)\n", peakRssMb());
     db::DatabaseHelper::shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "core/record_error.h"
 
@@ -66,6 +67,40 @@ const Json* firstValue(const Json& map, std::initializer_list<const char*> keys)
 QString readText(const Json& value, const char* key) {
     if (!value.is_string()) wrongType(value, key, "a text");
     return qtext(value);
+}
+
+namespace {
+
+// The values made from short texts lately met on this thread. A table read
+// makes its records on a few threads, so each keeps its own and no lock is
+// taken; a full one starts again, so ids and other one-off texts that come
+// by cost no more than a little work.
+template <class V>
+class RepeatedValues {
+public:
+    template <class Make>
+    V get(const std::string& text, Make make) {
+        if (text.size() > kLongest) return make();
+        const auto found = _values.find(text);
+        if (found != _values.end()) return found->second;
+        if (_values.size() >= kKept) _values.clear();
+        V value = make();
+        _values.emplace(text, value);
+        return value;
+    }
+
+private:
+    static constexpr size_t kLongest = 200;
+    static constexpr size_t kKept = 2048;
+    std::unordered_map<std::string, V> _values;
+};
+
+}  // namespace
+
+QString readRepeatedText(const Json& value, const char* key) {
+    if (!value.is_string()) wrongType(value, key, "a text");
+    thread_local RepeatedValues<QString> texts;
+    return texts.get(value.get_ref<const std::string&>(), [&value] { return qtext(value); });
 }
 
 qint64 readWholeNumber(const Json& value, const char* key) {
@@ -164,6 +199,12 @@ std::optional<QStringList> readTextList(const Json& value, const char* key) {
         return out;
     }
     return std::nullopt;
+}
+
+std::optional<QStringList> readRepeatedTextList(const Json& value, const char* key) {
+    if (!value.is_string()) return readTextList(value, key);
+    thread_local RepeatedValues<std::optional<QStringList>> lists;
+    return lists.get(value.get_ref<const std::string&>(), [&value, key] { return readTextList(value, key); });
 }
 
 double readNumericText(const Json& value, const char* key) {

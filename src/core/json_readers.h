@@ -29,6 +29,10 @@ const Json* firstValue(const Json& map, std::initializer_list<const char*> keys)
 
 // A text, or a type error naming the key.
 QString readText(const Json& value, const char* key);
+// readText for a value that many records repeat (a status, a tooth, a
+// standing note): records read on one thread share one copy of each
+// short text instead of one each.
+QString readRepeatedText(const Json& value, const char* key);
 // A whole number (a number without a fractional part), or a type error.
 qint64 readWholeNumber(const Json& value, const char* key);
 
@@ -43,6 +47,9 @@ std::optional<bool> readStrictFlag(const Json* value);
 // other value and for a text that does not decode to a list of texts. A
 // list holding something other than texts is a type error.
 std::optional<QStringList> readTextList(const Json& value, const char* key);
+// readTextList for lists that many records repeat (the doctors of an
+// appointment, tags), shared the same way.
+std::optional<QStringList> readRepeatedTextList(const Json& value, const char* key);
 
 // A number given as a number or as its text (" 12.5 "); anything whose
 // text form is no finite number (a flag, a list, "abc") is a format error.

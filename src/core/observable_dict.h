@@ -130,6 +130,21 @@ public:
         last.push_back(std::move(record));
         return true;
     }
+    // Puts a new record just before `beforeId` (at the end when that is not
+    // stored); a known id keeps its place, as with insert.
+    bool insertBefore(const QString& beforeId, const QString& id, R record) {
+        auto before = _at.constFind(beforeId);
+        if (before == _at.constEnd() || _at.contains(id)) return insert(id, std::move(record));
+        const auto [block, at] = split(before.value());
+        qsizetype flat = at;
+        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
+        QList<R>& records = _blocks[block];
+        records.insert(at, std::move(record));
+        _ids.insert(flat, id);
+        _at.insert(id, join(block, at));
+        for (qsizetype i = at + 1; i < records.size(); ++i) _at[_ids.at(flat + i - at)] = join(block, i);
+        return true;
+    }
     // Room for `count` records in all, so a whole table goes in without
     // growing the map on the way.
     void reserve(qsizetype count) {
@@ -225,6 +240,17 @@ public:
 
     void remove(const QString& id) {
         if (_map.erase(id)) notifyObservers({DictEvent{DictEventType::remove, id}});
+    }
+
+    // Moves a stored record to just before `beforeId` (to the end when that
+    // is not stored).
+    void moveBefore(const QString& id, const QString& beforeId) {
+        const R* stored = _map.find(id);
+        if (!stored || id == beforeId) return;
+        R record = *stored;
+        _map.erase(id);
+        _map.insertBefore(beforeId, id, std::move(record));
+        notifyObservers({DictEvent{DictEventType::modify, id}});
     }
 
     void clear() {

@@ -1,7 +1,9 @@
 // OfflineStore<R>: a Store kept in one SQLite table. It loads the whole
 // table (newest created first), writes each saved, archived or restored
 // record as a row with insert-or-replace and deletes rows. A load's result
-// keeps what was saved after the load began. All database work goes to the
+// keeps what was saved after the load began. A load that finds the table
+// where the store last saw it (nothing written since but the store's own
+// writes, which memory already holds) reads nothing. All database work goes to the
 // database worker; completions come back on the user-interface thread.
 // A load makes its records on threads of its own, so `modeling` must read
 // nothing but the row it is given.
@@ -48,6 +50,23 @@ public:
     // The first table load, started by the constructor. Never fails.
     Pending<void> firstLoad() const { return _loaded; }
 
+    // How many times the table was read whole (loads that found it
+    // unchanged do not count).
+    int tableReads() const { return _tableReads; }
+
+    // Reads these records' rows again, written past the store, and takes
+    // them into memory where a load would put them (an id without a row
+    // leaves memory). Ids asked for while a read of rows runs are read
+    // together once it ends. Completes when the ids are taken in; never
+    // fails (failures are logged, and the next load reads the whole table).
+    Pending<void> takeStoredRows(const QStringList& ids) {
+        if (!_nextTake) _nextTake = std::make_shared<RowsToTake>();
+        for (const QString& id : ids) _nextTake->ids.insert(id);
+        Pending<void> taken = _nextTake->done.pending();
+        if (!_takeRunning) startTake();
+        return taken;
+    }
+
     // Reads the table again; never fails (failures are logged).
     Pending<void> load() override { return _loadFromDatabase(); }
 
@@ -69,14 +88,18 @@ public:
     // queued, not waited for; a failed write is logged and fails the
     // returned result, so the caller can tell the user.
     Pending<void> set(const R& record) override {
-        if (isLoading) return Store<R>::set(record);
+        if (isLoading) {
+            // Memory only: the table no longer tells what memory holds.
+            _seen->forget();
+            return Store<R>::set(record);
+        }
         return _keepAndWrite(record);
     }
 
     // Writes the record's row; fails with the error after logging it.
     Pending<void> saveToDatabase(const R& record) {
         R stamped = record;
-        return _writeRow(stamped.id, stamped.toDatabaseJson());
+        return _writeRow(stamped.id, stamped.toDatabaseJson(), false);
     }
 
     // Removes the record from memory and its row from the table; a failed
@@ -85,28 +108,15 @@ public:
         if (!this->has(id)) return Pending<void>::resolved();
         this->noteChanged(id);
         this->observableDict.remove(id);
+        _addedSinceRead.remove(id);
         const QString tableName = table;
-        return deleteFromDatabase(id).catchError([tableName, id](std::exception_ptr error) {
+        return _deleteRow(id, true).catchError([tableName, id](std::exception_ptr error) {
             logger("Error deleting " + tableName + " item " + id + ": " + errorText(error), currentStackTrace());
             std::rethrow_exception(error);
         });
     }
 
-    Pending<void> deleteFromDatabase(const QString& id) {
-        const QString tableName = table;
-        return db::DatabaseHelper::database()
-            .then([tableName, id](const db::Database& database) { return database.deleteById(tableName, id); })
-            .then([tableName, id](const std::int64_t& deleted) {
-                if (deleted < 1)
-                    logger("Item " + id + " not found in " + tableName + " table");
-                else
-                    logger("Deleted item " + id + " from " + tableName + " table");
-            })
-            .catchError([](std::exception_ptr error) {
-                logger("Error deleting item from database: " + errorText(error), currentStackTrace());
-                std::rethrow_exception(error);
-            });
-    }
+    Pending<void> deleteFromDatabase(const QString& id) { return _deleteRow(id, false); }
 
 protected:
     // Archiving is no edit: the row is written without the content rules of
@@ -144,15 +154,32 @@ protected:
     }
 
 private:
+    // Where the table stood when the store last read it, moved on by the
+    // store's own writes. Shared with the writes' completions, which may
+    // come after the store is gone.
+    struct SeenTable {
+        std::optional<db::TableState> state;
+        void forget() { state.reset(); }
+        // A write memory already holds, made with the table where the store
+        // saw it, leaves memory and table alike; any other leaves them apart.
+        void wrote(const db::TableWrite& write) {
+            if (state && *state == write.before)
+                state = write.after;
+            else
+                forget();
+        }
+    };
+
     // Puts the record into memory and writes its row; a failed write is
     // logged and fails the result. Building the row stamps the record; the
     // stored one keeps the stamps its row gets.
     Pending<void> _keepAndWrite(const R& record) {
         R stamped = record;
         Json row = stamped.toDatabaseJson();
+        if (!this->has(stamped.id)) _addedSinceRead.insert(stamped.id);
         Store<R>::set(stamped);
         const QString tableName = table;
-        return _writeRow(stamped.id, std::move(row)).catchError([tableName](std::exception_ptr error) {
+        return _writeRow(stamped.id, std::move(row), true).catchError([tableName](std::exception_ptr error) {
             logger("Error saving " + tableName + " item to database: " + errorText(error));
             std::rethrow_exception(error);
         });
@@ -166,18 +193,54 @@ private:
         return row;
     }
 
-    Pending<void> _writeRow(const QString& id, Json row) {
+    // `inMemory`: memory already holds what the write leaves in the table.
+    Pending<void> _writeRow(const QString& id, Json row, bool inMemory) {
         const QString tableName = table;
+        const std::weak_ptr<SeenTable> seen = _seen;
         return db::DatabaseHelper::database()
             .then([tableName, id, row = std::move(row)](const db::Database& database) {
                 if (id.isEmpty()) throw KalvoError(QStringLiteral("Item ID cannot be empty"));
-                return database.insertOrReplace(tableName, flagsAsNumbers(row));
+                return database.insertOrReplaceNoted(tableName, flagsAsNumbers(row));
             })
-            .then([tableName, id] { logger("Saved item " + id + " to " + tableName + " table"); })
-            .catchError([](std::exception_ptr error) {
+            .then([tableName, id, seen, inMemory](const db::TableWrite& write) {
+                noteWrite(seen, inMemory ? &write : nullptr);
+                logger("Saved item " + id + " to " + tableName + " table");
+            })
+            .catchError([seen](std::exception_ptr error) {
+                noteWrite(seen, nullptr);
                 logger("Error saving item to database: " + errorText(error), currentStackTrace());
                 std::rethrow_exception(error);
             });
+    }
+
+    Pending<void> _deleteRow(const QString& id, bool inMemory) {
+        const QString tableName = table;
+        const std::weak_ptr<SeenTable> seen = _seen;
+        return db::DatabaseHelper::database()
+            .then([tableName, id](const db::Database& database) { return database.deleteByIdNoted(tableName, id); })
+            .then([tableName, id, seen, inMemory](const db::TableWrite& write) {
+                noteWrite(seen, inMemory ? &write : nullptr);
+                if (write.changes < 1)
+                    logger("Item " + id + " not found in " + tableName + " table");
+                else
+                    logger("Deleted item " + id + " from " + tableName + " table");
+            })
+            .catchError([seen](std::exception_ptr error) {
+                noteWrite(seen, nullptr);
+                logger("Error deleting item from database: " + errorText(error), currentStackTrace());
+                std::rethrow_exception(error);
+            });
+    }
+
+    // A write that failed, or that memory does not hold, leaves the next
+    // load to read the table.
+    static void noteWrite(const std::weak_ptr<SeenTable>& seen, const db::TableWrite* held) {
+        const std::shared_ptr<SeenTable> table = seen.lock();
+        if (!table) return;
+        if (held)
+            table->wrote(*held);
+        else
+            table->forget();
     }
 
     Pending<void> _loadFromDatabase() {
@@ -210,6 +273,7 @@ private:
         Skipped skipped;
     };
     using ReadResult = std::shared_ptr<ReadTable>;
+    using TableRead = db::TableRead<ReadResult>;
     using RowsToRecords = ParallelChunks<db::RowBatch, ReadChunk>;
     // Rows handed on at a time: enough to make a thread's start worth it.
     static constexpr size_t kRowsPerBatch = 512;
@@ -238,8 +302,8 @@ private:
     // together on the worker, so this thread only takes it over.
     Pending<void> attemptLoad() {
         const QString tableName = table;
-        auto query = [tableName, modeling = this->modeling] {
-            return db::DatabaseHelper::database().then([tableName, modeling](const db::Database& database) {
+        auto query = [tableName, modeling = this->modeling, seen = _seen] {
+            return db::DatabaseHelper::database().then([tableName, modeling, seen](const db::Database& database) {
                 auto start = [modeling] {
                     return std::make_unique<RowsToRecords>(
                         [modeling](db::RowBatch&& rows) { return readChunk(modeling, rows); });
@@ -259,19 +323,109 @@ private:
                     read->records = RecordMap<R>::fromBlocks(std::move(blocks));
                     return read;
                 };
-                return database.foldBatches(tableName, QStringLiteral("created_at DESC"), kRowsPerBatch, start,
-                                            fold, finish);
+                // Asked when the job is queued: what the store has seen by then.
+                return database.foldBatchesUnlessAt(seen->state, tableName, QStringLiteral("created_at DESC"),
+                                                    kRowsPerBatch, start, fold, finish);
             });
         };
         return query()
-            .catchError([query](std::exception_ptr error) -> Pending<ReadResult> {
+            .catchError([query](std::exception_ptr error) -> Pending<TableRead> {
                 if (!isClosedConnection(error)) std::rethrow_exception(error);
                 logger(QStringLiteral("Database is not open, attempting to reconnect..."));
                 return db::DatabaseHelper::close().then([query] { return query(); });
             })
-            .then(this->lifetime(), [this, tableName](const ReadResult& read) {
-                replaceWithRead(tableName, std::move(*read));
+            .then(this->lifetime(), [this, tableName](const TableRead& read) {
+                if (!read.value) {
+                    keepUnchanged(read.state);
+                    return;
+                }
+                replaceWithRead(tableName, std::move(**read.value));
+                _seen->state = read.state;
             });
+    }
+
+    // Nothing was written past the store since it last read the table:
+    // memory is what a read would give, but for the place of the records
+    // the store added since, which a read puts where their rows sort.
+    void keepUnchanged(const db::TableState& state) {
+        if (_seen->state != state) return;  // a write in between; the next load reads
+        if (_addedSinceRead.isEmpty()) return;
+        this->observableDict.silently([&] {
+            for (const QString& id : std::as_const(_addedSinceRead)) placeAsLoaded(id);
+        });
+        _addedSinceRead.clear();
+        this->observableDict.notifyView();
+    }
+
+    // Moves the record to where a load puts it: newest created first, and
+    // among records created at the same moment after those stored before.
+    void placeAsLoaded(const QString& id) {
+        const R* record = this->find(id);
+        if (!record) return;
+        const qint64 created = record->createdAt.value_or(0);
+        QString before;
+        for (const QString& other : this->records().keys()) {
+            if (other == id) continue;
+            if (this->find(other)->createdAt.value_or(0) < created) {
+                before = other;
+                break;
+            }
+        }
+        this->observableDict.moveBefore(id, before);
+    }
+
+    void startTake() {
+        std::shared_ptr<RowsToTake> take = std::move(_nextTake);
+        if (!take) return;
+        _takeRunning = true;
+        const QString tableName = table;
+        Json ids = Json::array();
+        for (const QString& id : std::as_const(take->ids)) ids.push_back(id.toStdString());
+        db::DatabaseHelper::database()
+            .then([tableName, ids](const db::Database& database) {
+                // The table is the store's own fixed name; the ids go in bound.
+                return database.query("SELECT * FROM " + tableName + " WHERE id IN (SELECT value FROM json_each(?))",
+                                      {Json(ids.dump())});
+            })
+            .then(this->lifetime(), [this, take](const db::Rows& rows) { takeRows(take->ids, rows); })
+            .catchError(this->lifetime(),
+                        [this](std::exception_ptr error) {
+                            logger("Error reading stored rows of " + table + " table: " + errorText(error),
+                                   currentStackTrace());
+                            _seen->forget();
+                        })
+            .finally(this->lifetime(), [this, take] {
+                _takeRunning = false;
+                take->done.resolve();
+                startTake();
+            });
+    }
+
+    void takeRows(const QSet<QString>& ids, const db::Rows& rows) {
+        QHash<QString, R> read;
+        for (const Json& row : rows) {
+            try {
+                R record = this->modeling(row);
+                read.insert(record.id, std::move(record));
+            } catch (...) {
+                logger("Skipped unreadable row " + rowId(row) + " of " + table + " table: " +
+                       errorText(std::current_exception()));
+            }
+        }
+        this->observableDict.silently([&] {
+            for (const QString& id : ids) {
+                this->noteChanged(id);
+                const auto found = read.constFind(id);
+                if (found == read.constEnd()) {
+                    this->observableDict.remove(id);
+                    continue;
+                }
+                const bool added = !this->has(id);
+                this->observableDict.set(found.value());
+                if (added) placeAsLoaded(id);
+            }
+        });
+        this->observableDict.notifyView();
     }
 
     void replaceWithRead(const QString& tableName, ReadTable read) {
@@ -285,6 +439,8 @@ private:
             logger(line);
         }
         const qsizetype count = read.records.size();
+        ++_tableReads;
+        _addedSinceRead.clear();
         isLoading = true;
         this->replaceAll(std::move(read.records));
         isLoading = false;
@@ -324,6 +480,17 @@ private:
         return it != row.end() ? QString::fromStdString(it->dump()) : QStringLiteral("(without id)");
     }
 
+    struct RowsToTake {
+        QSet<QString> ids;
+        Promise<void> done;
+    };
+
+    std::shared_ptr<SeenTable> _seen = std::make_shared<SeenTable>();
+    // Records the store added since it last read the table.
+    QSet<QString> _addedSinceRead;
+    int _tableReads = 0;
+    std::shared_ptr<RowsToTake> _nextTake;
+    bool _takeRunning = false;
     Pending<void> _loaded;
     // Cancelled with the store; the notice itself may outlive it or not.
     Subscription _lanSyncs;

@@ -2,7 +2,9 @@
 // back across two store lifetimes, the single notification of a load, the
 // exact log lines, a failed write reported to the caller, deletes, a row
 // that cannot be read, two failed load attempts, the reload delay and
-// archiving, which writes the row and undoes itself when that fails.
+// archiving, which writes the row and undoes itself when that fails. A load
+// reads the table only when something but the store itself wrote it; rows
+// written past the store are taken in by id where a load would put them.
 #include <QElapsedTimer>
 #include <QSet>
 
@@ -413,6 +415,174 @@ private slots:
         deliveriesDone();
         QCOMPARE(heard.notifications.size(), size_t(2));
         QCOMPARE(heard.notifications[1], (DictEvents{{DictEventType::modify, "m1"}}));
+    }
+
+
+    // Each row: what happens between two loads, and whether the second
+    // reads the table whole.
+    void aLoadReadsTheTableOnlyWhenSomethingElseWroteIt_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("readsAgain");
+        QTest::newRow("nothing") << "nothing" << false;
+        QTest::newRow("the store's own save") << "save" << false;
+        QTest::newRow("the store's own archiving") << "archive" << false;
+        QTest::newRow("the store's own delete") << "delete" << false;
+        QTest::newRow("another connection inserts") << "other insert" << true;
+        QTest::newRow("another connection empties the table") << "other delete all" << true;
+        QTest::newRow("this connection inserts past the store") << "own insert" << true;
+        QTest::newRow("this connection updates past the store") << "own update" << true;
+        QTest::newRow("this connection empties the table") << "own delete all" << true;
+        QTest::newRow("this connection writes another table") << "own other table" << false;
+        QTest::newRow("the connection is opened again") << "reopen" << true;
+    }
+    void aLoadReadsTheTableOnlyWhenSomethingElseWroteIt() {
+        QFETCH(QString, between);
+        QFETCH(bool, readsAgain);
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
+        QVERIFY(test::waitSettled(store->set(memo("m2", "B"))));
+        QVERIFY(test::waitSettled(store->load()));
+        const int reads = store->tableReads();
+        deliveriesDone();
+
+        auto onThisConnection = [](const QString& sql) {
+            auto done = db::DatabaseHelper::database().then(
+                [sql](const db::Database& database) { return database.execute(sql); });
+            QVERIFY(test::waitSettled(done));
+            QCOMPARE(test::settledError(done), QString());
+        };
+        const QString file = _home->databaseFile();
+        if (between == "save") {
+            Memo changed = *store->find("m1");
+            changed.title = "A2";
+            QVERIFY(test::waitSettled(store->set(changed)));
+        } else if (between == "archive") {
+            QVERIFY(test::waitSettled(store->archive("m2")));
+        } else if (between == "delete") {
+            QVERIFY(test::waitSettled(store->deleteItem("m2")));
+        } else if (between == "other insert") {
+            QCOMPARE(test::RawSqlite(file).exec("INSERT INTO doctors (id, title, email, created_at, updated_at) "
+                                                "VALUES ('x', 'X', '', 1, 1)"),
+                     QString());
+        } else if (between == "other delete all") {
+            QCOMPARE(test::RawSqlite(file).exec("DELETE FROM doctors"), QString());
+        } else if (between == "own insert") {
+            onThisConnection("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('x', 'X', '', 1, 1)");
+        } else if (between == "own update") {
+            onThisConnection("UPDATE doctors SET title = 'Z' WHERE id = 'm1'");
+        } else if (between == "own delete all") {
+            onThisConnection("DELETE FROM doctors");
+        } else if (between == "own other table") {
+            onThisConnection("INSERT INTO expenses (id, date, amount, created_at, updated_at) VALUES ('e', 1, 2, 1, 1)");
+        } else if (between == "reopen") {
+            QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
+        }
+        if (QTest::currentTestFailed()) return;
+        deliveriesDone();
+        const RecordMap<Memo> before = store->docs();
+        Heard heard(store->observableDict);
+        QVERIFY(test::waitSettled(store->load()));
+        deliveriesDone();
+        QCOMPARE(store->tableReads(), reads + (readsAgain ? 1 : 0));
+        QCOMPARE(heard.notifications.size(), size_t(readsAgain ? 1 : 0));
+        // Whether read or not, memory is what a fresh store reads.
+        auto fresh = makeStore();
+        QVERIFY(test::waitSettled(fresh->firstLoad()));
+        QCOMPARE(store->docs().keys(), fresh->docs().keys());
+        fresh->docs().forEach([&](const Memo& m) { QCOMPARE(*store->find(m.id), m); });
+        if (!readsAgain) QCOMPARE(store->docs().keys(), before.keys());
+    }
+
+    // A write that fails leaves memory apart from the table, so the next
+    // load reads it and memory follows the table again.
+    void aFailedSaveMakesTheNextLoadReadTheTable() {
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        QCOMPARE(test::RawSqlite(_home->databaseFile())
+                     .exec("CREATE TRIGGER refuse BEFORE INSERT ON doctors WHEN NEW.title = 'refused' "
+                           "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
+                 QString());
+        QVERIFY(test::waitSettled(store->load()));
+        const int reads = store->tableReads();
+        auto refused = store->set(memo("m1", "refused"));
+        QVERIFY(test::waitSettled(refused));
+        QVERIFY(!test::settledError(refused).isEmpty());
+        QVERIFY(store->has("m1"));
+        QVERIFY(test::waitSettled(store->load()));
+        QCOMPARE(store->tableReads(), reads + 1);
+        QVERIFY(!store->has("m1"));
+    }
+
+    // A record the store added stands last in memory until the next load,
+    // which puts it where its row sorts (newest created first) without
+    // reading the table, as a read would.
+    void aRecordTheStoreAddedMovesWhereALoadPutsIt() {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                              "('old', 'O', '', 1, 1), ('mid', 'M', '', 2, 2)"),
+                     QString());
+        }
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        Memo between = memo("between", "B");
+        between.createdAt = 2;  // created with "mid": after it, as its row was stored later
+        QVERIFY(test::waitSettled(store->set(memo("new", "N"))));
+        QVERIFY(test::waitSettled(store->set(between)));
+        QCOMPARE(store->docs().keys(), (QStringList{"mid", "old", "new", "between"}));
+        const int reads = store->tableReads();
+        deliveriesDone();
+        Heard heard(store->observableDict);
+        QVERIFY(test::waitSettled(store->load()));
+        deliveriesDone();
+        QCOMPARE(store->tableReads(), reads);
+        QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "between", "old"}));
+        QCOMPARE(heard.notifications.size(), size_t(1));
+        auto fresh = makeStore();
+        QVERIFY(test::waitSettled(fresh->firstLoad()));
+        QCOMPARE(fresh->docs().keys(), store->docs().keys());
+    }
+
+    // Rows written past the store (as the LAN host stores a receptionist
+    // PC's records) are read by id: a new one where a load puts it, a
+    // changed one in its place, a deleted one out; the table is not read.
+    void storedRowsAreTakenInByTheirIds() {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                              "('old', 'O', '', 1, 1), ('mid', 'M', '', 2, 2), ('gone', 'G', '', 3, 3)"),
+                     QString());
+        }
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        for (const char* sql : {"INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                                "('new', 'N', '', 5, 5)",
+                                "UPDATE doctors SET title = 'M2' WHERE id = 'mid'", "DELETE FROM doctors WHERE id = 'gone'"}) {
+            auto done = db::DatabaseHelper::database().then(
+                [sql](const db::Database& database) { return database.execute(QString::fromLatin1(sql)); });
+            QVERIFY(test::waitSettled(done));
+        }
+        const int reads = store->tableReads();
+        deliveriesDone();
+        Heard heard(store->observableDict);
+        // Asked for one by one, as records arrive: the first read runs at
+        // once, the others are read together after it.
+        std::vector<Pending<void>> taken;
+        for (const char* id : {"new", "mid", "gone", "mid"}) taken.push_back(store->takeStoredRows({id}));
+        QVERIFY(test::waitSettled(whenAll(taken)));
+        deliveriesDone();
+        QCOMPARE(store->tableReads(), reads);
+        QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
+        QCOMPARE(store->find("mid")->title, QString("M2"));
+        QCOMPARE(heard.notifications.size(), size_t(2));
+        for (const auto& events : heard.notifications)
+            QCOMPARE(events, (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        // The table changed past the store: the next load reads it, and
+        // finds what memory already holds.
+        QVERIFY(test::waitSettled(store->load()));
+        QCOMPARE(store->tableReads(), reads + 1);
+        QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
     }
 
 private:

@@ -71,10 +71,12 @@ public:
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
     Pending<void> initializeLocalBackup() override { return localBackup().initialize(); }
     Pending<void> initializeLanHost() override {
-        // A record a receptionist PC stored shows on this computer's screens.
-        lanHostService().setRecordStored([](const QString& table) {
-            Pending<void> reload = table == QLatin1String("patients") ? patients().load() : appointments().load();
-            reload.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
+        // A record a receptionist PC stored shows on this computer's screens
+        // at once: its row is read into the store, not the whole table.
+        lanHostService().setRecordStored([](const QString& table, const QString& id) {
+            Pending<void> taken = table == QLatin1String("patients") ? patients().takeStoredRows({id})
+                                                                     : appointments().takeStoredRows({id});
+            taken.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
         });
         return lanHostService().initialize();
     }

@@ -35,6 +35,22 @@ Pending<std::int64_t> Database::update(const QString& table, const Row& row, con
         [table, row, where, whereParams](SqliteConnection& c) { return c.update(table, row, where, whereParams); });
 }
 
+Pending<TableState> Database::tableState(const QString& table) const {
+    return run<TableState>([table](SqliteConnection& c) { return c.tableState(table); });
+}
+
+Pending<TableWrite> Database::insertOrReplaceNoted(const QString& table, const Row& row) const {
+    return run<TableWrite>([table, row](SqliteConnection& c) {
+        return noted(c, table, [&] { return c.insert(table, row, Conflict::replace).changes; });
+    });
+}
+
+Pending<TableWrite> Database::deleteByIdNoted(const QString& table, const QString& id) const {
+    return run<TableWrite>([table, id](SqliteConnection& c) {
+        return noted(c, table, [&] { return c.deleteById(table, id); });
+    });
+}
+
 Pending<std::int64_t> Database::deleteById(const QString& table, const QString& id) const {
     return run<std::int64_t>([table, id](SqliteConnection& c) { return c.deleteById(table, id); });
 }

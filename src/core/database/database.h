@@ -6,6 +6,7 @@
 // call with "database_closed".
 #pragma once
 
+#include <optional>
 #include <type_traits>
 
 #include "core/database/db_batch.h"
@@ -14,6 +15,22 @@
 #include "core/pending.h"
 
 namespace kalvo::db {
+
+// A read that was skipped when the table stood where the caller last saw it.
+template <class U>
+struct TableRead {
+    TableState state;        // where the table stood when it was (or would have been) read
+    std::optional<U> value;  // none: unchanged, nothing was read
+};
+
+// A write of one table, with where the table stood just before and just
+// after it: a caller that saw `before` and has applied the same change in
+// memory now stands at `after`.
+struct TableWrite {
+    TableState before;
+    TableState after;
+    std::int64_t changes = 0;
+};
 
 class Database {
 public:
@@ -62,14 +79,40 @@ public:
             return finish(std::move(value));
         });
     }
+    // Like foldBatches, but reads nothing when the table still stands at
+    // `known`; the result tells where it stood.
+    template <class Start, class Fold, class Finish>
+    auto foldBatchesUnlessAt(const std::optional<TableState>& known, const QString& table, const QString& orderBy,
+                             size_t batchRows, Start start, Fold fold, Finish finish) const {
+        using T = std::invoke_result_t<Start&>;
+        using U = std::invoke_result_t<Finish&, T&&>;
+        return run<TableRead<U>>([known, table, orderBy, batchRows, start = std::move(start), fold = std::move(fold),
+                                  finish = std::move(finish)](SqliteConnection& c) mutable {
+            TableRead<U> read;
+            // Taken before the rows, so a write in between reads again later.
+            read.state = c.tableState(table);
+            if (known && *known == read.state) return read;
+            T value = start();
+            c.selectBatches(table, orderBy, batchRows,
+                            [&value, &fold](RowBatch&& batch) { fold(value, std::move(batch)); });
+            read.value.emplace(finish(std::move(value)));
+            return read;
+        });
+    }
+    // Where the table stands now.
+    Pending<TableState> tableState(const QString& table) const;
     // Keys of `row` must be columns of the table's fixed list.
     Pending<ExecResult> insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail) const;
     Pending<void> insertOrReplace(const QString& table, const Row& row) const;
     // Gives the number of changed rows.
     Pending<std::int64_t> update(const QString& table, const Row& row, const QString& where,
                                  const Params& whereParams) const;
+    // insertOrReplace, telling where the table stood around the write.
+    Pending<TableWrite> insertOrReplaceNoted(const QString& table, const Row& row) const;
     // Gives the number of deleted rows.
     Pending<std::int64_t> deleteById(const QString& table, const QString& id) const;
+    // deleteById, telling where the table stood around the delete.
+    Pending<TableWrite> deleteByIdNoted(const QString& table, const QString& id) const;
     Pending<std::int64_t> deleteWhere(const QString& table, const QString& where, const Params& whereParams) const;
 
     // Runs `body(DbTransaction&) -> R` whole on the worker inside BEGIN
@@ -91,11 +134,25 @@ private:
         });
     }
     static void checkOpen(const SqliteConnection& connection, quint64 serial);
+    template <class Write>
+    static TableWrite noted(SqliteConnection& connection, const QString& table, Write write);
     template <class R>
     static R inTransaction(SqliteConnection& connection, const std::function<R(DbTransaction&)>& body);
 
     quint64 _serial = 0;
 };
+
+template <class Write>
+TableWrite Database::noted(SqliteConnection& connection, const QString& table, Write write) {
+    TableWrite result;
+    result.before = connection.tableState(table);
+    result.changes = write();
+    // Other connections' commits since `before` are not this write's: the
+    // data version stays the one seen before it.
+    result.after = result.before;
+    result.after.writes = connection.tableWrites(table);
+    return result;
+}
 
 template <class R>
 R Database::inTransaction(SqliteConnection& connection, const std::function<R(DbTransaction&)>& body) {

@@ -26,6 +26,19 @@ struct ExecResult {
     std::int64_t lastInsertRowId = 0;
 };
 
+// Where a table stands for the connection that reads it: two equal states
+// mean nothing has been written to the table since, by this connection
+// (`writes` counts its row changes there) or by any other (`dataVersion`
+// moves at each of their commits), and the schema is the same. A reopened
+// connection has a new `serial`, so nothing read before compares equal.
+struct TableState {
+    std::uint64_t serial = 0;
+    std::int64_t dataVersion = 0;
+    std::int64_t schemaVersion = 0;
+    std::uint64_t writes = 0;
+    bool operator==(const TableState&) const = default;
+};
+
 // What an insert does when a row with the same key or unique value exists.
 enum class Conflict { fail, replace, ignore };
 

@@ -65,6 +65,19 @@ void SqliteConnection::open(const QString& path) {
     _serial = ++opens;
     // Another program (a backup tool, a test) may hold the file briefly.
     sqlite3_busy_timeout(_db, int(busyTimeoutSetting().load()));
+    _tableWrites.clear();
+    sqlite3_update_hook(_db, &SqliteConnection::rowChanged, this);
+    sqlite3_set_authorizer(_db, &SqliteConnection::authorize, nullptr);
+}
+
+void SqliteConnection::rowChanged(void* self, int, const char*, const char* table, long long) {
+    ++static_cast<SqliteConnection*>(self)->_tableWrites[table];
+}
+
+// Emptying a whole table at once would change its rows without telling
+// rowChanged; deleting them one by one does tell it.
+int SqliteConnection::authorize(void*, int action, const char*, const char*, const char*, const char*) {
+    return action == SQLITE_DELETE ? SQLITE_IGNORE : SQLITE_OK;
 }
 
 std::atomic<std::int64_t>& SqliteConnection::busyTimeoutSetting() {
@@ -277,6 +290,26 @@ std::int64_t SqliteConnection::deleteWhere(const QString& table, const QString& 
 
 std::int64_t SqliteConnection::deleteById(const QString& table, const QString& id) {
     return deleteWhere(table, QStringLiteral("id = ?"), {Value(id.toStdString())});
+}
+
+std::int64_t SqliteConnection::pragmaNumber(const QString& sql) {
+    const Rows rows = query(sql);
+    return rows.empty() ? 0 : rows.front().begin()->get<std::int64_t>();
+}
+
+TableState SqliteConnection::tableState(const QString& table) {
+    checkedColumns(table);
+    TableState state;
+    state.serial = _serial;
+    state.dataVersion = pragmaNumber(QStringLiteral("PRAGMA data_version"));
+    state.schemaVersion = pragmaNumber(QStringLiteral("PRAGMA schema_version"));
+    state.writes = tableWrites(table);
+    return state;
+}
+
+std::uint64_t SqliteConnection::tableWrites(const QString& table) const {
+    const auto found = _tableWrites.find(table.toStdString());
+    return found == _tableWrites.end() ? 0 : found->second;
 }
 
 int SqliteConnection::userVersion() {

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "core/database/db_types.h"
 #include "core/database/row_batch.h"
@@ -60,6 +62,14 @@ public:
     std::int64_t deleteWhere(const QString& table, const QString& where, const Params& whereParams);
     std::int64_t deleteById(const QString& table, const QString& id);
 
+    // Where the table stands now (see TableState). Every row this
+    // connection inserts, updates or deletes counts for its table, whatever
+    // statement or trigger changed it; other connections' commits show in
+    // the data version.
+    TableState tableState(const QString& table);
+    // The row changes this connection made to the table since it opened.
+    std::uint64_t tableWrites(const QString& table) const;
+
     int userVersion();
     bool inTransaction() const;
 
@@ -77,7 +87,13 @@ private:
     const QStringList& checkedColumns(const QString& table) const;
     QStringList checkedRowColumns(const QString& table, const Row& row) const;
 
+    static void rowChanged(void* self, int operation, const char* database, const char* table, long long rowid);
+    static int authorize(void*, int action, const char*, const char*, const char*, const char*);
+    std::int64_t pragmaNumber(const QString& sql);
+
     sqlite3* _db = nullptr;
+    // Row changes per table name since the connection opened.
+    std::unordered_map<std::string, std::uint64_t> _tableWrites;
     QString _path;
     quint64 _serial = 0;
     QHash<QString, sqlite3_stmt*> _statements;

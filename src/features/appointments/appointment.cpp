@@ -43,14 +43,15 @@ Appointment Appointment::read(const Json& map, qint64 millisecondDatesFrom) {
     a.readBase(map);
     a.setTitle(QString());  // the title is computed; a stored one plays no part
     if (const Json* v = firstValue(map, {"operators_ids", "operatorsIDs"}))
-        a.operatorsIDs = readTextList(*v, "operators_ids").value_or(a.operatorsIDs);
+        a.operatorsIDs = readRepeatedTextList(*v, "operators_ids").value_or(a.operatorsIDs);
     if (const Json* v = firstValue(map, {"prescriptions"}))
-        a.prescriptions = readTextList(*v, "prescriptions").value_or(a.prescriptions);
+        a.prescriptions = readRepeatedTextList(*v, "prescriptions").value_or(a.prescriptions);
     if (const Json* v = firstValue(map, {"imgs"})) a.imgs = readTextList(*v, "imgs").value_or(a.imgs);
     if (const Json* v = firstValue(map, {"patient_id", "patientID"})) a.patientID = readText(*v, "patient_id");
-    if (const Json* v = firstValue(map, {"pre_op_notes", "preOpNotes"})) a.preOpNotes = readText(*v, "pre_op_notes");
+    if (const Json* v = firstValue(map, {"pre_op_notes", "preOpNotes"}))
+        a.preOpNotes = readRepeatedText(*v, "pre_op_notes");
     if (const Json* v = firstValue(map, {"post_op_notes", "postOpNotes"}))
-        a.postOpNotes = readText(*v, "post_op_notes");
+        a.postOpNotes = readRepeatedText(*v, "post_op_notes");
     if (const Json* v = firstValue(map, {"price"})) a.price = readNumericText(*v, "price");
     if (const Json* v = firstValue(map, {"paid"})) a.paid = readNumericText(*v, "paid");
     if (const Json* v = firstValue(map, {"date"}))

@@ -6,9 +6,9 @@ namespace kalvo {
 
 AppointmentToothEntry AppointmentToothEntry::fromJson(const Json& map) {
     AppointmentToothEntry e;
-    if (const Json* v = firstValue(map, {"toothId", "tooth_id"})) e.toothId = readText(*v, "tooth_id");
-    if (const Json* v = firstValue(map, {"status"})) e.status = readText(*v, "status");
-    if (const Json* v = firstValue(map, {"notes"})) e.notes = readText(*v, "notes");
+    if (const Json* v = firstValue(map, {"toothId", "tooth_id"})) e.toothId = readRepeatedText(*v, "tooth_id");
+    if (const Json* v = firstValue(map, {"status"})) e.status = readRepeatedText(*v, "status");
+    if (const Json* v = firstValue(map, {"notes"})) e.notes = readRepeatedText(*v, "notes");
     if (const Json* v = firstValue(map, {"mediaPaths", "media_paths"})) {
         if (!v->is_array()) throw RecordTypeError(QStringLiteral("\"media_paths\" must be a list"));
         for (const auto& element : *v) {

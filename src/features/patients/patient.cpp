@@ -74,7 +74,7 @@ Patient Patient::fromJson(const Json& map) {
     readTextField(map, {"address"}, p.address);
     if (const Json* v = firstValue(map, {"tags"})) {
         if (!v->is_string() && !v->is_array()) throw RecordTypeError(QStringLiteral("\"tags\" must be a list"));
-        p.tags = readTextList(*v, "tags").value_or(p.tags);
+        p.tags = readRepeatedTextList(*v, "tags").value_or(p.tags);
     }
     readTextField(map, {"notes"}, p.notes);
     if (const Json* v = firstValue(map, {"teeth"})) {

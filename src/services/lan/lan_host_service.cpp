@@ -488,9 +488,9 @@ Pending<LanHostService::Reply> LanHostService::handlePatientUpsert(const Request
     lan::requireReadablePatient(write.row);
     write.changes = lan::patientChangesOverBase(body, write.row);
     return storePosted(write).then(this, [this, id = write.id] {
-        return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
+        return Reply{200, jsonBytes(lan::idBody(id)), true, [this, id] {
                          broadcastDataChange(QStringLiteral("patients"));
-                         if (_recordStored) _recordStored(QStringLiteral("patients"));
+                         if (_recordStored) _recordStored(QStringLiteral("patients"), id);
                      }};
     });
 }
@@ -504,9 +504,9 @@ Pending<LanHostService::Reply> LanHostService::handleAppointmentUpsert(const Req
     write.changes = lan::appointmentChangesOverBase(body, write.row);
     write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
     return storePosted(write).then(this, [this, id = write.id] {
-        return Reply{200, jsonBytes(lan::idBody(id)), true, [this] {
+        return Reply{200, jsonBytes(lan::idBody(id)), true, [this, id] {
                          broadcastDataChange(QStringLiteral("appointments"));
-                         if (_recordStored) _recordStored(QStringLiteral("appointments"));
+                         if (_recordStored) _recordStored(QStringLiteral("appointments"), id);
                      }};
     });
 }

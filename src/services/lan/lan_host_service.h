@@ -66,9 +66,9 @@ public:
     int connectionCount() const;
 
     // Runs after a receptionist PC's record was stored, answered and
-    // announced, with its table: start-up reloads the store and raises the
-    // notification there. Its failures are ignored.
-    void setRecordStored(std::function<void(const QString& table)> recordStored) {
+    // announced, with its table and id: start-up takes the row into the
+    // store and raises the notification there. Its failures are ignored.
+    void setRecordStored(std::function<void(const QString& table, const QString& id)> recordStored) {
         _recordStored = std::move(recordStored);
     }
 
@@ -123,7 +123,7 @@ private:
     // Bumped by each stop, so replies of requests from before it are dropped.
     quint64 _generation = 0;
 
-    std::function<void(const QString&)> _recordStored;
+    std::function<void(const QString&, const QString&)> _recordStored;
     Subscription _settingsChanges;
 };
 
