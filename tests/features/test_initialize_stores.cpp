@@ -114,6 +114,7 @@ private slots:
         log.clear();
         const auto timers = std::make_shared<test::HeldTimers>();
         test::InstalledSeam<Timers> held(timersSeam(), timers);
+        QVERIFY(test::FakeLanClient::writeAsASynchronisationWould());
         test::FakeLanClient::fireDataSynced();
         QVERIFY(deliveriesDone());
         // One reload of each of the three, and nothing further may follow.

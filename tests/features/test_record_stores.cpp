@@ -530,6 +530,7 @@ void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
     test::LogCapture log;
     const auto timers = std::make_shared<test::HeldTimers>();
     test::InstalledSeam<Timers> held(timersSeam(), timers);
+    QVERIFY(test::FakeLanClient::writeAsASynchronisationWould());
     test::FakeLanClient::fireDataSynced();
     QVERIFY(settle());
     // One reload of each of the three, and nothing else may follow.
@@ -573,6 +574,7 @@ void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives() {
     const auto timers = std::make_shared<test::HeldTimers>();
     test::InstalledSeam<Timers> held(timersSeam(), timers);
     for (int sync = 1; sync <= 2; ++sync) {
+        QVERIFY(test::FakeLanClient::writeAsASynchronisationWould());
         test::FakeLanClient::fireDataSynced();
         QVERIFY(settle());
         QCOMPARE(timers->pending(Interval::storeReload), 1);

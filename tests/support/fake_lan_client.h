@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/database/database_helper.h"
 #include "core/lan_client_hooks.h"
+#include "support/wait_pending.h"
 
 namespace kalvo::test {
 
@@ -43,6 +45,28 @@ public:
     }
 
     static void fireDataSynced() { lanDataSynced().notifyObservers(DataSynced{}); }
+
+    // A real synchronisation writes the lists it brought before its notice,
+    // and stores skip a reload of a table nobody wrote: a row is put into
+    // each synchronised table and taken out again.
+    static bool writeAsASynchronisationWould() {
+        auto database = db::DatabaseHelper::database();
+        if (!waitSettled(database) || database.hasError()) return false;
+        const char* writes[] = {
+            "INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('synced', '', '', 0, 0)",
+            "INSERT INTO patients (id, title, birth, gender, created_at, updated_at) VALUES ('synced', '', 0, 0, 0, 0)",
+            "INSERT INTO appointments (id, patient_id, operators_ids, date, time, created_at, updated_at) "
+            "VALUES ('synced', 'synced', '[]', 0, '', 0, 0)",
+            "DELETE FROM appointments WHERE id = 'synced'",
+            "DELETE FROM patients WHERE id = 'synced'",
+            "DELETE FROM doctors WHERE id = 'synced'",
+        };
+        for (const char* sql : writes) {
+            auto done = database.value().execute(QString::fromLatin1(sql));
+            if (!waitSettled(done) || done.hasError()) return false;
+        }
+        return true;
+    }
 };
 
 // Installs a fake while it lives and puts back what was installed before.
