@@ -628,12 +628,13 @@ void TestDataTable::emptyList() {
     QVERIFY(!f.table->pagination()->isVisibleTo(&f.window));
     QVERIFY(f.table->visibleRows().isEmpty());
 
-    // Records that arrive later show, but the label keys stay as first seen.
+    // Records that arrive later show with their pills, and their keys sort.
     f.table->setItems(patients(3));
     QVERIFY(!f.table->noItemsBar()->isVisibleTo(&f.window));
     QCOMPARE(f.table->visibleRows().size(), 3);
-    QVERIFY(f.row("p1")->visiblePills().isEmpty());
-    QCOMPARE(f.table->findChild<QComboBox*>("dataTableSortBy")->count(), 1);
+    QVERIFY(!f.row("p1")->visiblePills().isEmpty());
+    QCOMPARE(f.table->findChild<QComboBox*>("dataTableSortBy")->count(), 1 + f.table->state().nonNullLabels().size());
+    QVERIFY(f.table->findChild<QComboBox*>("dataTableSortBy")->count() > 1);
 }
 
 void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
