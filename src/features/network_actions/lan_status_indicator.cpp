@@ -98,6 +98,8 @@ void LanStatusIndicator::refresh() {
 
 void LanStatusIndicator::setCompact(bool compact) { _label->setVisible(!compact); }
 
+ReceptionistLoginDialog* LanStatusIndicator::logInDialog() const { return _logIn; }
+
 void LanStatusIndicator::activate() {
     if (!_look.shown) return;
     if (_client.needsLogIn()) {

@@ -47,7 +47,7 @@ public:
     // What a press does: the log-in dialog, or reaching the Doctor PC again.
     void activate();
     // The log-in dialog the badge opened, while it is open.
-    ReceptionistLoginDialog* logInDialog() const { return _logIn; }
+    ReceptionistLoginDialog* logInDialog() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -145,6 +145,7 @@ private slots:
         }
         QVERIFY(!LanStatusIndicator::lookFor("server", "failed", now, now, true).shown);
 
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
         QWidget window;
         auto* badge = new LanStatusIndicator(*_pc.client, *_pc.settings, &window);
         window.show();
