@@ -2,13 +2,16 @@
 // (20,000 patients, 100,000 appointments) with one more patient who has 50
 // appointments: opening the screen (the table's items made from every
 // patient's labels, then the first page drawn), opening that patient's
-// panel on its details tab, and showing its appointments tab with the 50
-// cards and the payment summary; beside them the data table's plain loop
+// panel on its details tab, and showing its appointments tab with its
+// first cards, then scrolled to the end until all 50 cards and the payment
+// summary are made; beside them the data table's plain loop
 // over the patients' prepared search texts, for comparison. The file is made
 // by a child run of this program. Run on demand:
 // build/bench/bench_patients_screen
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -182,8 +185,15 @@ int main(int argc, char** argv) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         view->repaint();
         shownRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
+        // The cards past the first screenful are made as they are scrolled
+        // to: scrolled to the end until every card is there.
         auto* tab = view->findChild<PatientAppointments*>();
-        while (tab && tab->cardList() && !tab->cardList()->isComplete()) QCoreApplication::processEvents();
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = tab; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+        while (tab && tab->cardList() && !tab->cardList()->isComplete()) {
+            if (scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
         allRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (tab && tab->cardList()) cards = tab->cardList()->cards().size();
         view->tabStrip()->tabChosen(0);
@@ -206,8 +216,8 @@ int main(int argc, char** argv) {
     std::printf("  opening the patient panel (details tab):              %8.2f ms (aim: under 50 ms)\n", panelMs);
     std::printf("  its appointments tab shown (first %d cards, summary):  %8.2f ms (aim: under 50 ms)\n",
                 AppointmentCardList::kFirstCards, appointmentsMs);
-    std::printf("  ... until all %lld cards are made:                     %8.2f ms\n", static_cast<long long>(cards),
-                allCardsMs);
+    std::printf("  ... scrolled until all %lld cards are made:            %8.2f ms (aim: under 100 ms)\n",
+                static_cast<long long>(cards), allCardsMs);
     std::printf("  data table plain loop over prepared search texts:     %8.2f ms\n", plainMs);
     std::printf("  screen (records read again) / plain loop:             %8.2f x\n", freshScreenMs / plainMs);
     db::DatabaseHelper::shutdown();

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -588,6 +590,45 @@ private slots:
         QCOMPARE(gaps.count("After 2 days"), 13);
         QCOMPARE(gaps.last(), QString("-"));
         QVERIFY(cards.cards().at(6)->findChild<QLabel*>("acOrdinal")->text().endsWith(": 7"));
+    }
+
+    // In a scroll area the cards past the first screenful wait until the
+    // view comes near them; scrolled to the end, every card is there once,
+    // in order, numbered and with its gap.
+    void cardsInAScrollAreaAreMadeAsTheyAreScrolledTo() {
+        QList<Appointment> list;
+        const QDateTime first(clock::now().date().addDays(-90), QTime(9, 0));
+        constexpr int kCount = 30;
+        for (int i = 0; i < kCount; ++i) list << visit("s" + QString::number(i), first.addDays(3 * i), true, 10, 10);
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        area.resize(480, 400);
+        auto* cards = new AppointmentCardList(list, {AppointmentSections::patient}, &PatientAppointments::gapText);
+        area.setWidget(cards);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        // Laid out and drawn: only the cards near the view are made.
+        QTRY_VERIFY(area.verticalScrollBar()->maximum() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(cards->cards().size() >= AppointmentCardList::kFirstCards);
+        QVERIFY(cards->cards().size() < kCount);
+        QVERIFY(!cards->isComplete());
+        QSignalSpy completed(cards, &AppointmentCardList::completed);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+                return cards->isComplete();
+            }(),
+            10000);
+        QCOMPARE(completed.size(), 1);
+        QStringList ids;
+        for (const AppointmentCard* card : cards->cards()) ids << card->appointment().id;
+        QStringList expected;
+        for (int i = 0; i < kCount; ++i) expected << "s" + QString::number(i);
+        QCOMPARE(ids, expected);
+        const QStringList gaps = gapTexts(cards);
+        QCOMPARE(gaps.count("After 3 days"), kCount - 1);
+        QVERIFY(cards->cards().last()->findChild<QLabel*>("acOrdinal")->text().endsWith(": 30"));
     }
 
     // The list shows the archive at once: gone while archived patients are

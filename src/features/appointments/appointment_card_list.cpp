@@ -1,5 +1,8 @@
 #include "features/appointments/appointment_card_list.h"
 
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -57,9 +60,10 @@ void AppointmentCardList::addCards(bool limited) {
         _shown.last().card->show();
     }
     if (!isComplete()) {
-        // The rest after what is waiting to be drawn; gone with the list.
+        // The rest after what is waiting to be drawn (and laid out, to tell
+        // how far the view reaches); gone with the list.
         QTimer::singleShot(0, this, [this, generation = _generation] {
-            if (generation == _generation) addCards(false);
+            if (generation == _generation) addCardsNearView();
         });
         return;
     }
@@ -67,6 +71,50 @@ void AppointmentCardList::addCards(bool limited) {
     for (const Shown& s : std::as_const(_spare)) s.card->deleteLater();
     _spare.clear();
     emit completed();
+}
+
+void AppointmentCardList::followScrollArea() {
+    QScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+    if (area == _scrollArea) return;
+    if (_scrollArea) {
+        _scrollArea->verticalScrollBar()->disconnect(this);
+        _scrollArea->viewport()->removeEventFilter(this);
+    }
+    _scrollArea = area;
+    if (!area) return;
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { addCardsNearView(); });
+    area->viewport()->installEventFilter(this);
+}
+
+bool AppointmentCardList::viewNearsEnd() const {
+    QWidget* view = _scrollArea->viewport();
+    if (!view->isVisible() || !isVisible()) return false;
+    // Where the last card made ends, in the view, as the list is laid out
+    // at its width.
+    const int top = mapTo(view, QPoint(0, 0)).y();
+    const int end = top + _layout->totalHeightForWidth(width());
+    return end < 2 * view->height();
+}
+
+void AppointmentCardList::addCardsNearView() {
+    followScrollArea();
+    if (!_scrollArea) {
+        if (!isComplete()) addCards(false);
+        return;
+    }
+    while (!isComplete() && viewNearsEnd()) addCards(true);
+}
+
+void AppointmentCardList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!isComplete()) QTimer::singleShot(0, this, [this] { addCardsNearView(); });
+}
+
+bool AppointmentCardList::eventFilter(QObject* watched, QEvent* event) {
+    if (_scrollArea && watched == _scrollArea->viewport() && event->type() == QEvent::Resize && !isComplete())
+        QTimer::singleShot(0, this, [this] { addCardsNearView(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 QList<AppointmentCard*> AppointmentCardList::cards() const {

@@ -5,12 +5,14 @@
 //
 // Giving it a new list keeps every card whose appointment, number and gap are
 // unchanged, so a redraw after an unrelated change loses no focus or
-// scrolling. A long list makes its first new cards at once and the others at
-// the next turn of the event loop, so it is drawn without waiting for every
-// card.
+// scrolling. A long list makes its first new cards at once; inside a scroll
+// area the others are made as the view comes within a screenful of the last
+// card made, elsewhere all at the next turn of the event loop, so it is
+// drawn without waiting for every card.
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "features/appointments/appointment.h"
 #include "features/appointments/appointment_sections.h"
 
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kalvo {
@@ -31,7 +34,8 @@ public:
     using GapText = std::function<QString(qint64 days)>;
 
     // New cards made at once, about as many as a panel shows; the others
-    // follow together at the next turn.
+    // follow as many at a time when scrolled near, or together at the next
+    // turn outside a scroll area.
     static constexpr int kFirstCards = 6;
 
     AppointmentCardList(QList<AppointmentSections> hiddenSections, GapText gapText, QWidget* parent = nullptr);
@@ -51,6 +55,10 @@ signals:
     // Every appointment of the list has its card.
     void completed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Shown {
         AppointmentCard* card;
@@ -61,6 +69,13 @@ private:
     // Shows the cards from the first one missing on, reusing spare ones and
     // making at most kFirstCards new ones when `limited`.
     void addCards(bool limited);
+    // Makes the cards that come within a screenful of the view of the
+    // scroll area around the list; all of them outside one.
+    void addCardsNearView();
+    void followScrollArea();
+    // Whether the scroll area's view reaches within a screenful of the end
+    // of the last card made.
+    bool viewNearsEnd() const;
 
     QList<AppointmentSections> _hidden;
     GapText _gapText;
@@ -71,6 +86,7 @@ private:
     QList<Shown> _spare;
     // Counts the lists given, so a pending turn of an older one does nothing.
     int _generation = 0;
+    QPointer<QScrollArea> _scrollArea;
 };
 
 }  // namespace kalvo

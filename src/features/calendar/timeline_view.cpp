@@ -19,6 +19,8 @@ namespace kalvo {
 
 namespace {
 
+constexpr int kSlotSpacing = 2;
+
 QLabel* iconOnly(const QString& name, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(Icons::pixmap(name, 18, Theme::colors().mutedText, parent->devicePixelRatioF()));
@@ -73,7 +75,7 @@ TimelineView::TimelineView(Action onSelect, Action onUpdate, QWidget* dialogCont
     auto* hours = new QWidget;
     auto* column = new QVBoxLayout(hours);
     column->setContentsMargins(4, 0, 4, 8);
-    column->setSpacing(2);
+    column->setSpacing(kSlotSpacing);
     column->addWidget(makeHeader(hours));
     for (int hour = 0; hour < 24; ++hour) {
         auto* s = new TimelineSlot(hour, this, hours);
@@ -133,20 +135,16 @@ void TimelineView::makeBlocks(bool all) const {
         for (int hour = 0; hour < 24; ++hour) makeBlocksOf(hour);
         return;
     }
-    // Not laid out yet: the hours' places are not known.
+    // Not shown yet: how far the view reaches is not known.
     if (!isVisible()) return;
-    // Made hours grow and push the later ones down: place them again
-    // until the hours near the view are all made.
-    for (bool grew = true; grew && !_unmade.isEmpty();) {
-        grew = false;
-        widget()->layout()->activate();
-        _pages->widget(0)->layout()->activate();
-        const int reach = verticalScrollBar()->value() + 2 * viewport()->height();
-        for (int hour = 0; hour < 24; ++hour) {
-            if (!_unmade.contains(hour) || _slots[hour]->y() > reach) continue;
-            makeBlocksOf(hour);
-            grew = true;
-        }
+    // The hours one under the other, each as high as its blocks make it;
+    // an hour not made yet is as high as an empty one.
+    const int reach = verticalScrollBar()->value() + 2 * viewport()->height();
+    int top = 0;
+    for (int hour = 0; hour < 24 && top <= reach; ++hour) {
+        makeBlocksOf(hour);
+        const TimelineSlot* s = _slots[hour];
+        top += qMax(s->minimumHeight(), s->sizeHint().height()) + kSlotSpacing;
     }
 }
 

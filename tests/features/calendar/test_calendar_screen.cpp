@@ -5,6 +5,7 @@
 // steps across daylight-saving changes; the title bar; the tiles; the
 // timeline's slots, drops, quick actions and long press; and the doctor
 // box, the first weekday, adding and the state kept across rebuilds.
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -507,6 +508,32 @@ private slots:
     }
 
     // ---- the timeline ----
+
+    // The hours far below the view get their blocks once scrolled near,
+    // each in its own hour, none lost; the list of the day is unchanged.
+    void timelineMakesTheBlocksOfHoursAsTheyAreScrolledTo() {
+        const QDate day = kToday.addDays(1);
+        keep(visit("early", QDateTime(day, QTime(0, 30))));
+        keep(visit("late2", QDateTime(day, QTime(22, 40)), false, "p2"));
+        keep(visit("late1", QDateTime(day, QTime(22, 10))));
+        appointments().notify();
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        c->pickDay(day);
+        QCOMPARE(c->itemsForSelectedDay().size(), 3);
+        TimelineView* t = c->timeline();
+        QCOMPARE(c->dayBody(), t);
+        QTRY_VERIFY(t->hasBlocksOf(0));
+        QVERIFY(!t->hasBlocksOf(22));
+        t->verticalScrollBar()->setValue(t->verticalScrollBar()->maximum());
+        QTRY_VERIFY(t->hasBlocksOf(22));
+        QStringList late;
+        for (AppointmentBlock* b : t->slot(22)->blocks()) late << b->appointment().id;
+        QCOMPARE(late, QStringList({"late1", "late2"}));
+        QCOMPARE(t->blocks().size(), 3);
+        QCOMPARE(t->slot(0)->blocks().first()->appointment().id, QString("early"));
+    }
 
     void timelineSlotsHoldTheirHoursEarliestFirst() {
         const QDate day = kToday.addDays(1);

@@ -1,6 +1,7 @@
 // The settings screen offscreen: which rows and cards each user gets, the
 // rows' Save and Cancel, the one-line and several-line text boxes, the
 // badges, the cache reset's confirmation, and the expandable card frame.
+#include <QLabel>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
