@@ -145,6 +145,7 @@ PostBurst postBurst(quint16 port, const QByteArray& token, int posts) {
 int main(int argc, char** argv) {
     KalvoCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     bench::installBenchSeams(dir.path());
     lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>());
