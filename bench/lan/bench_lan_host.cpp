@@ -215,12 +215,12 @@ int main(int argc, char** argv) {
                     burst.failed, burst.healthAnswers, burst.slowestHealthMs, burst.medianHealthMs);
     };
     printBurst("no store reload", postBurst(host.serverPort(), token, kPosts));
-    // As start-up wires it: each stored record reloads its store.
+    // As start-up wires it: each stored record is taken into its store.
     bench::awaitOrExit(initializeStores());
-    host.setRecordStored([](const QString& table) {
-        if (table == QLatin1String("patients")) patients().load().subscribe([] {}, [](std::exception_ptr) {});
+    host.setRecordStored([](const QString& table, const QString& id) {
+        if (table == QLatin1String("patients")) patients().takeStoredRows({id}).subscribe([] {}, [](std::exception_ptr) {});
     });
-    printBurst("with the store reload of start-up", postBurst(host.serverPort(), token, kPosts));
+    printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts));
     bench::awaitOrExit(host.stopHost());
     return 0;
 }

@@ -269,10 +269,14 @@ private slots:
         QCOMPARE(store->docs().keys(), QStringList{"good"});
         QVERIFY(log.containsPlain("Skipped unreadable row bad of doctors table: created_at must be a number"));
         QVERIFY(log.containsPlain("Loaded 1 items from doctors table"));
-        // Reloads skip it again without another line each.
+        // Reloads of the changed table skip it again without another line each.
         log.clear();
-        QVERIFY(test::waitSettled(store->load()));
-        QVERIFY(test::waitSettled(store->load()));
+        for (int reload = 0; reload < 2; ++reload) {
+            QCOMPARE(test::RawSqlite(_home->databaseFile())
+                         .exec("UPDATE doctors SET updated_at = updated_at + 1 WHERE id = 'good'"),
+                     QString());
+            QVERIFY(test::waitSettled(store->load()));
+        }
         QCOMPARE(store->docs().keys(), QStringList{"good"});
         QVERIFY(!log.containsPlain("Skipped unreadable row bad"));
         QVERIFY(log.containsPlain("Loaded 1 items from doctors table"));

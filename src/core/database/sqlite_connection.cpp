@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -67,7 +68,7 @@ void SqliteConnection::open(const QString& path) {
     sqlite3_busy_timeout(_db, int(busyTimeoutSetting().load()));
     _tableWrites.clear();
     sqlite3_update_hook(_db, &SqliteConnection::rowChanged, this);
-    sqlite3_set_authorizer(_db, &SqliteConnection::authorize, nullptr);
+    sqlite3_set_authorizer(_db, &SqliteConnection::authorize, this);
 }
 
 void SqliteConnection::rowChanged(void* self, int, const char*, const char* table, long long) {
@@ -75,9 +76,18 @@ void SqliteConnection::rowChanged(void* self, int, const char*, const char* tabl
 }
 
 // Emptying a whole table at once would change its rows without telling
-// rowChanged; deleting them one by one does tell it.
-int SqliteConnection::authorize(void*, int action, const char*, const char*, const char*, const char*) {
-    return action == SQLITE_DELETE ? SQLITE_IGNORE : SQLITE_OK;
+// rowChanged; deleting them one by one does tell it. A DROP TABLE asks for
+// the delete of its table and of its schema row too, and ignoring either
+// would keep the table: those go on (the schema's version tells the change).
+int SqliteConnection::authorize(void* self, int action, const char* first, const char*, const char*, const char*) {
+    auto* connection = static_cast<SqliteConnection*>(self);
+    if (action == SQLITE_DROP_TABLE || action == SQLITE_DROP_TEMP_TABLE) {
+        connection->_droppingTable = first ? first : "";
+        return SQLITE_OK;
+    }
+    if (action != SQLITE_DELETE || !first) return SQLITE_OK;
+    if (std::strncmp(first, "sqlite_", 7) == 0 || connection->_droppingTable == first) return SQLITE_OK;
+    return SQLITE_IGNORE;
 }
 
 std::atomic<std::int64_t>& SqliteConnection::busyTimeoutSetting() {
@@ -115,6 +125,7 @@ sqlite3_stmt* SqliteConnection::prepare(const QString& sql) {
     const QByteArray text = sql.toUtf8();
     const int rc = sqlite3_prepare_v3(_db, text.constData(), static_cast<int>(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    _droppingTable.clear();
     if (rc != SQLITE_OK) fail(sql, rc);
     if (!stmt) throw DatabaseError(QStringLiteral("empty statement"), SQLITE_MISUSE, sql);
     _statements.insert(sql, stmt);

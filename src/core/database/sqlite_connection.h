@@ -94,6 +94,8 @@ private:
     sqlite3* _db = nullptr;
     // Row changes per table name since the connection opened.
     std::unordered_map<std::string, std::uint64_t> _tableWrites;
+    // The table a DROP TABLE being prepared names: its own delete must go on.
+    std::string _droppingTable;
     QString _path;
     quint64 _serial = 0;
     QHash<QString, sqlite3_stmt*> _statements;
