@@ -30,6 +30,7 @@
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "program_window.h"
 #include "recording_tray_host.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"
@@ -190,19 +191,8 @@ private slots:
         writeClinic();
         test::AccountsFixture::insertUser("u-owner", "owner", "secret1", "admin");
         test::AccountsFixture::insertUser("u-desk", "desk", "desk123", "secretary");
-        installKalvoServices();
-        KalvoStartup::Options options;
-        options.lanMode = [] { return QStringLiteral("server"); };
-        options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
-        options.makeTrayHost = [] {
-            return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
-        };
-        _startup = std::make_unique<KalvoStartup>(options);
-        test::AccountsFixture::await(_startup->start());
-        _root = _startup->window()->findChild<KalvoApp*>();
-        QVERIFY(_root);
-        QTRY_VERIFY(_startup->window()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(_startup->window()));
+        test::startProgramWindow(_startup, _root);
+        if (QTest::currentTestFailed()) return;
         _startup->window()->resize(1400, 900);
 
         QTRY_VERIFY_WITH_TIMEOUT(_root->findChild<QLineEdit*>("emailField"), 10000);

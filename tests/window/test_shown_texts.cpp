@@ -36,6 +36,7 @@
 #include "features/patients/patients.h"
 #include "features/record_openers.h"
 #include "features/statistics/stats_screen.h"
+#include "program_window.h"
 #include "recording_tray_host.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_login_service.h"
@@ -164,19 +165,8 @@ private slots:
 };
 
 void TestShownTexts::initTestCase() {
-    installKalvoServices();
-    KalvoStartup::Options options;
-    options.lanMode = [] { return QStringLiteral("server"); };
-    options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
-    options.makeTrayHost = [] {
-        return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
-    };
-    _startup = std::make_unique<KalvoStartup>(options);
-    test::AccountsFixture::await(_startup->start());
-    _root = _startup->window()->findChild<KalvoApp*>();
-    QVERIFY(_root);
-    QTRY_VERIFY(_startup->window()->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(_startup->window()));
+    test::startProgramWindow(_startup, _root);
+    if (QTest::currentTestFailed()) return;
     _startup->window()->resize(1400, 900);
 
     // The first start asks for the administrator.

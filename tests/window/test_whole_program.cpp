@@ -65,6 +65,7 @@
 #include "features/accounts/offline_users_settings.h"
 #include "features/settings/global_settings.h"
 #include "core/settings/local_settings.h"
+#include "program_window.h"
 #include "recording_tray_host.h"
 #include "services/accounts/offline_setup_service.h"
 #include "services/accounts/offline_user_service.h"
@@ -250,20 +251,8 @@ class TestWholeProgram : public QObject {
 
 private slots:
     void initTestCase() {
-        installKalvoServices();
-        KalvoStartup::Options options;
-        options.lanMode = [] { return QStringLiteral("server"); };
-        options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
-        options.makeTrayHost = [] {
-            return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
-        };
-        _startup = std::make_unique<KalvoStartup>(options);
-        test::AccountsFixture::await(_startup->start());
-        _root = _startup->window()->findChild<KalvoApp*>();
-        QVERIFY(_root);
-        // The ready step shows the window from the event loop.
-        QTRY_VERIFY(_startup->window()->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(_startup->window()));
+        test::startProgramWindow(_startup, _root);
+        if (QTest::currentTestFailed()) return;
     }
     void cleanupTestCase() { _startup.reset(); }
 

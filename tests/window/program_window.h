@@ -1,0 +1,34 @@
+// Starts the whole program as main() does on a Doctor PC, with a tray that
+// only records, and waits until its window is shown and exposed.
+#pragma once
+
+#include <QTest>
+#include <memory>
+
+#include "app/shell/kalvo_app.h"
+#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
+#include "recording_tray_host.h"
+#include "services/accounts/accounts_fixture.h"
+#include "services/accounts/offline_setup_service.h"
+
+namespace kalvo::test {
+
+// A failed check returns early; callers test QTest::currentTestFailed().
+inline void startProgramWindow(std::unique_ptr<KalvoStartup>& startup, KalvoApp*& root) {
+    installKalvoServices();
+    KalvoStartup::Options options;
+    options.lanMode = [] { return QStringLiteral("server"); };
+    options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
+    options.makeTrayHost = [] { return std::make_unique<RecordingTrayHost>(std::make_shared<RecordingTrayHost::Log>()); };
+    startup = std::make_unique<KalvoStartup>(options);
+    AccountsFixture::await(startup->start());
+    root = startup->window()->findChild<KalvoApp*>();
+    QVERIFY(root);
+    // The ready step shows the window from the event loop.
+    QTRY_VERIFY(startup->window()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(startup->window()));
+}
+
+}  // namespace kalvo::test
