@@ -2,23 +2,10 @@
 // the accounts service installs its implementation, and the installation
 // itself counts as a change.
 #include "core/current_user.h"
+#include "support/fake_current_user.h"
 #include "support/test_main.h"
 
 using namespace kalvo;
-
-namespace {
-
-class Doctor1 : public CurrentUserInfo {
-public:
-    QString currentUserId() const override { return "u1"; }
-    QString currentUserRole() const override { return "doctor"; }
-    QString currentDoctorId() const override { return "d1"; }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-};
-
-}  // namespace
 
 class TestCurrentUser : public QObject {
     Q_OBJECT
@@ -34,7 +21,7 @@ private slots:
         int heard = 0;
         currentUserInfo().changes.observe(ObserverKey::named(this, "listener"), [&](const int&) { ++heard; });
         QCOMPARE(currentUserInfo().currentDoctorId(), QString());
-        setCurrentUserInfo(std::make_shared<Doctor1>());
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("doctor", "d1"));
         QTRY_COMPARE(heard, 1);
         QCOMPARE(currentUserInfo().currentDoctorId(), QString("d1"));
         QVERIFY(currentUserInfo().isDoctor());

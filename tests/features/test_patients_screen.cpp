@@ -19,6 +19,7 @@
 #include "features/patients/patients_screen.h"
 #include "features/record_openers.h"
 #include "record_widgets_fixture.h"
+#include "support/fake_current_user.h"
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
@@ -33,21 +34,6 @@
 using namespace kalvo;
 
 namespace {
-
-class User : public CurrentUserInfo {
-public:
-    User(QString role, QString doctorId) : _role(std::move(role)), _doctorId(std::move(doctorId)) {}
-    QString currentUserId() const override { return QStringLiteral("u1"); }
-    QString currentUserRole() const override { return _role; }
-    QString currentDoctorId() const override { return _doctorId; }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-
-private:
-    QString _role;
-    QString _doctorId;
-};
 
 Patient patient(const QString& id, const QString& name, const QString& phone = QString()) {
     Patient p;
@@ -117,7 +103,7 @@ private slots:
         };
     }
     void init() {
-        setCurrentUserInfo(std::make_shared<User>("admin", ""));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
         for (const Patient& p : {patient("p1", "Amina Haddad", "+213 555 01?x=1"), patient("p2", "Karl Weber"),
                                  patient("p3", "Lina Moreau")})
             QVERIFY(stored(patients().set(p)));
@@ -154,7 +140,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(bool, onlyOwn);
         QFETCH(QStringList, shown);
-        setCurrentUserInfo(std::make_shared<User>(role, "d1"));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, "d1"));
         seeOnlyOwn(onlyOwn);
         QVERIFY(test::deliveriesDone());
         Shown screen;
@@ -183,7 +169,7 @@ private slots:
     void thePaymentPillsAreNotForSecretaries() {
         QFETCH(QString, role);
         QFETCH(bool, pills);
-        setCurrentUserInfo(std::make_shared<User>(role, ""));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, ""));
         Shown screen;
         Appointment done = upcoming("a9", "p3", "d1", -4);
         done.date = clock::now().addDays(-4).addSecs(-60);

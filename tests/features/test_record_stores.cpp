@@ -10,6 +10,7 @@
 #include "core/current_user.h"
 #include "core/printed_form.h"
 #include "support/fake_clock.h"
+#include "support/fake_current_user.h"
 #include "support/fake_lan_client.h"
 #include "support/installed_seam.h"
 #include "support/log_capture.h"
@@ -21,21 +22,6 @@
 using namespace kalvo;
 
 namespace {
-
-class FakeUser : public CurrentUserInfo {
-public:
-    FakeUser(QString role, QString doctorId) : _role(std::move(role)), _doctorId(std::move(doctorId)) {}
-    QString currentUserId() const override { return "u-" + _role; }
-    QString currentUserRole() const override { return _role; }
-    QString currentDoctorId() const override { return _doctorId; }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-
-private:
-    QString _role;
-    QString _doctorId;
-};
 
 Doctor doctor(const QString& id, const QString& name, QStringList days = allDays()) {
     Doctor d;
@@ -457,7 +443,7 @@ void TestRecordStores::doctorFilterByRole() {
     stores.appointments.doctorFilter.observe([&](const QString& v) { heard << v; });
     localSettings().doctorsSeeOnlyOwn = seeOnlyOwn;
     localSettings().notifyAndPersist();
-    setCurrentUserInfo(std::make_shared<FakeUser>(role, doctorId));
+    setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, doctorId));
     QVERIFY(settle());
     // The listeners ran the update: once for the settings, once for the user.
     QCOMPARE(heard.size(), 2);
@@ -714,7 +700,7 @@ void compareWithTheList(const test::StoreSet& stores, const QString& patientId) 
 }  // namespace
 
 void TestRecordStores::patientDoneTotalsFollowAppointments() {
-    setCurrentUserInfo(std::make_shared<FakeUser>("admin", ""));
+    setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
     const DoneTotals none;
     QDateTime latest;
     {

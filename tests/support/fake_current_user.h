@@ -1,9 +1,11 @@
-// A current user for tests: a role, a permission set and an address; counts
-// its log-outs. An empty role means nobody is logged in.
+// A current user for tests: a role, a permission set, an address and the
+// doctor record it is linked to; counts its log-outs. An empty role means
+// nobody is logged in.
 #pragma once
 
 #include <QSet>
 #include <QString>
+#include <memory>
 
 #include "core/current_user.h"
 
@@ -19,13 +21,24 @@ public:
     QString email;
     QString id = QStringLiteral("u1");
     QString doctorId;
+    // Every permission key is granted, whatever `permissions` holds.
+    bool allowsEverything = false;
     int logouts = 0;
+
+    // A user of `role` allowed everything and linked to `doctorId` (none
+    // when empty): the user the screens of one doctor's records are drawn for.
+    static std::shared_ptr<FakeCurrentUser> ofDoctor(QString role, QString doctorId) {
+        auto user = std::make_shared<FakeCurrentUser>(std::move(role));
+        user->doctorId = std::move(doctorId);
+        user->allowsEverything = true;
+        return user;
+    }
 
     QString currentUserId() const override { return role.isEmpty() ? QString() : id; }
     QString currentUserRole() const override { return role; }
     QString currentDoctorId() const override { return doctorId; }
     QString currentUserEmail() const override { return email; }
-    bool hasPermission(const QString& key) const override { return permissions.contains(key); }
+    bool hasPermission(const QString& key) const override { return allowsEverything || permissions.contains(key); }
     void logout() override { ++logouts; }
 };
 

@@ -13,29 +13,20 @@
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
 #include "features/record_context.h"
+#include "support/fake_current_user.h"
 #include "support/installed_record_context.h"
 #include "utils/clock.h"
 
 namespace kalvo::test {
 
-class FakeUser : public CurrentUserInfo {
-public:
-    FakeUser(QString id, QString role) : _id(std::move(id)), _role(std::move(role)) {}
-    QString currentUserId() const override { return _id; }
-    QString currentUserRole() const override { return _role; }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-
-private:
-    QString _id;
-    QString _role;
-};
-
 // Logs `role` in as `id` while it lives.
 class LoggedIn {
 public:
-    LoggedIn(const QString& id, const QString& role) { setCurrentUserInfo(std::make_shared<FakeUser>(id, role)); }
+    LoggedIn(const QString& id, const QString& role) {
+        auto user = FakeCurrentUser::ofDoctor(role, QString());
+        user->id = id;
+        setCurrentUserInfo(std::move(user));
+    }
     ~LoggedIn() { setCurrentUserInfo(nullptr); }
     LoggedIn(const LoggedIn&) = delete;
     LoggedIn& operator=(const LoggedIn&) = delete;

@@ -9,22 +9,9 @@
 #include "core/current_user.h"
 #include "core/delivery_queue.h"
 #include "services/app_state/launch.h"
+#include "support/fake_current_user.h"
 
 namespace kalvo::test {
-
-class FakeUser : public CurrentUserInfo {
-public:
-    FakeUser(QString role, QSet<QString> permissions) : _role(std::move(role)), _permissions(std::move(permissions)) {}
-    QString currentUserId() const override { return QStringLiteral("user-1"); }
-    QString currentUserRole() const override { return _role; }
-    QString currentUserEmail() const override { return QStringLiteral("admin@clinic.test"); }
-    bool hasPermission(const QString& key) const override { return _permissions.contains(key); }
-    void logout() override {}
-
-private:
-    QString _role;
-    QSet<QString> _permissions;
-};
 
 inline void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -42,7 +29,12 @@ inline void logIn(std::shared_ptr<CurrentUserInfo> user) {
     settle();
 }
 
-inline void logInAdmin() { logIn(std::make_shared<FakeUser>(QStringLiteral("admin"), QSet<QString>{})); }
+inline void logInAdmin() {
+    auto admin = std::make_shared<FakeCurrentUser>(QStringLiteral("admin"), QSet<QString>{},
+                                                   QStringLiteral("admin@clinic.test"));
+    admin->id = QStringLiteral("user-1");
+    logIn(std::move(admin));
+}
 
 inline void logOut() {
     setCurrentUserInfo(nullptr);

@@ -101,7 +101,7 @@ private slots:
     }
 
     void aLockedScreenCannotBeChosen() {
-        test::logIn(std::make_shared<test::FakeUser>("doctor", QSet<QString>{"patients", "appointments"}));
+        test::logIn(std::make_shared<test::FakeCurrentUser>("doctor", QSet<QString>{"patients", "appointments"}));
         BottomNavBar bar;
         QVERIFY(button(bar, "expenses"));
         button(bar, "expenses")->click();

@@ -193,7 +193,7 @@ private slots:
         QFETCH(QStringList, permissions);
         QFETCH(bool, loggedIn);
         QFETCH(QStringList, opened);
-        test::logIn(std::make_shared<test::FakeUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
+        test::logIn(std::make_shared<test::FakeCurrentUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
         if (!loggedIn) test::logOut();
         routes().currentIndex.set(index);
         test::settle();

@@ -270,7 +270,7 @@ private slots:
     }
 
     void aLockedRouteShowsALockAndNothingElse() {
-        test::logIn(std::make_shared<test::FakeUser>("doctor", QSet<QString>{"patients", "appointments"}));
+        test::logIn(std::make_shared<test::FakeCurrentUser>("doctor", QSet<QString>{"patients", "appointments"}));
         KalvoApp app;
         app.resize(1200, kHeight);
         app.show();

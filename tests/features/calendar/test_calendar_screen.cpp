@@ -38,6 +38,7 @@
 #include "features/settings/global_settings.h"
 #include "features/record_widgets_fixture.h"
 #include "support/fake_clock.h"
+#include "support/fake_current_user.h"
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
@@ -51,21 +52,6 @@ namespace {
 
 const QDate kToday(2025, 3, 12);  // a Wednesday
 const QDateTime kNow(kToday, QTime(12, 0));
-
-class User : public CurrentUserInfo {
-public:
-    User(QString role, QString doctorId) : _role(std::move(role)), _doctorId(std::move(doctorId)) {}
-    QString currentUserId() const override { return QStringLiteral("u1"); }
-    QString currentUserRole() const override { return _role; }
-    QString currentDoctorId() const override { return _doctorId; }
-    QString currentUserEmail() const override { return QString(); }
-    bool hasPermission(const QString&) const override { return true; }
-    void logout() override {}
-
-private:
-    QString _role;
-    QString _doctorId;
-};
 
 class FakePickers : public PickerDialogs {
 public:
@@ -183,7 +169,7 @@ private slots:
     }
     void init() {
         _clock->answer = [] { return kNow; };
-        setCurrentUserInfo(std::make_shared<User>("admin", ""));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
         localSettings().doctorsSeeOnlyOwn = false;
         localSettings().dateFormat = QStringLiteral("dd/MM/yyyy");
         localSettings().notifyAndPersist();
@@ -715,19 +701,19 @@ private slots:
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(box->isEnabled());
         // A doctor who sees only their own: disabled, on their own doctor.
-        setCurrentUserInfo(std::make_shared<User>("doctor", "d2"));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("doctor", "d2"));
         localSettings().doctorsSeeOnlyOwn = true;
         localSettings().notifyAndPersist();
         appointments().updateDoctorFilter();
         QTRY_COMPARE(box->currentIndex(), 2);
         QVERIFY(!box->isEnabled());
         // Without a linked doctor: disabled on "All doctors".
-        setCurrentUserInfo(std::make_shared<User>("doctor", ""));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("doctor", ""));
         appointments().updateDoctorFilter();
         QTRY_COMPARE(box->currentIndex(), 0);
         QVERIFY(!box->isEnabled());
         // An administrator on the same computer chooses freely.
-        setCurrentUserInfo(std::make_shared<User>("admin", ""));
+        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
         appointments().updateDoctorFilter();
         QTRY_VERIFY(box->isEnabled());
     }
