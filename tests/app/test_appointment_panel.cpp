@@ -49,6 +49,7 @@
 #include "support/log_capture.h"
 #include "support/photo_fixtures.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 #include "utils/paths.h"
 
@@ -167,7 +168,7 @@ private slots:
         setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>("admin"));
         QVERIFY(stored(patients().set(patient("p1", "Amina Haddad"))));
         QVERIFY(stored(doctors().set(doctor("d1", "Dr Karim Saidi"))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
         routes().panels.set({});
@@ -358,7 +359,7 @@ private slots:
         a.patientID = "p3";
         QVERIFY(stored(appointments().set(a)));
         QVERIFY(test::waitSettled(patients().deleteItem("p3")));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         openAppointment(appointments().get("a4"));
         Shown shown(routes().frontPanel());
         auto* details = shown.tab<AppointmentDetails>();
@@ -504,7 +505,7 @@ private slots:
         Shown patientShown(patientPanel);
         type(patientShown.tab<PatientDetails>()->nameField(), "Lina Moreau");
         QVERIFY(patientShown.save());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QVERIFY(patients().has(newId));
         QCOMPARE(patients().find(newId)->title(), QString("Lina Moreau"));
         if (how == "appointment closed") {
@@ -760,7 +761,7 @@ private slots:
         _picker->answer = {picture("one.jpg", Qt::red), picture("two.jpg", Qt::green), picture("three.jpg", Qt::blue)};
         shown->tab<AppointmentGalleryFooter>()->uploadButton()->click();
         QTRY_VERIFY(!shown->panel().busy() && shown->copy().imgs.size() == 3);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(_picker->limits, QList<int>{50});
         QCOMPARE(saves, 3);
         QCOMPARE(grown.mid(0, 3), (QList<int>{1, 2, 3}));
@@ -805,7 +806,7 @@ private slots:
         _picker->answer = {paths::documentsDir() + "/missing.jpg", picture("kept.jpg")};
         shown->tab<AppointmentGalleryFooter>()->uploadButton()->click();
         QTRY_VERIFY(!shown->panel().busy() && shown->copy().imgs.size() == 1);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         bool reported = false;
         for (const QString& line : log.plainMessages()) reported = reported || line.contains("Error saving image");
         QVERIFY(reported);
@@ -862,7 +863,7 @@ private slots:
         }
         QTRY_VERIFY(!errorDialogTexts(shown->screen.get()).isEmpty());
         QTRY_VERIFY(!shown->panel().busy());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QVERIFY2(errorDialogTexts(shown->screen.get()).contains(message),
                  qPrintable(errorDialogTexts(shown->screen.get()).join(" | ")));
         QCOMPARE(shown->copy().imgs, QStringList{"earlier.jpg"});
@@ -904,7 +905,7 @@ private slots:
         QVERIFY(gallery->grid()->tiles().first()->deleteButton());
         gallery->grid()->tiles().first()->deleteButton()->click();
         QTRY_VERIFY(!shown->panel().busy());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         gallery = shown->tab<AppointmentGallery>();
         if (refused) {
             QVERIFY(QFile::exists(file));

@@ -44,6 +44,7 @@
 #include "support/installed_seam.h"
 #include "support/shown_panel.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "teeth_selector/dental_chart.h"
 #include "teeth_selector/teeth_selector.h"
 #include "teeth_selector/tooth_note_card.h"
@@ -121,7 +122,7 @@ private slots:
     void init() {
         useRole("admin");
         QVERIFY(stored(patients().set(patient("p1", "Amina Haddad"))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
         routes().panels.set({});
@@ -658,12 +659,12 @@ private slots:
         QCOMPARE(routes().frontPanel()->recordId(), QString("p1"));
         Shown shown(routes().frontPanel());
         shown.screen->archive();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(shownIds(), archivedShown ? (QStringList{"p1", "p2"}) : (QStringList{"p2"}));
         QTRY_VERIFY(patients().find("p1")->archived.value_or(false));
         if (archivedShown) {
             shown.screen->restore();
-            QVERIFY(test::deliveriesDone());
+            QVERIFY(test::runQueued());
             QVERIFY(!patients().find("p1")->archived.value_or(false));
             QCOMPARE(shownIds(), (QStringList{"p1", "p2"}));
         }

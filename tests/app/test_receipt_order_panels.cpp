@@ -25,6 +25,7 @@
 #include "features/dated_records_fixture.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::stored;
@@ -116,7 +117,7 @@ private slots:
         QVERIFY(test::storePeople());
         QVERIFY(stored(expenses().set(receipt("e1", QDateTime(QDate(2024, 3, 5), QTime(10, 0))))));
         QVERIFY(stored(labworks().set(order("l1", QDateTime(QDate(2024, 3, 5), QTime(10, 0)), true))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         routes().panels.set({});
     }
     void cleanup() {
@@ -280,7 +281,7 @@ private slots:
         notes->setPlainText("second box");
         QVERIFY(shown.savedAndClosed());
         QVERIFY(test::waitSettled(r ? expenses().load() : labworks().load()));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         const QDateTime reread = r ? expenses().find("e2")->date : labworks().find("l2")->date;
         QCOMPARE(reread, hour);
         QCOMPARE(reread.toMSecsSinceEpoch(), hour.toMSecsSinceEpoch());
@@ -294,7 +295,7 @@ private slots:
         QCOMPARE(picker->shownText(), QString("01/06/2024"));
         QVERIFY(again.savedAndClosed());
         QVERIFY(test::waitSettled(r ? expenses().load() : labworks().load()));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         const QDateTime picked = r ? expenses().find("e2")->date : labworks().find("l2")->date;
         QCOMPARE(picked, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
         QCOMPARE(r ? expenses().find("e2")->title() : labworks().find("l2")->title(), QString("2024-06-01"));
@@ -325,7 +326,7 @@ private slots:
         QCOMPARE(labworks().find("l3")->note, QString("shade A2"));
         // And in the table.
         QVERIFY(test::waitSettled(labworks().load()));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(labworks().find("l3")->delivered, delivered);
         QCOMPARE(labworks().find("l3")->lab, QString("Ceramica"));
     }
@@ -348,7 +349,7 @@ private slots:
         QTest::keyClicks(shown.screen->findChild<QLineEdit*>("fieldReceiptIssuer"), "Kiosk");
         QVERIFY(shown.savedAndClosed());
         QVERIFY(test::waitSettled(expenses().load()));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         const Expense* saved = expenses().find(id);
         QVERIFY(saved);
         QCOMPARE(saved->amount, 99.5);

@@ -28,6 +28,7 @@
 #include "core/pending.h"
 #include "services/localization/localization.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -553,7 +554,7 @@ void TestDataTable::failedArchiveWritesShowTheErrorDialog() {
     QTRY_VERIFY(flyout->isVisible());
     QTest::mouseClick(flyout->findChild<QPushButton*>("archiveSelectedConfirm"), Qt::LeftButton);
     QTRY_COMPARE(errorDialogTexts(window).size(), 1);
-    QVERIFY(QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }));
+    QVERIFY(test::runQueued());
     QCOMPARE(errorDialogTexts(window).size(), 1);
     QCOMPARE(store.asked, (QStringList{"archive:p1", "restore:p3", "archive:p1", "archive:p2"}));
     closeDialogs();

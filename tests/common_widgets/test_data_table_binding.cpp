@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 #include "support/store_fixture.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -25,10 +26,6 @@ Patient patient(const QString& id, const QString& name) {
     p.id = id;
     p.setTitle(name);
     return p;
-}
-
-bool settle() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
 }
 
 bool saved(const Pending<void>& write) { return test::waitSettled(write) && test::settledError(write).isEmpty(); }
@@ -90,10 +87,10 @@ private slots:
         QVERIFY(_stores->loaded());
         QVERIFY(saved(_stores->patients.set(patient("ann", "Ann"))));
         QVERIFY(saved(_stores->patients.set(patient("bob", "Bob"))));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         _stores.reset();
         _home.reset();
     }
@@ -122,7 +119,7 @@ private slots:
         } else if (change == "reload") {
             // A row that reached the table by another way (a peer, a restore).
             QVERIFY(saved(patients.saveToDatabase(patient("carl", "Carl"))));
-            QVERIFY(settle());
+            QVERIFY(test::runQueued());
             QVERIFY(!screen.item("carl"));
             QVERIFY(test::waitSettled(patients.load()));
         } else {
@@ -136,7 +133,7 @@ private slots:
             visit.toothEntries = {AppointmentToothEntry("11")};
             QVERIFY(saved(_stores->appointments.set(visit)));
         }
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.shownIds(), shown);
         // The items are those of the records as the store holds them now.
         for (const QString& id : shown) QCOMPARE(*screen.item(id), dataTableItemOf(*patients.find(id)));
@@ -151,7 +148,7 @@ private slots:
         for (int i = 0; i < 100; ++i)
             writes.push_back(_stores->patients.set(patient("p" + QString::number(i), "Patient " + QString::number(i))));
         QVERIFY(test::waitSettled(whenAll(writes)));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(handed, 2);
         QCOMPARE(screen.table->state().items().size(), size_t(102));
     }
@@ -173,12 +170,12 @@ private slots:
         DeliveryQueue::instance().post([&] { screen.reset(); });
         writes.push_back(_stores->patients.set(patient("dora", "Dora")));
         QVERIFY(test::waitSettled(whenAll(writes)));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QVERIFY(!screen);
         // Nor anything of later changes.
         _stores->patients.archive("ann");
         QVERIFY(test::waitSettled(_stores->patients.load()));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(handed, 1);
     }
 
@@ -193,13 +190,13 @@ private slots:
         QVERIFY(offersArchive(screen.table, "ann"));
 
         _panels->show({"ann"});
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QVERIFY(!chips->isVisibleTo(screen.widget));
         QVERIFY(!offersArchive(screen.table, "ann"));
         QVERIFY(offersArchive(screen.table, "bob"));
 
         _panels->show({});
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QVERIFY(chips->isVisibleTo(screen.widget));
         QVERIFY(offersArchive(screen.table, "ann"));
         // The records did not change: the binding handed nothing more.

@@ -32,7 +32,7 @@ class TestImageViewer : public QObject {
         QList<ImageSource> out;
         for (const QString& name : names) {
             const auto found = getImage(rowId, name, false);
-            if (!QTest::qWaitFor([&] { return found.isSettled(); })) qFatal("no answer");
+            if (!test::waitSettled(found, 5000)) qFatal("no answer");
             out << *found.value();
         }
         return out;

@@ -73,10 +73,6 @@ using MemoStore = OfflineStore<Memo>;
 // Rows always hold the flag, so a record read back has it too.
 Memo memo(const QString& id, const QString& title) { return Memo{id, false, title, id + "@clinic.test", {}, {}}; }
 
-bool deliveriesDone() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 // Records every notification of a store's dictionary.
 struct Heard {
     explicit Heard(ObservableDict<Memo>& dict) {
@@ -95,7 +91,7 @@ private slots:
         _archived = std::make_unique<ObservableState<bool>>(false);
     }
     void cleanup() {
-        deliveriesDone();
+        test::runQueued();
         _home.reset();
     }
 
@@ -149,10 +145,10 @@ private slots:
         auto store = makeStore();
         QVERIFY(test::waitSettled(store->firstLoad()));
         QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
-        deliveriesDone();
+        test::runQueued();
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(heard.notifications.size(), size_t(1));
         QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
         QCOMPARE(store->docs().keys(), QStringList{"m1"});
@@ -161,7 +157,7 @@ private slots:
         test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors");
         heard.notifications.clear();
         QVERIFY(test::waitSettled(store->load()));
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(heard.notifications.size(), size_t(1));
         QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
         QVERIFY(store->docs().isEmpty());
@@ -217,12 +213,12 @@ private slots:
         QVERIFY(test::waitSettled(store->set(memo("kept", "K"))));
         QVERIFY(test::waitSettled(store->set(memo("gone", "G"))));
         test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors WHERE id = 'gone'");
-        deliveriesDone();
+        test::runQueued();
 
         test::LogCapture log;
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->deleteItem("never-loaded")));
-        deliveriesDone();
+        test::runQueued();
         QVERIFY(log.records().empty());
         QVERIFY(heard.notifications.empty());
 
@@ -235,7 +231,7 @@ private slots:
         auto withRow = store->deleteItem("kept");
         QVERIFY(test::waitSettled(withRow));
         QVERIFY(log.containsPlain("Deleted item kept from doctors table"));
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::remove, "gone"}}));
         QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors"), QStringList());
     }
@@ -321,7 +317,7 @@ private slots:
         MemoStore store("no_such_table", &Memo::fromJson, false, *_archived);
         QVERIFY(test::waitSettled(store.firstLoad()));
         store.set(memo("m1", "A")).catchError([](std::exception_ptr) {});
-        deliveriesDone();
+        test::runQueued();
         test::LogCapture log;
         auto loading = store.load();
         QVERIFY(test::waitSettled(loading, 10000));
@@ -364,7 +360,7 @@ private slots:
         QVERIFY(!store->has("x"));
         QVERIFY(test::waitSettled(reloading));
         QVERIFY(store->has("x"));
-        deliveriesDone();
+        test::runQueued();
         QVERIFY2(seenAt >= 102, qPrintable(QString::number(seenAt)));
     }
 
@@ -386,7 +382,7 @@ private slots:
             QVERIFY(test::waitSettled(store->unarchive("m2")));
             QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id, archived FROM doctors ORDER BY id"),
                      (QStringList{"m1|1", "m2|0"}));
-            deliveriesDone();
+            test::runQueued();
         }
         QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
         auto store = makeStore();
@@ -403,7 +399,7 @@ private slots:
                      .exec("CREATE TRIGGER refuse BEFORE INSERT ON doctors WHEN NEW.archived = 1 "
                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
                  QString());
-        deliveriesDone();
+        test::runQueued();
         Heard heard(store->observableDict);
         test::LogCapture log;
         auto archiving = store->archive("m1");
@@ -416,7 +412,7 @@ private slots:
         QCOMPARE(store->find("m1")->archived, std::optional<bool>(false));
         QCOMPARE(store->present().keys(), QStringList{"m1"});
         QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id, archived FROM doctors"), QStringList{"m1|0"});
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(heard.notifications.size(), size_t(2));
         QCOMPARE(heard.notifications[1], (DictEvents{{DictEventType::modify, "m1"}}));
     }
@@ -448,7 +444,7 @@ private slots:
         QVERIFY(test::waitSettled(store->set(memo("m2", "B"))));
         QVERIFY(test::waitSettled(store->load()));
         const int reads = store->tableReads();
-        deliveriesDone();
+        test::runQueued();
 
         auto onThisConnection = [](const QString& sql) {
             auto done = db::DatabaseHelper::database().then(
@@ -483,11 +479,11 @@ private slots:
             QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
         }
         if (QTest::currentTestFailed()) return;
-        deliveriesDone();
+        test::runQueued();
         const RecordMap<Memo> before = store->docs();
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(store->tableReads(), reads + (readsAgain ? 1 : 0));
         QCOMPARE(heard.notifications.size(), size_t(readsAgain ? 1 : 0));
         // Whether read or not, memory is what a fresh store reads.
@@ -536,10 +532,10 @@ private slots:
         QVERIFY(test::waitSettled(store->set(between)));
         QCOMPARE(store->docs().keys(), (QStringList{"mid", "old", "new", "between"}));
         const int reads = store->tableReads();
-        deliveriesDone();
+        test::runQueued();
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(store->tableReads(), reads);
         QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "between", "old"}));
         QCOMPARE(heard.notifications.size(), size_t(1));
@@ -568,14 +564,14 @@ private slots:
             QVERIFY(test::waitSettled(done));
         }
         const int reads = store->tableReads();
-        deliveriesDone();
+        test::runQueued();
         Heard heard(store->observableDict);
         // Asked for one by one, as records arrive: the first read runs at
         // once, the others are read together after it.
         std::vector<Pending<void>> taken;
         for (const char* id : {"new", "mid", "gone", "mid"}) taken.push_back(store->takeStoredRows({id}));
         QVERIFY(test::waitSettled(whenAll(taken)));
-        deliveriesDone();
+        test::runQueued();
         QCOMPARE(store->tableReads(), reads);
         QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
         QCOMPARE(store->find("mid")->title, QString("M2"));

@@ -13,10 +13,6 @@ using namespace kalvo;
 
 namespace {
 
-bool drained() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 }  // namespace
 
 class TestPending : public QObject {
@@ -143,7 +139,7 @@ private slots:
             QVERIFY(!DeliveryQueue::instance().isEmpty());
             context.reset();
         }
-        QVERIFY(drained());
+        QVERIFY(test::runQueued());
 
         QVERIFY(!ran);
         if (form == "subscribe") {
@@ -190,7 +186,7 @@ private slots:
             handled = true;
         });
         context.reset();
-        QVERIFY(drained());
+        QVERIFY(test::runQueued());
         QVERIFY(!handled);
         QVERIFY(log.containsPlain("disk full"));
     }
@@ -206,7 +202,7 @@ private slots:
         all.then([held] { ++*held; });
         context.reset();
         source.resolve(1);
-        QVERIFY(drained());
+        QVERIFY(test::runQueued());
         QVERIFY(all.isDropped());
         QCOMPARE(*held, 0);
         QCOMPARE(held.use_count(), 1);

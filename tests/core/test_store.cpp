@@ -46,10 +46,6 @@ Note note(const QString& id, std::optional<bool> archived = std::nullopt, bool l
     return Note{id, archived, "text of " + id, locked};
 }
 
-bool deliveriesDone() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 // Change processing runs once the notification is delivered, the box write
 // after that; both go through the delivery queue.
 bool written(const NoteStore& store) {
@@ -91,11 +87,11 @@ void TestStore::init() {
 }
 
 void TestStore::cleanup() {
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     SaveLocal names(kBox);
     BoxStore::instance().close(names.mainBoxName());
     BoxStore::instance().close(names.metaBoxName());
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     test::setDocumentsDir(QString());
     _documents.reset();
 }
@@ -131,7 +127,7 @@ void TestStore::presentLeavesOutArchivedAndLocked() {
 void TestStore::archiveChangesTheFlagInMemory() {
     NoteStore store(false, &Note::fromJson, _showArchived);
     store.set(note("a"));
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QList<DictEvents> seen;
     store.observableDict.observe([&](const DictEvents& e) { seen << e; });
 
@@ -141,7 +137,7 @@ void TestStore::archiveChangesTheFlagInMemory() {
     QCOMPARE(store.get("a")->archived, std::optional<bool>(false));
     store.archive("missing");
     QVERIFY(!store.has("missing"));
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     const DictEvents modifyA{{DictEventType::modify, "a"}};
     QCOMPARE(seen, (QList<DictEvents>{modifyA, modifyA}));
 }
@@ -201,7 +197,7 @@ void TestStore::loadFromBoxNotifiesOnceAndWritesNothing() {
     auto loading = store->load();
     QVERIFY(test::waitSettled(loading));
     QCOMPARE(test::settledError(loading), QString());
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     // Box key order, and the record that only the box did not hold is gone.
     QCOMPARE(store->docs().keys(), (QStringList{"m", "only in memory", "z"}));
     QCOMPARE(seen, (QList<DictEvents>{{{DictEventType::modify, kIgnoreViewId}}}));
@@ -214,7 +210,7 @@ void TestStore::removedRecordStaysInTheBox() {
     QVERIFY(written(*store));
     store->observableDict.remove("a");
     store->observableDict.clear();
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     auto box = store->local->mainHiveBox();
     QVERIFY(box.value()->get("a").has_value());
     // The next write leaves out what is gone.
@@ -233,7 +229,7 @@ void TestStore::failedBoxWriteKeepsIdsPending() {
     test::LogCapture log;
     store->set(note("b"));
     QTRY_VERIFY(log.containsPlain("Failed to put entries: "));
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QVERIFY(store->pendingChanges.contains("b"));
 }
 
@@ -243,7 +239,7 @@ void TestStore::demoModeRedrawsAfterEveryChange() {
     QList<DictEvents> seen;
     store.observableDict.observe([&](const DictEvents& e) { seen << e; });
     store.set(note("a"));
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(seen, (QList<DictEvents>{{{DictEventType::add, "a"}}, {{DictEventType::modify, kIgnoreViewId}}}));
 }
 

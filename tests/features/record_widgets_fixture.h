@@ -16,10 +16,6 @@
 
 namespace kalvo::test {
 
-inline bool deliveriesDone() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 class GlobalStoresHome {
 public:
     // Starts the global stores and waits for their first (empty) loads.
@@ -27,7 +23,7 @@ public:
         installStoreRecordContext();
         auto started = initializeStores();
         if (!waitSettled(started) || started.hasError()) return false;
-        return waitSettled(firstStoreLoads()) && deliveriesDone();
+        return waitSettled(firstStoreLoads()) && runQueued();
     }
 
     // Empties the stores' memory between tests.
@@ -35,7 +31,7 @@ public:
         appointments().observableDict.clear();
         patients().observableDict.clear();
         doctors().observableDict.clear();
-        deliveriesDone();
+        runQueued();
     }
 
 private:

@@ -26,6 +26,7 @@
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 #include "utils/colors.h"
 
@@ -60,7 +61,7 @@ Appointment full(const QString& id) {
 void setDateFormat(const QString& format) {
     localSettings().dateFormat = format;
     localSettings().notifyAndPersist();
-    QVERIFY(test::deliveriesDone());
+    QVERIFY(test::runQueued());
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ private slots:
         d.id = "d1";
         d.setTitle("Dr Amel");
         doctors().observableDict.set(d);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
         *_openers = {};
@@ -250,7 +251,7 @@ private slots:
         AppointmentCard card(*appointments().get("a1"), {}, std::nullopt, 1);
         card.show();
         card.checkBox()->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QVERIFY(appointments().get("a1")->isDone);
         QVERIFY(card.checkBox()->isChecked());
         QVERIFY(!card.window()->findChild<QDialog*>("saveErrorDialog"));
@@ -269,7 +270,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         card->checkBox()->click();
         // The refusal arrives with the save's result.
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QVERIFY(card->checkBox()->isChecked());
         QVERIFY(appointments().get("a2")->isDone);
         QDialog* dialog = nullptr;

@@ -22,6 +22,7 @@
 #include "support/installed_seam.h"
 #include "support/photo_fixtures.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "teeth_selector/teeth_selector.h"
 #include "utils/clock.h"
 #include "utils/colors.h"
@@ -78,10 +79,6 @@ class TestAppointmentDentalChart : public QObject {
         _tab->show();
         return _tab.get();
     }
-    void settle() {
-        QVERIFY(test::runQueued());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     QStringList entryTeeth() const {
         QStringList teeth;
         for (const AppointmentToothEntry& e : _copy.toothEntries) teeth << e.toothId;
@@ -120,7 +117,7 @@ private slots:
         TeethSelector* chart = tab->chart();
 
         chart->tap("11");
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(entryTeeth(), QStringList{"11"});
         QCOMPARE(tab->activeToothId(), std::optional<QString>("11"));
         QCOMPARE(tab->paneTitle()->text(), QString("Permanent Upper Right Central Incisor"));
@@ -129,12 +126,12 @@ private slots:
         QCOMPARE(tab->chips().first()->text(), QString("Permanent Upper Right Central Incisor"));
 
         chart->tap("21");
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(entryTeeth(), (QStringList{"11", "21"}));
         QCOMPARE(tab->activeToothId(), std::optional<QString>("21"));
         // The chip of 11: 11 active and orange, 21 still the chart's (blue).
         tab->chips().first()->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(tab->activeToothId(), std::optional<QString>("11"));
         QCOMPARE(chart->parameters().fillColors.value("11"), orange());
         QVERIFY(chart->teeth().tooth("21").selected);
@@ -145,7 +142,7 @@ private slots:
 
         // The chart's tooth tapped again: none active, the entries stay.
         chart->tap("21");
-        settle();
+        QVERIFY(test::runQueued());
         QVERIFY(!tab->activeToothId());
         QVERIFY(tab->pane()->findChild<QWidget*>("noTeethSelectedCard"));
         QCOMPARE(entryTeeth(), (QStringList{"11", "21"}));
@@ -176,9 +173,9 @@ private slots:
         _copy.toothEntries.first().mediaPaths = {"kept.jpg"};
         AppointmentDentalChart* tab = show();
         tab->selectTooth(active);
-        settle();
+        QVERIFY(test::runQueued());
         tab->removeButton()->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(entryTeeth(), left);
         QCOMPARE(tab->activeToothId().value_or(QString()), activeAfter);
         QCOMPARE(tab->chips().size(), left.size());
@@ -191,7 +188,7 @@ private slots:
         AppointmentDentalChart* tab = show();
         QCOMPARE(tab->activeToothId(), std::optional<QString>("36"));
         tab->closeButton()->click();
-        settle();
+        QVERIFY(test::runQueued());
         QVERIFY(!tab->activeToothId());
         QCOMPARE(entryTeeth(), QStringList{"36"});
         QVERIFY(tab->notesBox()->toPlainText().isEmpty());
@@ -223,10 +220,10 @@ private slots:
         AppointmentDentalChart* tab = show();
         // 46 is active (orange); 36 shows nothing but its own status.
         tab->selectTooth("36");
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(tab->chart()->parameters().fillColors.value("46"), colour);
         tab->selectTooth("46");
-        settle();
+        QVERIFY(test::runQueued());
         QStringList lit;
         for (QPushButton* b : tab->templateButtons())
             if (b->property("highlighted").toBool()) lit << b->objectName();
@@ -240,11 +237,11 @@ private slots:
         for (QPushButton* b : tab->templateButtons()) order << b->objectName().mid(10);
         QCOMPARE(order, (QStringList{"filling", "extraction", "cleaning", "rootCanal", "checkup", "crown"}));
         tab->findChild<QPushButton*>("procedure_extraction")->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(_copy.toothEntries.first().status, QString("extraction"));
         QVERIFY(tab->findChild<QPushButton*>("procedure_extraction")->property("highlighted").toBool());
         tab->findChild<QPushButton*>("procedure_crown")->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(_copy.toothEntries.first().status, QString("crown"));
         tab->followUpBox()->click();
         QVERIFY(_copy.toothEntries.first().followUpNeeded);
@@ -274,20 +271,20 @@ private slots:
         AppointmentDentalChart* tab = show();
         tab->chart()->tap("11");
         tab->chart()->tap("21");
-        settle();
+        QVERIFY(test::runQueued());
         tab->selectTooth("11");
-        settle();
+        QVERIFY(test::runQueued());
         QPlainTextEdit* notes = tab->notesBox();
         notes->setFocus();
         QTest::keyClicks(notes, "Chipped edge");
         QCOMPARE(tab->notesBox(), notes);
         QCOMPARE(tab->chips().size(), 2);
         tab->chips().at(1)->click();
-        settle();
+        QVERIFY(test::runQueued());
         QVERIFY(tab->notesBox()->toPlainText().isEmpty());
         QTest::keyClicks(tab->notesBox(), "Sensitive");
         tab->chips().at(0)->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(tab->notesBox()->toPlainText(), QString("Chipped edge"));
         QCOMPARE(_copy.toothEntries.at(0).notes, QString("Chipped edge"));
         QCOMPARE(_copy.toothEntries.at(1).notes, QString("Sensitive"));
@@ -336,7 +333,7 @@ private slots:
         QFETCH(int, chartSide);
         _copy.toothEntries = {AppointmentToothEntry("36")};
         AppointmentDentalChart* tab = show(width);
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(tab->isSideBySide(), sideBySide);
         QCOMPARE(tab->chart()->width(), chartSide);
         QCOMPARE(tab->chart()->height(), chartSide);
@@ -424,7 +421,7 @@ private slots:
         list->item(7)->setCheckState(Qt::Checked);
         QCOMPARE(dialog->chosen(), (QStringList{"gallery2.jpg", "gallery7.jpg"}));
         dialog->addButton()->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(_copy.toothEntries.first().mediaPaths, names("held", 6) + QStringList({"gallery2.jpg", "gallery7.jpg"}));
         QCOMPARE(_tab->thumbnails().size(), 8);
         QVERIFY(_notifications.isEmpty());
@@ -459,7 +456,7 @@ private slots:
         for (int i = 0; i < tab->linkDialog()->list()->count(); ++i)
             QVERIFY(!tab->linkDialog()->list()->item(i)->flags().testFlag(Qt::ItemIsEnabled));
         tab->linkDialog()->reject();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(_copy.toothEntries.first().mediaPaths.size(), 8);
     }
 
@@ -472,7 +469,7 @@ private slots:
         QCOMPARE(tab->activeToothId(), std::optional<QString>("11"));
         tab->deviceButton()->click();
         tab->selectTooth("21");
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(_picker->picks.size(), 1);
         _picker->picks.first().resolve(QStringList{picture("molar.jpg")});
         QTRY_COMPARE(_copy.toothEntries.at(0).mediaPaths.size(), 1);
@@ -485,13 +482,13 @@ private slots:
 
         // A tooth removed while its pick runs gets nothing, and no other does.
         tab->selectTooth("11");
-        settle();
+        QVERIFY(test::runQueued());
         tab->deviceButton()->click();
         tab->removeActiveTooth();
-        settle();
+        QVERIFY(test::runQueued());
         _picker->picks.last().resolve(QStringList{picture("gone.jpg")});
         QVERIFY(test::runQueued());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(entryTeeth(), QStringList{"21"});
         QVERIFY(_copy.toothEntries.first().mediaPaths.isEmpty());
     }
@@ -508,7 +505,7 @@ private slots:
         QCOMPARE(tab->thumbnails().first()->accessibleName(), QString("Remove media"));
         QCOMPARE(tab->thumbnails().first()->size(), QSize(86, 86));
         tab->thumbnails().first()->removeButton()->click();
-        settle();
+        QVERIFY(test::runQueued());
         QCOMPARE(_copy.toothEntries.first().mediaPaths, QStringList{"b.jpg"});
         QCOMPARE(_copy.imgs, QStringList{"a.jpg"});
         QCOMPARE(tab->thumbnails().size(), 1);

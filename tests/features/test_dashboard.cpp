@@ -30,6 +30,7 @@
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -79,7 +80,7 @@ class TestDashboard : public QObject {
             appointments().observableDict.set(visit("t4", "p1", "d2", at(3, 14, 12), true, 999));
             appointments().observableDict.set(visit("t5", "p1", "d1", at(3, 14, 13), true, 999, true));
         }
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
 private slots:
@@ -102,7 +103,7 @@ private slots:
             p.setTitle(QStringLiteral("Patient ") + p.id);
             patients().observableDict.set(p);
         }
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
         test::GlobalStoresHome::clear();
@@ -113,7 +114,7 @@ private slots:
         showArchived().set(false);
         chartsCtrl().filterByDoctor(std::nullopt);
         chartsCtrl().resetSelected();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void visibility_data() {
@@ -176,7 +177,7 @@ private slots:
         appointments().observableDict.clear();
         appointments().observableDict.set(visit("t1", "p1", "d1", at(3, 14, 9), true, 150));
         appointments().observableDict.set(visit("t2", "p1", "d1", at(3, 14, 16), false, 200));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         _user->role = QStringLiteral("admin");
         DashboardScreen screen;
         QCOMPARE(tileValues(screen), (QStringList{"2", "1", "150.00"}));
@@ -187,18 +188,18 @@ private slots:
         _user->role = QStringLiteral("admin");
         dashboardCtrl().selectedTab.set(0);
         chartsCtrl().filterByDoctor(QStringLiteral("d3"));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         DashboardScreen screen;
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         auto* bar = qobject_cast<StyledBarChart*>(screen.chartBody());
         QVERIFY(bar);
         QVERIFY(bar->isEmpty());
         QCOMPARE(tileValues(screen).first(), QStringLiteral("4"));
 
         chartsCtrl().filterByDoctor(std::nullopt);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         screen.chartTabs()->setCurrentIndex(1);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(dashboardCtrl().selectedTab(), 1);
         auto* line = qobject_cast<StyledLineChart*>(screen.chartBody());
         QVERIFY(line);
@@ -207,10 +208,10 @@ private slots:
         QVERIFY(line->tooltipOf(13).contains(QStringLiteral("Payments in USD: 1229.00")));
         // The tab chosen lasts: the next dashboard opens on it.
         DashboardScreen again;
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(again.chartTabs()->currentIndex(), 1);
         dashboardCtrl().selectedTab.set(0);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     // Doctors who see only their own appointments log in one after the
@@ -228,7 +229,7 @@ private slots:
         appointments().observableDict.set(visit("a3", "p2", "d3", at(3, 14, 11), true, 70));
         appointments().observableDict.set(visit("a4", "p2", "d3", at(3, 2, 11), true, 5));
         localSettings().doctorsSeeOnlyOwn = true;
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
 
         struct Login {
             QString user;
@@ -265,14 +266,14 @@ private slots:
                 for (auto* title : strip.findChildren<ItemTitle*>()) shown.push_back(title->record().id);
                 QCOMPARE(shown, login.strip);
             }
-            QVERIFY(test::deliveriesDone());
+            QVERIFY(test::runQueued());
         }
         localSettings().doctorsSeeOnlyOwn = false;
         _user->id = QStringLiteral("u1");
         _user->doctorId.clear();
         appointments().updateDoctorFilter();
         doctors().observableDict.remove(QStringLiteral("d3"));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void theButtons() {

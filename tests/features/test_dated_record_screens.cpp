@@ -23,6 +23,7 @@
 #include "support/installed_seam.h"
 #include "support/recording_link_opener.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::stored;
@@ -115,14 +116,14 @@ private slots:
         QVERIFY(stored(labworks().set(order("l1", day(2024, 3, 5), "p1", "+213 555 01?x=1"))));
         QVERIFY(stored(labworks().set(order("l2", day(2024, 11, 20), "gone", ""))));
         QVERIFY(stored(labworks().set(order("l3", day(2023, 12, 31), "p1", "0555"))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         _opened.clear();
         _links->opened.clear();
     }
     void cleanup() {
         showArchived().set(false);
         test::clearDatedRecords();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
         _openersSlot.reset();
@@ -236,25 +237,25 @@ private slots:
         DataTable* table = nullptr;
         auto screen = screenOf(kind, &table);
         QVERIFY(test::waitSettled(archive(kind, p + "1")));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(shownIds(table), (QStringList{p + "2", p + "3"}));
         auto* toggle = table->findChild<ArchiveToggle*>();
         QVERIFY(toggle);
         toggle->click();
         QVERIFY(showArchived()());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(shownIds(table), (QStringList{p + "2", p + "1", p + "3"}));
         toggle->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         if (kind == "expenses")
             QVERIFY(stored(expenses().set(receipt("e4", day(2025, 1, 2), "Kiosk", ""))));
         else
             QVERIFY(stored(labworks().set(order("l4", day(2025, 1, 2), "p1", ""))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(shownIds(table), (QStringList{p + "4", p + "2", p + "3"}));
         // A reload from the table keeps the list as stored.
         QVERIFY(test::waitSettled(kind == "expenses" ? expenses().load() : labworks().load()));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(shownIds(table), (QStringList{p + "4", p + "2", p + "3"}));
     }
 };

@@ -8,6 +8,7 @@
 #include "features/patients/export_patients_dialog.h"
 #include "record_widgets_fixture.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -56,7 +57,7 @@ private slots:
         open.paid = 70;
         appointments().observableDict.set(done);
         appointments().observableDict.set(open);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void linesFollowTheTickedFields_data() {

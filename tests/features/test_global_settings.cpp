@@ -36,7 +36,7 @@ class TestGlobalSettings : public QObject {
 private slots:
     void init() { _home = std::make_unique<test::TemporaryHome>(); }
     void cleanup() {
-        (void)QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+        (void)test::runQueued();
         _home.reset();
     }
 

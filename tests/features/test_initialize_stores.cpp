@@ -37,10 +37,6 @@ int countPlain(const test::LogCapture& log, const QString& text) {
     return n;
 }
 
-bool deliveriesDone() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 }  // namespace
 
 class TestInitializeStores : public QObject {
@@ -97,7 +93,7 @@ private slots:
             labworks().init();
             expenses().init();
         }
-        QVERIFY(deliveriesDone());
+        QVERIFY(test::runQueued());
         const quint64 before = appointments().index.generation();
         Appointment a;
         a.id = "a1";
@@ -107,7 +103,7 @@ private slots:
         auto saved = appointments().set(a);
         QVERIFY(test::waitSettled(saved));
         QCOMPARE(test::settledError(saved), QString());
-        QVERIFY(deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(appointments().index.generation(), before + 1);
         QVERIFY(appointments().index.forPatient("p1"));
 
@@ -116,14 +112,14 @@ private slots:
         test::InstalledSeam<Timers> held(timersSeam(), timers);
         QVERIFY(test::FakeLanClient::writeAsASynchronisationWould());
         test::FakeLanClient::fireDataSynced();
-        QVERIFY(deliveriesDone());
+        QVERIFY(test::runQueued());
         // One reload of each of the three, and nothing further may follow.
         QCOMPARE(timers->pending(Interval::storeReload), 3);
         QCOMPARE(timers->fire(Interval::storeReload), 3);
         QTRY_VERIFY(countPlain(log, "items from patients table") == 1 &&
                     countPlain(log, "items from appointments table") == 1 &&
                     countPlain(log, "items from doctors table") == 1);
-        QVERIFY(deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(timers->pending(Interval::storeReload), 0);
         QCOMPARE(countPlain(log, "items from patients table"), 1);
         QCOMPARE(countPlain(log, "items from appointments table"), 1);
@@ -142,7 +138,7 @@ private slots:
         auto saved = patients().set(p);
         QVERIFY(test::waitSettled(saved));
         QCOMPARE(test::settledError(saved), QString());
-        QVERIFY(deliveriesDone());
+        QVERIFY(test::runQueued());
         QVERIFY(RecordContext::findPatient("p1"));
         QCOMPARE(RecordContext::findPatient("p1")->title(), QString("Sara Haddad"));
         // The appointment saved above, for p1.

@@ -28,6 +28,7 @@
 #include "services/localization/localization.h"
 #include "services/photos/photo_files.h"
 #include "support/photo_fixtures.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 #include "utils/paths.h"
 
@@ -109,7 +110,7 @@ private slots:
             QVERIFY(stored(patients().set(p)));
         QVERIFY(stored(appointments().set(upcoming("a1", "p1", "d1", 2))));
         QVERIFY(stored(appointments().set(upcoming("a2", "p2", "d2", 3))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         _opened.clear();
         _links->opened.clear();
     }
@@ -118,7 +119,7 @@ private slots:
         showArchived().set(false);
         test::GlobalStoresHome::clear();
         setCurrentUserInfo(nullptr);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
         _openersSlot.reset();
@@ -142,19 +143,19 @@ private slots:
         QFETCH(QStringList, shown);
         setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, "d1"));
         seeOnlyOwn(onlyOwn);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         Shown screen;
         QCOMPARE(screen.screen->objectName(), QString("patientsScreen"));
         QCOMPARE(screen.ids(), shown);
         // The setting shows at once on the open screen.
         seeOnlyOwn(!onlyOwn);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         const QStringList all{"p1", "p2", "p3"};
         QCOMPARE(screen.ids(), role == "doctor" && !onlyOwn ? QStringList{"p1"} : all);
         // A new appointment of the doctor brings its patient in.
         if (role == "doctor" && !onlyOwn) {
             QVERIFY(stored(appointments().set(upcoming("a3", "p3", "d1", 4))));
-            QVERIFY(test::deliveriesDone());
+            QVERIFY(test::runQueued());
             QCOMPARE(screen.ids(), (QStringList{"p1", "p3"}));
         }
     }
@@ -178,7 +179,7 @@ private slots:
         done.paid = 40;
         done.toothEntries = {AppointmentToothEntry("21", "filling")};
         QVERIFY(stored(appointments().set(done)));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         const DataTableItem* item = screen.table()->state().item("p3");
         QVERIFY(item);
         QCOMPARE(item->label("Last visit"), std::optional<QString>("4 " + txt("daysAgo")));
@@ -227,7 +228,7 @@ private slots:
         archive->click();
         QTRY_VERIFY(patients().find("p1")->archived.value_or(false));
         QVERIFY(patients().find("p3")->archived.value_or(false));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), QStringList{"p2"});
     }
 
@@ -239,10 +240,10 @@ private slots:
         QVERIFY(toggle);
         toggle->click();
         QVERIFY(showArchived()());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p1", "p2", "p3"}));
         toggle->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p1", "p3"}));
     }
 
@@ -262,7 +263,7 @@ private slots:
         screen.screen->addAppointment("p1");
         screen.screen->addAppointment("gone");
         QCOMPARE(_opened, (QStringList{"patient:p1", "appointment:p1"}));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p1", "p2", "p3"}));
 
         // The stored phone goes to the system as the link's path, so what it
@@ -289,9 +290,9 @@ private slots:
         Patient withPhoto = *patients().find("p2");
         withPhoto.profileImage = saved.value();
         QVERIFY(stored(patients().set(withPhoto)));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         Shown shown;
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         DataTableTitleCell* pictured = nullptr;
         DataTableTitleCell* lettered = nullptr;
         for (DataTableRow* row : shown.table()->visibleRows()) {
@@ -311,13 +312,13 @@ private slots:
     void theListFollowsThePatients() {
         Shown screen;
         QVERIFY(stored(patients().set(patient("p4", "Omar Khalil"))));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p1", "p2", "p3", "p4"}));
         QVERIFY(test::waitSettled(patients().archive("p1")));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p2", "p3", "p4"}));
         QVERIFY(test::waitSettled(patients().load()));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p2", "p3", "p4"}));
     }
 };

@@ -31,6 +31,7 @@
 #include "features/patients/patient_picker.h"
 #include "dated_records_fixture.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -145,12 +146,12 @@ private slots:
         for (const Labwork& l : {order("l1", "Lab Nord", "0555"), order("l2", "Lab Nord", "0999"),
                                  order("l3", "Ceramica", ""), order("l4", "Old Lab", "0666", true)})
             QVERIFY(stored(labworks().set(l)));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
         test::clearDatedRecords();
         localSettings().dateFormat = QStringLiteral("dd/MM/yyyy");
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void aKnownNameFillsInItsPhone_data() {

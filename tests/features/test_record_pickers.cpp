@@ -14,6 +14,7 @@
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 
@@ -52,7 +53,7 @@ private slots:
             d.setTitle(name);
             doctors().observableDict.set(d);
         }
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanup() { *_openers = {}; }
 
@@ -115,12 +116,12 @@ private slots:
         OperatorsPicker picker({"d1"}, {});
         TagInputWidget* input = picker.input();
         doctors().archive("d2");
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         // The new suggestions reach the list at the next typing.
         input->onTextChanged(QString());
         QVERIFY(input->offeredSuggestions().isEmpty());
         doctors().archive("d1");
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(labelsOf(input->tags()), QStringList{"Dr Amel"});
     }
 

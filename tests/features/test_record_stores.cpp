@@ -17,6 +17,7 @@
 #include "support/store_fixture.h"
 #include "support/test_main.h"
 #include "support/test_timers.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -56,10 +57,6 @@ Appointment appointment(const QString& id, const QString& patientId, QStringList
 QString failure(const Pending<void>& pending) {
     if (!test::waitSettled(pending)) return QStringLiteral("(not settled)");
     return test::settledError(pending);
-}
-
-bool settle() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
 }
 
 // What a save's result said: the sentence of a refused record or the error
@@ -148,7 +145,7 @@ void TestRecordStores::init() {
 }
 
 void TestRecordStores::cleanup() {
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     setCurrentUserInfo(nullptr);
     localSettings().doctorsSeeOnlyOwn = false;
     _timers.reset();
@@ -198,7 +195,7 @@ void TestRecordStores::restartGivesBackEveryField() {
         QCOMPARE(OUTCOME(first.doctors.set(d)), QString());
         QCOMPARE(OUTCOME(first.patients.set(p)), QString());
         QCOMPARE(OUTCOME(first.appointments.set(a)), QString());
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         savedDoctor = *first.doctors.find("d1");
         savedPatient = *first.patients.find("p1");
         savedAppointment = *first.appointments.find("a1");
@@ -380,7 +377,7 @@ void TestRecordStores::conflictAt44And45Minutes() {
     QVERIFY(stores.loaded());
     stores.settings.set(Setting(GlobalSettings::kAppointmentDuration, "45"));
     QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, tomorrowAt(10)))), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(OUTCOME(stores.appointments.set(appointment("a2", "p2", {"d1"}, tomorrowAt(10, 44)))),
              QString("Time slot conflict: Doctor or patient has an appointment within 45 minutes of this time"));
     QCOMPARE(OUTCOME(stores.appointments.set(appointment("a2", "p2", {"d1"}, tomorrowAt(10, 45)))), QString());
@@ -391,7 +388,7 @@ void TestRecordStores::conflictRules() {
     QVERIFY(stores.loaded());
     const QDateTime at = tomorrowAt(11);
     QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, at))), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     // The same appointment again does not conflict with itself.
     QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, at))), QString());
     // Different doctor and patient at the same time: fine.
@@ -444,7 +441,7 @@ void TestRecordStores::doctorFilterByRole() {
     localSettings().doctorsSeeOnlyOwn = seeOnlyOwn;
     localSettings().notifyAndPersist();
     setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, doctorId));
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     // The listeners ran the update: once for the settings, once for the user.
     QCOMPARE(heard.size(), 2);
     const QString expected = role == "doctor" && seeOnlyOwn ? doctorId : QString();
@@ -518,7 +515,7 @@ void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
     test::InstalledSeam<Timers> held(timersSeam(), timers);
     QVERIFY(test::FakeLanClient::writeAsASynchronisationWould());
     test::FakeLanClient::fireDataSynced();
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     // One reload of each of the three, and nothing else may follow.
     QCOMPARE(timers->pending(Interval::storeReload), 3);
     // No table is read before the reload interval has passed.
@@ -527,7 +524,7 @@ void TestRecordStores::dataSyncedReloadsThreeStoresOnce() {
     QTRY_VERIFY(countPlain(log, "items from patients table") == 1 &&
                 countPlain(log, "items from appointments table") == 1 &&
                 countPlain(log, "items from doctors table") == 1);
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(timers->pending(Interval::storeReload), 0);
     QCOMPARE(countPlain(log, "items from patients table"), 1);
     QCOMPARE(countPlain(log, "items from appointments table"), 1);
@@ -554,7 +551,7 @@ void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives() {
     QVERIFY(test::waitSettled(lone.firstLoad()));
     lone.init();
     lone.init();
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
 
     test::LogCapture log;
     const auto timers = std::make_shared<test::HeldTimers>();
@@ -562,7 +559,7 @@ void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives() {
     for (int sync = 1; sync <= 2; ++sync) {
         QVERIFY(test::FakeLanClient::writeAsASynchronisationWould());
         test::FakeLanClient::fireDataSynced();
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(timers->pending(Interval::storeReload), 1);
         QCOMPARE(timers->fire(Interval::storeReload), 1);
         QTRY_COMPARE(countPlain(log, "items from " + table + " table"), sync);
@@ -570,9 +567,9 @@ void TestRecordStores::aFollowingStoreReloadsAfterEachSyncWhileItLives() {
 
     // Gone with the store: a later synchronisation reaches nothing.
     lone = {};
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     test::FakeLanClient::fireDataSynced();
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(timers->pending(Interval::storeReload), 0);
     QCOMPARE(countPlain(log, "items from " + table + " table"), 2);
 }
@@ -641,16 +638,16 @@ void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
     test::StoreSet stores;
     QVERIFY(stores.loaded());
     QCOMPARE(OUTCOME(stores.doctors.set(doctor("d1", "Dr. A"))), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     const Doctor d = *stores.doctors.find("d1");
     QCOMPARE(d.labels().value("upcomingAppointments"), QString("0"));
     QCOMPARE(OUTCOME(stores.appointments.set(appointment("a1", "p1", {"d1"}, tomorrowAt(9)))), QString());
     Appointment done = appointment("a2", "", {"d1"}, clock::now().addDays(-2));
     done.patientID.reset();
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     // Straight into the map: past and not done, without a patient.
     stores.appointments.observableDict.set(done);
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(d.labels().value("upcomingAppointments"), QString("1"));
     QCOMPARE(d.labels().value("pastAppointments"), QString("1"));
     const auto* noPatient = stores.appointments.index.forPatient("");
@@ -662,7 +659,7 @@ void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
     std::optional<test::InstalledSeam<Clock>> stopped;
     stopped.emplace(clockSeam(), std::make_shared<test::FakeClock>(fixedNow));
     stores.appointments.observableDict.set(appointment("a3", "p9", {"d9"}, fixedNow));
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     stopped.reset();
     const auto* atNow = stores.appointments.index.forPatient("p9");
     QVERIFY(atNow);
@@ -709,7 +706,7 @@ void TestRecordStores::patientDoneTotalsFollowAppointments() {
         QCOMPARE(OUTCOME(first.doctors.set(doctor("d1", "Dr. A"))), QString());
         QCOMPARE(OUTCOME(first.patients.set(patient("p1", "Ann"))), QString());
         QCOMPARE(OUTCOME(first.patients.set(patient("p2", "Bea"))), QString());
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         const AppointmentIndex& index = first.appointments.index;
         QVERIFY(index.doneTotalsOfPatient("p1", true) == none);
 
@@ -722,7 +719,7 @@ void TestRecordStores::patientDoneTotalsFollowAppointments() {
         notDone.paid = 7;
         QCOMPARE(OUTCOME(first.appointments.set(notDone)), QString());
         QCOMPARE(OUTCOME(first.appointments.set(doneVisit("b1", "p2", 5, 80, 20))), QString());
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         latest = first.appointments.find("a1")->date;
         DoneTotals p1 = index.doneTotalsOfPatient("p1", false);
         QCOMPARE(p1.prices, 0.6);
@@ -736,7 +733,7 @@ void TestRecordStores::patientDoneTotalsFollowAppointments() {
         // Archived: left out until archived appointments are shown.
         QCOMPARE(failure(first.appointments.archive("a1")), QString());
         QVERIFY(test::waitSettled(first.appointments.load()));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         // Read back from the file by the reload.
         latest = first.appointments.find("a1")->date;
         p1 = index.doneTotalsOfPatient("p1", false);
@@ -745,25 +742,25 @@ void TestRecordStores::patientDoneTotalsFollowAppointments() {
         QCOMPARE(index.doneTotalsOfPatient("p1", true).latest, std::optional<QDateTime>(latest));
         compareWithTheList(first, "p1");
         first.archived.set(true);
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(RecordContext::doneTotalsOfPatient("p1").latest, std::optional<QDateTime>(latest));
         compareWithTheList(first, "p1");
         first.archived.set(false);
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
 
         // Not done in memory, then done and deleted: gone from the totals.
         Appointment undone = *first.appointments.find("b1");
         undone.isDone = false;
         first.appointments.observableDict.set(undone);
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QVERIFY(index.doneTotalsOfPatient("p2", true) == none);
         QVERIFY(!first.patients.find("p2")->labels().contains("Pay"));
         undone.isDone = true;
         first.appointments.observableDict.set(undone);
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(index.doneTotalsOfPatient("p2", true).prices, 80.0);
         QCOMPARE(OUTCOME(first.appointments.deleteItem("b1")), QString());
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QVERIFY(index.doneTotalsOfPatient("p2", true) == none);
         compareWithTheList(first, "p2");
     }
@@ -818,10 +815,10 @@ void TestRecordStores::suggestionLists() {
     b.prescriptions = {"Ice", "Water"};
     QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
     QCOMPARE(OUTCOME(stores.appointments.set(b)), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(stores.appointments.allPrescriptions(), (QStringList{"Rest", "Ice", "Water"}));
     stores.appointments.archive("a1");
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(stores.appointments.allPrescriptions(), (QStringList{"Ice", "Water"}));
 }
 
@@ -904,7 +901,7 @@ void TestRecordStores::changesDuringALoadStay() {
     Patient stored = patient("p1", "Ann");
     stored.archived = change == "restore";
     QCOMPARE(OUTCOME(stores.patients.set(stored)), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
 
     const Pending<void> loading = stores.patients.load();
     Pending<void> saved = Pending<void>::resolved();
@@ -940,7 +937,7 @@ void TestRecordStores::changesDuringALoadStay() {
     QVERIFY(test::waitSettled(loading));
     QCOMPARE(describe(), expected);
     QCOMPARE(failure(saved), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     QCOMPARE(describe(), expected);
 
     // A second edit starts from what was saved, not from what the load read.
@@ -1011,7 +1008,7 @@ void TestRecordStores::setDoneKeepsTheStoredFlagWhenTheSaveFails() {
     Appointment a = appointment("a1", "p1", {"d1"}, tomorrowAt(9));
     if (withTooth) a.toothEntries = {AppointmentToothEntry("11", "filling")};
     QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
 
     QList<bool> heard;
     const ObserverKey key = ObserverKey::named(this, "heard");
@@ -1022,7 +1019,7 @@ void TestRecordStores::setDoneKeepsTheStoredFlagWhenTheSaveFails() {
     QVERIFY(test::waitSettled(db));
     if (readOnly) QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = ON")));
     const QString got = OUTCOME(stores.appointments.setDone("a1", true));
-    QVERIFY(settle());
+    QVERIFY(test::runQueued());
     if (readOnly) QVERIFY(test::waitSettled(db.value().execute("PRAGMA query_only = OFF")));
     stores.appointments.observableDict.unObserve(key);
 

@@ -16,6 +16,7 @@
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
 #include "support/test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -123,7 +124,7 @@ private slots:
                                  receipt("r3", at(2, 28, 10), 999, true, d1),
                                  receipt("r4", at(3, 4, 10), 77, true, d1, true)})
             expenses().observableDict.set(e);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void cleanupTestCase() {
@@ -141,7 +142,7 @@ private slots:
         ctrl.selectedInterval.set(StatsInterval::weeks);
         ctrl.selectedStart.set(at(3, 1));
         ctrl.selectedEnd.set(at(3, 31, 23, 59, 59, 999));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void theSeriesOfTheRange() {
@@ -193,7 +194,7 @@ private slots:
 
     void withTheArchiveShown() {
         showArchived().set(true);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         const ChartsController& ctrl = chartsCtrl();
         QCOMPARE(ctrl.groupedExpenses(), (QList<double>{0, 327, 0, 0, 0, 0}));
         // p1's archived visit of February is first now.
@@ -209,14 +210,14 @@ private slots:
         Appointment changed = *appointments().get(QStringLiteral("a1"));
         changed.paid = 120;
         appointments().observableDict.set(changed);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(ctrl.groupedPayments().first(), 100.0);
         ctrl.selectedStart.set(ctrl.selectedStart());
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(ctrl.groupedPayments().first(), 120.0);
         changed.paid = 100;
         appointments().observableDict.set(changed);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
 
     void aRangeWithoutPeriods() {

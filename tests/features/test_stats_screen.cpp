@@ -31,6 +31,7 @@
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 
@@ -118,7 +119,7 @@ private slots:
                                      visit("a3", "p1", at(3, 20, 9), false, 0),
                                      visit("a4", "p1", at(3, 7, 9), true, 250, true)})
             appointments().observableDict.set(a);
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
         _screen.reset();
@@ -131,11 +132,11 @@ private slots:
         showArchived().set(false);
         chartsCtrl().filterByDoctor(std::nullopt);
         chartsCtrl().resetSelected();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         _screen = std::make_unique<StatsScreen>();
         _screen->resize(1300, 900);
         _screen->show();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
     }
     void cleanup() { _screen.reset(); }
 
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(box->itemText(2), QStringLiteral("Abcdefghijklmnopqrst"));
         box->activated(2);
         QCOMPARE(chartsCtrl().selectedDoctor(), QStringLiteral("d2"));
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(box->currentIndex(), 2);
         // Nothing of d2: the cards rebuilt empty.
         QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 0 Appointments in 32 days"));
@@ -183,16 +184,16 @@ private slots:
         _dialog->opened = 0;
         _dialog->answer.reset();
         chartsCtrl().toggleInterval();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         _screen->pickRangeButton()->click();
         _screen->rangeSelector()->startButton()->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(_dialog->opened, 2);
         // Cancelled: still weeks.
         QCOMPARE(chartsCtrl().selectedInterval(), StatsInterval::weeks);
         _dialog->answer = PickedRange{QDate(2024, 3, 20), QDate(2024, 3, 25)};
         _screen->rangeSelector()->endButton()->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(_dialog->opened, 3);
         QCOMPARE(chartsCtrl().selectedInterval(), StatsInterval::days);
         QCOMPARE(_screen->rangeSelector()->startText(), QStringLiteral("20/03/2024"));
@@ -254,7 +255,7 @@ private slots:
         const QStringList expected{"6 Weeks", "3 Months", "2 Quarters", "1 Years", "32 Days"};
         for (const QString& text : expected) {
             _screen->rangeSelector()->intervalButton()->click();
-            QVERIFY(test::deliveriesDone());
+            QVERIFY(test::runQueued());
             QCOMPARE(_screen->rangeSelector()->intervalText(), text);
         }
         QCOMPARE(_screen->rangeSelector()->startText(), start);
@@ -265,7 +266,7 @@ private slots:
         auto* toggle = _screen->findChild<ArchiveToggle*>();
         QVERIFY(toggle);
         toggle->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(_screen->cards().at(0)->subtitle(), QStringLiteral("Total: 4 Appointments in 32 days"));
         QCOMPARE(_screen->cards().at(1)->subtitle(), QStringLiteral("Total: 1750.0 USD in 32 days"));
     }
@@ -298,7 +299,7 @@ private slots:
     void aRangeWithoutAppointments() {
         _dialog->answer = PickedRange{QDate(2023, 5, 1), QDate(2023, 5, 31)};
         _screen->pickRangeButton()->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         for (int i = 0; i < 4; ++i) QCOMPARE(emptyTextOf(i), QStringLiteral("No data found"));
         for (int i = 4; i < 8; ++i) QCOMPARE(emptyTextOf(i), QString());
         QCOMPARE(emptyTextOf(8), QStringLiteral("No data"));

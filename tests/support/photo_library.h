@@ -12,6 +12,7 @@
 #include "services/photos/photo_files.h"
 #include "support/photo_fixtures.h"
 #include "support/test_folders.h"
+#include "support/wait_pending.h"
 #include "utils/paths.h"
 
 namespace kalvo::test {
@@ -42,7 +43,7 @@ public:
             QImage image = twoColourImage(size.width(), size.height(), colours[i % 8], Qt::white);
             writeJpeg(source, image);
             const Pending<QString> stored = handleNewImage(rowId, source);
-            if (!QTest::qWaitFor([&] { return stored.isSettled(); }, 10000) || stored.value().isEmpty())
+            if (!waitSettled(stored, 10000) || stored.value().isEmpty())
                 qFatal("photo import failed");
             names << stored.value();
         }

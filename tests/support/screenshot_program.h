@@ -19,11 +19,12 @@
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
 #include "support/test_folders.h"
+#include "support/wait_pending.h"
 
 namespace kalvo::test {
 
 inline bool settled(const Pending<void>& p) {
-    return QTest::qWaitFor([&] { return p.isSettled(); }, 10000) && !p.hasError();
+    return waitSettled(p, 10000) && !p.hasError();
 }
 
 inline void pause(int ms) { (void)QTest::qWaitFor([] { return false; }, ms); }

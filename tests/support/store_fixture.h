@@ -42,7 +42,7 @@ public:
         }
     }
     ~StoreSet() {
-        (void)QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+        (void)runQueued();
         // Boxes and the database close as at the end of a run.
         if (settings.local) {
             BoxStore::instance().close(settings.local->mainBoxName());
@@ -57,7 +57,7 @@ public:
         return waitSettled(whenAll({doctors.firstLoad(), patients.firstLoad(), appointments.firstLoad(),
                                     expenses.firstLoad(), labworks.firstLoad()})) &&
                waitSettled(settings.loaded) &&
-               QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
+               runQueued();
     }
 
     ObservableState<bool> archived{false};

@@ -16,13 +16,22 @@ bool waitSettled(const Pending<T>& pending, int timeoutMs = 5000) {
 }
 
 // Runs what is already queued: posted events, widgets waiting to be
-// deleted, and the notifications in the delivery queue with whatever they
-// queue in turn. False when the delivery queue did not empty in time.
+// deleted, the notifications in the delivery queue with whatever they
+// queue in turn, and the layouts all that asks for. A few rounds, since a
+// delivery may make widgets whose showing queues more. False when the
+// delivery queue did not empty in time.
 inline bool runQueued(int timeoutMs = 5000) {
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, timeoutMs);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, timeoutMs)) {
+            qWarning("deliveries still queued after %d ms", timeoutMs);
+            return false;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    return true;
 }
 
 // The error text of a settled Pending, "" when it succeeded.

@@ -10,23 +10,16 @@
 #include "core/delivery_queue.h"
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
+#include "support/wait_pending.h"
 
 namespace kalvo::test {
-
-inline void settle() {
-    for (int i = 0; i < 3; ++i) {
-        DeliveryQueue::instance().drain();
-        QCoreApplication::processEvents();
-    }
-    DeliveryQueue::instance().drain();
-}
 
 inline void logIn(std::shared_ptr<CurrentUserInfo> user) {
     setCurrentUserInfo(std::move(user));
     launch().loggedIn.set(true);
-    settle();
+    runQueued();
     routes().updateRoutes();
-    settle();
+    runQueued();
 }
 
 inline void logInAdmin() {
@@ -39,7 +32,7 @@ inline void logInAdmin() {
 inline void logOut() {
     setCurrentUserInfo(nullptr);
     launch().loggedIn.set(false);
-    settle();
+    runQueued();
 }
 
 inline void resetRoutes() {
@@ -48,7 +41,7 @@ inline void resetRoutes() {
     routes().panelWidth.set(Routes::kDefaultPanelWidth);
     routes().history.clear();
     routes().currentIndex.set(0);
-    settle();
+    runQueued();
 }
 
 }  // namespace kalvo::test

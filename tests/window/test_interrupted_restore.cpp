@@ -29,6 +29,7 @@
 #include "services/photos/local_file_storage.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
+#include "support/wait_pending.h"
 #include "utils/stop_points.h"
 
 using namespace kalvo;
@@ -184,7 +185,7 @@ class TestInterruptedRestore : public QObject {
 
     void leaveStartup() {
         AccountsFixture::await(firstStoreLoads());
-        AccountsFixture::drainDeliveries();
+        test::runQueued();
     }
 
 private slots:

@@ -39,7 +39,7 @@ class TestRootLayout : public QObject {
         record.title = title;
         auto panel = Panel::create(QStringLiteral("patients"), record, _store);
         routes().openPanel(panel);
-        test::settle();
+        test::runQueued();
         return panel;
     }
 
@@ -50,7 +50,7 @@ private slots:
         test::setDocumentsDir(_home.filePath("Documents"));
         test::setAppSupportDir(_home.filePath("Support"));
         localSettings();
-        test::settle();
+        test::runQueued();
     }
     void init() {
         test::logInAdmin();
@@ -107,7 +107,7 @@ private slots:
         KalvoApp app;
         app.resize(width, kHeight);
         app.show();
-        test::settle();
+        test::runQueued();
         QVERIFY(app.navigationPane());
         QCOMPARE(int(app.navigationPane()->mode()), mode);
         QCOMPARE(routes().compactPane(), mode == int(PaneMode::minimal));
@@ -152,13 +152,13 @@ private slots:
         routes().panelWidth.set(stored);
         KalvoApp app;
         app.resize(width, kHeight);
-        test::settle();
+        test::runQueued();
         QVERIFY(!app.panelSlot()->isVisibleTo(&app));
         routes().currentIndex.set(2);
         routes().history = {0};
         auto opened = openPanel("Ada");
         routes().panelsMinimized.set(minimized);
-        test::settle();
+        test::runQueued();
         QCOMPARE(app.panelSlot()->geometry(), panel);
         QVERIFY(app.panelSlot()->isVisibleTo(&app));
         QVERIFY(app.panelScreen());
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(app.mainScreen()->geometry(), QRect(0, 0, width, kHeight));
 
         app.handleBackRequest();
-        test::settle();
+        test::runQueued();
         if (backMinimizes) {
             QVERIFY(routes().panelsMinimized());
             QCOMPARE(routes().currentIndex(), 2);
@@ -185,7 +185,7 @@ private slots:
         openPanel("Ada");
         QVERIFY(app.barrier()->isVisible());
         QTest::mouseClick(app.barrier(), Qt::LeftButton, {}, QPoint(20, 20));
-        test::settle();
+        test::runQueued();
         QVERIFY(routes().panelsMinimized());
         QVERIFY(!app.barrier()->isVisibleTo(&app));
         QCOMPARE(app.panelSlot()->height(), 56);
@@ -199,10 +199,10 @@ private slots:
         QPointer<PanelScreen> first = app.panelScreen();
         QVERIFY(first);
         routes().panelWidth.set(480.4);
-        test::settle();
+        test::runQueued();
         QCOMPARE(app.panelScreen(), first.data());  // same whole pixel
         routes().panelWidth.set(481);
-        test::settle();
+        test::runQueued();
         QVERIFY(!first);
         QPointer<PanelScreen> second = app.panelScreen();
         // A stored record's panel: another identifier at the front.
@@ -210,7 +210,7 @@ private slots:
         grace.title = "Grace";
         _store.put(grace);
         routes().openPanel(Panel::create(QStringLiteral("patients"), grace, _store));
-        test::settle();
+        test::runQueued();
         QVERIFY(!second);
         QVERIFY(app.panelScreen());
         QCOMPARE(app.panelScreen()->panel(), routes().panels().last());
@@ -259,7 +259,7 @@ private slots:
             QCOMPARE(app.appBar()->title()->text(), txt("login"));
             if (lanMode == "server" && !hasUsers) {
                 users.set(true);
-                test::settle();
+                test::runQueued();
                 QCOMPARE(app.loggedOutContent()->objectName(), QString("loginScreen"));
             }
             test::logInAdmin();
@@ -274,7 +274,7 @@ private slots:
         KalvoApp app;
         app.resize(1200, kHeight);
         app.show();
-        test::settle();
+        test::runQueued();
         auto* expenses = app.findChild<QToolButton*>("expenses_screen_button");
         QVERIFY(expenses);
         QVERIFY(!expenses->isEnabled());
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(patients->isEnabled());
         // Made current directly, it shows an empty page.
         routes().currentIndex.set(5);
-        test::settle();
+        test::runQueued();
         QWidget* body = app.navigationPane()->currentBody();
         QVERIFY(body);
         QCOMPARE(body->objectName(), QString("expenses_body"));
@@ -294,18 +294,18 @@ private slots:
         KalvoApp app;
         app.resize(1200, kHeight);
         app.show();
-        test::settle();
+        test::runQueued();
         QVERIFY(app.findChild<QWidget*>("globalActions"));
         QCOMPARE(app.appBar()->height(), 50);
         QCOMPARE(app.appBar()->title()->text(), routes().currentRoute().title);
         QVERIFY(!app.appBar()->backButton()->isVisibleTo(&app));
         app.findChild<QToolButton*>("patients_screen_button")->click();
-        test::settle();
+        test::runQueued();
         QCOMPARE(routes().currentIndex(), 2);
         QCOMPARE(app.appBar()->title()->text(), routes().currentRoute().title);
         QVERIFY(app.appBar()->backButton()->isVisibleTo(&app));
         app.appBar()->backButton()->click();
-        test::settle();
+        test::runQueued();
         QCOMPARE(routes().currentIndex(), 0);
     }
 

@@ -112,7 +112,7 @@ void settle() {
     for (int round = 0; round < 6; ++round) {
         const auto marker = test::AccountsFixture::database().query("SELECT 1");
         QVERIFY(test::waitSettled(marker));
-        QVERIFY(test::AccountsFixture::drainDeliveries());
+        QVERIFY(test::runQueued());
     }
 }
 

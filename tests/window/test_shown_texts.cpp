@@ -94,14 +94,6 @@ struct Clinic {
     }
 };
 
-// What is queued runs: deliveries, widgets made anew being shown, layouts.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QVERIFY(test::runQueued());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    }
-}
-
 // A left click at the middle of a control, delivered to its window.
 void clickInWindow(QWidget* target) {
     QVERIFY(target);
@@ -129,7 +121,7 @@ ContentDialog* openDialog(const QString& name = QString()) {
 void closeDialogs() {
     while (ContentDialog* dialog = openDialog()) {
         dialog->closeWith(QDialog::Rejected);
-        settle();
+        QVERIFY(test::runQueued());
     }
 }
 
@@ -180,7 +172,7 @@ void TestShownTexts::initTestCase() {
     type("registrationUsername", "owner");
     type("registrationPassword", "secret1");
     type("registrationConfirmPassword", "secret1");
-    settle();
+    QVERIFY(test::runQueued());
     _root->findChild<QPushButton*>("registrationCreate")->click();
     QTRY_VERIFY_WITH_TIMEOUT(_root->navigationPane(), 10000);
 
@@ -224,14 +216,15 @@ void TestShownTexts::initTestCase() {
     _clinic.expense.amount = 80;
     _clinic.expense.date = QDateTime(QDate::currentDate(), QTime(12, 0));
     QVERIFY(test::waitSettled(expenses().set(_clinic.expense)));
-    settle();
+    QVERIFY(test::runQueued());
 }
 
 void TestShownTexts::chooseScreen(const QString& identifier) {
     QTRY_VERIFY(_root->navigationPane());
     // The pane makes its items anew at each rebuild: find and click in one go.
     auto clicked = [this, &identifier] {
-        settle();
+        // Checked without leaving the lambda, which answers the retrying check.
+        QTest::qVerify(test::runQueued(), "test::runQueued()", "", __FILE__, __LINE__);
         if (routes().currentRoute().identifier == identifier) return true;
         QWidget* item = _root->navigationPane()->findChild<QWidget*>(identifier + "_screen_button");
         if (!item || !item->isVisible()) return false;
@@ -241,7 +234,7 @@ void TestShownTexts::chooseScreen(const QString& identifier) {
         return routes().currentRoute().identifier == identifier;
     };
     QTRY_VERIFY(clicked());
-    settle();
+    QVERIFY(test::runQueued());
 }
 
 void TestShownTexts::chooseLanguageInTheSettings(int language) {
@@ -265,13 +258,13 @@ void TestShownTexts::logInAsOwner() {
         edit->setText(QString::fromLatin1(text));
         emit edit->textEdited(edit->text());
     }
-    settle();
+    QVERIFY(test::runQueued());
     _root->findChild<QPushButton*>("btnLogin")->click();
     QTRY_VERIFY_WITH_TIMEOUT(_root->navigationPane(), 10000);
 }
 
 void TestShownTexts::look(const QString& where, const test::TextJudge& judge) {
-    settle();
+    QVERIFY(test::runQueued());
     // The screen of the route stands, made in this language.
     QTRY_VERIFY(!_root->navigationPane() || (_root->navigationPane()->currentBody() &&
                                              _root->navigationPane()->currentBody()->isVisible()));
@@ -285,14 +278,14 @@ void TestShownTexts::lookAtEveryTab(const QString& where, const test::TextJudge&
     const int tabs = _root->panelScreen()->tabStrip()->tabBar()->count();
     for (int i = 0; i < tabs; ++i) {
         _root->panelScreen()->tabStrip()->tabChosen(i);
-        settle();
+        QVERIFY(test::runQueued());
         look(where + " tab " + QString::number(i + 1), judge);
     }
 }
 
 void TestShownTexts::lookAtPickerDialogs(const QString& where, const test::TextJudge& judge) {
     _root->panelScreen()->tabStrip()->tabChosen(0);
-    settle();
+    QVERIFY(test::runQueued());
     AppointmentDetails* details = nullptr;
     QTRY_VERIFY((details = _root->findChild<AppointmentDetails*>()));
     for (DateTimePicker* picker : {details->datePicker(), details->timePicker()}) {
@@ -402,13 +395,13 @@ void TestShownTexts::everyScreenShowsOnlyTextsOfItsLanguage() {
     look("delete confirmation", judge);
     closeDialogs();
     routes().panels.set({});
-    settle();
+    QVERIFY(test::runQueued());
 
     openAppointment(appointments().get(_clinic.appointment.id));
     lookAtEveryTab("appointment panel", judge);
     lookAtPickerDialogs("appointment panel", judge);
     routes().panels.set({});
-    settle();
+    QVERIFY(test::runQueued());
 
     chooseScreen("doctors");
     openDoctor(doctors().get(_clinic.doctor.id));
@@ -422,14 +415,14 @@ void TestShownTexts::everyScreenShowsOnlyTextsOfItsLanguage() {
     openExpense(expenses().get(_clinic.expense.id));
     lookAtEveryTab("receipt panel", judge);
     routes().panels.set({});
-    settle();
+    QVERIFY(test::runQueued());
     recordOpeners().openNewPatient();
     lookAtEveryTab("new patient panel", judge);
     routes().panels.set({});
     recordOpeners().openNewAppointment();
     lookAtEveryTab("new appointment panel", judge);
     routes().panels.set({});
-    settle();
+    QVERIFY(test::runQueued());
 
     // The login screen, and in again.
     offlineLogin().logout();

@@ -23,6 +23,7 @@
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::AccountsFixture;
@@ -122,7 +123,7 @@ private slots:
         // Every folder and file the start-up made for the clinic's data is
         // for this user alone: the box files with the accounts' session, the
         // database with the password digests, their folders.
-        AccountsFixture::drainDeliveries();
+        test::runQueued();
         QStringList made;
         for (QDirIterator it(_clinic.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                              QDirIterator::Subdirectories);
@@ -196,7 +197,7 @@ private slots:
         obey.reset();
         full.reset();
         AccountsFixture::await(firstStoreLoads());
-        AccountsFixture::drainDeliveries();
+        test::runQueued();
     }
 };
 

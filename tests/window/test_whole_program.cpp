@@ -312,7 +312,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storesHolding(ids), reloaded, 10000);
         // Whatever the selection read has been read by now; the other
         // tables were not touched.
-        test::AccountsFixture::drainDeliveries();
+        test::runQueued();
         QCOMPARE(storesHolding(ids), reloaded);
     }
 
@@ -654,7 +654,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("the first run's part");
         _startup.reset();
         _root = nullptr;
-        test::AccountsFixture::drainDeliveries();
+        test::runQueued();
         for (const QString& lock : QDir(filesDir()).entryList({"*.lock"}, QDir::Files))
             BoxStore::instance().close(QFileInfo(lock).completeBaseName());
         db::DatabaseHelper::shutdown();

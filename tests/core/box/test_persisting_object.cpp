@@ -39,10 +39,6 @@ public:
     }
 };
 
-bool deliveriesDone() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 }  // namespace
 
 class TestPersistingObject : public QObject {
@@ -75,7 +71,7 @@ void TestPersistingObject::init() {
 }
 
 void TestPersistingObject::cleanup() {
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     for (const auto& name : std::as_const(_boxes)) BoxStore::instance().close(name);
     _boxes.clear();
     test::setDocumentsDir(QString());
@@ -98,7 +94,7 @@ void TestPersistingObject::missingEntryKeepsDefaultsAndWritesNothing() {
     counter.observe([&](Counter* const&) { ++notified; });
     QVERIFY(test::waitSettled(counter.ready()));
     QCOMPARE(test::settledError(counter.ready()), QString());
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(notified, 0);
     QCOMPARE(counter.count, 0);
     QCOMPARE(counter.label, QString("default"));
@@ -127,7 +123,7 @@ void TestPersistingObject::loadNotifiesWithoutWritingBack() {
     QCOMPARE(counter.count, 5);
     QCOMPARE(counter.label, QString("stored"));
     QTRY_COMPARE(seen, QList<int>{5});
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(QFileInfo(file).size(), sizeBefore);
 }
 
@@ -143,7 +139,7 @@ void TestPersistingObject::everyNotificationWritesAlsoWhenSilent() {
         counter.notifyAndPersist();
     });
     QVERIFY(test::waitSettled(counter.writesDone()));
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(notified, 0);
     QCOMPARE(*counter.box().value()->get("counter_silent"), QString(R"({"count":3,"label":"default"})"));
 
@@ -177,7 +173,7 @@ void TestPersistingObject::storedTextThatIsNoObjectFailsReady() {
     QCOMPARE(test::settledError(counter.ready()), QString("The stored value of counter_bad is not a JSON object."));
     QCOMPARE(counter.count, 0);
     QCOMPARE(counter.label, QString("default"));
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(notified, 0);
 }
 

@@ -42,10 +42,6 @@ QString differencesFromDefaults(const LocalSettings& s) {
     return out.join(',');
 }
 
-bool deliveriesDone() {
-    return QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-}
-
 // The setters, each with a value different from the default.
 struct SetterCase {
     const char* name;
@@ -111,7 +107,7 @@ void TestLocalSettings::init() {
 }
 
 void TestLocalSettings::cleanup() {
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     BoxStore::instance().close(LocalSettings::kBoxName);
     test::setDocumentsDir(QString());
     _documents.reset();
@@ -254,7 +250,7 @@ void TestLocalSettings::wrongTypeFailsWithEarlierFieldsApplied() {
     QVERIFY(test::waitSettled(settings.ready()));
     QCOMPARE(test::settledError(settings.ready()), error);
     QCOMPARE(differencesFromDefaults(settings), applied);
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(notified, 0);
 }
 
@@ -273,7 +269,7 @@ void TestLocalSettings::setterWithCurrentValueWritesNothing() {
 
     const QString before = jsonText(settings);
     setter.call(settings, true);
-    QVERIFY(deliveriesDone());
+    QVERIFY(test::runQueued());
     QCOMPARE(notified, 0);
     QCOMPARE(QFileInfo(boxPath()).size(), qint64(0));
 

@@ -13,6 +13,7 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_setup_service.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::AccountsFixture;
@@ -142,7 +143,7 @@ private slots:
         QVERIFY(_screen->isBusy());
         _screen.reset();
         QTRY_VERIFY(_loggedIn());
-        QVERIFY(AccountsFixture::drainDeliveries());
+        QVERIFY(test::runQueued());
         QCOMPARE(AccountsFixture::query("SELECT id FROM users").size(), size_t(1));
     }
 

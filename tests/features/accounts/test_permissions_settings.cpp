@@ -12,6 +12,7 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/permissions.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::AccountsFixture;
@@ -26,7 +27,6 @@ private:
 
     ToggleSwitch* toggle(int i) const { return _card->findChild<ToggleSwitch*>(QString("permissionSwitch%1").arg(i)); }
     QPushButton* button(const char* key) const { return _card->findChild<QPushButton*>(key); }
-    static void settle() { AccountsFixture::drainDeliveries(); }
 
 private slots:
     void initTestCase() { Theme::apply(ThemeMode::light); }
@@ -40,7 +40,7 @@ private slots:
         _card = std::make_unique<PermissionsSettings>(*_switches);
         _card->resize(600, 520);
         _card->show();
-        settle();
+        test::runQueued();
     }
     void cleanup() {
         _card.reset();
@@ -55,7 +55,7 @@ private slots:
         QVERIFY(!_card->expander()->isExpanded());
         QCOMPARE(_card->expander()->title(), QString("User Permissions"));
         _card->expander()->setExpanded(true);
-        settle();
+        test::runQueued();
         QCOMPARE(_card->findChild<InfoBar*>("permissionsNotice")->severity(), InfoBar::Severity::warning);
         const QStringList labels{"Doctors", "Patients", "Appointments", "Labworks", "Expenses", "Statistics"};
         const QList<bool> doctor{false, true, true, true, false, true};
@@ -72,25 +72,25 @@ private slots:
         const Subscription following =
             _switches->updated.stream().listen([&](const PermissionsUpdated&) { ++updates; });
         _card->expander()->setExpanded(true);
-        settle();
+        test::runQueued();
         QTest::mouseClick(toggle(4), Qt::LeftButton);
-        settle();
+        test::runQueued();
         QVERIFY(_switches->draft[4]);
         QVERIFY(button("permissionsSave") && button("permissionsReset"));
         QTest::mouseClick(toggle(4), Qt::LeftButton);
-        settle();
+        test::runQueued();
         QVERIFY(!button("permissionsSave"));
         QTest::mouseClick(toggle(4), Qt::LeftButton);
-        settle();
+        test::runQueued();
         QTest::mouseClick(button("permissionsReset"), Qt::LeftButton);
-        settle();
+        test::runQueued();
         QVERIFY(!button("permissionsSave"));
         QVERIFY(!toggle(4)->isChecked());
         QCOMPARE(updates, 0);
         QTest::mouseClick(toggle(0), Qt::LeftButton);
-        settle();
+        test::runQueued();
         QTest::mouseClick(button("permissionsSave"), Qt::LeftButton);
-        settle();
+        test::runQueued();
         QCOMPARE(updates, 1);
         QVERIFY(_switches->list[0]);
         QVERIFY(!button("permissionsSave"));

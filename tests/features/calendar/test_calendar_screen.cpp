@@ -44,6 +44,7 @@
 #include "support/installed_seam.h"
 #include "support/test_timers.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 
 using namespace kalvo;
@@ -153,7 +154,7 @@ class TestCalendarScreen : public QObject {
         screen->resize(1000, 900);
         screen->show();
         if (!QTest::qWaitForWindowExposed(screen.get())) return nullptr;
-        test::deliveriesDone();
+        test::runQueued();
         return screen;
     }
     static WeekAgendaCalendar* cal(const std::unique_ptr<CalendarScreen>& s) { return s->calendar(); }
@@ -636,7 +637,7 @@ private slots:
         // Dismissing the dialog changes nothing.
         _pickers->answer = std::nullopt;
         t->blockOf("open")->changeTimeButton()->click();
-        QVERIFY(test::deliveriesDone());
+        QVERIFY(test::runQueued());
         QCOMPARE(_pickers->asked, QList<QTime>{QTime(10, 0)});
         QCOMPARE(appointments().get("open")->date.time(), QTime(10, 0));
         _pickers->answer = QTime(16, 20);

@@ -13,6 +13,7 @@
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::AccountsFixture;
@@ -24,7 +25,6 @@ private:
     std::shared_ptr<LocalAuthService> _auth;
     std::unique_ptr<MyProfileSettingsItem> _card;
 
-    static void settle() { AccountsFixture::drainDeliveries(); }
     QLineEdit* box(const char* key) const { return _card->findChild<QLineEdit*>(key); }
     void logInAndShow(const QString& name) {
         QVERIFY(AccountsFixture::await(_auth->authenticate(name, "old-password")));
@@ -32,7 +32,7 @@ private:
         _card->resize(600, 400);
         _card->show();
         _card->expander()->setExpanded(true);
-        settle();
+        test::runQueued();
     }
     void typeAndUpdate(const QString& name, const QString& password) {
         box("profileUsername")->setText(name);
@@ -48,7 +48,7 @@ private:
         if (auto* label = qobject_cast<QLabel*>(dialog->content())) body = label->text();
         const QStringList shown{dialog->titleLabel()->text(), body};
         dialog->closeWith(QDialog::Accepted);
-        settle();
+        test::runQueued();
         return shown;
     }
     static bool logsIn(const QString& name, const QString& password) {

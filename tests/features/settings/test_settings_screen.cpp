@@ -27,6 +27,7 @@
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 
 using namespace kalvo;
 using test::AccountsFixture;
@@ -48,14 +49,13 @@ private:
     std::unique_ptr<AccountsFixture> _clinic;
     std::unique_ptr<SettingsScreen> _screen;
 
-    static void settle() { AccountsFixture::drainDeliveries(); }
     void build(std::shared_ptr<CurrentUserInfo> user) {
         _screen.reset();
         setCurrentUserInfo(std::move(user));
         _screen = std::make_unique<SettingsScreen>();
         _screen->resize(900, 800);
         _screen->show();
-        settle();
+        test::runQueued();
     }
     template <class W>
     W* find(const QString& key) const {
@@ -94,7 +94,7 @@ private slots:
         localSettings().selectedLocale = 0;
         localSettings().notifyAndPersist();
         locale().setCurrentIndex(0);
-        settle();
+        test::runQueued();
     }
     void cleanupTestCase() {
         AccountsFixture::await(localSettings().writesDone());

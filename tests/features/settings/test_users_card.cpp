@@ -23,6 +23,7 @@
 #include "services/accounts/offline_user_service.h"
 #include "services/accounts/user_rows.h"
 #include "support/ui_test_main.h"
+#include "support/wait_pending.h"
 #include "support/wheel_turn.h"
 
 using namespace kalvo;
@@ -36,12 +37,11 @@ private:
     std::unique_ptr<OfflineUserService> _users;
     std::unique_ptr<OfflineUsersSettings> _card;
 
-    static void settle() { AccountsFixture::drainDeliveries(); }
     void showCard() {
         _card = std::make_unique<OfflineUsersSettings>(*_users, *_auth);
         _card->resize(700, 900);
         _card->show();
-        settle();
+        test::runQueued();
     }
     QStringList names() const {
         QStringList out;
@@ -120,7 +120,7 @@ private slots:
     }
     void cleanup() {
         _card.reset();
-        settle();
+        test::runQueued();
         AccountsFixture::await(_auth->writesDone());
         _users.reset();
         _auth.reset();
@@ -151,10 +151,10 @@ private slots:
         showCard();
         QVERIFY(_card->errorBar()->isHidden());
         _users->errorMessage.set("New trouble");
-        settle();
+        test::runQueued();
         QCOMPARE(bar(), QString("New trouble"));
         _users->errorMessage.set(QString());
-        settle();
+        test::runQueued();
         QVERIFY(_card->errorBar()->isHidden());
     }
 
@@ -218,7 +218,7 @@ private slots:
         QVERIFY(scroll);
         scroll->verticalScrollBar()->setValue(0);
         for (int turn = 0; turn < 3; ++turn) test::turnWheel(combo, turn == 1 ? -1 : 1);
-        settle();
+        test::runQueued();
         QCOMPARE(combo->currentText(), before);
         QCOMPARE(ticks(), ticked);
         // The turns went to the form (which scrolls when it is taller than the dialog).
@@ -276,12 +276,12 @@ private slots:
         QTest::mouseClick(_card->findChild<QPushButton*>("newUserButton"), Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         pressButton("userSaveButton");
-        settle();
+        test::runQueued();
         QCOMPARE(bar(), QString("Username is required"));
         QVERIFY(openDialog());
         inDialog<QLineEdit>("userUsernameField")->setText("someone");
         pressButton("userSaveButton");
-        settle();
+        test::runQueued();
         QCOMPARE(bar(), QString("Password is required"));
         QVERIFY(openDialog());
         pressAction("Cancel");
@@ -348,7 +348,7 @@ private slots:
         clickOn("d1", "userResetPassword");
         QTRY_VERIFY(openDialog());
         pressButton("resetPasswordConfirm");
-        settle();
+        test::runQueued();
         QCOMPARE(bar(), QString("New password is required"));
         QVERIFY(openDialog());
         inDialog<QLineEdit>("resetPasswordField")->setText("fresh-password");
@@ -366,7 +366,7 @@ private slots:
         QTest::mouseClick(_card->findChild<QPushButton*>("resetUserPasswordButton"), Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         pressButton("findUserButton");
-        settle();
+        test::runQueued();
         QVERIFY(!inDialog<QWidget>("userNotFound"));
         QVERIFY(!inDialog<QWidget>("userFound"));
         inDialog<QLineEdit>("findUserField")->setText("nobody");

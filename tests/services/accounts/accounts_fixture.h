@@ -29,7 +29,7 @@ public:
         test::setLanMode([] { return QStringLiteral("server"); });
     }
     ~AccountsFixture() {
-        drainDeliveries();
+        runQueued();
         closeBoxes();
         db::DatabaseHelper::shutdown();
         test::setLanMode({});
@@ -47,14 +47,8 @@ public:
         for (const auto& name : boxNames()) BoxStore::instance().close(name);
     }
     // The program ends: queued work runs, boxes close, the database closes.
-    // Turns the event loop until every queued delivery has run.
-    static bool drainDeliveries() {
-        const bool drained = QTest::qWaitFor([] { return DeliveryQueue::instance().isEmpty(); }, 5000);
-        if (!drained) qWarning("deliveries still queued after 5 s");
-        return drained;
-    }
     static void restart() {
-        drainDeliveries();
+        runQueued();
         closeBoxes();
         db::DatabaseHelper::shutdown();
     }

@@ -17,6 +17,7 @@
 #include "support/photo_fixtures.h"
 #include "support/test_folders.h"
 #include "support/test_main.h"
+#include "support/wait_pending.h"
 #include "utils/clock.h"
 #include "utils/paths.h"
 #include "utils/simple_hash.h"
@@ -26,7 +27,7 @@ using namespace kalvo;
 namespace {
 template <class T>
 T settled(const Pending<T>& pending) {
-    if (!QTest::qWaitFor([&] { return pending.isSettled(); }, 10000)) qFatal("result never settled");
+    if (!test::waitSettled(pending, 10000)) qFatal("result never settled");
     return pending.value();
 }
 }  // namespace
