@@ -48,7 +48,7 @@ private slots:
     void initTestCase() { Theme::apply(ThemeMode::light); }
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
+        _auth = _clinic->startAuth(AccountsFixture::AuthReady::notAwaited);
         _loggedIn.set(false);
         _setup = std::make_unique<OfflineSetupService>(*_auth, _loggedIn);
         AccountsFixture::await(_setup->initialize());
@@ -59,7 +59,6 @@ private slots:
     }
     void cleanup() {
         _screen.reset();
-        AccountsFixture::await(_auth->writesDone());
         _setup.reset();
         _auth.reset();
         _clinic.reset();

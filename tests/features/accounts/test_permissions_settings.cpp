@@ -32,8 +32,7 @@ private slots:
     void initTestCase() { Theme::apply(ThemeMode::light); }
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
-        AccountsFixture::await(_auth->ready());
+        _auth = _clinic->startAuth();
         _auth->restoreSession(db::Row::parse(R"({"id":"d","username":"d","role":"doctor"})"));
         _switches = std::make_unique<Permissions>(*_auth);
         AccountsFixture::await(_switches->ready());
@@ -46,7 +45,6 @@ private slots:
         _card.reset();
         AccountsFixture::await(_switches->writesDone());
         _switches.reset();
-        AccountsFixture::await(_auth->writesDone());
         _auth.reset();
         _clinic.reset();
     }

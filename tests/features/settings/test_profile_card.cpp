@@ -27,7 +27,7 @@ private:
 
     QLineEdit* box(const char* key) const { return _card->findChild<QLineEdit*>(key); }
     void logInAndShow(const QString& name) {
-        QVERIFY(AccountsFixture::await(_auth->authenticate(name, "old-password")));
+        QVERIFY(_clinic->logIn(name, "old-password"));
         _card = std::make_unique<MyProfileSettingsItem>(*_auth);
         _card->resize(600, 400);
         _card->show();
@@ -51,31 +51,24 @@ private:
         test::runQueued();
         return shown;
     }
-    static bool logsIn(const QString& name, const QString& password) {
-        LocalAuthService other;
-        AccountsFixture::await(other.ready());
-        return AccountsFixture::await(other.verifyCredentials(name, password));
-    }
 
 private slots:
     void initTestCase() { Theme::apply(ThemeMode::light); }
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
-        AccountsFixture::await(_auth->ready());
+        _auth = _clinic->startAuth();
         AccountsFixture::insertUser("a1", "owner", "old-password", "admin");
         AccountsFixture::insertUser("d1", "doc", "old-password", "doctor");
         AccountsFixture::insertUser("s1", "desk", "old-password", "secretary");
     }
     void cleanup() {
         _card.reset();
-        AccountsFixture::await(_auth->writesDone());
         _auth.reset();
         _clinic.reset();
     }
 
     void closedAtFirstWithTheUsersName() {
-        QVERIFY(AccountsFixture::await(_auth->authenticate("owner", "old-password")));
+        QVERIFY(_clinic->logIn("owner", "old-password"));
         MyProfileSettingsItem card(*_auth);
         QVERIFY(!card.expander()->isExpanded());
         QCOMPARE(card.expander()->title(), QString("My Profile"));
@@ -97,7 +90,7 @@ private slots:
         logInAndShow("owner");
         typeAndUpdate("owner", "   ");
         QCOMPARE(dialogShown(), (QStringList{"Success", "Profile updated successfully"}));
-        QVERIFY(logsIn("owner", "old-password"));
+        QVERIFY(AccountsFixture::logsIn("owner", "old-password"));
     }
 
     void anAdministratorsNewNameAndPassword() {
@@ -105,8 +98,8 @@ private slots:
         typeAndUpdate("boss", "new-password-1");
         QCOMPARE(dialogShown(), (QStringList{"Success", "Profile updated successfully"}));
         QCOMPARE(box("profilePassword")->text(), QString());
-        QVERIFY(logsIn("boss", "new-password-1"));
-        QVERIFY(!logsIn("boss", "old-password"));
+        QVERIFY(AccountsFixture::logsIn("boss", "new-password-1"));
+        QVERIFY(!AccountsFixture::logsIn("boss", "old-password"));
     }
 
     void aDoctorsNewPasswordFailsAndTheNameStays_data() {
@@ -122,7 +115,7 @@ private slots:
         typeAndUpdate(user + "2", "new-password-1");
         QCOMPARE(dialogShown(), (QStringList{"Error", "Failed to update password"}));
         QCOMPARE(AccountsFixture::column(id, "username"), user + "2");
-        QVERIFY(logsIn(user + "2", "old-password"));
+        QVERIFY(AccountsFixture::logsIn(user + "2", "old-password"));
         // The boxes keep their texts for another try.
         QCOMPARE(box("profilePassword")->text(), QString("new-password-1"));
     }
@@ -140,7 +133,7 @@ private slots:
         typeAndUpdate(name, "new-password-1");
         QCOMPARE(dialogShown(), (QStringList{"Error", message}));
         QCOMPARE(AccountsFixture::column("a1", "username"), QString("owner"));
-        QVERIFY(logsIn("owner", "old-password"));
+        QVERIFY(AccountsFixture::logsIn("owner", "old-password"));
     }
 
     void aNameDifferingOnlyInCaseIsSent() {

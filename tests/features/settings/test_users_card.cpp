@@ -98,30 +98,24 @@ private:
         }
         return out;
     }
-    static bool logsIn(const QString& name, const QString& password) {
-        LocalAuthService other;
-        AccountsFixture::await(other.ready());
-        return AccountsFixture::await(other.verifyCredentials(name, password));
-    }
 
 private slots:
     void initTestCase() { Theme::apply(ThemeMode::light); }
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
+        _auth = _clinic->startAuth(AccountsFixture::AuthReady::notAwaited);
         _users = std::make_unique<OfflineUserService>(*_auth);
         AccountsFixture::await(_users->ready());
         AccountsFixture::insertUser("a1", "owner", "owner-password", "admin", std::nullopt, 1, std::nullopt,
                                     std::nullopt, 100);
         AccountsFixture::insertUser("d1", "doc", "doc-password", "doctor", std::nullopt, 1, "doc@clinic.test", "dr1",
                                     200);
-        QVERIFY(AccountsFixture::await(_auth->authenticate("owner", "owner-password")));
+        QVERIFY(_clinic->logIn("owner", "owner-password"));
         AccountsFixture::await(_users->loadUsers());
     }
     void cleanup() {
         _card.reset();
         test::runQueued();
-        AccountsFixture::await(_auth->writesDone());
         _users.reset();
         _auth.reset();
         _clinic.reset();
@@ -174,7 +168,7 @@ private slots:
         pressButton("userSaveButton");
         QTRY_VERIFY(!openDialog());
         QTRY_VERIFY_WITH_TIMEOUT(names().contains("partner"), 10000);
-        QVERIFY(logsIn("partner", "partner-password"));
+        QVERIFY(AccountsFixture::logsIn("partner", "partner-password"));
         const auto rows = AccountsFixture::query("SELECT id, role, doctor_id FROM users WHERE username = 'partner'");
         QCOMPARE(rows.size(), size_t(1));
         QCOMPARE(QString::fromStdString(rows[0].at("role").get<std::string>()), QString("admin"));
@@ -324,7 +318,7 @@ private slots:
         QCOMPARE(AccountsFixture::column("d1", "role"), QString("secretary"));
         QCOMPARE(AccountsFixture::column("d1", "email"), QString("doc@clinic.test"));
         QCOMPARE(AccountsFixture::column("d1", "doctor_id"), QString("dr1"));
-        QVERIFY(logsIn("doctor-k", "doc-password"));
+        QVERIFY(AccountsFixture::logsIn("doctor-k", "doc-password"));
     }
 
     void deletingAUser() {
@@ -340,7 +334,7 @@ private slots:
         QTRY_VERIFY(openDialog());
         pressAction("Delete");
         QTRY_COMPARE_WITH_TIMEOUT(names(), QStringList{"owner"}, 10000);
-        QVERIFY(!logsIn("doc", "doc-password"));
+        QVERIFY(!AccountsFixture::logsIn("doc", "doc-password"));
     }
 
     void resettingAPassword() {
@@ -358,7 +352,7 @@ private slots:
         QCOMPARE(qobject_cast<QLabel*>(openDialog()->content())->text(),
                  QString("Password for user doc has been reset successfully."));
         pressAction("OK");
-        QVERIFY(logsIn("doc", "fresh-password"));
+        QVERIFY(AccountsFixture::logsIn("doc", "fresh-password"));
     }
 
     void findingAUserByName() {

@@ -1,7 +1,8 @@
 // A clinic of the tests: the documents and application-support folders in
-// a temporary folder, the real database file there, and helpers to put
-// rows into "users", read them back and stand for a restart (boxes closed,
-// database worker stopped).
+// a temporary folder, the real database file there, the accounts service
+// over it when a test asks for one, and helpers to put rows into "users",
+// read them back and stand for a restart (boxes closed, database worker
+// stopped).
 #pragma once
 
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include "core/box/box_store.h"
 #include "core/box/files_dir.h"
 #include "core/database/database_helper.h"
+#include "services/accounts/local_auth_service.h"
 #include "services/accounts/password_digest.h"
 #include "support/test_folders.h"
 #include "support/test_lan_mode.h"
@@ -29,6 +31,10 @@ public:
         test::setLanMode([] { return QStringLiteral("server"); });
     }
     ~AccountsFixture() {
+        if (_auth) {
+            await(_auth->writesDone());
+            _auth.reset();
+        }
         runQueued();
         closeBoxes();
         db::DatabaseHelper::shutdown();
@@ -38,6 +44,26 @@ public:
     }
     AccountsFixture(const AccountsFixture&) = delete;
     AccountsFixture& operator=(const AccountsFixture&) = delete;
+
+    enum class AuthReady { awaited, notAwaited };
+    // The accounts service over this clinic, ready unless the test waits
+    // for what stands on it instead. Its writes end before the clinic closes.
+    std::shared_ptr<LocalAuthService> startAuth(AuthReady ready = AuthReady::awaited) {
+        _auth = std::make_shared<LocalAuthService>();
+        if (ready == AuthReady::awaited) await(_auth->ready());
+        return _auth;
+    }
+    // Logs `username` in through the accounts service.
+    bool logIn(const QString& username, const QString& password) {
+        return await(_auth->authenticate(username, password));
+    }
+    // Whether these credentials would log in now, asked of an accounts
+    // service of its own, so the one under test keeps its session.
+    static bool logsIn(const QString& username, const QString& password) {
+        LocalAuthService other;
+        await(other.ready());
+        return await(other.verifyCredentials(username, password));
+    }
 
     // The boxes of the accounts services.
     static QStringList boxNames() {
@@ -120,6 +146,7 @@ public:
 private:
     QString _given;
     QTemporaryDir _dir;
+    std::shared_ptr<LocalAuthService> _auth;
 };
 
 }  // namespace kalvo::test

@@ -25,13 +25,12 @@ private:
 private slots:
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
+        _auth = _clinic->startAuth(AccountsFixture::AuthReady::notAwaited);
         _loggedIn.set(false);
         _setup = std::make_unique<OfflineSetupService>(*_auth, _loggedIn);
         AccountsFixture::await(_setup->ready());
     }
     void cleanup() {
-        AccountsFixture::await(_auth->writesDone());
         AccountsFixture::await(_setup->writesDone());
         _setup.reset();
         _auth.reset();

@@ -20,7 +20,7 @@ private:
     std::shared_ptr<LocalAuthService> _auth;
     std::unique_ptr<OfflineUserService> _users;
 
-    void logIn(const QString& username) { QVERIFY(AccountsFixture::await(_auth->authenticate(username, "pw"))); }
+    void logIn(const QString& username) { QVERIFY(_clinic->logIn(username, "pw")); }
     QStringList listedNames() const {
         QStringList names;
         for (const auto& row : _users->users()) names << QString::fromStdString(row.at("username").get<std::string>());
@@ -33,7 +33,7 @@ private:
 private slots:
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
+        _auth = _clinic->startAuth(AccountsFixture::AuthReady::notAwaited);
         _users = std::make_unique<OfflineUserService>(*_auth);
         AccountsFixture::await(_users->ready());
         AccountsFixture::insertUser("a1", "admin1", "pw", "admin", std::nullopt, 1, std::nullopt, std::nullopt, 100);
@@ -42,7 +42,6 @@ private slots:
         AccountsFixture::insertUser("g1", "gone", "pw", "doctor", std::nullopt, 0, std::nullopt, std::nullopt, 400);
     }
     void cleanup() {
-        AccountsFixture::await(_auth->writesDone());
         _users.reset();
         _auth.reset();
         _clinic.reset();

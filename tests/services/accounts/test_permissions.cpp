@@ -39,11 +39,9 @@ private:
 private slots:
     void init() {
         _clinic = std::make_unique<AccountsFixture>();
-        _auth = std::make_shared<LocalAuthService>();
-        AccountsFixture::await(_auth->ready());
+        _auth = _clinic->startAuth();
     }
     void cleanup() {
-        AccountsFixture::await(_auth->writesDone());
         _auth.reset();
         _clinic.reset();
     }
