@@ -21,6 +21,7 @@
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/password_digest.h"
+#include "services/lan/lan_host_fixture.h"
 #include "support/installed_seam.h"
 #include "support/test_main.h"
 #include "support/test_timers.h"
@@ -44,26 +45,13 @@ const char* const kNoPatients =
 
 }  // namespace
 
-class TestLanHost : public QObject {
+class TestLanHost : public QObject, protected test::LanHostFixture {
     Q_OBJECT
 private:
-    std::unique_ptr<AccountsFixture> _clinic;
-    std::shared_ptr<LocalSettings> _settings;
-    std::shared_ptr<LocalAuthService> _auth;
-    std::unique_ptr<LanHostService> _host;
     std::unique_ptr<QUdpSocket> _beacons;
     QNetworkAccessManager* _http = nullptr;
 
-    void newHost() {
-        LanHostService::Endpoints endpoints;
-        endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
-        endpoints.port = 0;
-        endpoints.beaconAddress = QHostAddress(QHostAddress::LocalHost);
-        endpoints.beaconPort = _beacons->localPort();
-        _host = std::make_unique<LanHostService>(*_settings, *_auth, endpoints);
-        AccountsFixture::await(_host->initialize());
-        QTRY_VERIFY(_host->isRunning());
-    }
+    void newHost() { startHost(_beacons->localPort(), HostStart::bySettings); }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_host->serverPort()); }
 
     Answer call(const QByteArray& method, const QString& path, const QByteArray& body = QByteArray(),
@@ -131,11 +119,7 @@ private:
 
 private slots:
     void init() {
-        _clinic = std::make_unique<AccountsFixture>();
-        _settings = std::make_shared<LocalSettings>();
-        AccountsFixture::await(_settings->ready());
-        _auth = std::make_shared<LocalAuthService>();
-        AccountsFixture::await(_auth->ready());
+        openClinic();
         _beacons = std::make_unique<QUdpSocket>();
         QVERIFY(_beacons->bind(QHostAddress::LocalHost, 0));
         _http = new QNetworkAccessManager(this);
@@ -145,16 +129,10 @@ private slots:
         newHost();
     }
     void cleanup() {
-        if (_host) AccountsFixture::await(_host->stopHost());
-        _host.reset();
+        stopHost();
         delete _http;
         _beacons.reset();
-        AccountsFixture::await(_settings->writesDone());
-        _settings.reset();
-        _auth.reset();
-        BoxStore::instance().close(LanTokens::kBoxName);
-        BoxStore::instance().close(LocalSettings::kBoxName);
-        _clinic.reset();
+        closeClinic();
     }
 
     void routes_data() {

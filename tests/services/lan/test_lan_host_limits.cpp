@@ -15,6 +15,7 @@
 #include "core/settings/local_settings.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
+#include "services/lan/lan_host_fixture.h"
 #include "services/lan/lan_host_service.h"
 #include "services/lan/lan_tokens.h"
 #include "support/installed_seam.h"
@@ -132,24 +133,10 @@ int highestOpenDescriptor() {
 
 }  // namespace
 
-class TestLanHostLimits : public QObject {
+class TestLanHostLimits : public QObject, protected test::LanHostFixture {
     Q_OBJECT
 private:
-    std::unique_ptr<AccountsFixture> _clinic;
-    std::shared_ptr<LocalSettings> _settings;
-    std::shared_ptr<LocalAuthService> _auth;
-    std::unique_ptr<LanHostService> _host;
-
-    void newHost(const LanHostLimits& limits = LanHostLimits()) {
-        if (_host) AccountsFixture::await(_host->stopHost());
-        LanHostService::Endpoints endpoints;
-        endpoints.listenAddress = QHostAddress(QHostAddress::LocalHost);
-        endpoints.beaconAddress = QHostAddress(QHostAddress::LocalHost);
-        endpoints.beaconPort = 9;
-        _host = std::make_unique<LanHostService>(*_settings, *_auth, endpoints, limits);
-        AccountsFixture::await(_host->startHost());
-        QVERIFY(_host->isRunning());
-    }
+    void newHost(const LanHostLimits& limits = LanHostLimits()) { startHost(9, HostStart::now, limits); }
     quint16 port() const { return _host->serverPort(); }
 
     QByteArray exchange(const QByteArray& request, const QString& from = QStringLiteral("127.0.0.1")) {
@@ -174,25 +161,12 @@ private:
 
 private slots:
     void init() {
-        _clinic = std::make_unique<AccountsFixture>();
-        _settings = std::make_shared<LocalSettings>();
-        AccountsFixture::await(_settings->ready());
-        _auth = std::make_shared<LocalAuthService>();
-        AccountsFixture::await(_auth->ready());
+        openClinic();
         AccountsFixture::insertUser("u1", "sam", "pw1", "secretary");
         AccountsFixture::insertUser("u2", "ned", "pw2", "secretary");
         newHost();
     }
-    void cleanup() {
-        if (_host) AccountsFixture::await(_host->stopHost());
-        _host.reset();
-        AccountsFixture::await(_settings->writesDone());
-        _settings.reset();
-        _auth.reset();
-        BoxStore::instance().close(LanTokens::kBoxName);
-        BoxStore::instance().close(LocalSettings::kBoxName);
-        _clinic.reset();
-    }
+    void cleanup() { closeClinic(); }
 
     void requestSizes_data() {
         QTest::addColumn<QByteArray>("head");  // "{auth}" stands for a valid token's header
