@@ -1,7 +1,10 @@
 // A stand-in Doctor PC on a loopback port for the LAN client's tests. It
 // answers "/health", the log-in (any password), empty lists and every POST
 // with its id, and keeps the bodies posted, in order. It can refuse every
-// guarded route with 401, go away and listen again on the same port.
+// guarded route with 401, go away and listen again on the same port. Made
+// with a target port, it answers nothing itself and passes every
+// connection on to the real host there, as the way to a Doctor PC that
+// goes away and comes back.
 #pragma once
 
 #include <QList>
@@ -17,6 +20,7 @@ namespace kalvo::test {
 class FakeDoctorPc : public QObject {
 public:
     FakeDoctorPc() { connect(&_server, &QTcpServer::newConnection, this, &FakeDoctorPc::take); }
+    explicit FakeDoctorPc(quint16 relayTo) : FakeDoctorPc() { _target = relayTo; }
 
     // On `port`, or a free one the first time.
     bool listen() {
@@ -34,6 +38,8 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(_port); }
 
     bool refuseLogIns = false;
+    // Passing on: the next request for the patients list finds the Doctor PC gone.
+    bool cutAtPatients = false;
     // Answered 200, in order of arrival.
     QList<lan::Json> posted;
     QStringList postedPaths;
@@ -43,8 +49,28 @@ private:
         while (QTcpSocket* socket = _server.nextPendingConnection()) {
             socket->setParent(this);
             _sockets << socket;
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            if (_target)
+                passOn(socket);
+            else
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
         }
+    }
+    void passOn(QTcpSocket* in) {
+        auto* out = new QTcpSocket(this);
+        _sockets << out;
+        out->connectToHost(QHostAddress::LocalHost, _target);
+        connect(in, &QTcpSocket::readyRead, this, [this, in, out] {
+            const QByteArray data = in->readAll();
+            if (cutAtPatients && data.contains("GET /patients/basic")) {
+                cutAtPatients = false;
+                goAway();
+                return;
+            }
+            out->write(data);
+        });
+        connect(out, &QTcpSocket::readyRead, this, [in, out] { in->write(out->readAll()); });
+        connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);
+        connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
     }
     void serve(QTcpSocket* socket) {
         QByteArray& buffer = _buffers[socket];
@@ -98,6 +124,7 @@ private:
     }
 
     QTcpServer _server;
+    quint16 _target = 0;
     quint16 _port = 0;
     QList<QPointer<QTcpSocket>> _sockets;
     QHash<QTcpSocket*, QByteArray> _buffers;

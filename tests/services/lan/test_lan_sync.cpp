@@ -15,7 +15,6 @@
 // it is back.
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -27,6 +26,7 @@
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/accounts/session_hooks.h"
+#include "services/lan/fake_doctor_pc.h"
 #include "services/lan/lan_client_service.h"
 #include "support/installed_seam.h"
 #include "support/test_folders.h"
@@ -39,66 +39,12 @@ using namespace kalvo;
 using lan::Json;
 using namespace std::chrono_literals;
 
-namespace {
-
-// Passes loopback TCP connections on to the Doctor PC. goAway() closes the
-// port and every connection through it; listen() opens the same port again.
-class Relay : public QObject {
-public:
-    explicit Relay(quint16 target) : _target(target) {
-        connect(&_server, &QTcpServer::newConnection, this, &Relay::take);
-    }
-    bool listen() {
-        const bool ok = _server.listen(QHostAddress::LocalHost, _port);
-        _port = _server.serverPort();
-        return ok;
-    }
-    void goAway() {
-        _server.close();
-        for (const auto& socket : std::as_const(_sockets)) {
-            if (socket) socket->abort();
-        }
-        _sockets.clear();
-    }
-    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(_port); }
-    // The next request for the patients list finds the Doctor PC gone.
-    bool cutAtPatients = false;
-
-private:
-    void take() {
-        while (QTcpSocket* in = _server.nextPendingConnection()) {
-            auto* out = new QTcpSocket(this);
-            in->setParent(this);
-            _sockets << in << out;
-            out->connectToHost(QHostAddress::LocalHost, _target);
-            connect(in, &QTcpSocket::readyRead, this, [this, in, out] {
-                const QByteArray data = in->readAll();
-                if (cutAtPatients && data.contains("GET /patients/basic")) {
-                    cutAtPatients = false;
-                    goAway();
-                    return;
-                }
-                out->write(data);
-            });
-            connect(out, &QTcpSocket::readyRead, this, [in, out] { in->write(out->readAll()); });
-            connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);
-            connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
-        }
-    }
-    QTcpServer _server;
-    quint16 _target;
-    quint16 _port = 0;
-    QList<QPointer<QTcpSocket>> _sockets;
-};
-
-}  // namespace
-
 class TestLanSync : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir _root;
     QProcess _peer;
-    std::unique_ptr<Relay> _relay;
+    std::unique_ptr<test::FakeDoctorPc> _relay;
     std::unique_ptr<test::InstalledSeam<Timers>> _timers;
     std::shared_ptr<LocalAuthService> _auth;
     std::unique_ptr<LoginController> _form;
@@ -163,7 +109,7 @@ private slots:
         QVERIFY(_peer.waitForStarted(10000));
         const QByteArray ready = peerLine();
         QVERIFY2(ready.startsWith("ready "), ready.constData());
-        _relay = std::make_unique<Relay>(quint16(ready.mid(6).toUInt()));
+        _relay = std::make_unique<test::FakeDoctorPc>(quint16(ready.mid(6).toUInt()));
         QVERIFY(_relay->listen());
 
         _timers = std::make_unique<test::InstalledSeam<Timers>>(
