@@ -1,5 +1,6 @@
-// Starts the whole program as main() does on a Doctor PC, with a tray that
-// only records, and waits until its window is shown and exposed.
+// The whole program as main() starts it on a Doctor PC, with a tray that
+// only records: the options start-up is given, and a start that waits
+// until the window is shown and exposed.
 #pragma once
 
 #include <QTest>
@@ -15,14 +16,21 @@
 
 namespace kalvo::test {
 
-// A failed check returns early; callers test QTest::currentTestFailed().
-inline void startProgramWindow(std::unique_ptr<KalvoStartup>& startup, KalvoApp*& root) {
-    installKalvoServices();
+// The tray records into `trayLog`; with `trayFailure` it cannot be made.
+inline KalvoStartup::Options programOptions(
+    std::shared_ptr<RecordingTrayHost::Log> trayLog = std::make_shared<RecordingTrayHost::Log>(),
+    QString trayFailure = QString()) {
     KalvoStartup::Options options;
     options.lanMode = [] { return QStringLiteral("server"); };
     options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
-    options.makeTrayHost = [] { return std::make_unique<RecordingTrayHost>(std::make_shared<RecordingTrayHost::Log>()); };
-    startup = std::make_unique<KalvoStartup>(options);
+    options.makeTrayHost = [trayLog, trayFailure] { return std::make_unique<RecordingTrayHost>(trayLog, trayFailure); };
+    return options;
+}
+
+// A failed check returns early; callers test QTest::currentTestFailed().
+inline void startProgramWindow(std::unique_ptr<KalvoStartup>& startup, KalvoApp*& root) {
+    installKalvoServices();
+    startup = std::make_unique<KalvoStartup>(programOptions());
     AccountsFixture::await(startup->start());
     root = startup->window()->findChild<KalvoApp*>();
     QVERIFY(root);

@@ -13,7 +13,7 @@
 #include "app/startup/system_tray_service.h"
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
-#include "recording_tray_host.h"
+#include "program_window.h"
 #include "support/installed_seam.h"
 #include "support/nothing_to_start.h"
 #include "support/numbered_id.h"
@@ -49,11 +49,8 @@ private slots:
                               {Interval::windowNudge, std::chrono::milliseconds(1)},
                               {Interval::windowNudgeBack, std::chrono::milliseconds(1)}}));
         test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
-        KalvoStartup::Options options;
-        options.lanMode = [] { return QStringLiteral("server"); };
-        options.makeTrayHost = [] {
-            return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
-        };
+        KalvoStartup::Options options = test::programOptions();
+        options.makeRootView = {};  // an empty page: only the quit is under test
         KalvoStartup startup(options);
         QVERIFY(test::waitSettled(startup.start()));
         QVERIFY(test::waitSettled(startup.afterFirstFrame()));

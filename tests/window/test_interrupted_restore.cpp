@@ -20,7 +20,7 @@
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/widget_seams.h"
 #include "features/initialize_stores.h"
-#include "recording_tray_host.h"
+#include "program_window.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"
 #include "services/backups/backup_fixture.h"
@@ -121,12 +121,7 @@ class TestInterruptedRestore : public QObject {
     AccountsFixture _clinic;
 
     KalvoStartup::Options programOptions() {
-        KalvoStartup::Options options;
-        options.lanMode = [] { return QStringLiteral("server"); };
-        options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
-        options.makeTrayHost = [] {
-            return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
-        };
+        KalvoStartup::Options options = test::programOptions();
         options.exit = [](int code) { qFatal("start-up asked to exit with %d", code); };
         return options;
     }

@@ -9,6 +9,7 @@
 #include "app/startup/main_window_setup.h"
 #include "app/startup/system_tray_service.h"
 #include "core/database/database_helper.h"
+#include "program_window.h"
 #include "recording_tray_host.h"
 #include "recording_window_manager.h"
 #include "support/installed_seam.h"
@@ -107,9 +108,7 @@ private slots:
         test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         auto tray = std::make_shared<RecordingTrayHost::Log>();
         QList<int> selected;
-        KalvoStartup::Options options;
-        options.lanMode = [] { return QStringLiteral("server"); };
-        options.makeTrayHost = [tray] { return std::make_unique<RecordingTrayHost>(tray); };
+        KalvoStartup::Options options = test::programOptions(tray);
         options.selectScreen = [&](int index) { selected << index; };
         int rootViews = 0;
         options.makeRootView = [&] {
@@ -146,11 +145,9 @@ private slots:
         test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
         test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
-        KalvoStartup::Options options;
-        options.lanMode = [] { return QStringLiteral("server"); };
-        options.makeTrayHost = [] {
-            return std::make_unique<RecordingTrayHost>(std::make_shared<RecordingTrayHost::Log>(), "no tray host");
-        };
+        KalvoStartup::Options options =
+            test::programOptions(std::make_shared<RecordingTrayHost::Log>(), QStringLiteral("no tray host"));
+        options.makeRootView = {};  // an empty page: only the window and its tray are under test
         KalvoStartup startup(options);
         QVERIFY(test::waitSettled(startup.start()));
         QVERIFY(test::waitSettled(startup.afterFirstFrame()));

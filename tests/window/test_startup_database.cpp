@@ -19,7 +19,7 @@
 #include "features/appointments/appointments.h"
 #include "features/initialize_stores.h"
 #include "features/patients/patients.h"
-#include "recording_tray_host.h"
+#include "program_window.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"
 #include "support/ui_test_main.h"
@@ -37,12 +37,7 @@ QMessageBox* shownFailureBox() {
 }
 
 KalvoStartup::Options programOptions(QList<int>* exits) {
-    KalvoStartup::Options options;
-    options.lanMode = [] { return QStringLiteral("server"); };
-    options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
-    options.makeTrayHost = [] {
-        return std::make_unique<test::RecordingTrayHost>(std::make_shared<test::RecordingTrayHost::Log>());
-    };
+    KalvoStartup::Options options = test::programOptions();
     options.exit = [exits](int code) { *exits << code; };
     return options;
 }
