@@ -39,7 +39,7 @@
 #include "features/patients/patient_picker.h"
 #include "features/patients/patients_screen.h"
 #include "features/record_openers.h"
-#include "features/record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "services/photos/local_file_storage.h"
 #include "support/fake_current_user.h"
 #include "support/fake_image_picker.h"
@@ -127,7 +127,7 @@ void type(QLineEdit* field, const QString& text) {
 class TestAppointmentPanel : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::shared_ptr<test::FakeImagePicker> _picker = std::make_shared<test::FakeImagePicker>();
     std::shared_ptr<test::RecordingDialogs> _dialogs = std::make_shared<test::RecordingDialogs>();
     std::unique_ptr<test::InstalledSeam<ImagePicker>> _pickerSlot;
@@ -160,7 +160,7 @@ class TestAppointmentPanel : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _pickerSlot = std::make_unique<test::InstalledSeam<ImagePicker>>(imagePickerSeam(), _picker);
         _dialogSlot = std::make_unique<test::InstalledSeam<PickerDialogs>>(pickerDialogsSeam(), _dialogs);
     }
@@ -178,7 +178,7 @@ private slots:
         _picker->camera = false;
         _picker->cameraAnswer.clear();
         *_dialogs = test::RecordingDialogs();
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         setCurrentUserInfo(nullptr);
     }
     void cleanupTestCase() {

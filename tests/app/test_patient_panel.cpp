@@ -38,7 +38,7 @@
 #include "features/patients/patients_screen.h"
 #include "features/record_openers.h"
 #include "common_widgets/inputs/tag_input_widget.h"
-#include "features/record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_current_user.h"
 #include "support/fake_image_picker.h"
 #include "support/installed_seam.h"
@@ -108,7 +108,7 @@ QStringList gapTexts(const AppointmentCardList* list) {
 class TestPatientPanel : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::shared_ptr<test::FakeImagePicker> _picker = std::make_shared<test::FakeImagePicker>();
     std::unique_ptr<test::InstalledSeam<ImagePicker>> _pickerSlot;
     // As start-up installs them.
@@ -116,7 +116,7 @@ class TestPatientPanel : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _pickerSlot = std::make_unique<test::InstalledSeam<ImagePicker>>(imagePickerSeam(), _picker);
     }
     void init() {
@@ -128,7 +128,7 @@ private slots:
         routes().panels.set({});
         showArchived().set(false);
         _picker->answer.clear();
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         setCurrentUserInfo(nullptr);
     }
     void cleanupTestCase() { _pickerSlot.reset(); }

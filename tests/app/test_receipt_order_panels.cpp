@@ -107,12 +107,12 @@ Labwork order(const QString& id, const QDateTime& date, bool delivered) {
 class TestReceiptOrderPanels : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     // As start-up installs them.
     test::InstalledSeam<RecordOpeners> _editors{recordOpenersSeam(), std::make_shared<PanelRecordEditors>()};
 
 private slots:
-    void initTestCase() { QVERIFY(_home.start()); }
+    void initTestCase() { QVERIFY(test::StoreSet::startProgramStores()); }
     void init() {
         QVERIFY(test::storePeople());
         QVERIFY(stored(expenses().set(receipt("e1", QDateTime(QDate(2024, 3, 5), QTime(10, 0))))));

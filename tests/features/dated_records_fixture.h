@@ -8,7 +8,7 @@
 
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 
 namespace kalvo::test {
 
@@ -33,7 +33,7 @@ inline bool storePeople() {
 inline void clearDatedRecords() {
     expenses().observableDict.clear();
     labworks().observableDict.clear();
-    GlobalStoresHome::clear();
+    StoreSet::clearProgramStores();
 }
 
 // Replaces the box's text key by key, as the user types it.

@@ -21,7 +21,7 @@
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointment_card.h"
 #include "features/appointments/appointments_list_footer.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "services/localization/localization.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
@@ -68,17 +68,17 @@ void setDateFormat(const QString& format) {
 
 class TestAppointmentCard : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::GlobalStoresHome> _home;
+    std::unique_ptr<test::TemporaryHome> _home;
     std::shared_ptr<test::FakeRecordOpeners> _openers = std::make_shared<test::FakeRecordOpeners>();
     test::InstalledSeam<RecordOpeners> _installedOpeners{recordOpenersSeam(), _openers};
 private slots:
     void initTestCase() {
-        _home = std::make_unique<test::GlobalStoresHome>();
-        QVERIFY(_home->start());
+        _home = std::make_unique<test::TemporaryHome>();
+        QVERIFY(test::StoreSet::startProgramStores());
     }
     void cleanupTestCase() { _home.reset(); }
     void init() {
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         Patient p;
         p.id = "p1";
         p.setTitle("Sara Haddad");

@@ -17,7 +17,7 @@
 #include "features/appointments/procedure_templates.h"
 #include "features/appointments/tooth_media.h"
 #include "features/appointments/tooth_media_views.h"
-#include "features/record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
 #include "support/photo_fixtures.h"
@@ -66,7 +66,7 @@ QColor blue() { return accentBlue().normal; }
 class TestAppointmentDentalChart : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::shared_ptr<HeldPicker> _picker;
     std::unique_ptr<test::InstalledSeam<ImagePicker>> _pickerSlot;
     Appointment _copy;
@@ -91,7 +91,7 @@ class TestAppointmentDentalChart : public QObject {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(_home.start()); }
+    void initTestCase() { QVERIFY(test::StoreSet::startProgramStores()); }
     void init() {
         _picker = std::make_shared<HeldPicker>();
         _pickerSlot = std::make_unique<test::InstalledSeam<ImagePicker>>(imagePickerSeam(), _picker);
@@ -103,7 +103,7 @@ private slots:
     void cleanup() {
         _tab.reset();
         _pickerSlot.reset();
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         setCurrentUserInfo(nullptr);
     }
 

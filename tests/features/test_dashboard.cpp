@@ -24,7 +24,7 @@
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts_controller.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/fake_record_openers.h"
@@ -62,7 +62,7 @@ QStringList tileValues(const DashboardScreen& screen) {
 
 class TestDashboard : public QObject {
     Q_OBJECT
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::optional<test::InstalledSeam<Clock>> _clock;
     std::shared_ptr<test::FakeCurrentUser> _user = std::make_shared<test::FakeCurrentUser>(QStringLiteral("admin"));
     std::optional<test::InstalledSeam<CurrentUserInfo>> _userSeam;
@@ -86,7 +86,7 @@ class TestDashboard : public QObject {
 private slots:
     void initTestCase() {
         _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 18, 5)));
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _userSeam.emplace(currentUserSeam(), _user);
         Doctor d1;
         d1.id = QStringLiteral("d1");
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         _userSeam.reset();
         _clock.reset();
     }

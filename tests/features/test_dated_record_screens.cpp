@@ -65,7 +65,7 @@ QStringList shownIds(DataTable* table) {
 class TestDatedRecordScreens : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::shared_ptr<test::RecordingLinkOpener> _links = std::make_shared<test::RecordingLinkOpener>();
     std::unique_ptr<test::InstalledSeam<LinkOpener>> _linkSlot;
     std::unique_ptr<test::InstalledSeam<OpenPanels>> _panelSlot;
@@ -95,7 +95,7 @@ class TestDatedRecordScreens : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _linkSlot = std::make_unique<test::InstalledSeam<LinkOpener>>(linkOpenerSeam(), _links);
         _panelSlot = std::make_unique<test::InstalledSeam<OpenPanels>>(openPanelsSeam(),
                                                                        std::make_shared<test::FakeOpenPanels>());

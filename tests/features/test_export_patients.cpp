@@ -6,7 +6,7 @@
 
 #include "common_widgets/info_bar.h"
 #include "features/patients/export_patients_dialog.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
@@ -29,18 +29,18 @@ Patient patient(const QString& id, const QString& name, const QString& phone, in
 
 class TestExportPatients : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::GlobalStoresHome> _home;
+    std::unique_ptr<test::TemporaryHome> _home;
     int _year = 0;
 
 private slots:
     void initTestCase() {
-        _home = std::make_unique<test::GlobalStoresHome>();
-        QVERIFY(_home->start());
+        _home = std::make_unique<test::TemporaryHome>();
+        QVERIFY(test::StoreSet::startProgramStores());
         _year = clock::now().date().year();
     }
     void cleanupTestCase() { _home.reset(); }
     void init() {
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         patients().observableDict.set(patient("p1", "Test One", "123", _year - 40, 0));
         patients().observableDict.set(patient("p2", "Test Two", "", _year - 7, 1));
         patients().observableDict.set(patient("p3", "Doe, Jane", "0555", _year - 30, 0));

@@ -18,7 +18,7 @@
 #include "features/patients/export_patients_dialog.h"
 #include "features/patients/patients_screen.h"
 #include "features/record_openers.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_current_user.h"
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"
@@ -81,7 +81,7 @@ struct Shown {
 class TestPatientsScreen : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::shared_ptr<test::RecordingLinkOpener> _links = std::make_shared<test::RecordingLinkOpener>();
     std::unique_ptr<test::InstalledSeam<LinkOpener>> _linkSlot;
     std::unique_ptr<test::InstalledSeam<OpenPanels>> _panelSlot;
@@ -91,7 +91,7 @@ class TestPatientsScreen : public QObject {
 
 private slots:
     void initTestCase() {
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _linkSlot = std::make_unique<test::InstalledSeam<LinkOpener>>(linkOpenerSeam(), _links);
         _panelSlot = std::make_unique<test::InstalledSeam<OpenPanels>>(openPanelsSeam(),
                                                                        std::make_shared<test::FakeOpenPanels>());
@@ -117,7 +117,7 @@ private slots:
     void cleanup() {
         seeOnlyOwn(false);
         showArchived().set(false);
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         setCurrentUserInfo(nullptr);
         QVERIFY(test::runQueued());
     }

@@ -133,10 +133,10 @@ struct FormWindow {
 class TestRecordFormTabs : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
 
 private slots:
-    void initTestCase() { QVERIFY(_home.start()); }
+    void initTestCase() { QVERIFY(test::StoreSet::startProgramStores()); }
     void init() {
         QVERIFY(test::storePeople());
         // In store order: the first of a name gives its phone.

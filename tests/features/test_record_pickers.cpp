@@ -10,7 +10,7 @@
 #include "core/settings/show_archived.h"
 #include "features/doctors/operators_picker.h"
 #include "features/patients/patient_picker.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
@@ -30,17 +30,17 @@ QStringList labelsOf(const TagInputItems& items) {
 
 class TestRecordPickers : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::GlobalStoresHome> _home;
+    std::unique_ptr<test::TemporaryHome> _home;
     std::shared_ptr<test::FakeRecordOpeners> _openers = std::make_shared<test::FakeRecordOpeners>();
     test::InstalledSeam<RecordOpeners> _installedOpeners{recordOpenersSeam(), _openers};
 private slots:
     void initTestCase() {
-        _home = std::make_unique<test::GlobalStoresHome>();
-        QVERIFY(_home->start());
+        _home = std::make_unique<test::TemporaryHome>();
+        QVERIFY(test::StoreSet::startProgramStores());
     }
     void cleanupTestCase() { _home.reset(); }
     void init() {
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         for (auto [id, name] : {std::pair{"p1", "Sara"}, std::pair{"p2", "Yacine"}}) {
             Patient p;
             p.id = id;

@@ -11,7 +11,7 @@
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
 #include "features/statistics/charts_controller.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
@@ -72,7 +72,7 @@ QList<double> doneOf(const QList<std::array<double, 2>>& pairs, int which) {
 
 class TestStatisticsSeries : public QObject {
     Q_OBJECT
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::optional<test::InstalledSeam<Clock>> _clock;
     std::optional<test::InstalledSeam<CurrentUserInfo>> _user;
 
@@ -80,7 +80,7 @@ private slots:
     void initTestCase() {
         // Wednesday 20 March 2024 at noon.
         _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 20, 12, 0)));
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _user.emplace(currentUserSeam(), std::make_shared<test::FakeCurrentUser>(QStringLiteral("doctor")));
 
         Doctor open;
@@ -129,7 +129,7 @@ private slots:
 
     void cleanupTestCase() {
         expenses().observableDict.clear();
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         _user.reset();
         _clock.reset();
     }

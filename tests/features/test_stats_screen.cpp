@@ -26,7 +26,7 @@
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/popup_placement.h"
 #include "features/statistics/stats_screen.h"
-#include "record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
@@ -78,7 +78,7 @@ Qt::DayOfWeek startingDayOfWeek(const QString& name) {
 
 class TestStatsScreen : public QObject {
     Q_OBJECT
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::optional<test::InstalledSeam<Clock>> _clock;
     std::optional<test::InstalledSeam<CurrentUserInfo>> _user;
     std::shared_ptr<CountedDialog> _dialog = std::make_shared<CountedDialog>();
@@ -100,7 +100,7 @@ class TestStatsScreen : public QObject {
 private slots:
     void initTestCase() {
         _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 10)));
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _user.emplace(currentUserSeam(), std::make_shared<test::FakeAdministrator>());
         _dialogSeam.emplace(rangeDialogSeam(), _dialog);
         Doctor d1;
@@ -123,7 +123,7 @@ private slots:
     }
     void cleanupTestCase() {
         _screen.reset();
-        test::GlobalStoresHome::clear();
+        test::StoreSet::clearProgramStores();
         _dialogSeam.reset();
         _user.reset();
         _clock.reset();

@@ -1,7 +1,10 @@
-// A full set of record stores over a real SQLite file and real boxes in
-// temporary folders, wired into what records read (lookups, index, user).
-// Destroying one and creating another over the same folders stands for a
-// restart of the program.
+// Record stores for tests, over a real SQLite file and real boxes in
+// temporary folders. A StoreSet is a full set of its own, wired into what
+// records read (lookups, index, user); destroying one and creating another
+// over the same folders stands for a restart of the program. The program's
+// own stores, the ones widgets read, are one set for the process: a test
+// program starts them once over a TemporaryHome it keeps for its run, and
+// empties them between cases.
 #pragma once
 
 #include <memory>
@@ -12,6 +15,7 @@
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
+#include "features/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/settings/global_settings.h"
@@ -50,6 +54,22 @@ public:
         }
         auto closing = db::DatabaseHelper::close();
         waitSettled(closing);
+    }
+
+    // Starts the program's stores as the program does and waits for their
+    // first (empty) loads.
+    static bool startProgramStores() {
+        installStoreRecordContext();
+        auto started = initializeStores();
+        if (!waitSettled(started) || started.hasError()) return false;
+        return waitSettled(firstStoreLoads()) && runQueued();
+    }
+    // Empties the program's stores' memory between tests.
+    static void clearProgramStores() {
+        kalvo::appointments().observableDict.clear();
+        kalvo::patients().observableDict.clear();
+        kalvo::doctors().observableDict.clear();
+        runQueued();
     }
 
     // Every first table load and the settings box load have finished.

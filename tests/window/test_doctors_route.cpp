@@ -24,7 +24,7 @@
 #include "features/doctors/doctor_details_tab.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/record_openers.h"
-#include "features/record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "services/localization/localization.h"
 #include "shell_fixture.h"
 #include "support/ui_test_main.h"
@@ -55,14 +55,14 @@ void saveShot(QWidget* window, const QString& name) {
 
 class TestDoctorsRoute : public QObject {
     Q_OBJECT
-    std::unique_ptr<test::GlobalStoresHome> _home;
+    std::unique_ptr<test::TemporaryHome> _home;
 
 private slots:
     void initTestCase() {
         // The folders first: the services open their boxes in them.
-        _home = std::make_unique<test::GlobalStoresHome>();
+        _home = std::make_unique<test::TemporaryHome>();
         installKalvoServices();
-        QVERIFY(_home->start());
+        QVERIFY(test::StoreSet::startProgramStores());
         Patient sara;
         sara.id = "p1";
         sara.setTitle("Sara Haddad");

@@ -36,7 +36,7 @@
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/record_openers.h"
 #include "features/settings/global_settings.h"
-#include "features/record_widgets_fixture.h"
+#include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/fake_open_panels.h"
@@ -138,7 +138,7 @@ private:
 class TestCalendarScreen : public QObject {
     Q_OBJECT
 
-    test::GlobalStoresHome _home;
+    test::TemporaryHome _home;
     std::shared_ptr<test::FakeClock> _clock = std::make_shared<test::FakeClock>(kNow);
     std::unique_ptr<test::InstalledSeam<Clock>> _clockSlot;
     std::shared_ptr<test::FakeOpenPanels> _panels = std::make_shared<test::FakeOpenPanels>();
@@ -162,7 +162,7 @@ class TestCalendarScreen : public QObject {
 private slots:
     void initTestCase() {
         _clockSlot = std::make_unique<test::InstalledSeam<Clock>>(clockSeam(), _clock);
-        QVERIFY(_home.start());
+        QVERIFY(test::StoreSet::startProgramStores());
         _panelSlot = std::make_unique<test::InstalledSeam<OpenPanels>>(openPanelsSeam(), _panels);
         _openersSlot = std::make_unique<test::InstalledSeam<RecordOpeners>>(recordOpenersSeam(), _openers);
         _pickersSlot = std::make_unique<test::InstalledSeam<PickerDialogs>>(pickerDialogsSeam(), _pickers);
@@ -193,7 +193,7 @@ private slots:
         _panels->broughtToFront.clear();
         _pickers->asked.clear();
     }
-    void cleanup() { test::GlobalStoresHome::clear(); }
+    void cleanup() { test::StoreSet::clearProgramStores(); }
     void cleanupTestCase() { _clockSlot.reset(); }
 
     // ---- the grid ----
