@@ -590,7 +590,7 @@ private slots:
             socket->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
             socket->connectToHost(QHostAddress::LocalHost, _host->serverPort());
             QVERIFY(socket->waitForConnected(5000));
-            const QByteArray body = R"({"name":"Queued )" + QByteArray::number(i) + R"(","birth":1990,"gender":0})";
+            const QByteArray body = QByteArray("{\"name\":\"Queued ") + QByteArray::number(i) + "\",\"birth\":1990,\"gender\":0}";
             socket->write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token.toUtf8() +
                           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
             // One after another, so the order of arrival is known.
