@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -57,6 +58,9 @@ struct PostBurst {
     int healthAnswers = 0;
     double slowestHealthMs = 0;
     double medianHealthMs = 0;
+    // The longest the event loop went without turning (a 1 ms timer's
+    // longest gap): what any answer of this process can wait at least.
+    double longestStallMs = 0;
 };
 
 // `posts` patient POSTs written at once over connections from four
@@ -102,6 +106,15 @@ PostBurst postBurst(quint16 port, const QByteArray& token, int posts) {
     }
     QElapsedTimer all;
     all.start();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+        burst.longestStallMs = std::max(burst.longestStallMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.start();
+    });
+    ticks.start();
     for (int i = 0; i < posts; ++i) {
         const QByteArray body = R"({"name":"Burst )" + QByteArray::number(i) + R"(","birth":1990,"gender":0})";
         posters[size_t(i) % posters.size()]->write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " +
@@ -208,11 +221,12 @@ int main(int argc, char** argv) {
     }
 
     constexpr int kPosts = 200;
-    std::printf("\n%-34s %10s %9s %7s %8s %12s %12s\n", "200 patient POSTs at once", "all ms", "answered", "failed",
-                "health", "slowest ms", "median ms");
+    std::printf("\n%-34s %10s %9s %7s %8s %12s %12s %10s\n", "200 patient POSTs at once", "all ms", "answered",
+                "failed", "health", "slowest ms", "median ms", "stall ms");
     auto printBurst = [](const char* label, const PostBurst& burst) {
-        std::printf("%-34s %10.1f %9d %7d %8d %12.1f %12.1f\n", label, burst.allAnsweredMs, burst.answered,
-                    burst.failed, burst.healthAnswers, burst.slowestHealthMs, burst.medianHealthMs);
+        std::printf("%-34s %10.1f %9d %7d %8d %12.1f %12.1f %10.1f\n", label, burst.allAnsweredMs, burst.answered,
+                    burst.failed, burst.healthAnswers, burst.slowestHealthMs, burst.medianHealthMs,
+                    burst.longestStallMs);
     };
     printBurst("no store reload", postBurst(host.serverPort(), token, kPosts));
     // As start-up wires it: each stored record is taken into its store.

@@ -11,9 +11,9 @@
 #include "core/errors.h"
 #include "core/settings/local_settings.h"
 #include "services/accounts/local_auth_service.h"
-#include "services/accounts/permission_map.h"
 #include "services/accounts/user_rows.h"
 #include "services/lan/lan_connections.h"
+#include "services/lan/lan_posted_records.h"
 #include "services/lan/lan_tokens.h"
 #include "services/lan/login_throttle.h"
 #include "utils/clock.h"
@@ -54,15 +54,6 @@ QString loggedUserName(const QString& username) {
         if (!c.isPrint()) c = QLatin1Char('?');
     }
     return QLatin1Char('"') + shown + QLatin1Char('"');
-}
-
-// A user row's permission map: the stored map, the role's defaults when it
-// has none, nothing allowed when it is unreadable.
-PermissionMap permissionsOf(const db::Row& row) {
-    auto it = row.find("permissions");
-    if (it == row.end() || it->is_null()) return PermissionMap::defaultsFor(user_rows::textOrEmpty(row, "role"));
-    if (!it->is_string()) return PermissionMap();
-    return PermissionMap::fromJsonText(QString::fromStdString(it->get<std::string>())).value_or(PermissionMap());
 }
 
 }  // namespace
@@ -242,12 +233,31 @@ void LanHostService::queueRequest(LanConnection* connection) {
     queued->authorization = head.header("authorization");
     queued->body = connection->body();
     queued->closeAfter = head.header("connection").compare("close", Qt::CaseInsensitive) == 0;
+    // Receptionist PCs ping /health to find this computer and give up
+    // after a while: it needs no database, so it never waits behind the
+    // records being stored.
+    if (queued->path == QLatin1String("/health")) {
+        writeReply(*queued, healthReply());
+        return;
+    }
     _queue.push_back(std::move(queued));
     serveNext();
 }
 
+LanHostService::Reply LanHostService::healthReply() const {
+    return Reply{200,
+                 jsonBytes(lan::healthBody(_settings.lanMode, _auth.currentUserRole() == QLatin1String("admin"),
+                                           clientCount())),
+                 true,
+                 {}};
+}
+
 void LanHostService::serveNext() {
     if (_serving || _queue.empty()) return;
+    if (isStorePost(*_queue.front())) {
+        serveQueuedPosts();
+        return;
+    }
     auto request = _queue.front();
     _queue.pop_front();
     _serving = true;
@@ -258,43 +268,117 @@ void LanHostService::serveNext() {
     } catch (...) {
         reply = Pending<Reply>::failed(std::current_exception());
     }
-    auto done = [this, generation] {
-        _serving = false;
-        serveNext();
-    };
     reply.subscribe(
         this,
-        [this, request, generation, done](const Reply& answer) {
+        [this, request, generation](const Reply& answer) {
             if (generation != _generation) return;
-            writeReply(*request, answer);
-            if (answer.after) {
-                try {
-                    answer.after();
-                } catch (...) {
-                    // The record is stored and answered; what follows may fail.
-                }
-            }
-            done();
+            answerWith(*request, answer);
+            _serving = false;
+            serveNext();
         },
-        [this, request, generation, done](std::exception_ptr error) {
+        [this, request, generation](std::exception_ptr error) {
             if (generation != _generation) return;
-            const QString message = errorText(error);
-            int status = 500;
-            try {
-                std::rethrow_exception(error);
-            } catch (const Refusal& refusal) {
-                status = refusal.status;
-            } catch (const lan::BadRequest&) {
-                // A record the Doctor PC could not read back: nothing stored.
-                status = 400;
-            } catch (...) {
-                logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request->method) + ' ' +
-                           loggedPath(request->path) + QStringLiteral(": ") + message,
-                       currentStackTrace());
-            }
-            writeReply(*request, Reply{status, jsonBytes(lan::errorBody(message)), true, {}});
-            done();
+            answerFailure(*request, error);
+            _serving = false;
+            serveNext();
         });
+}
+
+bool LanHostService::isStorePost(const Request& request) {
+    return request.method == "POST" &&
+           (request.path == QLatin1String("/patients/basic") || request.path == QLatin1String("/appointments/basic"));
+}
+
+void LanHostService::serveQueuedPosts() {
+    // Every record POST waiting at the head of the queue, in order; a
+    // request of another kind waits for them.
+    std::vector<std::shared_ptr<Request>> run;
+    std::vector<lan::QueuedPost> posts;
+    // Where each would be stored: its table and id.
+    std::vector<std::pair<QString, QString>> targets;
+    const qint64 now = clock::nowMs();
+    while (!_queue.empty() && isStorePost(*_queue.front()) && run.size() < kMostPostsAtOnce) {
+        run.push_back(_queue.front());
+        _queue.pop_front();
+        const Request& request = *run.back();
+        const bool patients = request.path == QLatin1String("/patients/basic");
+        const QString table = patients ? QStringLiteral("patients") : QStringLiteral("appointments");
+        lan::QueuedPost post;
+        post.permission = patients ? "patients" : "appointments";
+        const auto token = bearerToken(request.authorization);
+        post.owner = token ? _tokens->owner(*token) : std::nullopt;
+        targets.emplace_back(table, QString());
+        // A body without an issued token is not even decoded.
+        if (post.owner) {
+            try {
+                post.write = lan::postedWrite(table, request.body, now);
+                targets.back().second = post.write->id;
+            } catch (...) {
+                post.invalid = std::current_exception();
+            }
+        }
+        posts.push_back(std::move(post));
+    }
+    _serving = true;
+    const quint64 generation = _generation;
+    lan::storeQueuedPosts(std::move(posts))
+        .subscribe(
+            this,
+            [this, run, targets, generation](const std::vector<lan::PostOutcome>& outcomes) {
+                if (generation != _generation) return;
+                for (size_t i = 0; i < run.size(); ++i) {
+                    const Request& request = *run[i];
+                    const lan::PostOutcome& outcome = outcomes[i];
+                    if (outcome.refusal == 401) {
+                        // The user was deleted or has a new password: the token is dead.
+                        if (const auto token = bearerToken(request.authorization))
+                            _tokens->revoke(*token).catchError([](std::exception_ptr) {});
+                        answerFailure(request, std::make_exception_ptr(Refusal(401, QStringLiteral("Unauthorized"))));
+                    } else if (outcome.refusal == 403) {
+                        answerFailure(request, std::make_exception_ptr(Refusal(403, QStringLiteral("Forbidden"))));
+                    } else if (outcome.error) {
+                        answerFailure(request, outcome.error);
+                    } else {
+                        answerWith(request, storedReply(targets[i].first, targets[i].second));
+                    }
+                }
+                _serving = false;
+                serveNext();
+            },
+            [this, run, generation](std::exception_ptr error) {
+                if (generation != _generation) return;
+                for (const auto& request : run) answerFailure(*request, error);
+                _serving = false;
+                serveNext();
+            });
+}
+
+void LanHostService::answerWith(const Request& request, const Reply& reply) {
+    writeReply(request, reply);
+    if (!reply.after) return;
+    try {
+        reply.after();
+    } catch (...) {
+        // The record is stored and answered; what follows may fail.
+    }
+}
+
+void LanHostService::answerFailure(const Request& request, std::exception_ptr error) {
+    const QString message = errorText(error);
+    int status = 500;
+    try {
+        std::rethrow_exception(error);
+    } catch (const Refusal& refusal) {
+        status = refusal.status;
+    } catch (const lan::BadRequest&) {
+        // A record the Doctor PC could not read back: nothing stored.
+        status = 400;
+    } catch (...) {
+        logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' +
+                   loggedPath(request.path) + QStringLiteral(": ") + message,
+               currentStackTrace());
+    }
+    writeReply(request, Reply{status, jsonBytes(lan::errorBody(message)), true, {}});
 }
 
 void LanHostService::writeReply(const Request& request, const Reply& reply) {
@@ -314,24 +398,15 @@ Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& requ
     auto reply = [](const lan::Json& body, int status = 200) {
         return Pending<Reply>::resolved(Reply{status, jsonBytes(body), true, {}});
     };
-    if (path == QLatin1String("/health")) {
-        return reply(lan::healthBody(_settings.lanMode, _auth.currentUserRole() == QLatin1String("admin"),
-                                     clientCount()));
-    }
-    if (path == QLatin1String("/patients/basic") && (get || post)) {
-        return authorize(request, "patients").then(this, [this, request, get](const Caller&) {
-            if (get) {
-                return handleWireList(lan::patientListQuery(), "patients");
-            }
-            return handlePatientUpsert(request);
+    // POSTs of these two are stored by serveQueuedPosts.
+    if (path == QLatin1String("/patients/basic") && get) {
+        return authorize(request, "patients").then(this, [this](const Caller&) {
+            return handleWireList(lan::patientListQuery(), "patients");
         });
     }
-    if (path == QLatin1String("/appointments/basic") && (get || post)) {
-        return authorize(request, "appointments").then(this, [this, request, get](const Caller&) {
-            if (get) {
-                return handleWireList(lan::appointmentListQuery(), "appointments");
-            }
-            return handleAppointmentUpsert(request);
+    if (path == QLatin1String("/appointments/basic") && get) {
+        return authorize(request, "appointments").then(this, [this](const Caller&) {
+            return handleWireList(lan::appointmentListQuery(), "appointments");
         });
     }
     if (path == QLatin1String("/doctors/sync") && get) {
@@ -366,18 +441,14 @@ Pending<LanHostService::Caller> LanHostService::authorize(const Request& request
     const QString userId = owner->userId;
     return db::DatabaseHelper::database()
         .then([userId](const db::Database& database) {
-            return database.query(QStringLiteral("SELECT role, permissions, password, active FROM users WHERE id = ?"),
-                                  {userId.toStdString()});
+            return database.query(lan::callerRowQuery(), {userId.toStdString()});
         })
         .then(this, [this, token = *token, owner = *owner, permission](const db::Rows& rows) {
-            const bool active = !rows.empty() && rows.front().value("active", lan::Json()) == lan::Json(1);
-            if (!active || !LanTokens::stampMatches(owner, user_rows::textOrEmpty(rows.front(), "password"))) {
-                // The user was deleted or has a new password: the token is dead.
-                _tokens->revoke(token).catchError([](std::exception_ptr) {});
-                throw Refusal(401, QStringLiteral("Unauthorized"));
-            }
-            if (permission && !permissionsOf(rows.front()).value(QString::fromLatin1(permission)))
-                throw Refusal(403, QStringLiteral("Forbidden"));
+            const int refusal = lan::callerRefusal(rows, owner, permission);
+            // The user was deleted or has a new password: the token is dead.
+            if (refusal == 401) _tokens->revoke(token).catchError([](std::exception_ptr) {});
+            if (refusal == 401) throw Refusal(401, QStringLiteral("Unauthorized"));
+            if (refusal == 403) throw Refusal(403, QStringLiteral("Forbidden"));
             return Caller{owner.userId};
         });
 }
@@ -444,71 +515,11 @@ Pending<LanHostService::Reply> LanHostService::handleWireList(const QString& sql
         .then([](const QByteArray& body) { return Reply{200, body, true, {}}; });
 }
 
-namespace {
-
-// What a POST writes: a new row whole; over an existing row, the columns a
-// forward with a base changed, else every column but those a stored row
-// keeps. An appointment's patient must exist.
-struct PostedWrite {
-    QString table;
-    QString id;
-    db::Row row;
-    std::optional<db::Row> changes;
-    QString patientId;
-};
-
-Pending<void> storePosted(const PostedWrite& write) {
-    return db::DatabaseHelper::database().then([write](const db::Database& database) {
-        return database.transaction([write](db::DbTransaction& t) {
-            if (!write.patientId.isNull() &&
-                t.query(QStringLiteral("SELECT id FROM patients WHERE id = ?"), {write.patientId.toStdString()})
-                    .empty())
-                throw lan::BadRequest(QStringLiteral("\"patientId\" names no patient"));
-            const auto existing =
-                t.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(write.table), {write.id.toStdString()});
-            if (existing.empty()) {
-                t.insert(write.table, write.row);
-                return;
-            }
-            db::Row changes = write.changes.value_or(write.row);
-            changes.erase("id");
-            changes.erase("created_at");
-            t.update(write.table, changes, QStringLiteral("id = ?"), {write.id.toStdString()});
-        });
-    });
-}
-
-}  // namespace
-
-Pending<LanHostService::Reply> LanHostService::handlePatientUpsert(const Request& request) {
-    const lan::Json body = lan::decodeBody(request.body);
-    const qint64 now = clock::nowMs();
-    PostedWrite write{QStringLiteral("patients"), lan::postedId(body), {}, {}, {}};
-    write.row = lan::patientRowFromPost(body, write.id, now);
-    lan::requireReadablePatient(write.row);
-    write.changes = lan::patientChangesOverBase(body, write.row);
-    return storePosted(write).then(this, [this, id = write.id] {
-        return Reply{200, jsonBytes(lan::idBody(id)), true, [this, id] {
-                         broadcastDataChange(QStringLiteral("patients"));
-                         if (_recordStored) _recordStored(QStringLiteral("patients"), id);
-                     }};
-    });
-}
-
-Pending<LanHostService::Reply> LanHostService::handleAppointmentUpsert(const Request& request) {
-    const lan::Json body = lan::decodeBody(request.body);
-    const qint64 now = clock::nowMs();
-    PostedWrite write{QStringLiteral("appointments"), lan::postedId(body), {}, {}, {}};
-    write.row = lan::appointmentRowFromPost(body, write.id, now);
-    lan::requireReadableAppointment(write.row);
-    write.changes = lan::appointmentChangesOverBase(body, write.row);
-    write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
-    return storePosted(write).then(this, [this, id = write.id] {
-        return Reply{200, jsonBytes(lan::idBody(id)), true, [this, id] {
-                         broadcastDataChange(QStringLiteral("appointments"));
-                         if (_recordStored) _recordStored(QStringLiteral("appointments"), id);
-                     }};
-    });
+LanHostService::Reply LanHostService::storedReply(const QString& table, const QString& id) {
+    return Reply{200, jsonBytes(lan::idBody(id)), true, [this, table, id] {
+                     broadcastDataChange(table);
+                     if (_recordStored) _recordStored(table, id);
+                 }};
 }
 
 void LanHostService::takeWebSocket(QWebSocket* socket) {

@@ -6,7 +6,10 @@
 //
 // Requests are answered strictly one after another, in order of arrival,
 // each with its database work done; a connection that has not sent a whole
-// request yet holds up nobody. Guarded routes need a token this computer
+// request yet holds up nobody. Two exceptions keep the host quick under a
+// burst of posts: /health, which needs no database, is answered as soon as
+// it is read, and record POSTs that queued up are checked and stored
+// together in one job of the database worker, then answered in order. Guarded routes need a token this computer
 // issued, whose user is still active with the same password, and the
 // patient and appointment routes the user's permission for them.
 #pragma once
@@ -64,6 +67,8 @@ public:
     int clientCount() const { return int(_clients.size()); }
     // Connections open now, WebSockets included.
     int connectionCount() const;
+    // Requests read and not answered yet, the one being handled included.
+    int requestsWaiting() const { return int(_queue.size()) + (_serving ? 1 : 0); }
 
     // Runs after a receptionist PC's record was stored, answered and
     // announced, with its table and id: start-up takes the row into the
@@ -88,7 +93,18 @@ private:
     void queueRequest(LanConnection* connection);
     void takeWebSocket(QWebSocket* socket);
     void serveNext();
+    // Record POSTs that queued up are checked and stored together.
+    static bool isStorePost(const Request& request);
+    void serveQueuedPosts();
+    Reply healthReply() const;
     void writeReply(const Request& request, const Reply& reply);
+    // Writes the reply, then runs what follows it.
+    void answerWith(const Request& request, const Reply& reply);
+    // Answers a failed or refused request with its status and message.
+    void answerFailure(const Request& request, std::exception_ptr error);
+    // {"id"} of a record a receptionist PC stored, announced and taken into
+    // the store once it is written.
+    Reply storedReply(const QString& table, const QString& id);
 
     Pending<Reply> handleRequest(const Request& request);
     Pending<Caller> authorize(const Request& request, const char* permission);
@@ -97,8 +113,6 @@ private:
     // A list whose select list is already its wire form, written straight
     // from the rows.
     Pending<Reply> handleWireList(const QString& sql, const char* key);
-    Pending<Reply> handlePatientUpsert(const Request& request);
-    Pending<Reply> handleAppointmentUpsert(const Request& request);
 
     void removeSocket(QWebSocket* socket);
     void broadcastDataChange(const QString& table);
@@ -118,6 +132,9 @@ private:
     bool _isRunning = false;
     bool _starting = false;
 
+    // Record POSTs stored in one go at most: their replies, notices and store
+    // updates then follow in one stretch of the event loop.
+    static constexpr size_t kMostPostsAtOnce = 32;
     std::deque<std::shared_ptr<Request>> _queue;
     bool _serving = false;
     // Bumped by each stop, so replies of requests from before it are dropped.

@@ -9,11 +9,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkDatagram>
 #include <QNetworkReply>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QUdpSocket>
 #include <QWebSocket>
 
+#include "core/database/db_worker.h"
 #include "core/json_readers.h"
 #include "features/appointments/appointment.h"
 #include "features/patients/patient.h"
@@ -546,6 +549,113 @@ private slots:
         QTRY_VERIFY((got += socket.readAll()).contains("Not Found\"}"));
         QVERIFY(got.indexOf("HTTP/1.1 200") < got.indexOf("HTTP/1.1 404"));
         QVERIFY(got.indexOf("HTTP/1.1 200") == 0);
+    }
+
+    // Receptionist PCs' discovery pings /health while others post records:
+    // it is answered at once, not after the records queued ahead of it,
+    // which are then stored in the order they arrived.
+    void healthAnsweredWhilePostsWait() {
+        const QString token = logIn("sam", "pw1");
+        // The database is held busy, so no POST can finish meanwhile.
+        auto gate = std::make_shared<QSemaphore>();
+        auto busy = db::DbWorker::submit<void>([gate](db::SqliteConnection&) { gate->acquire(); });
+        auto opened = qScopeGuard([gate] { gate->release(); });
+        constexpr int kPosts = 12;
+        std::vector<std::unique_ptr<QTcpSocket>> posters;
+        for (int i = 0; i < kPosts; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            // Apart from the test's other connections, under the limit per address.
+            socket->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+            socket->connectToHost(QHostAddress::LocalHost, _host->serverPort());
+            QVERIFY(socket->waitForConnected(5000));
+            const QByteArray body = QByteArray("{\"name\":\"Queued ") + QByteArray::number(i) + "\",\"birth\":1990,\"gender\":0}";
+            socket->write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token.toUtf8() +
+                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            // One after another, so the order of arrival is known.
+            QTRY_COMPARE(_host->requestsWaiting(), i + 1);
+            posters.push_back(std::move(socket));
+        }
+        QCOMPARE(statusLine(raw("GET /health HTTP/1.1\r\nHost: x\r\n\r\n", "}")), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(_host->requestsWaiting(), kPosts);
+        for (const auto& socket : posters) QCOMPARE(socket->bytesAvailable(), 0);
+        opened.dismiss();
+        gate->release();
+        std::vector<QByteArray> answers(kPosts);
+        QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [&, i = 0](const auto& socket) mutable {
+            answers[size_t(i)] += socket->readAll();
+            return answers[size_t(i++)].endsWith('}');
+        }));
+        for (const QByteArray& answer : answers) QCOMPARE(statusLine(answer), QByteArray("HTTP/1.1 200 OK"));
+        QStringList stored;
+        for (const auto& row : AccountsFixture::query("SELECT title FROM patients ORDER BY rowid"))
+            stored << qtext(row.at("title"));
+        QStringList sent;
+        for (int i = 0; i < kPosts; ++i) sent << QStringLiteral("Queued %1").arg(i);
+        QCOMPARE(stored, sent);
+    }
+
+    // Posts that queued up behind a busy database are stored together, yet
+    // each is checked and answered on its own: a refused or failing one
+    // leaves nothing behind and keeps none of the others from being stored.
+    void queuedPostsKeepTheirOwnOutcomes() {
+        const QString sam = logIn("sam", "pw1");
+        const QString ned = logIn("ned", "pw2");
+        AccountsFixture::insertUser("u4", "kim", "pw4", "secretary");
+        const QString gone = logIn("kim", "pw4");
+        AccountsFixture::await(AccountsFixture::database()
+                                   .execute("UPDATE users SET active = 0 WHERE id = ?", {"u4"})
+                                   .discardValue());
+        insertPatient("p1", 1);
+        struct Post {
+            QByteArray path;
+            QString token;
+            QByteArray body;
+            QByteArray status;
+        };
+        const QList<Post> posts{
+            {"/patients/basic", sam, R"({"id":"p2","name":"First","birth":1990,"gender":0})", "HTTP/1.1 200 OK"},
+            {"/patients/basic", "abcdefghijklmno", R"({"id":"p3","birth":1990})", "HTTP/1.1 401 Unauthorized"},
+            {"/patients/basic", ned, R"({"id":"p4","birth":1990})", "HTTP/1.1 403 Forbidden"},
+            {"/patients/basic", gone, R"({"id":"p6","birth":1990})", "HTTP/1.1 401 Unauthorized"},
+            {"/patients/basic", sam, "{oops", "HTTP/1.1 500 Internal Server Error"},
+            {"/appointments/basic", sam, R"({"id":"a1","patientId":"nobody"})", "HTTP/1.1 400 Bad Request"},
+            {"/patients/basic", sam, R"({"id":"p2","name":"Second","birth":1991,"gender":1})", "HTTP/1.1 200 OK"},
+            {"/appointments/basic", sam, R"({"id":"a2","patientId":"p2"})", "HTTP/1.1 200 OK"},
+            {"/patients/basic", sam, R"({"id":"p5","birth":"1990"})", "HTTP/1.1 500 Internal Server Error"},
+        };
+        auto gate = std::make_shared<QSemaphore>();
+        auto busy = db::DbWorker::submit<void>([gate](db::SqliteConnection&) { gate->acquire(); });
+        auto opened = qScopeGuard([gate] { gate->release(); });
+        std::vector<std::unique_ptr<QTcpSocket>> posters;
+        for (const Post& post : posts) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+            socket->connectToHost(QHostAddress::LocalHost, _host->serverPort());
+            QVERIFY(socket->waitForConnected(5000));
+            socket->write("POST " + post.path + " HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " +
+                          post.token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(post.body.size()) +
+                          "\r\n\r\n" + post.body);
+            QTRY_COMPARE(_host->requestsWaiting(), int(posters.size()) + 1);
+            posters.push_back(std::move(socket));
+        }
+        opened.dismiss();
+        gate->release();
+        std::vector<QByteArray> answers(posters.size());
+        QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [&, i = 0](const auto& socket) mutable {
+            answers[size_t(i)] += socket->readAll();
+            return answers[size_t(i++)].endsWith('}');
+        }));
+        for (int i = 0; i < posts.size(); ++i) QCOMPARE(statusLine(answers[size_t(i)]), posts[i].status);
+        const auto patients = AccountsFixture::query("SELECT id, title, birth FROM patients ORDER BY id");
+        QCOMPARE(patients.size(), size_t(2));
+        QCOMPARE(qtext(patients[1].at("id")), QStringLiteral("p2"));
+        QCOMPARE(qtext(patients[1].at("title")), QStringLiteral("Second"));
+        const auto appointments = AccountsFixture::query("SELECT id FROM appointments");
+        QCOMPARE(appointments.size(), size_t(1));
+        QCOMPARE(qtext(appointments[0].at("id")), QStringLiteral("a2"));
+        // The host goes on answering one request after another.
+        QCOMPARE(_host->requestsWaiting(), 0);
+        QCOMPARE(call("GET", "/patients/basic", {}, sam).status, 200);
     }
 
     void beaconGoesOutEveryInterval() {

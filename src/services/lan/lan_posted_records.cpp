@@ -1,0 +1,99 @@
+#include "services/lan/lan_posted_records.h"
+
+#include "core/database/database_helper.h"
+#include "services/accounts/permission_map.h"
+#include "services/accounts/user_rows.h"
+#include "services/lan/lan_wire.h"
+
+namespace kalvo::lan {
+
+namespace {
+
+// A user row's permission map: the stored map, the role's defaults when it
+// has none, nothing allowed when it is unreadable.
+PermissionMap permissionsOf(const db::Row& row) {
+    auto it = row.find("permissions");
+    if (it == row.end() || it->is_null()) return PermissionMap::defaultsFor(user_rows::textOrEmpty(row, "role"));
+    if (!it->is_string()) return PermissionMap();
+    return PermissionMap::fromJsonText(QString::fromStdString(it->get<std::string>())).value_or(PermissionMap());
+}
+
+}  // namespace
+
+PostedWrite postedWrite(const QString& table, const QByteArray& body, qint64 nowMs) {
+    const Json posted = decodeBody(body);
+    PostedWrite write{table, postedId(posted), {}, {}, {}};
+    if (table == QLatin1String("patients")) {
+        write.row = patientRowFromPost(posted, write.id, nowMs);
+        requireReadablePatient(write.row);
+        write.changes = patientChangesOverBase(posted, write.row);
+        return write;
+    }
+    write.row = appointmentRowFromPost(posted, write.id, nowMs);
+    requireReadableAppointment(write.row);
+    write.changes = appointmentChangesOverBase(posted, write.row);
+    write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
+    return write;
+}
+
+void storePostedWrite(db::DbTransaction& t, const PostedWrite& write) {
+    if (!write.patientId.isNull() &&
+        t.query(QStringLiteral("SELECT id FROM patients WHERE id = ?"), {write.patientId.toStdString()}).empty())
+        throw BadRequest(QStringLiteral("\"patientId\" names no patient"));
+    const auto existing =
+        t.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(write.table), {write.id.toStdString()});
+    if (existing.empty()) {
+        t.insert(write.table, write.row);
+        return;
+    }
+    db::Row changes = write.changes.value_or(write.row);
+    changes.erase("id");
+    changes.erase("created_at");
+    t.update(write.table, changes, QStringLiteral("id = ?"), {write.id.toStdString()});
+}
+
+QString callerRowQuery() { return QStringLiteral("SELECT role, permissions, password, active FROM users WHERE id = ?"); }
+
+int callerRefusal(const db::Rows& userRows, const LanTokens::Owner& owner, const char* permission) {
+    const bool active = !userRows.empty() && userRows.front().value("active", Json()) == Json(1);
+    if (!active || !LanTokens::stampMatches(owner, user_rows::textOrEmpty(userRows.front(), "password"))) return 401;
+    if (permission && !permissionsOf(userRows.front()).value(QString::fromLatin1(permission))) return 403;
+    return 0;
+}
+
+Pending<std::vector<PostOutcome>> storeQueuedPosts(std::vector<QueuedPost> posts) {
+    return db::DatabaseHelper::database().then([posts = std::move(posts)](const db::Database& database) {
+        return database.transaction([posts](db::DbTransaction& t) {
+            std::vector<PostOutcome> outcomes(posts.size());
+            for (size_t i = 0; i < posts.size(); ++i) {
+                const QueuedPost& post = posts[i];
+                PostOutcome& outcome = outcomes[i];
+                if (!post.owner) {
+                    outcome.refusal = 401;
+                    continue;
+                }
+                outcome.refusal =
+                    callerRefusal(t.query(callerRowQuery(), {post.owner->userId.toStdString()}), *post.owner,
+                                  post.permission);
+                if (outcome.refusal != 0) continue;
+                if (!post.write) {
+                    outcome.error = post.invalid;
+                    continue;
+                }
+                // Each post is undone alone when its write fails; a failure
+                // to undo it fails them all.
+                t.execute(QStringLiteral("SAVEPOINT lan_post"));
+                try {
+                    storePostedWrite(t, *post.write);
+                } catch (...) {
+                    outcome.error = std::current_exception();
+                    t.execute(QStringLiteral("ROLLBACK TO lan_post"));
+                }
+                t.execute(QStringLiteral("RELEASE lan_post"));
+            }
+            return outcomes;
+        });
+    });
+}
+
+}  // namespace kalvo::lan
