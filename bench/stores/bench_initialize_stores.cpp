@@ -5,8 +5,10 @@
 // over the same rows. Prints both, their ratio and the peak memory (RSS).
 // The records are made on as many threads as the machine has, so the
 // ratio depends on its cores as well as on its speed.
+// With "--large" the clinic has 100,000 patients and 500,000 appointments
+// (the stores' own share of the whole program's memory at that size).
 // The file is made by a child run of this program, so its memory does not
-// count. Run on demand: build/bench/bench_initialize_stores
+// count. Run on demand: build/bench/bench_initialize_stores [--large]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -52,15 +54,23 @@ double peakRssMb() {
 int main(int argc, char** argv) {
     KalvoCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--generate")) {
+    const bool large = args.contains(QStringLiteral("--large"));
+    bench::ClinicShape shape;
+    if (large) {
+        shape.patients = 5 * bench::kGeneratedPatients;
+        shape.appointments = 5 * bench::kGeneratedAppointments;
+    }
+    if (args.size() >= 3 && args[1] == QLatin1String("--generate")) {
         bench::installBenchSeams(args[2]);
-        bench::generateClinic(openDatabase());
+        bench::generateClinic(openDatabase(), shape);
         db::DatabaseHelper::shutdown();
         return 0;
     }
 
     QTemporaryDir home;
-    if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--generate"), home.path()}) != 0) {
+    QStringList child{QStringLiteral("--generate"), home.path()};
+    if (large) child << QStringLiteral("--large");
+    if (QProcess::execute(app.applicationFilePath(), child) != 0) {
         std::fprintf(stderr, "generating the clinic file failed\n");
         return 1;
     }
@@ -101,9 +111,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(appointments().index.byDoctor().size()));
     std::printf("raw sqlite3 loop: %.1f ms (median of %zu)\n", rawMs, rawRuns.size());
     std::printf("initializeStores until loaded and indexed: %.1f ms\n", storesMs);
+    std::printf("%d patients, %d appointments\n", shape.patients, shape.appointments);
     std::printf("ratio: %.2fx (aim: at most 1.5x); against the fastest raw run (%.1f ms): %.2fx\n", storesMs / rawMs,
                 rawRuns.front(), storesMs / rawRuns.front());
-    std::printf("peak RSS: %.1f MB (aim: under 160 MB)\n", peakRssMb());
+    std::printf("peak RSS: %.1f MB%s\n", peakRssMb(), large ? "" : " (aim: under 160 MB)");
     db::DatabaseHelper::shutdown();
     return 0;
 }
