@@ -56,6 +56,9 @@ private:
     std::deque<std::function<Pending<void>()>> _tasks;
     bool _isProcessing = false;
     std::chrono::milliseconds _pause;
+    // What the next task's start is tied to: a queue destroyed meanwhile
+    // starts nothing. Last, so it goes first.
+    QObject _lifetime;
 };
 
 // Spaces the loading of record avatars in the demonstration deployment.
