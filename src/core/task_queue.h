@@ -47,7 +47,6 @@ public:
 
     bool isProcessing() const { return _isProcessing; }
     std::chrono::milliseconds pause() const { return _pause; }
-    void setPause(std::chrono::milliseconds pause) { _pause = pause; }
 
 private:
     void process();
