@@ -4,11 +4,13 @@ and on a nested event loop.
 
 1. A continuation of a Pending (`.then(`, `.catchError(`, `.subscribe(`,
    `.finally(`) whose first argument is a lambda that captures `this`
-   (`this`, `*this`, or a default capture `=` or `&`, which may take `this`
-   implicitly) must name its context instead: `.then(this, [this] ...)` or
-   the narrower object it touches. The context form drops the continuation
-   once that object is gone. A lambda with only explicit captures of other
-   things needs no context.
+   (`this`, `*this`, `self = this`, or a default capture `=` or `&`, which
+   may take `this` implicitly) must name its context instead:
+   `.then(this, [this] ...)` or the narrower object it touches. The context
+   form drops the continuation once that object is gone. A lambda with only
+   explicit captures of other things needs no context; where the result
+   must flow even after its object is gone (a write), capture the values
+   it needs instead of `this`.
 2. No `QEventLoop` in application code: waiting goes through a Pending, and
    dialogs open with `open()`.
 
@@ -76,7 +78,8 @@ def check_file(path, shown):
         text = blank_comments_and_strings(f.read())
     faults = []
     for m in CONTINUATION.finditer(text):
-        caught = [c for c in captures(text, m.end() - 1) if c in TIED_CAPTURES]
+        caught = [c for c in captures(text, m.end() - 1)
+                  if c in TIED_CAPTURES or re.fullmatch(r"[\w&]+\s*=\s*\*?this", c)]
         if caught:
             line = text.count("\n", 0, m.start()) + 1
             faults.append(f"{shown}:{line}: .{m.group(1)}( with a lambda capturing "
@@ -100,7 +103,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"{len(faults)} continuation fault(s) in {files} files (see scripts/check_continuations.py).")
+        print(f"{len(faults)} fault(s) in {files} files (see scripts/check_continuations.py).")
         return 1
     print(f"Every continuation in {files} files that captures this names its context; no nested event loop.")
     return 0

@@ -77,7 +77,6 @@ AppLogo::AppLogo(QWidget* parent) : QWidget(parent) {
 
 QString AppLogo::versionText() const { return _version->text(); }
 
-
 void AppLogo::forgetVersionForTests() { remembered().clear(); }
 
 }  // namespace kalvo
