@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/database/database_helper.h"
+#include "core/pending.h"
 #include "services/backups/local_backup_service.h"
 #include "utils/logger.h"
 
@@ -73,7 +74,7 @@ protected:
         _waiting = true;
         idle.subscribe(this, [this] { quitNow(); }, [this](std::exception_ptr) { quitNow(); });
         // Only against a step whose reply never comes.
-        QTimer::singleShot(CleanQuit::kBackupWaitLimit, this, [this] {
+        QTimer::singleShot(std::chrono::milliseconds(CleanQuit::kBackupWaitLimit), this, [this] {
             if (!_waiting) return;
             logger(QStringLiteral("A backup or restore did not end in time; quitting without it"));
             quitNow();
