@@ -23,7 +23,6 @@
 #include "features/calendar/calendar_screen.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/initialize_stores.h"
-#include "features/record_openers.h"
 #include "generated_clinic.h"
 #include "utils/clock.h"
 
@@ -53,7 +52,6 @@ int main(int argc, char** argv) {
     bench::installBenchSeams(folder);
     installWidgetSeams();
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
-    recordOpenersSeam().install(std::make_shared<NoRecordEditors>());
     installStoreRecordContext();
     setCurrentUserInfo(std::make_shared<bench::Administrator>());
     bench::awaitOrExit(initializeStores());

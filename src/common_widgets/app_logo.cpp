@@ -77,8 +77,6 @@ AppLogo::AppLogo(QWidget* parent) : QWidget(parent) {
 
 QString AppLogo::versionText() const { return _version->text(); }
 
-QString AppLogo::rememberedVersion() { return remembered(); }
-
 void AppLogo::forgetVersionForTests() { remembered().clear(); }
 
 }  // namespace kalvo

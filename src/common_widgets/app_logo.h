@@ -17,8 +17,6 @@ public:
     explicit AppLogo(QWidget* parent = nullptr);
 
     QString versionText() const;
-    // The version every new logo starts with ("" until known).
-    static QString rememberedVersion();
     static void forgetVersionForTests();
 
 private:

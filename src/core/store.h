@@ -161,7 +161,6 @@ protected:
         return Pending<void>::resolved();
     }
 
-    ObservableState<bool>& showArchivedSwitch() const { return _showArchived; }
     // What completions that touch the store are tied to: once the store is
     // destroyed they never run.
     const QObject* lifetime() const { return &_lifetime; }

@@ -1,6 +1,5 @@
 #include "core/task_queue.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
 namespace kalvo {
@@ -15,12 +14,13 @@ void TaskQueue::runNext() {
     auto runner = std::move(_tasks.front());
     _tasks.pop_front();
     runner().subscribe(
+        &_lifetime,
         [this] {
             if (_tasks.empty()) {
                 _isProcessing = false;
                 return;
             }
-            QTimer::singleShot(_pause, QCoreApplication::instance(), [this] { runNext(); });
+            QTimer::singleShot(_pause, &_lifetime, [this] { runNext(); });
         },
         [](std::exception_ptr) {});
 }

@@ -47,7 +47,6 @@ public:
 
     bool isProcessing() const { return _isProcessing; }
     std::chrono::milliseconds pause() const { return _pause; }
-    void setPause(std::chrono::milliseconds pause) { _pause = pause; }
 
 private:
     void process();
@@ -56,6 +55,9 @@ private:
     std::deque<std::function<Pending<void>()>> _tasks;
     bool _isProcessing = false;
     std::chrono::milliseconds _pause;
+    // What the next task's start is tied to: a queue destroyed meanwhile
+    // starts nothing. Last, so it goes first.
+    QObject _lifetime;
 };
 
 // Spaces the loading of record avatars in the demonstration deployment.

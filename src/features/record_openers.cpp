@@ -1,7 +1,5 @@
 #include "features/record_openers.h"
 
-#include "utils/logger.h"
-
 namespace kalvo {
 
 namespace {
@@ -23,28 +21,6 @@ Seam<RecordOpeners> slot(QStringLiteral("record openers"),
                          [] { return std::shared_ptr<RecordOpeners>(std::make_shared<NoOpeners>()); });
 
 }  // namespace
-
-void NoRecordEditors::openAppointment(const std::optional<Appointment>&) {
-    logger("No appointment editor is installed", QString(), 2);
-}
-
-Pending<Patient> NoRecordEditors::openPatient(const std::optional<Patient>&) {
-    logger("No patient editor is installed", QString(), 2);
-    // Nothing will be saved: the result never comes (the log line says why).
-    return Pending<Patient>();
-}
-
-void NoRecordEditors::openDoctor(const std::optional<Doctor>&) {
-    logger("No doctor editor is installed", QString(), 2);
-}
-
-void NoRecordEditors::openExpense(const std::optional<Expense>&) {
-    logger("No expense editor is installed", QString(), 2);
-}
-
-void NoRecordEditors::openLabwork(const std::optional<Labwork>&) {
-    logger("No lab order editor is installed", QString(), 2);
-}
 
 Seam<RecordOpeners>& recordOpenersSeam() { return slot; }
 

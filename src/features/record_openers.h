@@ -34,20 +34,6 @@ public:
     virtual void openLabwork(const std::optional<Labwork>& labwork) = 0;
 };
 
-// What the program has while no record kind has its editing panels: a new
-// record opens nothing, and each call to open a given record is logged.
-class NoRecordEditors : public RecordOpeners {
-public:
-    void openNewDoctor() override {}
-    void openNewPatient() override {}
-    void openNewAppointment() override {}
-    void openAppointment(const std::optional<Appointment>& appointment) override;
-    Pending<Patient> openPatient(const std::optional<Patient>& patient) override;
-    void openDoctor(const std::optional<Doctor>& doctor) override;
-    void openExpense(const std::optional<Expense>& expense) override;
-    void openLabwork(const std::optional<Labwork>& labwork) override;
-};
-
 // The record openers slot.
 Seam<RecordOpeners>& recordOpenersSeam();
 // The installed openers.

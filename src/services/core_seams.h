@@ -1,10 +1,11 @@
 // Fills every seam whose real implementation lives in the core library:
 // the clock, the timers, the folders, the LAN mode, the box compaction
 // files, the link opener, the version reader, the LAN client (never
-// connected: this program has no LAN client yet) and the current user
-// (nobody: the accounts service takes its place at start-up), each slot
-// that is still empty. Start-up calls it through installKalvoServices();
-// tests of the core library call it as their start-up.
+// connected: the program's LAN client service takes its place at start-up)
+// and the current user (nobody: the accounts service takes its place at
+// start-up), each slot that is still empty. Start-up calls it through
+// installKalvoServices(); tests of the core library call it as their
+// start-up.
 #pragma once
 
 namespace kalvo {

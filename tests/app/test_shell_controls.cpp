@@ -223,17 +223,15 @@ private slots:
         QVERIFY2(brightest(save) >= 240, "a Save with something to save has a white label");
     }
 
-    void routeWithoutItsScreenShowsAnEmptyPageWithItsTitle() {
+    void routeScreenIsWhatItsBuilderMakesInsideTheParent() {
         Route route;
         route.identifier = "labworks";
         route.title = "Labworks";
-        std::unique_ptr<QWidget> page(buildRouteScreen(route));
-        auto* title = page->findChild<QLabel*>("emptyScreenTitle");
-        QVERIFY(title);
-        QCOMPARE(title->text(), QString("Labworks"));
+        QWidget parent;
         route.builder = [] { return new QLabel("the screen"); };
-        std::unique_ptr<QWidget> screen(buildRouteScreen(route));
-        QCOMPARE(qobject_cast<QLabel*>(screen.get())->text(), QString("the screen"));
+        QWidget* screen = buildRouteScreen(route, &parent);
+        QCOMPARE(screen->parent(), &parent);
+        QCOMPARE(qobject_cast<QLabel*>(screen)->text(), QString("the screen"));
     }
 };
 

@@ -1,6 +1,7 @@
 // Quitting through the tray's Exit, or by SIGTERM or SIGINT, with writes
 // still queued on the database worker: the event loop ends, and every
-// write is in the database file afterwards.
+// write is in the database file afterwards. Quitting while a backup is under
+// way waits for its end with the event loop running.
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -11,9 +12,12 @@
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "app/startup/system_tray_service.h"
+#include "core/box/box_store.h"
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "program_window.h"
+#include "services/backups/local_backup_service.h"
+#include "services/photos/local_file_storage.h"
 #include "support/installed_seam.h"
 #include "support/nothing_to_start.h"
 #include "support/numbered_id.h"
@@ -30,6 +34,34 @@ class TestCleanQuit : public QObject {
     Q_OBJECT
 
 private slots:
+    // The quit is held back until the backup has ended whole, so the backup
+    // is done before the application says it is about to quit. First, so
+    // that its own aboutToQuit slot runs before the database drain.
+    void quitDuringABackupWaitsForItsEnd() {
+        QTemporaryDir home;
+        test::setAppSupportDir(home.path());
+        test::setDocumentsDir(home.path());
+        localFileStorage().reset();
+        Pending<std::optional<BackupInfo>> made;
+        bool endedBeforeQuitting = false;
+        const QMetaObject::Connection seen = connect(qApp, &QCoreApplication::aboutToQuit, this,
+                                                     [&] { endedBeforeQuitting = made.isSettled(); });
+        CleanQuit::install(*QCoreApplication::instance());
+
+        QTimer::singleShot(0, qApp, [&] {
+            made = localBackup().createBackup(QStringLiteral("at_quit"));
+            QCoreApplication::quit();
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        disconnect(seen);
+
+        QVERIFY(endedBeforeQuitting);
+        QVERIFY(made.isSettled() && made.value().has_value());
+        QVERIFY(QFileInfo(QDir(home.path()).filePath("kalvo_backups/at_quit.kalvobackup")).isFile());
+        BoxStore::instance().close(LocalBackupService::kBoxName);
+        localFileStorage().reset();
+    }
+
     void quitWritesEveryQueuedStatement_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("tray Exit") << "exit";

@@ -1,13 +1,11 @@
-// The program's record openers: the editing panels of the record kinds that
-// have them. The kinds without panels yet still open nothing (and log so for
-// a given record).
+// The program's record openers: the editing panels of each record kind.
 #pragma once
 
 #include "features/record_openers.h"
 
 namespace kalvo {
 
-class PanelRecordEditors : public NoRecordEditors {
+class PanelRecordEditors : public RecordOpeners {
 public:
     void openNewDoctor() override;
     void openDoctor(const std::optional<Doctor>& doctor) override;

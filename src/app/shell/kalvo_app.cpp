@@ -102,11 +102,6 @@ KalvoApp::~KalvoApp() = default;
 NavigationPane* KalvoApp::navigationPane() const { return _pane.data(); }
 PanelScreen* KalvoApp::panelScreen() const { return _panelScreen.data(); }
 
-void KalvoApp::rebuildNow() {
-    applySettings();
-    rebuildFrame();
-}
-
 void KalvoApp::applySettings() {
     const LocalSettings& settings = localSettings();
     if (settings.selectedLocale != _appliedLocale) {
@@ -155,7 +150,7 @@ void KalvoApp::showMainContent() {
     if (_loggedOut && kind == _loggedOutKind) return;
     delete _loggedOut.data();
     _loggedOutKind = kind;
-    // Until the accounts screens are registered, an empty page stands there.
+    // A shell tested without its screens has an empty page there.
     const ScreenBuilder builder = screenRegistry().builderFor(kind);
     _loggedOut = builder ? builder() : new QWidget();
     if (_loggedOut->objectName().isEmpty()) _loggedOut->setObjectName(kind);

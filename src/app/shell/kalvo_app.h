@@ -47,9 +47,6 @@ public:
     // identifier + "_" + the panel width cut to a whole number.
     const QString& panelKey() const { return _panelKey; }
 
-    // Applies the settings and rebuilds the frame now.
-    void rebuildNow();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -16,7 +16,7 @@ struct Route {
     char16_t icon = 0;  // icon-font code point
     QString title;       // looked up when the table was built
     QString identifier;
-    ScreenBuilder builder;  // empty until the screen exists: the shell shows a page with the title
+    ScreenBuilder builder;
     QString shortTitle;     // "" puts the route in the bottom bar's "more" menu
     bool enabled = false;   // evaluated when the table was built
     std::function<void()> onSelect;

@@ -1,5 +1,4 @@
-// The screen of a route: what its builder makes, or, while the route has no
-// screen yet, an empty page with the route's title.
+// The screen of a route: what its builder makes.
 #pragma once
 
 #include "app/shell/route.h"

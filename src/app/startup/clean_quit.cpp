@@ -1,7 +1,9 @@
 #include "app/startup/clean_quit.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/database/database_helper.h"
+#include "core/pending.h"
 #include "services/backups/local_backup_service.h"
 #include "utils/logger.h"
 
@@ -50,20 +53,59 @@ void quitOnSignals(QCoreApplication& app) {
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+// Holds back the application's quit while a backup or restore is under
+// way, and quits once it has ended: it still needs the event loop and the
+// database worker. Every way of quitting (the last window gone, a signal,
+// quit()) reaches the application as a Quit event.
+class QuitAfterBackups : public QObject {
+public:
+    explicit QuitAfterBackups(QCoreApplication& app) : QObject(&app), _app(app) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &_app || event->type() != QEvent::Quit) return false;
+        if (_letThrough) {
+            _letThrough = false;
+            return false;
+        }
+        if (_waiting) return true;
+        const Pending<void> idle = finishLocalBackups();
+        if (idle.isSettled()) return false;
+        _waiting = true;
+        idle.subscribe(this, [this] { quitNow(); }, [this](std::exception_ptr) { quitNow(); });
+        // Only against a step whose reply never comes.
+        QTimer::singleShot(std::chrono::milliseconds(CleanQuit::kBackupWaitLimit), this, [this] {
+            if (!_waiting) return;
+            logger(QStringLiteral("A backup or restore did not end in time; quitting without it"));
+            quitNow();
+        });
+        return true;
+    }
+
+private:
+    void quitNow() {
+        if (!_waiting) return;
+        _waiting = false;
+        _letThrough = true;
+        QCoreApplication::quit();
+    }
+
+    QCoreApplication& _app;
+    bool _waiting = false;
+    bool _letThrough = false;
+};
+
 }  // namespace
 
 void CleanQuit::install(QCoreApplication& app) {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    app.installEventFilter(new QuitAfterBackups(app));
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, &CleanQuit::drainDatabase);
     quitOnSignals(app);
 }
 
-void CleanQuit::drainDatabase() {
-    // A backup still needs the database worker for its snapshot.
-    finishLocalBackups();
-    db::DatabaseHelper::shutdown();
-}
+void CleanQuit::drainDatabase() { db::DatabaseHelper::shutdown(); }
 
 }  // namespace kalvo

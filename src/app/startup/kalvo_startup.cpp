@@ -34,8 +34,8 @@ Pending<void> KalvoStartup::start() {
     if (_sequence && !_sequence->notice().isEmpty()) _notice = _sequence->notice();
     _sequence = std::make_unique<StartupSequence>(_options.lanMode, _options.onPermissionsChanged);
     return _sequence->run()
-        .then([this] { openWindow(); })
-        .catchError([this](std::exception_ptr error) {
+        .then(this, [this] { openWindow(); })
+        .catchError(this, [this](std::exception_ptr error) {
             fail(error);
             std::rethrow_exception(error);
         });
@@ -77,6 +77,7 @@ void KalvoStartup::fail(std::exception_ptr error) {
 
 void KalvoStartup::startWithDefaultSettings() {
     localSettings().startAfresh().subscribe(
+        this,
         [this](const QString& kept) {
             logger("Starting with default settings for this computer; the unreadable file is kept as " + kept);
             // The message box held the program open; the window does again.

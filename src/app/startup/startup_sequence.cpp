@@ -31,9 +31,9 @@ Pending<void> StartupSequence::runStep(Step step) {
 Pending<void> StartupSequence::run() {
     return loadSqliteLibrary()
         .then([] { installConsolePrinter(); })
-        .then([this] {
+        .then(&_lifetime, [this] {
             try {
-                return startupServices().recoverInterruptedWork().then([this](const QString& notice) {
+                return startupServices().recoverInterruptedWork().then(&_lifetime, [this](const QString& notice) {
                     _notice = notice;
                 });
             } catch (...) {
@@ -41,7 +41,7 @@ Pending<void> StartupSequence::run() {
             }
         })
         .then([] { return runStep(&StartupServices::initializeStores); })
-        .then([this] {
+        .then(&_lifetime, [this] {
             // A receptionist PC has no database of its own to check or back up.
             if (_lanMode() == QLatin1String("client")) return Pending<void>::resolved();
             return runStep(&StartupServices::initializeOfflineSetup).then([] {
@@ -52,7 +52,7 @@ Pending<void> StartupSequence::run() {
         .then([] { return runStep(&StartupServices::initializeLanHost); })
         .then([] { return runStep(&StartupServices::initializeLanClient); })
         .then([] { return runStep(&StartupServices::initializeOfflineLogin); })
-        .then([this] {
+        .then(&_lifetime, [this] {
             if (_onPermissionsChanged) _permissions = startupServices().followPermissions(_onPermissionsChanged);
         });
 }

@@ -6,6 +6,7 @@
 // are those of the installed start-up services. The window comes after it.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -43,6 +44,9 @@ private:
     std::function<void()> _onPermissionsChanged;
     Subscription _permissions;
     QString _notice;
+    // What the steps that touch the sequence are tied to: once it is
+    // destroyed, the steps left are not run. Last, so it goes first.
+    QObject _lifetime;
 };
 
 }  // namespace kalvo

@@ -69,14 +69,6 @@ public:
 
     // The records to list, in the order given; redraws.
     void setItems(std::vector<DataTableItem> items);
-    // Any store's records through a function that makes the item of one.
-    template <class Records, class ToItem>
-    void setRecords(const Records& records, ToItem toItem) {
-        std::vector<DataTableItem> items;
-        items.reserve(static_cast<size_t>(records.size()));
-        for (const auto& r : records) items.push_back(toItem(r));
-        setItems(std::move(items));
-    }
 
     // Why the records could not be loaded (a store's loadError), shown in
     // place of the "no items" line; "" hides it.

@@ -25,8 +25,4 @@ QString appointmentSectionName(AppointmentSections section) {
     return QString();
 }
 
-QString appointmentSectionText(AppointmentSections section) {
-    return QStringLiteral("AppointmentSections.") + appointmentSectionName(section);
-}
-
 }  // namespace kalvo

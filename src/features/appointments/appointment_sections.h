@@ -12,7 +12,5 @@ enum class AppointmentSections { patient, doctors, photos, preNotes, postNotes, 
 const QList<AppointmentSections>& allAppointmentSections();
 // The member's name ("preNotes").
 QString appointmentSectionName(AppointmentSections section);
-// "AppointmentSections." + the member's name.
-QString appointmentSectionText(AppointmentSections section);
 
 }  // namespace kalvo

@@ -150,8 +150,7 @@ void SettingsScreen::addRows(QVBoxLayout* column, bool administrator) {
 }
 
 void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool loggedIn) {
-    // The cards in the order they appear. A card whose builder is empty does
-    // not exist yet in this build and takes no room on the screen.
+    // The cards in the order they appear.
     struct Card {
         const char* name;
         bool shown;
@@ -167,7 +166,7 @@ void SettingsScreen::addCards(QVBoxLayout* column, bool administrator, bool logg
         {"permissions", administrator, [] { return new PermissionsSettings(); }},
     };
     for (const Card& card : cards) {
-        if (card.shown && card.build) column->addWidget(card.build());
+        if (card.shown) column->addWidget(card.build());
     }
 }
 

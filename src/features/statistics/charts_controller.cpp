@@ -134,7 +134,7 @@ Pending<void> ChartsController::rangePicker(QWidget* context) {
     const PickedRange initial{selectedStart().date(), selectedEnd().date()};
     return rangeDialog()
         .pickRange(context, initial, today.addDays(-9999), today.addDays(9999), today)
-        .then([this](const std::optional<PickedRange>& picked) {
+        .then(&_lifetime, [this](const std::optional<PickedRange>& picked) {
             if (!picked) return;
             selectedInterval.set(StatsInterval::days);
             selectedStart.set(QDateTime(picked->first, QTime(0, 0)));

@@ -156,6 +156,9 @@ private:
     mutable Selection _receiptsSelection;
     mutable PatientFacts _facts;
     std::optional<std::pair<QDateTime, QDateTime>> _savedDayRange;
+    // What a picked range is taken in through: once the controller is
+    // destroyed, a dialog closing late changes nothing. Last, so it goes first.
+    QObject _lifetime;
 };
 
 ChartsController& chartsCtrl();

@@ -166,9 +166,10 @@ Pending<bool> LocalAuthService::createUserOrFail(const QString& username, const 
                                                  const std::optional<QString>& doctorId) {
     const QString digest = hashPassword(password);
     return DatabaseHelper::database()
-        .then([=, this](const Database& db) {
+        // Touches no member: a user asked for is written even if the service goes meanwhile.
+        .then([username, role, email, doctorId, digest](const Database& db) {
             return db.query(QStringLiteral("SELECT id FROM users WHERE username = ?"), {s(username)})
-                .then([=, this](const Rows& existing) -> Pending<bool> {
+                .then([db, username, role, email, doctorId, digest](const Rows& existing) -> Pending<bool> {
                     if (!existing.empty()) {
                         logger("User creation failed: Username '" + username + "' already exists");
                         return Pending<bool>::resolved(false);
@@ -211,9 +212,9 @@ Pending<bool> LocalAuthService::resetUserPasswordOrFail(const QString& userId, c
     }
     const QString digest = hashPassword(newPassword);
     return DatabaseHelper::database()
-        .then([=, this](const Database& db) {
+        .then([userId, digest](const Database& db) {
             return db.query(QStringLiteral("SELECT id FROM users WHERE id = ? AND active = 1"), {s(userId)})
-                .then([=, this](const Rows& rows) -> Pending<bool> {
+                .then([db, userId, digest](const Rows& rows) -> Pending<bool> {
                     if (rows.empty()) {
                         logger("User not found or inactive: " + userId);
                         return Pending<bool>::resolved(false);
@@ -236,7 +237,7 @@ Pending<bool> LocalAuthService::updateUserPermissions(const QString& userId, con
     if (!isAdmin()) return Pending<bool>::resolved(false);
     const QString text = permissions.toJsonText();
     return DatabaseHelper::database()
-        .then([=, this](const Database& db) {
+        .then([userId, text](const Database& db) {
             Row changes{{"permissions", s(text)}, {"updated_at", clock::nowMs()}};
             return db.update(QStringLiteral("users"), changes, QStringLiteral("id = ?"), {s(userId)});
         })
@@ -247,21 +248,24 @@ Pending<bool> LocalAuthService::updateUserPermissions(const QString& userId, con
 Pending<bool> LocalAuthService::updateUsername(const QString& newUsername) {
     const QString userId = _currentUserId;
     return DatabaseHelper::database()
-        .then([=, this](const Database& db) {
+        // The write touches no member; only taking the new name into the session needs the service.
+        .then([newUsername, userId](const Database& db) {
             return db
                 .query(QStringLiteral("SELECT id FROM users WHERE username = ? AND active = 1 AND id != ?"),
                        {s(newUsername), s(userId)})
-                .then([=, this](const Rows& taken) -> Pending<bool> {
+                .then([db, newUsername, userId](const Rows& taken) -> Pending<bool> {
                     if (!taken.empty()) return Pending<bool>::resolved(false);
                     Row changes{{"username", s(newUsername)}, {"updated_at", clock::nowMs()}};
                     return db.update(QStringLiteral("users"), changes, QStringLiteral("id = ?"), {s(userId)})
-                        .then(lifetime(), [this, newUsername](const std::int64_t&) {
-                            Session session{_currentUserId, newUsername,      _currentUserEmail, _currentUserRole,
-                                            _currentDoctorId, _permissions, _isLoggedIn};
-                            applySession(std::move(session));
-                            return true;
-                        });
+                        .then([](const std::int64_t&) { return true; });
                 });
+        })
+        .then(lifetime(), [this, newUsername](bool renamed) {
+            if (!renamed) return false;
+            Session session{_currentUserId,   newUsername,  _currentUserEmail, _currentUserRole,
+                            _currentDoctorId, _permissions, _isLoggedIn};
+            applySession(std::move(session));
+            return true;
         })
         .catchError([](std::exception_ptr) { return false; });
 }

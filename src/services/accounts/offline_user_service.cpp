@@ -160,7 +160,7 @@ Pending<bool> OfflineUserService::updateUser(const QString& userId, const QStrin
     struct Refused {};
 
     return DatabaseHelper::database()
-        .then([=](const Database& db) {
+        .then([work, id](const Database& db) {
             work->db = db;
             return db.query(QStringLiteral("SELECT id, role FROM users WHERE id = ? AND active = 1"), {id});
         })
@@ -257,7 +257,7 @@ Pending<bool> OfflineUserService::deleteUser(const QString& userId) {
     const std::string id = s(userId);
     const qint64 now = clock::nowMs();
     return DatabaseHelper::database()
-        .then([=](const Database& db) {
+        .then([id, now](const Database& db) {
             // Whole on the worker: a second deletion queued meanwhile sees
             // this one's write before it counts the administrators.
             return db.transaction([id, now](DbTransaction& t) {

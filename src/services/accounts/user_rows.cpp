@@ -11,10 +11,4 @@ std::optional<QString> text(const db::Row& row, const char* column) {
 
 QString textOrEmpty(const db::Row& row, const char* column) { return text(row, column).value_or(QString()); }
 
-db::Row withoutPassword(const db::Row& row) {
-    db::Row out = row;
-    if (out.is_object()) out.erase("password");
-    return out;
-}
-
 }  // namespace kalvo::user_rows

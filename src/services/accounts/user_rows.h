@@ -12,7 +12,5 @@ namespace kalvo::user_rows {
 std::optional<QString> text(const db::Row& row, const char* column);
 // The text of a column, "" when it has none.
 QString textOrEmpty(const db::Row& row, const char* column);
-// A row without its password digest.
-db::Row withoutPassword(const db::Row& row);
 
 }  // namespace kalvo::user_rows

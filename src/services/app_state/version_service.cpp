@@ -40,8 +40,9 @@ Pending<QString> readApplicationVersion() {
 VersionService::VersionService() { update(); }
 
 void VersionService::update() {
-    readApplicationVersion().subscribe([this](const QString& text) { current.set(text); },
-                                       [this](std::exception_ptr) { current.set(kUnknownVersion); });
+    readApplicationVersion().subscribe(
+        &_lifetime, [this](const QString& text) { current.set(text); },
+        [this](std::exception_ptr) { current.set(kUnknownVersion); });
 }
 
 VersionService& version() {

@@ -20,6 +20,10 @@ public:
 
     // Reads the version again; a failure gives "0.0.0". Never fails itself.
     void update();
+
+private:
+    // What a read finishing is taken in through.
+    QObject _lifetime;
 };
 
 VersionService& version();

@@ -1,15 +1,12 @@
 #include "services/backups/local_backup_service.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEventLoop>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -318,7 +315,7 @@ Pending<T> LocalBackupService::afterOthers(std::function<Pending<T>()> operation
     Pending<T> result = _queue.then(lifetime(), [operation] { return operation(); });
     // Failures are turned into results already; the queue goes on after any.
     _queue = result.discardValue().catchError([](std::exception_ptr) {});
-    return result.finally(lifetime(), [this] { --_running; });
+    return result.finally(lifetime(), [this] { operationEnded(); });
 }
 
 Pending<std::optional<BackupInfo>> LocalBackupService::createBackup(const QString& name, const QString& description,
@@ -412,21 +409,19 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
     }
 }
 
-void LocalBackupService::finishRunning(std::chrono::milliseconds limit) {
-    if (_running == 0) return;
+Pending<void> LocalBackupService::finishRunning() {
+    if (_running == 0) return Pending<void>::resolved();
     info(QStringLiteral("Waiting for the backup under way to end"));
-    // Each step ends on the thread pool or the database worker and is
-    // delivered back through the event loop. The limit only guards against
-    // a step whose reply was dropped with a stopped database worker.
-    const QDeadlineTimer deadline(limit);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [this, &loop, &deadline] {
-        if (_running == 0 || deadline.hasExpired()) loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-    if (_running > 0) logger(QStringLiteral("A backup or restore did not end in time; quitting without it"));
+    Promise<void> idle;
+    _whenIdle.push_back(idle);
+    return idle.pending();
+}
+
+void LocalBackupService::operationEnded() {
+    if (--_running > 0) return;
+    auto waiting = std::move(_whenIdle);
+    _whenIdle.clear();
+    for (const auto& idle : waiting) idle.resolve();
 }
 
 void LocalBackupService::record(const BackupInfo& made) {
@@ -537,8 +532,8 @@ LocalBackupService& localBackup() {
     return *processService;
 }
 
-void finishLocalBackups() {
-    if (processService) processService->finishRunning();
+Pending<void> finishLocalBackups() {
+    return processService ? processService->finishRunning() : Pending<void>::resolved();
 }
 
 }  // namespace kalvo

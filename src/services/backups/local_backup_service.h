@@ -12,7 +12,6 @@
 #pragma once
 
 #include <QString>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,11 +60,10 @@ public:
     // Deletes one of our archives and its history entries; true when a file
     // was deleted.
     bool deleteBackup(const QString& path);
-    // Lets every backup and restore asked for end, running the event loop
-    // meanwhile; the program calls it on its way out, before the database
+    // Settles once every backup and restore asked for has ended (at once
+    // when none is under way); quitting waits on it before the database
     // closes, so no half-made archive or staging folder is left behind.
-    // Gives up after `limit`.
-    void finishRunning(std::chrono::milliseconds limit = std::chrono::minutes(5));
+    Pending<void> finishRunning();
 
     // Runs after every successful restore, so what is in memory follows the
     // restored data (start-up sets it: the stores reload, panels close).
@@ -85,6 +83,8 @@ private:
     Pending<bool> restore(const QString& archivePath);
     void record(const BackupInfo& info);
     void cleanupOldBackups();
+    // Counts one backup or restore as ended; the last one settles the waits.
+    void operationEnded();
     // Queues `operation` after every backup and restore asked for before it.
     template <class T>
     Pending<T> afterOthers(std::function<Pending<T>()> operation);
@@ -94,11 +94,13 @@ private:
     std::shared_ptr<BackupFileCopier> _copier;
     Pending<void> _queue = Pending<void>::resolved();
     int _running = 0;  // backups and restores asked for and not yet ended
+    std::vector<Promise<void>> _whenIdle;
 };
 
 // The process-wide service, created on first use.
 LocalBackupService& localBackup();
-// finishRunning() of the process-wide service, if it was ever made.
-void finishLocalBackups();
+// finishRunning() of the process-wide service; settled at once when it was
+// never made.
+Pending<void> finishLocalBackups();
 
 }  // namespace kalvo

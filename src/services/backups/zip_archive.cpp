@@ -113,7 +113,6 @@ void ZipWriter::addFile(const QString& entryName, const QString& path, Method me
         fail("Cannot add " + entryName);
     }
     setMethod(index, method, entryName);
-    ++_entries;
 }
 
 void ZipWriter::addBytes(const QString& entryName, const QByteArray& bytes, Method method) {
@@ -134,7 +133,6 @@ void ZipWriter::addBytes(const QString& entryName, const QByteArray& bytes, Meth
         fail("Cannot add " + entryName);
     }
     setMethod(index, method, entryName);
-    ++_entries;
 }
 
 void ZipWriter::setProgress(std::function<void(double)> progress) {

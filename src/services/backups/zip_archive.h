@@ -37,8 +37,6 @@ public:
     // its name. Throws KalvoError, leaving nothing at the path.
     void finish();
 
-    int entryCount() const { return _entries; }
-
 private:
     void setMethod(long long index, Method method, const QString& entryName);
     [[noreturn]] void fail(const QString& what);
@@ -46,7 +44,6 @@ private:
     zip* _zip = nullptr;
     QString _path;
     std::function<void(double)> _progress;
-    int _entries = 0;
 };
 
 // Whether photos of this file name are already compressed, so deflating

@@ -31,7 +31,7 @@ std::optional<LanTokens::Owner> readEntry(const QString& text) {
 }  // namespace
 
 LanTokens::LanTokens() {
-    _ready = openBoxInFilesDir(kBoxName).then([this](const std::shared_ptr<Box>& box) {
+    _ready = openBoxInFilesDir(kBoxName).then(&_lifetime, [this](const std::shared_ptr<Box>& box) {
         _box = box;
         for (const auto& key : box->keys()) {
             if (auto owner = readEntry(box->get(key).value_or(QString()))) _owners.insert(key.text(), *owner);

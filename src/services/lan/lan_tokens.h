@@ -44,6 +44,8 @@ private:
     Pending<void> _ready;
     std::shared_ptr<Box> _box;
     QHash<QString, Owner> _owners;
+    // What the opened box is taken in through. Last, so it goes first.
+    QObject _lifetime;
 };
 
 }  // namespace kalvo

@@ -1,12 +1,11 @@
 #include "services/photos/local_file_storage.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 #include <stdexcept>
 
+#include "core/background_work.h"
 #include "services/photos/photo_files.h"
 #include "services/photos/thumbnail_maker.h"
 #include "utils/clock.h"
@@ -122,26 +121,25 @@ Pending<std::optional<QString>> LocalFileStorage::saveImage(const QString& rowId
         const QString target = insideBase(base, entity + "/" + rowId + "/" + stored);
         const QString thumbnail = insideBase(base, kThumbnailsFolder + "/" + kThumbnailPrefix + stored);
 
-        Promise<Result> done;
-        QThreadPool::globalInstance()->start([done, sourcePath, target, thumbnail, stored, this] {
-            const CopyOutcome outcome = copyAndMakeThumbnail(sourcePath, target, thumbnail);
-            // Logging, the path cache and the result belong to the UI thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [done, outcome, target, stored, this] {
-                    if (!outcome.copyError.isEmpty()) {
-                        logFailure(QStringLiteral("Error saving image: "), outcome.copyError);
-                        done.resolve(Result());
-                        return;
-                    }
-                    if (!outcome.thumbnail.error.isEmpty())
-                        logFailure(QStringLiteral("Error generating thumbnail: "), outcome.thumbnail.error);
-                    _pathCache.insert(stored, target);
-                    done.resolve(Result(stored));
-                },
-                Qt::QueuedConnection);
-        });
-        return done.pending();
+        return runInBackground<CopyOutcome>([sourcePath, target, thumbnail] {
+                   return copyAndMakeThumbnail(sourcePath, target, thumbnail);
+               })
+            // The store lives as long as the process: a copied file always
+            // reaches its cache and its caller.
+            .then([target, stored](const CopyOutcome& outcome) {
+                if (!outcome.copyError.isEmpty()) {
+                    logFailure(QStringLiteral("Error saving image: "), outcome.copyError);
+                    return Result();
+                }
+                if (!outcome.thumbnail.error.isEmpty())
+                    logFailure(QStringLiteral("Error generating thumbnail: "), outcome.thumbnail.error);
+                instance()._pathCache.insert(stored, target);
+                return Result(stored);
+            })
+            .catchError([](std::exception_ptr error) {
+                logFailure(QStringLiteral("Error saving image: "), errorText(error));
+                return Result();
+            });
     } catch (const std::exception& e) {
         logFailure(QStringLiteral("Error saving image: "), what(e));
         return Pending<Result>::resolved(Result());

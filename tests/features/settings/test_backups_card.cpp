@@ -61,7 +61,7 @@ private slots:
         _card.reset();
         // As the program does on its way out: a backup a test left running
         // ends before its clinic goes.
-        _service->finishRunning(std::chrono::seconds(30));
+        QVERIFY(test::waitSettled(_service->finishRunning(), 30000));
         test::runQueued();
         _dialogsSeam.reset();
         _service.reset();

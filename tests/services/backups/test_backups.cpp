@@ -207,20 +207,25 @@ private slots:
         QCOMPARE(QDir(clinic.backups()).entryList({"*.kalvobackup"}, QDir::Files).size(), 1);
     }
 
-    // What quitting runs before the database closes: a backup asked for just
-    // before ends whole, recorded, with its staging folder gone.
-    void finishRunningEndsTheBackupUnderWay() {
+    // What quitting waits on before the database closes: it settles once a
+    // backup asked for just before has ended whole, recorded, with its
+    // staging folder gone; with nothing under way it is settled at once.
+    void finishRunningSettlesOnceTheBackupUnderWayHasEnded() {
         BackupClinic clinic;
         clinic.fill();
         LocalBackupService service;
+        QVERIFY(service.finishRunning().isSettled());
         const Pending<std::optional<BackupInfo>> made = service.createBackup(QStringLiteral("at_quit"));
-        service.finishRunning();
+        const Pending<void> first = service.finishRunning();
+        const Pending<void> second = service.finishRunning();
+        QVERIFY(!first.isSettled());
+        QVERIFY(test::waitSettled(first, 30000));
+        QVERIFY(second.isSettled());
         QVERIFY(made.isSettled());
         QCOMPARE(int(service.history().size()), 1);
         QVERIFY(QFileInfo(clinic.backups() + "/at_quit.kalvobackup").isFile());
         QVERIFY(tempFolders("kalvo_backup_").isEmpty());
-        // Nothing under way: it returns at once.
-        service.finishRunning();
+        QVERIFY(service.finishRunning().isSettled());
     }
 
     void historyThatIsNotAListIsEmptyAndKeepsTheStoredTime() {
