@@ -17,18 +17,27 @@ PaymentPill::PaymentPill(const QColor& textColor, const QString& title, const QS
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 3, 8, 3);
     layout->setSpacing(6);
-    const QString color = QStringLiteral("color: %1;").arg(textColor.name(QColor::HexArgb));
+    // Colours and fonts set, not styled: every appointment card has two or
+    // three pills, and a style sheet on each part costs more than the part.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText, textColor);
+    colours.setColor(QPalette::Window, textColor);
     _title = new QLabel(title, this);
     _title->setObjectName(QStringLiteral("paymentPillTitle"));
-    _title->setStyleSheet(color + QStringLiteral(" font-weight: bold; font-style: italic;"));
+    _title->setPalette(colours);
+    QFont emphasis = _title->font();
+    emphasis.setBold(true);
+    emphasis.setItalic(true);
+    _title->setFont(emphasis);
     layout->addWidget(_title);
     auto* divider = new QFrame(this);
     divider->setFixedSize(1, 12);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(textColor.name(QColor::HexArgb)));
+    divider->setPalette(colours);
+    divider->setAutoFillBackground(true);
     layout->addWidget(divider);
     _value = new QLabel(value, this);
     _value->setObjectName(QStringLiteral("paymentPillValue"));
-    _value->setStyleSheet(color);
+    _value->setPalette(colours);
     layout->addWidget(_value);
 }
 

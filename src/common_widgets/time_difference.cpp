@@ -20,7 +20,13 @@ TimeDifference::TimeDifference(const QString& text, QWidget* parent) : QWidget(p
     layout->addWidget(before);
     _text = new QLabel(text, this);
     _text->setObjectName(QStringLiteral("timeDifferenceText"));
-    _text->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(grey.name()));
+    // Set, not styled: every card but the last of a list has one.
+    QPalette colours = _text->palette();
+    colours.setColor(QPalette::WindowText, grey);
+    _text->setPalette(colours);
+    QFont bold = _text->font();
+    bold.setBold(true);
+    _text->setFont(bold);
     layout->addWidget(_text);
     auto* after = new QLabel(this);
     after->setPixmap(Icons::pixmap(QStringLiteral("chevronLeft"), 10, grey, devicePixelRatioF()));

@@ -14,6 +14,7 @@
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
+#include "common_widgets/filled_label.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
@@ -123,6 +124,26 @@ private slots:
         QPushButton b;
         applyButtonStyle(&b, greyButtonStyle());
         QVERIFY(b.styleSheet().contains("rgba(50,49,48,255)"));
+    }
+
+    // A filled label draws its fill behind the text, its corners rounded
+    // away, the text in the colour given.
+    void filledLabelDrawsItsRoundedFill() {
+        QWidget surface;
+        surface.setAutoFillBackground(true);
+        QPalette white = surface.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        surface.setPalette(white);
+        surface.resize(80, 30);
+        auto* label = new FilledLabel(QString(), &surface);
+        label->setGeometry(0, 0, 80, 30);
+        label->setFill(QColor(0xFF0078D4), 10);
+        label->setTextColor(Qt::white);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+        const QImage picture = surface.grab().toImage();
+        QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(40, 15), QColor(0xFF0078D4));
+        QCOMPARE(picture.pixelColor(2, 15), QColor(0xFF0078D4));
     }
 
     // A message that does not fit beside the title goes under it and uses

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common_widgets/filled_label.h"
 #include "common_widgets/item_title.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/theme.h"
@@ -121,6 +122,41 @@ private slots:
         QCOMPARE(settled.stateIcon(), QString());
         QVERIFY(!settled.findChild<QLabel*>("acStateIcon"));
         QVERIFY(settled.findChild<QWidget*>("acSideIcons"));
+    }
+
+    // Each part takes its colour and font from itself, not from a style
+    // sheet (a patient has dozens of cards): the date in the card's colour,
+    // the number faded, the section labels bold italic on their faint
+    // surface, the pills' texts in their colour; only the done box is styled.
+    void thePartsAreColouredWithoutStyleSheets() {
+        Appointment a = upcoming("c1");
+        a.preOpNotes = "before";
+        a.price = 100;
+        a.paid = 40;
+        AppointmentCard card(a, {}, QString("After 3 days"), 2);
+        auto* date = card.findChild<QLabel*>("acDate");
+        QCOMPARE(date->palette().color(QPalette::WindowText), card.color());
+        QVERIFY(date->font().bold());
+        QCOMPARE(date->font().pointSizeF(), 13.0);
+        QColor faded = card.color();
+        faded.setAlphaF(0.5);
+        auto* number = card.findChild<QLabel*>("acOrdinal");
+        QCOMPARE(number->palette().color(QPalette::WindowText), faded);
+        QCOMPARE(number->font().pointSizeF(), 10.0);
+        const QList<FilledLabel*> labels = card.findChildren<FilledLabel*>("acSectionLabel");
+        QCOMPARE(labels.size(), card.shownSections().size());
+        for (FilledLabel* label : labels) {
+            QCOMPARE(label->fill().rgb(), Theme::colors().text.rgb());
+            QVERIFY(label->fill().alpha() > 0 && label->fill().alpha() < 40);
+            QVERIFY(label->font().bold() && label->font().italic());
+            QCOMPARE(label->contentsMargins(), QMargins(8, 2, 8, 2));
+        }
+        for (PaymentPill* pill : card.paymentPills())
+            QCOMPARE(pill->findChild<QLabel*>("paymentPillValue")->palette().color(QPalette::WindowText), pill->textColor());
+        QStringList styled;
+        for (QWidget* w : card.findChildren<QWidget*>())
+            if (!w->styleSheet().isEmpty()) styled << w->objectName();
+        QCOMPARE(styled, QStringList{"acCheckBox"});
     }
 
     // The done box, ticked, shows a white tick on its filled square.

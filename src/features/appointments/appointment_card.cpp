@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "common_widgets/acrylic_surface.h"
+#include "common_widgets/filled_label.h"
 #include "common_widgets/grid_gallery.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
@@ -36,6 +39,49 @@ QColor faded(QColor color) {
 }
 
 QString css(const QColor& color) { return color.name(QColor::HexArgb); }
+
+// Colours and fonts below are set, not styled: a patient's cards are made
+// by the dozen, and a style sheet on each of their labels costs more than
+// the label.
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::WindowText, color);
+    widget->setPalette(colours);
+}
+
+void setFontOf(QWidget* widget, qreal points, bool bold, bool italic = false) {
+    QFont f = widget->font();
+    if (points > 0) f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    widget->setFont(f);
+}
+
+// The card's edge in its colour, its outer corners rounded.
+class ColourBar : public QWidget {
+public:
+    ColourBar(const QColor& color, QWidget* parent) : QWidget(parent), _color(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        const qreal r = qMin(5.0, qMin(box.width(), box.height() / 2));
+        QPainterPath path;
+        path.moveTo(box.right(), box.top());
+        path.lineTo(box.left() + r, box.top());
+        path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
+        path.lineTo(box.left(), box.bottom() - r);
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
+        path.lineTo(box.right(), box.bottom());
+        path.closeSubpath();
+        p.fillPath(path, _color);
+    }
+
+private:
+    QColor _color;
+};
 
 // The section label's surface: the text colour, faint, so it shows on both themes.
 QColor pillTint() {
@@ -113,11 +159,8 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(0, 0, 0, 0);
     cardRow->setSpacing(0);
-    auto* bar = new QWidget(card);
+    auto* bar = new ColourBar(_color, card);
     bar->setFixedWidth(5);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-top-left-radius: 5px; border-bottom-left-radius: 5px;")
-                           .arg(css(_color)));
-    bar->setAttribute(Qt::WA_StyledBackground);
     cardRow->addWidget(bar);
     auto* body = new QWidget(card);
     auto* content = new QVBoxLayout(body);
@@ -128,7 +171,7 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
         content->addSpacing(10);
         auto* divider = new QFrame(body);
         divider->setFrameShape(QFrame::HLine);
-        divider->setStyleSheet(QStringLiteral("color: %1;").arg(css(Theme::colors().border)));
+        setTextColor(divider, Theme::colors().border);
         content->addWidget(divider);
         content->addSpacing(10);
         content->addWidget(buildSection(s));
@@ -216,14 +259,16 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     left->setSpacing(3);
     auto* number = new QLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
     number->setObjectName(QStringLiteral("acOrdinal"));
-    number->setStyleSheet(QStringLiteral("color: %1; font-size: 10pt; font-weight: bold;").arg(css(faded(_color))));
+    setTextColor(number, faded(_color));
+    setFontOf(number, 10, true);
     left->addWidget(number);
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(5);
     dateRow->addWidget(iconLabel(QStringLiteral("calendar"), 14, _color, header));
     _date = new QLabel(header);
     _date->setObjectName(QStringLiteral("acDate"));
-    _date->setStyleSheet(QStringLiteral("color: %1; font-size: 13pt; font-weight: bold;").arg(css(_color)));
+    setTextColor(_date, _color);
+    setFontOf(_date, 13, true);
     dateRow->addWidget(_date);
     dateRow->addStretch(1);
     left->addLayout(dateRow);
@@ -253,12 +298,12 @@ QWidget* AppointmentCard::buildSection(AppointmentSections section) {
     icon->setObjectName(QStringLiteral("acSectionIcon"));
     layout->addWidget(icon, 0, Qt::AlignTop);
     layout->addSpacing(5);
-    auto* label = new QLabel(sectionLabel(section), row);
+    auto* label = new FilledLabel(sectionLabel(section), row);
     label->setObjectName(QStringLiteral("acSectionLabel"));
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 2px 8px;"
-                                        " font-size: 12pt; font-weight: bold; font-style: italic;")
-                             .arg(css(pillTint())));
+    label->setFill(pillTint(), 10);
+    label->setContentsMargins(8, 2, 8, 2);
+    setFontOf(label, 12, true, true);
     layout->addWidget(label, 0, Qt::AlignTop);
     layout->addSpacing(5);
     layout->addWidget(buildContent(section), 1);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "common_widgets/filled_label.h"
 #include "core/settings/local_settings.h"
 #include "features/calendar/agenda_grid_delegate.h"
 #include "services/localization/date_patterns.h"
@@ -15,17 +16,19 @@ namespace kalvo {
 
 namespace {
 
-QLabel* badge(const QString& key, QWidget* parent) {
-    auto* label = new QLabel(parent);
+// Drawn, not styled: the bar is shown anew at every pick of a day.
+FilledLabel* badge(const QString& key, QWidget* parent) {
+    auto* label = new FilledLabel(QString(), parent);
     label->setObjectName(key);
     label->setContentsMargins(8, 2, 8, 2);
+    label->setTextColor(Qt::white);
+    QFont f = label->font();
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
     return label;
 }
 
-void paintBadge(QLabel* label, const QColor& background) {
-    label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 10px; font-weight: 600; }")
-                             .arg(background.name()));
-}
+void paintBadge(FilledLabel* label, const QColor& background) { label->setFill(background, 10); }
 
 }  // namespace
 
@@ -48,8 +51,9 @@ SelectedDayTitleBar::SelectedDayTitleBar(QWidget* parent) : QWidget(parent) {
     row->addLayout(names);
     row->addStretch(1);
     _today = badge(QStringLiteral("selectedDayToday"), this);
-    _count = badge(QStringLiteral("selectedDayCount"), this);
-    paintBadge(_count, accentBlue().normal);
+    auto* count = badge(QStringLiteral("selectedDayCount"), this);
+    paintBadge(count, accentBlue().normal);
+    _count = count;
     row->addWidget(_today);
     row->addWidget(_count);
 }
@@ -69,7 +73,9 @@ void SelectedDayTitleBar::show(const QDateTime& selected, int shownAppointments,
     _tint = colour;
     _tint.setAlphaF(0.12f);
     _weekday->setText(formatDatePattern(selected, QStringLiteral("EEEE")));
-    _weekday->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    QPalette colours = _weekday->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    _weekday->setPalette(colours);
     _date->setText(dateText(selected, localSettings().dateFormat));
     _today->setText(txt(QStringLiteral("today")));
     paintBadge(_today, colour);

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QWidget>
 
+#include "common_widgets/filled_label.h"
+
 class QLabel;
 
 namespace kalvo {
@@ -34,7 +36,7 @@ protected:
 private:
     QLabel* _weekday;
     QLabel* _date;
-    QLabel* _today;
+    FilledLabel* _today;
     QLabel* _count;
     QColor _tint;
 };

@@ -35,15 +35,23 @@ TimelineSlot::TimelineSlot(int hour, TimelineView* timeline, QWidget* parent)
     _column = new QVBoxLayout(body);
     _column->setContentsMargins(8, 2, 0, 2);
     _column->setSpacing(4);
-    _hint = new QLabel(txt(QStringLiteral("timelineDropHere")), body);
-    _hint->setObjectName(QStringLiteral("timelineDropHint"));
-    _hint->setAlignment(Qt::AlignCenter);
-    QPalette hintColours = _hint->palette();
-    hintColours.setColor(QPalette::WindowText, accentBlue().normal);
-    _hint->setPalette(hintColours);
-    _hint->hide();
-    _column->addWidget(_hint);
     row->addWidget(body, 1);
+}
+
+QLabel* TimelineSlot::dropHint() const {
+    // Made when first needed: it shows only while a block is dragged over
+    // an empty hour, and a day has 24.
+    if (!_hint) {
+        _hint = new QLabel(txt(QStringLiteral("timelineDropHere")), _column->parentWidget());
+        _hint->setObjectName(QStringLiteral("timelineDropHint"));
+        _hint->setAlignment(Qt::AlignCenter);
+        QPalette hintColours = _hint->palette();
+        hintColours.setColor(QPalette::WindowText, accentBlue().normal);
+        _hint->setPalette(hintColours);
+        _hint->hide();
+        _column->insertWidget(0, _hint);
+    }
+    return _hint;
 }
 
 QString TimelineSlot::hourText(int hour) {
@@ -62,13 +70,13 @@ void TimelineSlot::setBlocks(const QList<AppointmentBlock*>& blocks) {
         _column->addWidget(block);
         block->show();
     }
-    _hint->setVisible(_dragOver && _blocks.isEmpty());
+    if (_hint) _hint->setVisible(_dragOver && _blocks.isEmpty());
     update();
 }
 
 void TimelineSlot::setDragOver(bool over) {
     _dragOver = over;
-    _hint->setVisible(over && _blocks.isEmpty());
+    if (over || _hint) dropHint()->setVisible(over && _blocks.isEmpty());
     update();
 }
 

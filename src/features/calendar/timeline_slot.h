@@ -29,7 +29,7 @@ public:
     QList<AppointmentBlock*> blocks() const { return _blocks; }
     bool isDragOver() const { return _dragOver; }
     QLabel* hourLabel() const { return _label; }
-    QLabel* dropHint() const { return _hint; }
+    QLabel* dropHint() const;
 
     // The hour's label: "h a" in the interface language ("12 AM" for 0).
     static QString hourText(int hour);
@@ -47,7 +47,7 @@ private:
     int _hour;
     TimelineView* _timeline;
     QLabel* _label;
-    QLabel* _hint;
+    mutable QLabel* _hint = nullptr;
     QVBoxLayout* _column;
     QList<AppointmentBlock*> _blocks;
     bool _dragOver = false;

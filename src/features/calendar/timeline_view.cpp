@@ -39,7 +39,11 @@ QWidget* makeHeader(QWidget* parent) {
     row->addWidget(clock);
     auto* line = new QFrame(header);
     line->setFixedSize(1, 18);
-    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,90);"));
+    // Filled from its palette: a style sheet here would style the header's icons too.
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, QColor(128, 128, 128, 90));
+    line->setPalette(colours);
+    line->setAutoFillBackground(true);
     row->addWidget(line);
     row->addSpacing(8);
     row->addWidget(iconOnly(QStringLiteral("calendar"), header));

@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -12,6 +14,7 @@
 #include "common_widgets/button_styles.h"
 #include "common_widgets/calendar_grid/calendar_grid.h"
 #include "common_widgets/dialogs/save_error_dialog.h"
+#include "common_widgets/filled_label.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/swipe_detector.h"
@@ -43,6 +46,35 @@ private:
 
 namespace {
 
+// The command bar's translucent surface, painted: a style sheet on the bar
+// would style every control in it too, the doctor box among them.
+class CommandBar : public QFrame {
+public:
+    explicit CommandBar(QWidget* parent) : QFrame(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QColor acrylic = Theme::colors().acrylicTint;
+        acrylic.setAlphaF(0.6f);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        p.fillPath(path, acrylic);
+    }
+};
+
+// A thin line in a faint colour, filled from its palette.
+QWidget* faintLine(QWidget* parent, const QColor& colour) {
+    auto* line = new QFrame(parent);
+    line->setFixedSize(1, 18);
+    QPalette colours = line->palette();
+    colours.setColor(QPalette::Window, colour);
+    line->setPalette(colours);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
 QString chipStyle(const QColor& colour) {
     QColor tint = colour;
     tint.setAlphaF(0.18f);
@@ -58,16 +90,24 @@ QWidget* legendEntry(const QColor& colour, const QString& text, QWidget* parent)
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* dot = new QLabel(entry);
+    auto* dot = new FilledLabel(QString(), entry);
     dot->setFixedSize(10, 10);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(colour.name()));
+    dot->setFill(colour, 5);
     row->addWidget(dot);
     row->addWidget(new QLabel(text, entry));
     return entry;
 }
 
 void styleToggle(QToolButton* button, bool active, const QColor& colour, const QString& icon) {
-    button->setIcon(Icons::icon(icon, active ? colour : QColor(0xFF323130)));
+    const QColor shown = active ? colour : QColor(0xFF323130);
+    // A rebuild comes at every pick of a day: only a change is styled anew.
+    if (button->property("shownColour").value<QColor>() != shown) {
+        button->setIcon(Icons::icon(icon, shown));
+        button->setProperty("shownColour", shown);
+    }
+    const QVariant wasActive = button->property("active");
+    if (wasActive.isValid() && wasActive.toBool() == active) return;
+    button->setProperty("active", active);
     button->setStyleSheet(active ? QStringLiteral("QToolButton { background: white; border-radius: 4px; padding: 4px; }")
                                  : QStringLiteral("QToolButton { background: transparent; border: none; padding: 4px; }"));
 }
@@ -95,7 +135,12 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
     _gridArea->setWidgetResizable(true);
     _gridArea->setFrameShape(QFrame::NoFrame);
     _gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _gridArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // Transparent down to the grid, as a style sheet's transparent
+    // background would make it, without styling every control of the grid.
+    QPalette clear = _gridArea->palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        clear.setBrush(role, Qt::transparent);
+    _gridArea->setPalette(clear);
     _grid = new CalendarGrid;
     _grid->setFormats({{CalendarFormat::twoWeeks, txt(QStringLiteral("twoWeeksAbbr")), 60},
                        {CalendarFormat::month, txt(QStringLiteral("monthAbbr")), 44},
@@ -115,13 +160,8 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
     dayColumn->setSpacing(4);
     _titleBar = new SelectedDayTitleBar(day);
     dayColumn->addWidget(_titleBar);
+    // The empty message, the timeline and the list are made when first shown.
     _dayPages = new QStackedWidget(day);
-    _empty = makeEmptyDayMessage(_dayPages);
-    _timeline = new TimelineView(_inputs.onSelect, [this](const Appointment& a) { submit(a); }, this, _dayPages);
-    _list = new AppointmentDayList(_dayPages);
-    _dayPages->addWidget(_empty);
-    _dayPages->addWidget(_timeline);
-    _dayPages->addWidget(_list);
     dayColumn->addWidget(_dayPages, 1);
     // The same directions in right-to-left languages: a swipe to the right
     // goes back a day.
@@ -133,12 +173,8 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
 WeekAgendaCalendar::~WeekAgendaCalendar() = default;
 
 QWidget* WeekAgendaCalendar::makeCommandBar() {
-    _commandBar = new QFrame(this);
+    _commandBar = new CommandBar(this);
     _commandBar->setObjectName(QStringLiteral("calendarCommandBar"));
-    QColor acrylic = Theme::colors().acrylicTint;
-    acrylic.setAlphaF(0.6f);
-    _commandBar->setStyleSheet(QStringLiteral("#calendarCommandBar { background: %1; border-radius: 6px; }")
-                                   .arg(acrylic.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(_commandBar);
     row->setContentsMargins(8, 6, 8, 6);
     _add = new QPushButton(txt(QStringLiteral("add")), _commandBar);
@@ -209,10 +245,7 @@ QWidget* WeekAgendaCalendar::makeHeaderTitle() {
     _monthTitle->setFont(bold);
     row->addStretch(1);
     row->addWidget(_monthTitle);
-    auto* line = new QFrame(title);
-    line->setFixedSize(1, 18);
-    line->setStyleSheet(QStringLiteral("background: rgba(128,128,128,120);"));
-    row->addWidget(line);
+    row->addWidget(faintLine(title, QColor(128, 128, 128, 120)));
     _todayButton = new QPushButton(Icons::icon(QStringLiteral("calendar")), txt(QStringLiteral("today")), title);
     _todayButton->setObjectName(QStringLiteral("calendarToday"));
     connect(_todayButton, &QPushButton::clicked, this, &WeekAgendaCalendar::goToToday);
@@ -225,8 +258,13 @@ void WeekAgendaCalendar::refreshHeaderTitle() {
     const QDate focused = _grid->focusedDay();
     _monthTitle->setText(formatDatePattern(QDateTime(focused, QTime(12, 0)), QStringLiteral("MMMM yyyy")));
     const QDate today = clock::now().date();
-    _todayButton->setStyleSheet(QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: 4px; padding: 2px 8px; }")
-                                    .arg(weekdayColor(today).name()));
+    const QColor frame = weekdayColor(today);
+    // Styled anew only when the day, and with it the colour, changes.
+    if (frame != _todayColour) {
+        _todayColour = frame;
+        _todayButton->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1.5px solid %1; border-radius: 4px; padding: 2px 8px; }").arg(frame.name()));
+    }
     _todayButton->setVisible(focused != today);
 }
 
@@ -243,7 +281,7 @@ void WeekAgendaCalendar::setInputs(WeekAgendaInputs inputs) {
         _inputs.extraActions = extras;
     }
     _index = CalendarDayIndex(_inputs.items.shown);
-    _timeline->setActions(_inputs.onSelect, [this](const Appointment& a) { submit(a); });
+    if (_timeline) _timeline->setActions(_inputs.onSelect, [this](const Appointment& a) { submit(a); });
     rebuild();
 }
 
@@ -333,6 +371,31 @@ int WeekAgendaCalendar::dayAreaHeight() const {
 
 QWidget* WeekAgendaCalendar::dayBody() const { return _dayPages->currentWidget(); }
 
+QWidget* WeekAgendaCalendar::emptyMessage() const {
+    if (!_empty) {
+        _empty = makeEmptyDayMessage(_dayPages);
+        _dayPages->addWidget(_empty);
+    }
+    return _empty;
+}
+
+TimelineView* WeekAgendaCalendar::timeline() const {
+    if (!_timeline) {
+        auto* self = const_cast<WeekAgendaCalendar*>(this);
+        _timeline = new TimelineView(_inputs.onSelect, [self](const Appointment& a) { self->submit(a); }, self, _dayPages);
+        _dayPages->addWidget(_timeline);
+    }
+    return _timeline;
+}
+
+AppointmentDayList* WeekAgendaCalendar::dayList() const {
+    if (!_list) {
+        _list = new AppointmentDayList(_dayPages);
+        _dayPages->addWidget(_list);
+    }
+    return _list;
+}
+
 QPushButton* WeekAgendaCalendar::chip(AppointmentStatus status) const {
     switch (status) {
     case AppointmentStatus::upcoming: return _upcomingChip;
@@ -359,7 +422,10 @@ void WeekAgendaCalendar::rebuild() {
     _grid->update();
     refreshHeaderTitle();
 
-    applyButtonStyle(_add, ButtonStyle{colour});
+    if (colour != _addColour) {
+        _addColour = colour;
+        applyButtonStyle(_add, ButtonStyle{colour});
+    }
     styleToggle(_timelineButton, _state.showTimeline, colour, QStringLiteral("timeline"));
     styleToggle(_listButton, !_state.showTimeline, colour, QStringLiteral("list"));
     for (auto [chip, on] : {std::pair{_upcomingChip, _state.showUpcoming}, std::pair{_completedChip, _state.showCompleted},
@@ -371,12 +437,12 @@ void WeekAgendaCalendar::rebuild() {
     const QList<const Appointment*> day = itemsForSelectedDay();
     _titleBar->show(_state.selectedDate, int(day.size()), now.date());
     if (day.isEmpty()) {
-        _dayPages->setCurrentWidget(_empty);
+        _dayPages->setCurrentWidget(emptyMessage());
     } else if (_state.showTimeline) {
-        _timeline->setItems(day);
+        timeline()->setItems(day);
         _dayPages->setCurrentWidget(_timeline);
     } else {
-        _list->show(day, _inputs.onSelect);
+        dayList()->show(day, _inputs.onSelect);
         _dayPages->setCurrentWidget(_list);
     }
     layoutSplit();

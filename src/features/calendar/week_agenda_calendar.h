@@ -8,6 +8,7 @@
 // shows them, across every new set of inputs, for as long as it lives.
 #pragma once
 
+#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QWidget>
@@ -109,9 +110,10 @@ public:
 
     CalendarGrid* grid() const { return _grid; }
     SelectedDayTitleBar* titleBar() const { return _titleBar; }
-    TimelineView* timeline() const { return _timeline; }
-    AppointmentDayList* dayList() const { return _list; }
-    QWidget* emptyMessage() const { return _empty; }
+    // The day area's pages, each made when first shown or asked for.
+    TimelineView* timeline() const;
+    AppointmentDayList* dayList() const;
+    QWidget* emptyMessage() const;
     // What the day area shows now: the empty message, the timeline or the list.
     QWidget* dayBody() const;
     QWidget* dayArea() const { return _dayArea; }
@@ -159,9 +161,12 @@ private:
     QWidget* _dayArea = nullptr;
     SelectedDayTitleBar* _titleBar = nullptr;
     QStackedWidget* _dayPages = nullptr;
-    QWidget* _empty = nullptr;
-    TimelineView* _timeline = nullptr;
-    AppointmentDayList* _list = nullptr;
+    mutable QWidget* _empty = nullptr;
+    mutable TimelineView* _timeline = nullptr;
+    mutable AppointmentDayList* _list = nullptr;
+    // The colours last styled into the add and today buttons.
+    QColor _addColour;
+    QColor _todayColour;
 };
 
 }  // namespace kalvo

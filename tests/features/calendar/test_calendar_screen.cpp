@@ -494,6 +494,41 @@ private slots:
         QVERIFY(!tile->doneBox()->isChecked());
     }
 
+    // The day area makes only the page it shows: the list, the empty
+    // message and the timeline each when first needed, and the timeline's
+    // drop hints only once a block is dragged over their hour.
+    void dayAreaMakesOnlyThePageItShows() {
+        QVERIFY(stored(appointments().set(visit("a1", kNow.addSecs(3600)))));
+        auto screen = show();
+        QVERIFY(screen);
+        WeekAgendaCalendar* c = cal(screen);
+        QCOMPARE(c->dayBody()->objectName(), QString("timelineView"));
+        QVERIFY(!c->findChild<AppointmentDayList*>());
+        QVERIFY(!c->findChild<QWidget*>("emptyDayMessage"));
+        QVERIFY(!c->findChild<QLabel*>("timelineDropHint"));
+
+        c->setShowTimeline(false);
+        QVERIFY(c->findChild<AppointmentDayList*>());
+        QCOMPARE(c->dayBody(), c->dayList());
+        QCOMPARE(c->dayList()->tiles().size(), 1);
+        QVERIFY(!c->findChild<QWidget*>("emptyDayMessage"));
+
+        c->pickDay(kToday.addDays(3));
+        QVERIFY(c->findChild<QWidget*>("emptyDayMessage"));
+        QCOMPARE(c->dayBody(), c->emptyMessage());
+
+        // Back to the timeline: one made, and a hint only where dragged over.
+        c->pickDay(kToday);
+        c->setShowTimeline(true);
+        QCOMPARE(c->findChildren<TimelineView*>().size(), 1);
+        TimelineView* t = c->timeline();
+        QCOMPARE(c->dayBody(), t);
+        dragEnter(t->slot(20), *appointments().get("a1"));
+        const QList<QLabel*> hints = c->findChildren<QLabel*>("timelineDropHint");
+        QCOMPARE(hints.size(), 1);
+        QVERIFY(hints.first()->isVisible());
+    }
+
     // ---- the timeline ----
 
     // The hours far below the view get their blocks once scrolled near,
