@@ -223,6 +223,45 @@ private slots:
         QVERIFY2(brightest(save) >= 240, "a Save with something to save has a white label");
     }
 
+    // A stored record's four buttons on one line in every language, in the
+    // footer of a panel at its usual 480 px (468 inside the panel's frame).
+    void panelButtonsStayOnOneLine_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("modified");
+        const char* names[] = {"English", "French", "Arabic", "Spanish", "German"};
+        for (int language = 0; language < 5; ++language)
+            for (const char* store : {"patient", "appointment", "doctor"})
+                for (bool modified : {false, true})
+                    QTest::addRow("%s, %s%s", names[language], store, modified ? ", changed" : "")
+                        << language << QString::fromLatin1(store) << modified;
+    }
+    void panelButtonsStayOnOneLine() {
+        QFETCH(int, language);
+        QFETCH(QString, store);
+        QFETCH(bool, modified);
+        Theme::apply(ThemeMode::light);
+        locale().setCurrentIndex(language);
+        PanelBottomControls controls;
+        controls.resize(468, 80);
+        PanelBottomControls::State state;
+        state.isNew = false;
+        state.modified = modified;
+        state.storeSingularName = store;
+        controls.refresh(state);
+        controls.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&controls));
+        QStringList line;
+        for (QPushButton* b : {controls.deleteButton(), controls.archiveButton(), controls.saveButton(),
+                               controls.cancelButton()}) {
+            QVERIFY(b->isVisible());
+            line << QStringLiteral("%1 at (%2, %3) %4 wide").arg(b->text()).arg(b->x()).arg(b->y()).arg(b->width());
+        }
+        const int top = controls.deleteButton()->y();
+        for (QPushButton* b : {controls.archiveButton(), controls.saveButton(), controls.cancelButton()})
+            QVERIFY2(b->y() == top, qPrintable(line.join(QStringLiteral("; "))));
+    }
+
     void routeWithoutItsScreenShowsAnEmptyPageWithItsTitle() {
         Route route;
         route.identifier = "labworks";

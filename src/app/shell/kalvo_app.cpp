@@ -97,7 +97,14 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
     afterInterval(Interval::versionRefresh, this, [] { version().update(); });
 }
 
-KalvoApp::~KalvoApp() = default;
+KalvoApp::~KalvoApp() {
+    // The children are taken apart after this body; a notification delivered
+    // meanwhile (any event sent on the way drains the queue) must not rebuild
+    // the frame into a half-destroyed pane or screen.
+    delete _frameBuilder;
+    _frameBuilder = nullptr;
+    _settingsChanges.cancel();
+}
 
 NavigationPane* KalvoApp::navigationPane() const { return _pane.data(); }
 PanelScreen* KalvoApp::panelScreen() const { return _panelScreen.data(); }
