@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <QMap>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -223,9 +224,11 @@ private slots:
         QVERIFY2(brightest(save) >= 240, "a Save with something to save has a white label");
     }
 
-    // A stored record's four buttons on one line in every language, in the
-    // footer of a panel at its usual 480 px (468 inside the panel's frame).
-    void panelButtonsStayOnOneLine_data() {
+    // A stored record's four buttons in the footer of a panel at its usual
+    // 480 px (468 inside the panel's frame), in every language: on one line,
+    // or, where the labels need two, two and two, never one alone; each
+    // label whole and inside the footer.
+    void panelButtonsShareTheirLinesEvenly_data() {
         QTest::addColumn<int>("language");
         QTest::addColumn<QString>("store");
         QTest::addColumn<bool>("modified");
@@ -236,7 +239,7 @@ private slots:
                     QTest::addRow("%s, %s%s", names[language], store, modified ? ", changed" : "")
                         << language << QString::fromLatin1(store) << modified;
     }
-    void panelButtonsStayOnOneLine() {
+    void panelButtonsShareTheirLinesEvenly() {
         QFETCH(int, language);
         QFETCH(QString, store);
         QFETCH(bool, modified);
@@ -251,15 +254,23 @@ private slots:
         controls.refresh(state);
         controls.show();
         QVERIFY(QTest::qWaitForWindowExposed(&controls));
-        QStringList line;
-        for (QPushButton* b : {controls.deleteButton(), controls.archiveButton(), controls.saveButton(),
-                               controls.cancelButton()}) {
+        const QList<QPushButton*> buttons{controls.deleteButton(), controls.archiveButton(), controls.saveButton(),
+                                          controls.cancelButton()};
+        QStringList placed;
+        QMap<int, int> perLine;
+        for (QPushButton* b : buttons) {
             QVERIFY(b->isVisible());
-            line << QStringLiteral("%1 at (%2, %3) %4 wide").arg(b->text()).arg(b->x()).arg(b->y()).arg(b->width());
+            placed << QStringLiteral("%1 at (%2, %3) %4 wide").arg(b->text()).arg(b->x()).arg(b->y()).arg(b->width());
+            ++perLine[b->y()];
         }
-        const int top = controls.deleteButton()->y();
-        for (QPushButton* b : {controls.archiveButton(), controls.saveButton(), controls.cancelButton()})
-            QVERIFY2(b->y() == top, qPrintable(line.join(QStringLiteral("; "))));
+        const QByteArray where = placed.join(QStringLiteral("; ")).toUtf8();
+        for (QPushButton* b : buttons) {
+            QVERIFY2(b->width() >= b->sizeHint().width(), where.constData());
+            const QRect inFooter(b->mapTo(&controls, QPoint(0, 0)), b->size());
+            QVERIFY2(controls.rect().contains(inFooter), where.constData());
+        }
+        QVERIFY2(perLine.size() <= 2, where.constData());
+        if (perLine.size() == 2) QVERIFY2(perLine.first() == 2 && perLine.last() == 2, where.constData());
     }
 
     void routeWithoutItsScreenShowsAnEmptyPageWithItsTitle() {
