@@ -1,7 +1,7 @@
 // Controls that follow the shell's state: the archive switch, the back
 // button, the current-user line, the global actions, the data table's view
-// of the open panels, the empty page of a route without its screen and the
-// panel's buttons in the dark theme.
+// of the open panels, the empty page of a route without its screen, the
+// panel's buttons in the dark theme and their lines in every language.
 #include <QLabel>
 #include <QPushButton>
 

@@ -1,6 +1,7 @@
 // Date and time picker with recording dialogs: what a dismissal reports,
 // that a picked day arrives as that local day at midnight, and the range of
-// days offered around the moment of the click.
+// days offered around the moment of the click; the standard dialogs' first
+// weekday and their height.
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QTest>

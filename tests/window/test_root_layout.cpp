@@ -1,7 +1,8 @@
 // The root view's layout rules over window widths: the pane's form and the
 // bottom bar, the panel column's width, height and edge, the barrier and
 // what a back request does; the mirrored layout of a right-to-left
-// language; the logged-out content.
+// language; the logged-out content; a queued change that finds the frame
+// being destroyed.
 #include <QApplication>
 #include <QScopeGuard>
 #include <QFrame>

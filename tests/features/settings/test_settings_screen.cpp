@@ -1,9 +1,10 @@
 // The settings screen offscreen: which rows and cards each user gets, the
 // rows' Save and Cancel, the one-line and several-line text boxes, the
-// badges, the cache reset's confirmation, and the expandable card frame.
-#include <QLabel>
+// badges, the cache reset's confirmation, the expandable card frame, and
+// rows and cards of one width.
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
