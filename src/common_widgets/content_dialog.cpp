@@ -80,6 +80,8 @@ ContentDialog::ContentDialog(QWidget* parent)
     _title = new QLabel(_body);
     _title->setObjectName(QStringLiteral("contentDialogTitle"));
     _title->setWordWrap(true);
+    // Shown once there is a title: an empty one would leave a blank band.
+    _title->hide();
     titleRow->addWidget(_titleIcon);
     titleRow->addWidget(_title, 1);
     _bodyLayout->addLayout(titleRow);

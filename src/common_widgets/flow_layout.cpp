@@ -50,32 +50,49 @@ QSize FlowLayout::minimumSize() const {
     return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
-int FlowLayout::doLayout(const QRect& rect, bool apply) const {
-    const QMargins m = contentsMargins();
-    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    struct Placed {
-        QLayoutItem* item;
-        QSize size;
-    };
-    QList<QList<Placed>> lines(1);
-    QList<int> lineWidths{0};
+FlowLayout::Lines FlowLayout::breakLines(int wrapWidth, int limit) const {
+    Lines lines;
     int lineWidth = 0;
     for (auto* item : _items) {
         if (item->isEmpty()) continue;
-        // An item wider than a line gets the line, down to its minimum.
         QSize s = item->sizeHint();
-        if (s.width() > area.width()) s.setWidth(std::max(area.width(), item->minimumSize().width()));
+        if (s.width() > limit) s.setWidth(std::max(limit, item->minimumSize().width()));
         const int needed = lineWidth == 0 ? s.width() : lineWidth + _hSpacing + s.width();
-        if (lineWidth > 0 && needed > area.width()) {
-            lines.push_back({});
-            lineWidths.push_back(0);
+        if (lineWidth > 0 && needed > wrapWidth) {
+            lines.items.push_back({});
+            lines.widths.push_back(0);
             lineWidth = s.width();
         } else {
             lineWidth = needed;
         }
-        lines.back().push_back({item, s});
-        lineWidths.back() = lineWidth;
+        lines.items.back().push_back({item, s});
+        lines.widths.back() = lineWidth;
     }
+    return lines;
+}
+
+int FlowLayout::doLayout(const QRect& rect, bool apply) const {
+    const QMargins m = contentsMargins();
+    const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
+    Lines broken = breakLines(area.width(), area.width());
+    if (_balanced && broken.items.size() > 1) {
+        // The narrowest wrap width that needs no more lines; no narrower
+        // than the widest item.
+        int narrow = 0;
+        for (const auto& line : std::as_const(broken.items))
+            for (const auto& p : line) narrow = std::max(narrow, p.size.width());
+        int wide = area.width();
+        while (narrow < wide) {
+            const int middle = (narrow + wide) / 2;
+            if (breakLines(middle, area.width()).items.size() > broken.items.size())
+                narrow = middle + 1;
+            else
+                wide = middle;
+        }
+        broken = breakLines(wide, area.width());
+    }
+    const QList<QList<Placed>>& lines = broken.items;
+    const QList<int>& lineWidths = broken.widths;
 
     int y = area.y();
     bool anyLine = false;

@@ -1,10 +1,11 @@
 // Controls that follow the shell's state: the archive switch, the back
 // button, the current-user line, the global actions, the data table's view
-// of the open panels, the empty page of a route without its screen and the
-// panel's buttons in the dark theme.
+// of the open panels, the empty page of a route without its screen, the
+// panel's buttons in the dark theme and their lines in every language.
 #include <QLabel>
 #include <QPushButton>
 
+#include <QMap>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -221,6 +222,55 @@ private slots:
         controls->refresh(state);
         QCoreApplication::processEvents();
         QVERIFY2(brightest(save) >= 240, "a Save with something to save has a white label");
+    }
+
+    // A stored record's four buttons in the footer of a panel at its usual
+    // 480 px (468 inside the panel's frame), in every language: on one line,
+    // or, where the labels need two, two and two, never one alone; each
+    // label whole and inside the footer.
+    void panelButtonsShareTheirLinesEvenly_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<bool>("modified");
+        const char* names[] = {"English", "French", "Arabic", "Spanish", "German"};
+        for (int language = 0; language < 5; ++language)
+            for (const char* store : {"patient", "appointment", "doctor"})
+                for (bool modified : {false, true})
+                    QTest::addRow("%s, %s%s", names[language], store, modified ? ", changed" : "")
+                        << language << QString::fromLatin1(store) << modified;
+    }
+    void panelButtonsShareTheirLinesEvenly() {
+        QFETCH(int, language);
+        QFETCH(QString, store);
+        QFETCH(bool, modified);
+        Theme::apply(ThemeMode::light);
+        locale().setCurrentIndex(language);
+        PanelBottomControls controls;
+        controls.resize(468, 80);
+        PanelBottomControls::State state;
+        state.isNew = false;
+        state.modified = modified;
+        state.storeSingularName = store;
+        controls.refresh(state);
+        controls.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&controls));
+        const QList<QPushButton*> buttons{controls.deleteButton(), controls.archiveButton(), controls.saveButton(),
+                                          controls.cancelButton()};
+        QStringList placed;
+        QMap<int, int> perLine;
+        for (QPushButton* b : buttons) {
+            QVERIFY(b->isVisible());
+            placed << QStringLiteral("%1 at (%2, %3) %4 wide").arg(b->text()).arg(b->x()).arg(b->y()).arg(b->width());
+            ++perLine[b->y()];
+        }
+        const QByteArray where = placed.join(QStringLiteral("; ")).toUtf8();
+        for (QPushButton* b : buttons) {
+            QVERIFY2(b->width() >= b->sizeHint().width(), where.constData());
+            const QRect inFooter(b->mapTo(&controls, QPoint(0, 0)), b->size());
+            QVERIFY2(controls.rect().contains(inFooter), where.constData());
+        }
+        QVERIFY2(perLine.size() <= 2, where.constData());
+        if (perLine.size() == 2) QVERIFY2(perLine.first() == 2 && perLine.last() == 2, where.constData());
     }
 
     void routeScreenIsWhatItsBuilderMakesInsideTheParent() {

@@ -1,6 +1,7 @@
 // Date and time picker with recording dialogs: what a dismissal reports,
 // that a picked day arrives as that local day at midnight, and the range of
-// days offered around the moment of the click.
+// days offered around the moment of the click; the standard dialogs' first
+// weekday and their height.
 #include <QCalendarWidget>
 #include <QPushButton>
 #include <QTest>
@@ -150,6 +151,47 @@ private slots:
         QTRY_VERIFY((dialog = host.findChild<ContentDialog*>(QStringLiteral("datePickerDialog"))) && dialog->isVisible());
         auto* calendar = dialog->findChild<QCalendarWidget*>(QStringLiteral("datePickerCalendar"));
         QCOMPARE(calendar->firstDayOfWeek(), Qt::Saturday);
+        dialog->closeWith(QDialog::Rejected);
+        QTRY_VERIFY(picked.isSettled());
+    }
+
+    // Neither dialog has a title: the calendar or the time field starts at
+    // the card's padding and the buttons follow it, with no empty band.
+    void thePickerDialogsHoldNoEmptyBand_data() {
+        QTest::addColumn<bool>("pickTime");
+        QTest::addColumn<QSize>("window");
+        for (const QSize window : {QSize(1280, 720), QSize(900, 700), QSize(600, 800)}) {
+            const QByteArray size = QByteArray::number(window.width()) + "x" + QByteArray::number(window.height());
+            QTest::newRow("date, " + size) << false << window;
+            QTest::newRow("time, " + size) << true << window;
+        }
+    }
+    void thePickerDialogsHoldNoEmptyBand() {
+        QFETCH(bool, pickTime);
+        QFETCH(QSize, window);
+        QWidget host;
+        host.resize(window);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        StandardPickerDialogs dialogs;
+        const Pending<void> picked =
+            pickTime ? dialogs.pickTime(&host, QTime(10, 30)).discardValue()
+                     : dialogs.pickDate(&host, QDate(2024, 3, 14), QDate(2000, 1, 1), QDate(2040, 1, 1)).discardValue();
+        const QString name = pickTime ? QStringLiteral("timePickerDialog") : QStringLiteral("datePickerDialog");
+        ContentDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = host.findChild<ContentDialog*>(name)) && dialog->isVisible());
+        QWidget* content = dialog->content();
+        QVERIFY(content);
+        const QList<QWidget*> actions = dialog->actionWidgets();
+        QVERIFY(!actions.isEmpty());
+        QWidget* bar = actions.front()->parentWidget();
+        QWidget* card = bar->parentWidget();
+        const QRect shown(content->mapTo(card, QPoint(0, 0)), content->size());
+        const int padding = 24;
+        QVERIFY2(shown.top() <= padding, qPrintable(QString::number(shown.top())));
+        QVERIFY2(bar->y() - shown.bottom() - 1 <= padding, qPrintable(QString::number(bar->y() - shown.bottom() - 1)));
+        // The field is as tall as it wants, no taller.
+        if (pickTime) QCOMPARE(content->height(), content->sizeHint().height());
         dialog->closeWith(QDialog::Rejected);
         QTRY_VERIFY(picked.isSettled());
     }

@@ -3,14 +3,18 @@
 // today's figures (payments of done visits only, a new patient counted
 // once, locked and archived visits left out), the greeting's cut name, the
 // charts narrowed by the statistics doctor while the tiles are not, and the
-// buttons that open the statistics and an appointment.
+// buttons that open the statistics and an appointment; and that the tiles
+// show their whole captions in every language at the clinic's window sizes.
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScopeGuard>
 #include <QTabBar>
 
 #include "common_widgets/item_title.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
@@ -24,6 +28,7 @@
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts_controller.h"
+#include "services/localization/localization.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
@@ -297,6 +302,55 @@ private slots:
         QVERIFY(entry);
         QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(opened, QStringList{"t3"});
+    }
+
+    // The screen at the room it has beside the navigation pane of a window
+    // 1280, 900 and 600 px wide (open, compact and hidden pane).
+    void tilesShowTheirWholeCaptions_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QSize>("room");
+        const char* names[] = {"English", "French", "Arabic", "Spanish", "German"};
+        for (int language = 0; language < 5; ++language) {
+            for (const auto& [window, room] : {std::pair{1280, QSize(1000, 720)}, std::pair{900, QSize(852, 700)},
+                                               std::pair{600, QSize(600, 800)}}) {
+                QTest::addRow("%s at %d", names[language], window) << language << room;
+            }
+        }
+    }
+    void tilesShowTheirWholeCaptions() {
+        QFETCH(int, language);
+        QFETCH(QSize, room);
+        Theme::apply(ThemeMode::light);
+        seedToday(true);
+        _user->role = QStringLiteral("admin");
+        locale().setCurrentIndex(language);
+        const auto english = qScopeGuard([] { locale().setCurrentIndex(0); });
+        DashboardScreen screen;
+        screen.resize(room);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* strip = screen.findChild<QScrollArea*>(QStringLiteral("dashboardTileStrip"));
+        QVERIFY(strip);
+        const QList<DashboardSquare*> squares = screen.findChildren<DashboardSquare*>();
+        QCOMPARE(squares.size(), 3);
+        for (DashboardSquare* square : squares) {
+            for (const char* name : {"dashboardSquareValue", "dashboardSquareCaption"}) {
+                auto* label = square->findChild<QLabel*>(QLatin1String(name));
+                QVERIFY(label);
+                const QString what = square->caption() + " / " + QLatin1String(name);
+                // The whole text in the label's own lines, each word whole.
+                const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+                QVERIFY2(needed <= label->height(), qPrintable(what));
+                if (!label->wordWrap()) QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(what));
+                const QFontMetrics metrics(label->font());
+                for (const QString& word : label->text().split(QLatin1Char(' ')))
+                    QVERIFY2(metrics.horizontalAdvance(word) <= label->width(), qPrintable(what + ": " + word));
+                // Not under the strip's edge or its scroll bar.
+                const QRect inViewport(label->mapTo(strip->viewport(), QPoint(0, 0)), label->size());
+                QVERIFY2(inViewport.bottom() < strip->viewport()->height(), qPrintable(what));
+                QVERIFY2(inViewport.top() >= 0, qPrintable(what));
+            }
+        }
     }
 
     void theTexts() {

@@ -1,7 +1,8 @@
 // The whole program for the screenshot tools: started over folders of its
-// own, in English or Arabic and the light or dark theme as the arguments
-// ask ("ar", "dark"), with a fake administrator logged in. Not for tests:
-// the tools wait by the clock for the screen to settle.
+// own, in English or the language the arguments name ("fr", "ar", "es",
+// "de") and the light or dark theme ("dark"), with a fake administrator
+// logged in. Not for tests: the tools wait by the clock for the screen to
+// settle.
 #pragma once
 
 #include <QScreen>
@@ -31,10 +32,11 @@ inline void pause(int ms) { (void)QTest::qWaitFor([] { return false; }, ms); }
 
 class ScreenshotProgram {
 public:
-    // Arguments: the folder for the pictures, then "ar" and "dark" as wanted.
+    // Arguments: the folder for the pictures, then a language and "dark" as
+    // wanted.
     explicit ScreenshotProgram(const QStringList& args)
-        : folder(args.value(1)), arabic(args.contains("ar")), dark(args.contains("dark")) {
-        suffix = QString(arabic ? "_ar" : "_en") + (dark ? "_dark" : "");
+        : folder(args.value(1)), language(languageOf(args)), arabic(language == 2), dark(args.contains("dark")) {
+        suffix = QStringLiteral("_") + kCodes[language] + (dark ? "_dark" : "");
         setDocumentsDir(home.filePath(QStringLiteral("Documents")));
         setAppSupportDir(home.filePath(QStringLiteral("Support")));
         installLoopbackLanHost();
@@ -48,7 +50,7 @@ public:
     // Starts it and logs the administrator in; false when start-up failed.
     bool start() {
         if (folder.isEmpty() || !settled(startup->start())) return false;
-        localSettings().selectedLocale = arabic ? 2 : 0;
+        localSettings().selectedLocale = language;
         localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
         localSettings().notifyAndPersist();
         setCurrentUserInfo(std::make_shared<FakeAdministrator>());
@@ -77,10 +79,21 @@ public:
 
     QTemporaryDir home;
     QString folder;
+    // The position of the language in the program's list.
+    int language;
     bool arabic;
     bool dark;
     QString suffix;
     std::unique_ptr<KalvoStartup> startup;
+
+private:
+    // The program's languages in the order of its list.
+    static constexpr const char* kCodes[] = {"en", "fr", "ar", "es", "de"};
+    static int languageOf(const QStringList& args) {
+        for (int i = 1; i < 5; ++i)
+            if (args.contains(QLatin1String(kCodes[i]))) return i;
+        return 0;
+    }
 };
 
 }  // namespace kalvo::test

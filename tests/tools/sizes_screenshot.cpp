@@ -1,13 +1,14 @@
 // Not a test: starts the whole program over a small clinic and saves, at
 // each of the window sizes 1280x720, 900x700 and 600x800, the screens and
 // the dialogs and popups that must stay inside the window: the dashboard,
-// the statistics screen and its range dialog, the calendar's month, the
-// patients and doctors lists with a panel each (their empty appointment
-// lists), an appointment's details and empty gallery, the date and time
-// dialogs, the close-panel confirmation, the print preview and the narrow
-// window's "More" menu. Popups are windows of their own: the pictures of
-// those are of the whole screen (run under a screen of 1400x900 or more).
-// Arguments: folder [ar] [dark].
+// the statistics screen and its range dialog, the calendar as it opens and
+// in its month format, the patients and doctors lists with a panel each
+// (their empty appointment lists), an appointment's details and empty
+// gallery, the date and time dialogs, the close-panel confirmation, the
+// print preview, the settings screen and the narrow window's "More" menu.
+// Popups are windows of their own: the pictures of those are of the whole
+// screen (run under a screen of 1400x900 or more).
+// Arguments: folder [fr|ar|es|de] [dark].
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "app/startup/kalvo_application.h"
 #include "common_widgets/inputs/picker_dialogs.h"
 #include "features/appointments/appointments.h"
+#include "features/calendar/week_agenda_calendar.h"
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
@@ -127,6 +129,11 @@ int main(int argc, char** argv) {
 
         go("calendar");
         save("calendar");
+        if (auto* calendar = window->findChild<WeekAgendaCalendar*>()) {
+            calendar->setFormat(CalendarFormat::month);
+            pause(500);
+            save("calendar_month");
+        }
 
         go("patients");
         save("patients");
@@ -191,6 +198,11 @@ int main(int argc, char** argv) {
             pause(300);
         }
 
+        go("settings");
+        save("settings");
+
+        // The bottom bar stands only while no panel is open.
+        go("dashboard");
         if (auto* bar = window->findChild<BottomNavBar*>(); bar && bar->isVisible()) {
             if (auto* more = bar->findChild<QToolButton*>(QStringLiteral("bottomNavMore"))) {
                 more->click();

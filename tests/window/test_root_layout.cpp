@@ -1,8 +1,10 @@
 // The root view's layout rules over window widths: the pane's form and the
 // bottom bar, the panel column's width, height and edge, the barrier and
 // what a back request does; the mirrored layout of a right-to-left
-// language; the logged-out content.
+// language; the logged-out content; a queued change that finds the frame
+// being destroyed.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QFrame>
 #include <QLayout>
 #include <QTemporaryDir>
@@ -14,10 +16,12 @@
 #include "common_widgets/txt.h"
 #include "app/shell/layout_rules.h"
 #include "app/shell/navigation_pane.h"
+#include "app/shell/screen_registry.h"
 #include "app/panels/panel.h"
 #include "app/panels/panel_screen.h"
 #include "app/shell/bottom_nav_bar.h"
 #include "common_widgets/theme.h"
+#include "core/delivery_queue.h"
 #include "core/settings/local_settings.h"
 #include "services/localization/localization.h"
 #include "shell_fixture.h"
@@ -267,6 +271,38 @@ private slots:
             QVERIFY(!app.loggedOutContent());
         }
         localSettings().lanMode = savedMode;
+    }
+
+    // A change still queued when the frame is destroyed (a screen chosen
+    // just before the program ends) is not delivered into it while its pane
+    // and screens are being taken apart. Any event sent on the way may drain
+    // the queue; this screen's destructor does so.
+    void aQueuedChangeDoesNotReachAFrameBeingDestroyed() {
+        class DrainingScreen : public QWidget {
+        public:
+            ~DrainingScreen() override { DeliveryQueue::instance().drain(); }
+        };
+        int patientScreens = 0;
+        screenRegistry().registerScreen(QStringLiteral("dashboard"), [] { return new DrainingScreen; });
+        screenRegistry().registerScreen(QStringLiteral("patients"), [&patientScreens] {
+            ++patientScreens;
+            return new QWidget;
+        });
+        const auto unregister = qScopeGuard([] {
+            screenRegistry().clear();
+            routes().updateRoutes();
+            test::settle();
+        });
+        routes().updateRoutes();
+        test::settle();
+        auto* app = new KalvoApp;
+        app->resize(1200, kHeight);
+        app->show();
+        test::settle();
+        QCOMPARE(routes().currentRoute().identifier, QStringLiteral("dashboard"));
+        routes().navigate(*routes().getByIdentifier(QStringLiteral("patients")));
+        delete app;
+        QCOMPARE(patientScreens, 0);
     }
 
     void aLockedRouteShowsALockAndNothingElse() {

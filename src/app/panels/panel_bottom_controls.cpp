@@ -34,6 +34,8 @@ PanelBottomControls::PanelBottomControls(QWidget* parent) : QWidget(parent) {
     _buttons = new QWidget(this);
     auto* flow = new FlowLayout(_buttons, 12, 8);
     flow->setLineAlignment(Qt::AlignHCenter);
+    // Where a language's labels need two lines, Close does not stand alone.
+    flow->setBalancedLines(true);
     column->addWidget(_buttons);
 
     _delete = makeButton("panelDelete", QStringLiteral("delete"));

@@ -97,7 +97,17 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
     afterInterval(Interval::versionRefresh, this, [] { version().update(); });
 }
 
-KalvoApp::~KalvoApp() = default;
+KalvoApp::~KalvoApp() {
+    // The children are taken apart after this body; a notification delivered
+    // meanwhile (any event sent on the way drains the queue) must not rebuild
+    // the frame, or the bottom bar, into a half-destroyed window. So what
+    // follows the routes goes first.
+    delete _frameBuilder;
+    _frameBuilder = nullptr;
+    _settingsChanges.cancel();
+    delete _bottomBar;
+    _bottomBar = nullptr;
+}
 
 NavigationPane* KalvoApp::navigationPane() const { return _pane.data(); }
 PanelScreen* KalvoApp::panelScreen() const { return _panelScreen.data(); }
@@ -238,7 +248,8 @@ void KalvoApp::handleBackRequest() {
 
 void KalvoApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutFrame();
+    // Not while it is being destroyed (see the destructor).
+    if (_frameBuilder) layoutFrame();
 }
 
 void KalvoApp::paintEvent(QPaintEvent*) {

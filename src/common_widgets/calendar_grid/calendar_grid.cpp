@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common_widgets/icons.h"
 #include "common_widgets/theme.h"
@@ -228,7 +229,16 @@ CalendarPage CalendarGrid::page() const { return calendarPage(_format, _focused,
 
 int CalendarGrid::rowHeight() const {
     const CalendarFormatOption* o = option(_format);
-    return o ? o->rowHeight : 44;
+    const int wanted = o ? o->rowHeight : 44;
+    if (_availableHeight <= 0) return wanted;
+    const int room = _availableHeight - kHeaderHeight - kWeekdayRowHeight - kMarkerRoom;
+    return std::clamp(room / std::max(1, page().rows), kMinimumRowHeight, std::max(wanted, kMinimumRowHeight));
+}
+
+void CalendarGrid::setAvailableHeight(int height) {
+    if (height == _availableHeight) return;
+    _availableHeight = height;
+    relayout();
 }
 
 CalendarCellKind CalendarGrid::kindOf(QDate day) const {

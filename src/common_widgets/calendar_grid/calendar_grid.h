@@ -50,6 +50,8 @@ public:
     static constexpr int kHeaderHeight = 44;
     // Room under the last row for markers that reach over a cell's bottom edge.
     static constexpr int kMarkerRoom = 12;
+    // The least a row shrinks to when the grid's height is short.
+    static constexpr int kMinimumRowHeight = 18;
 
     explicit CalendarGrid(QWidget* parent = nullptr);
     ~CalendarGrid() override;
@@ -75,8 +77,13 @@ public:
     void setDelegate(const CalendarGridDelegate* delegate);
     // Placed in the header between the left chevron and the format button.
     void setHeaderTitle(QWidget* title);
+    // The height the owner gives the grid (0: as tall as it likes). Rows
+    // shrink below their format's height so that every week of the page
+    // shows within it, down to kMinimumRowHeight.
+    void setAvailableHeight(int height);
 
     CalendarPage page() const;
+    // The format's row height, or less when the available height is short.
     int rowHeight() const;
     // The kind a day of the page is drawn as.
     CalendarCellKind kindOf(QDate day) const;
@@ -121,6 +128,7 @@ private:
     QToolButton* _next = nullptr;
     QPushButton* _formatButton = nullptr;
     Days* _days = nullptr;
+    int _availableHeight = 0;
 };
 
 }  // namespace kalvo

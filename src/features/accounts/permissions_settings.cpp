@@ -38,7 +38,8 @@ PermissionsSettings::PermissionsSettings(Permissions& switches, QWidget* parent)
     : QWidget(parent), _switches(switches) {
     setObjectName(QStringLiteral("permissionsSettings"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Inset like the other cards of the settings screen.
+    layout->setContentsMargins(10, 0, 10, 10);
     _expander = new Expander(Icons::icon(QStringLiteral("lock")), txt(QStringLiteral("permissions")), this);
     layout->addWidget(_expander);
     _builder = new MStreamBuilder({&_switches.stream(), &kalvo::locale().changes()}, [this](const auto&) { rebuild(); },

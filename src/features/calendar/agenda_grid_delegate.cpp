@@ -1,5 +1,6 @@
 #include "features/calendar/agenda_grid_delegate.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -23,8 +24,7 @@ DayBadge dayBadgeOf(const CalendarDayIndex& index, QDate day, qint64 nowMs) {
 
 void AgendaGridDelegate::paintDay(QPainter& p, const QRectF& cell, QDate day, CalendarCellKind kind) const {
     const ThemeColors& theme = Theme::colors();
-    const qreal diameter = qMin(cell.width(), cell.height()) - 10;
-    const QRectF circle(cell.center().x() - diameter / 2, cell.center().y() - diameter / 2, diameter, diameter);
+    const QRectF circle = circleRect(cell);
     QColor fill;
     QColor text = theme.text;
     const QColor colour = weekdayColor(day);
@@ -49,28 +49,48 @@ void AgendaGridDelegate::paintDay(QPainter& p, const QRectF& cell, QDate day, Ca
     p.drawText(circle, Qt::AlignCenter, formatDatePattern(QDateTime(day, QTime(12, 0)), QStringLiteral("d")));
 }
 
+namespace {
+bool isLowRow(const QRectF& cell) { return cell.height() < AgendaGridDelegate::kBadgeBelowRowHeight; }
+}  // namespace
+
+QRectF AgendaGridDelegate::circleRect(const QRectF& cell) {
+    // A low row keeps its number readable with a thinner margin.
+    const qreal diameter = qMin(cell.width(), cell.height()) - (isLowRow(cell) ? 4 : 10);
+    return {cell.center().x() - diameter / 2, cell.center().y() - diameter / 2, diameter, diameter};
+}
+
 QRectF AgendaGridDelegate::badgeRect(const QRectF& cell) {
-    return {cell.center().x() - kBadgeSize / 2.0, cell.bottom() - kBadgeSize / 2.0, qreal(kBadgeSize),
-            qreal(kBadgeSize)};
+    if (!isLowRow(cell))
+        return {cell.center().x() - kBadgeSize / 2.0, cell.bottom() - kBadgeSize / 2.0, qreal(kBadgeSize),
+                qreal(kBadgeSize)};
+    const qreal size = qMin(qreal(kBadgeSize), cell.height() - 2);
+    const QRectF circle = circleRect(cell);
+    // Right of the circle; a narrow cell keeps it inside its right edge.
+    const qreal left = qMin(circle.right() + 2, cell.right() - size);
+    return {left, cell.center().y() - size / 2, size, size};
 }
 
 void AgendaGridDelegate::paintMarker(QPainter& p, const QRectF& cell, QDate day) const {
     if (!_index) return;
     const DayBadge badge = dayBadgeOf(*_index, day, _nowMs);
     if (badge.total == 0) return;
-    const QRectF r = badgeRect(cell);
+    QRectF r = badgeRect(cell);
+    QFont f = p.font();
+    const bool small = r.height() < kBadgeSize;
+    f.setPixelSize(badge.total > 99 || small ? 9 : 11);
+    f.setBold(true);
+    const QString count = QString::number(badge.total);
+    // A small badge grows into a pill where its digits need the room.
+    if (small) r.setWidth(qMax(r.width(), QFontMetricsF(f).horizontalAdvance(count) + 6));
     QLinearGradient gradient(r.topLeft(), r.bottomRight());
     gradient.setColorAt(0, badge.primaryColor());
     gradient.setColorAt(1, badge.secondaryColor());
     p.setPen(Qt::NoPen);
     p.setBrush(gradient);
-    p.drawEllipse(r);
-    QFont f = p.font();
-    f.setPixelSize(badge.total > 99 ? 9 : 11);
-    f.setBold(true);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setFont(f);
     p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, QString::number(badge.total));
+    p.drawText(r, Qt::AlignCenter, count);
 }
 
 QString AgendaGridDelegate::weekdayLabel(QDate day) const {

@@ -2,7 +2,9 @@
 // as a circle with its number (faint grey, a light tint of the weekday's
 // colour for today, the full colour for the selected day) and, for a day
 // with appointments, the count badge over the bottom of the cell, coloured
-// by the worst status of the day. Also the weekday colour rule.
+// by the worst status of the day. A row too low for the badge under the
+// circle (a month in a short window) has it beside the circle instead,
+// small enough to stay inside the row. Also the weekday colour rule.
 #pragma once
 
 #include <QColor>
@@ -35,7 +37,13 @@ public:
     void paintMarker(QPainter& painter, const QRectF& cell, QDate day) const override;
     QString weekdayLabel(QDate day) const override;
 
-    // Where the badge of a cell is drawn: centred on its bottom edge.
+    // Rows lower than this draw the badge beside the day's circle.
+    static constexpr int kBadgeBelowRowHeight = 40;
+
+    // The day's circle in a cell.
+    static QRectF circleRect(const QRectF& cell);
+    // Where the badge of a cell is drawn: centred on its bottom edge, or in
+    // a low row beside the circle, within the row.
     static QRectF badgeRect(const QRectF& cell);
 
 private:

@@ -457,6 +457,8 @@ void WeekAgendaCalendar::layoutSplit() {
     const int w = _split->width();
     const int h = _split->height();
     const int gridHeight = int(_state.calendarHeightRatio * h);
+    // Every week of the page within the grid's share, rows shrinking as needed.
+    _grid->setAvailableHeight(gridHeight);
     _gridArea->setGeometry(0, 0, w, gridHeight);
     _divider->setGeometry(0, gridHeight, w, AgendaDivider::kHeight);
     _dayArea->setGeometry(0, gridHeight + AgendaDivider::kHeight, w, dayAreaHeight());

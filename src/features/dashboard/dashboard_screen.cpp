@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -58,6 +59,25 @@ protected:
 
 private:
     Appointment _appointment;
+};
+
+// The tiles' row, scrolling sideways in a narrow window. It is as tall as
+// the tiles once their fonts apply, with room kept for the scroll bar so
+// that the bar never covers them.
+class TileStrip : public QScrollArea {
+public:
+    TileStrip() {
+        setObjectName(QStringLiteral("dashboardTileStrip"));
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override {
+        const int tiles = widget() ? widget()->sizeHint().height() : 0;
+        return {QScrollArea::sizeHint().width(), tiles + horizontalScrollBar()->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 };
 
 }  // namespace
@@ -140,12 +160,8 @@ QWidget* DashboardScreen::buildTopSquares() {
     layout->addWidget(new DashboardSquare(accentTeal(), 60157, QString::number(ctrl.paymentsToday(), 'f', 2),
                                           txt(QStringLiteral("paymentsMadeToday"))));
     layout->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new TileStrip;
     scroll->setWidget(row);
-    scroll->setFixedHeight(row->sizeHint().height() + 16);
     return scroll;
 }
 

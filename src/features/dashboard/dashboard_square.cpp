@@ -10,11 +10,16 @@
 
 namespace kalvo {
 
+namespace {
+constexpr int kWidth = 300;
+}
+
 DashboardSquare::DashboardSquare(const AccentColor& colour, char16_t icon, const QString& value,
                                  const QString& caption, QWidget* parent)
     : QWidget(parent), _colour(colour), _value(value), _caption(caption) {
     setObjectName(QStringLiteral("dashboardSquare"));
-    setFixedWidth(300);
+    setFixedWidth(kWidth);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_StyledBackground);
     QColor tint = colour.normal;
     tint.setAlphaF(0.12f);
@@ -36,12 +41,21 @@ DashboardSquare::DashboardSquare(const AccentColor& colour, char16_t icon, const
     valueLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 28pt; font-weight: bold;").arg(Theme::readableText(colour.dark).name()));
     auto* captionLabel = new QLabel(caption);
     captionLabel->setObjectName(QStringLiteral("dashboardSquareCaption"));
+    captionLabel->setWordWrap(true);
     captionLabel->setStyleSheet(
         QStringLiteral("color: %1; font-size: 13pt; font-style: italic; letter-spacing: 0.6px;")
             .arg(Theme::readableText(colour.light).name()));
     texts->addWidget(valueLabel);
     texts->addWidget(captionLabel);
     row->addLayout(texts, 1);
+}
+
+QSize DashboardSquare::sizeHint() const {
+    // The texts' sizes come from their style sheets, which apply once polished;
+    // a wrapped caption's height depends on the width the tile gives it.
+    ensurePolished();
+    const int height = layout()->totalHeightForWidth(kWidth);
+    return {kWidth, height >= 0 ? height : layout()->totalSizeHint().height()};
 }
 
 }  // namespace kalvo

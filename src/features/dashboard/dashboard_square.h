@@ -1,5 +1,7 @@
 // One tile of the dashboard: a panel 300 px wide tinted with an accent
-// colour: the icon, a short divider, the value over the caption.
+// colour: the icon, a short divider, the value over the caption. A caption
+// longer than the tile's width goes onto a second line rather than being
+// cut, and the tile is as tall as its texts need.
 #pragma once
 
 #include <QWidget>
@@ -17,6 +19,9 @@ public:
     QString value() const { return _value; }
     QString caption() const { return _caption; }
     AccentColor colour() const { return _colour; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 private:
     AccentColor _colour;

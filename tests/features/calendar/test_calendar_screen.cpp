@@ -5,6 +5,7 @@
 // steps across daylight-saving changes; the title bar; the tiles; the
 // timeline's slots, drops, quick actions and long press; and the doctor
 // box, the first weekday, adding and the state kept across rebuilds.
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,6 +243,8 @@ private slots:
         QTest::mousePress(days, Qt::LeftButton, {}, from);
         QTest::mouseRelease(days, Qt::LeftButton, {}, from + QPoint(0, 40));
         QCOMPARE(c->state().gridFormat, CalendarFormat::month);
+        // 44 px where the grid's share of the height holds every week.
+        c->dragDivider(c->splitHeight());
         QCOMPARE(c->grid()->rowHeight(), 44);
         c->grid()->stepFormat(-1);
         QCOMPARE(c->state().gridFormat, CalendarFormat::twoWeeks);
@@ -339,6 +342,50 @@ private slots:
         QCOMPARE(c->titleBar()->countBadge()->text(), QString("5 Appointments"));
         const DayBadge badge = dayBadgeOf(CalendarDayIndex(appointments().filtered().values()), kToday, kNow.toMSecsSinceEpoch());
         QCOMPARE(badge.primaryColor().rgba(), 0xFFF7630Cu);
+    }
+
+    // The screen as a window of 1280x720, 900x700 and 600x800 holds it
+    // (below the app bar, beside the pane, above the bottom bar). March 2025
+    // from a Sunday spans six weeks; each day has a badge.
+    void everyWeekOfTheMonthShowsInItsShare_data() {
+        QTest::addColumn<QSize>("room");
+        QTest::newRow("1280x720") << QSize(1000, 670);
+        QTest::newRow("900x700") << QSize(852, 650);
+        QTest::newRow("600x800") << QSize(600, 690);
+    }
+    void everyWeekOfTheMonthShowsInItsShare() {
+        QFETCH(QSize, room);
+        for (QDate day(2025, 3, 1); day.month() == 3; day = day.addDays(1))
+            keep(visit("v" + day.toString("dd"), QDateTime(day, QTime(9, 0))));
+        keep(visit("extra", QDateTime(QDate(2025, 3, 31), QTime(15, 0))));
+        appointments().notify();
+        auto screen = show();
+        QVERIFY(screen);
+        screen->resize(room);
+        WeekAgendaCalendar* c = cal(screen);
+        c->setFormat(CalendarFormat::month);
+        QTRY_COMPARE(c->grid()->page().rows, 6);
+        CalendarGrid* grid = c->grid();
+        auto* area = c->findChild<QScrollArea*>(QStringLiteral("calendarGridArea"));
+        QVERIFY(area);
+        QTRY_VERIFY(area->height() > 0 && qAbs(area->height() - int(0.35 * c->splitHeight())) <= 1);
+        const QRect view = area->viewport()->rect();
+        for (QDate day = grid->page().first; day <= grid->page().last; day = day.addDays(7)) {
+            const QRect cell = grid->cellRect(day);
+            const QRect shown(grid->mapTo(area->viewport(), cell.topLeft()), cell.size());
+            QVERIFY2(view.contains(shown), qPrintable(day.toString(Qt::ISODate)));
+        }
+        const QRect last = grid->cellRect(QDate(2025, 3, 31));
+        const QRectF badge = AgendaGridDelegate::badgeRect(last);
+        QVERIFY2(QRectF(view).contains(badge.translated(grid->mapTo(area->viewport(), QPoint(0, 0)))),
+                 qPrintable(QString::number(grid->rowHeight())));
+        // The badge leaves the day's number uncovered and is big enough to read.
+        if (grid->rowHeight() < AgendaGridDelegate::kBadgeBelowRowHeight) {
+            QVERIFY(!badge.intersects(AgendaGridDelegate::circleRect(last)));
+            QVERIFY(QRectF(last).contains(badge));
+        }
+        QVERIFY(badge.height() >= 14);
+        QVERIFY(AgendaGridDelegate::circleRect(last).height() >= 14);
     }
 
     void dividerStaysBetweenTwentyAndSeventyPercent() {

@@ -1,9 +1,10 @@
 // The settings screen offscreen: which rows and cards each user gets, the
 // rows' Save and Cancel, the one-line and several-line text boxes, the
-// badges, the cache reset's confirmation, and the expandable card frame.
-#include <QLabel>
+// badges, the cache reset's confirmation, the expandable card frame, and
+// rows and cards of one width.
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -134,6 +135,42 @@ private slots:
         QCOMPARE(_screen->objectName(), QString("settingsScreen"));
         QCOMPARE(rowIds(), rows);
         QCOMPARE(this->cards(), cards);
+    }
+
+    // Each row and card of the list draws its frame as an expandable card or
+    // a bordered frame, first in its layout or in a wrapper's; all line up.
+    void everyCardHasTheWidthOfTheOthers_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280 px window") << 1000;
+        QTest::newRow("900 px window") << 852;
+        QTest::newRow("600 px window") << 600;
+    }
+    void everyCardHasTheWidthOfTheOthers() {
+        QFETCH(int, width);
+        build(std::make_shared<test::FakeAdministrator>());
+        _screen->resize(width, 700);
+        settle();
+        auto* list = _screen->findChild<QWidget*>(QStringLiteral("settingsList"));
+        QVERIFY(list);
+        QLayout* column = list->layout();
+        QMap<QString, QRect> frames;
+        for (int i = 0; i < column->count(); ++i) {
+            QWidget* entry = column->itemAt(i)->widget();
+            if (!entry || !entry->isVisible() || !entry->layout() || entry->layout()->count() == 0) continue;
+            QWidget* frame = entry->layout()->itemAt(0)->widget();
+            while (frame && !qobject_cast<QFrame*>(frame) && frame->layout() &&
+                   frame->layout()->count() > 0)
+                frame = frame->layout()->itemAt(0)->widget();
+            QVERIFY2(frame, qPrintable(entry->objectName()));
+            frames.insert(entry->objectName(), QRect(frame->mapTo(list, QPoint(0, 0)), frame->size()));
+        }
+        QVERIFY(frames.contains(QStringLiteral("permissionsSettings")));
+        QVERIFY(frames.size() >= 10);
+        const QRect first = frames.first();
+        for (auto it = frames.cbegin(); it != frames.cend(); ++it) {
+            QCOMPARE((std::pair{it.key(), it.value().left()}), (std::pair{it.key(), first.left()}));
+            QCOMPARE((std::pair{it.key(), it.value().width()}), (std::pair{it.key(), first.width()}));
+        }
     }
 
     void rowsAreClosedAndSayWhomTheyApplyTo() {
