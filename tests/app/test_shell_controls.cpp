@@ -1,11 +1,13 @@
 // Controls that follow the shell's state: the archive switch, the back
 // button, the current-user line, the global actions, the data table's view
 // of the open panels, the empty page of a route without its screen and the
-// panel's buttons in the dark theme.
+// panel's buttons in the dark theme, and which screens the pane keeps
+// between visits.
 #include <QLabel>
 #include <QPushButton>
 
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/panels/data_table_panels.h"
@@ -14,9 +16,11 @@
 #include "app/shell/network_actions.h"
 #include "app/shell/route_screen.h"
 #include "app/shell/routes.h"
+#include "app/shell/screen_shelf.h"
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/current_user_view.h"
 #include "common_widgets/data_table/data_table.h"
+#include "common_widgets/kept_screen.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"
@@ -30,6 +34,17 @@
 #include "support/wait_pending.h"
 
 using namespace kalvo;
+
+namespace {
+
+// A screen that counts how often it was made to look new.
+class CountingScreen : public QWidget, public KeptScreen {
+public:
+    void showAsNew() override { ++shownAsNew; }
+    int shownAsNew = 0;
+};
+
+}  // namespace
 
 class TestShellControls : public QObject {
     Q_OBJECT
@@ -234,6 +249,61 @@ private slots:
         route.builder = [] { return new QLabel("the screen"); };
         std::unique_ptr<QWidget> screen(buildRouteScreen(route));
         QCOMPARE(qobject_cast<QLabel*>(screen.get())->text(), QString("the screen"));
+    }
+
+    // Each row: what differs at the next visit from what the screen was
+    // made with, and whether the kept screen is shown (else it is deleted,
+    // or stays kept for its own route).
+    void aScreenIsKeptForWhatItWasMadeWith_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("stillKept");
+        QTest::newRow("nothing") << "nothing" << true << false;
+        QTest::newRow("the user may no longer use it") << "verdict" << false << false;
+        QTest::newRow("another title") << "title" << false << false;
+        QTest::newRow("another language") << "language" << false << false;
+        QTest::newRow("another theme") << "theme" << false << false;
+        QTest::newRow("another screen asked for") << "screen" << false << true;
+        QTest::newRow("another screen in another language") << "screen and language" << false << false;
+    }
+    void aScreenIsKeptForWhatItWasMadeWith() {
+        QFETCH(QString, change);
+        QFETCH(bool, taken);
+        QFETCH(bool, stillKept);
+        ScreenShelf shelf;
+        const ScreenKey made{"patients", true, "Patients", 0, false};
+        QPointer<CountingScreen> screen = new CountingScreen;
+        screen->show();
+        shelf.put(screen, made);
+        QVERIFY(screen && screen->isHidden());
+        QCOMPARE(screen->shownAsNew, 0);
+
+        ScreenKey asked = made;
+        if (change == "verdict") asked.enabled = false;
+        if (change == "title") asked.title = "Patienten";
+        if (change.contains("language")) asked.language = 1;
+        if (change == "theme") asked.dark = true;
+        if (change.contains("screen")) asked.identifier = "doctors";
+        QWidget* shown = shelf.take(asked);
+        QCOMPARE(shown != nullptr, taken);
+        if (taken) {
+            QVERIFY(shown == screen.data());
+            QCOMPARE(screen->shownAsNew, 1);
+            QCOMPARE(shelf.size(), 0);
+            delete shown;
+            return;
+        }
+        QCOMPARE(!screen.isNull(), stillKept);
+        QCOMPARE(shelf.size(), stillKept ? 1 : 0);
+    }
+
+    void aScreenThatCannotLookNewIsNotKept() {
+        ScreenShelf shelf;
+        QPointer<QWidget> plain = new QWidget;
+        shelf.put(plain, ScreenKey{"settings", true, "Settings", 0, false});
+        QVERIFY(plain.isNull());
+        QCOMPARE(shelf.size(), 0);
+        QVERIFY(!shelf.take(ScreenKey{"settings", true, "Settings", 0, false}));
     }
 };
 
