@@ -24,6 +24,7 @@
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_row.h"
+#include "common_widgets/data_table/data_table_search_field.h"
 #include "common_widgets/data_table/data_table_title_cell.h"
 #include "core/database/db_batch.h"
 #include "core/lan_client_hooks.h"
