@@ -1,12 +1,14 @@
 // Controls that follow the shell's state: the archive switch, the back
 // button, the current-user line, the global actions, the data table's view
-// of the open panels, the empty page of a route without its screen, the
-// panel's buttons in the dark theme and their lines in every language.
+// of the open panels, the route screen made by its builder, the panel's
+// buttons in the dark theme and their lines in every language, and which
+// screens the pane keeps between visits.
 #include <QLabel>
 #include <QPushButton>
 
 #include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "app/panels/data_table_panels.h"
@@ -15,9 +17,11 @@
 #include "app/shell/network_actions.h"
 #include "app/shell/route_screen.h"
 #include "app/shell/routes.h"
+#include "app/shell/screen_shelf.h"
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/current_user_view.h"
 #include "common_widgets/data_table/data_table.h"
+#include "common_widgets/kept_screen.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"
@@ -31,6 +35,17 @@
 #include "support/wait_pending.h"
 
 using namespace kalvo;
+
+namespace {
+
+// A screen that counts how often it was made to look new.
+class CountingScreen : public QWidget, public KeptScreen {
+public:
+    void showAsNew() override { ++shownAsNew; }
+    int shownAsNew = 0;
+};
+
+}  // namespace
 
 class TestShellControls : public QObject {
     Q_OBJECT
@@ -282,6 +297,61 @@ private slots:
         QWidget* screen = buildRouteScreen(route, &parent);
         QCOMPARE(screen->parent(), &parent);
         QCOMPARE(qobject_cast<QLabel*>(screen)->text(), QString("the screen"));
+    }
+
+    // Each row: what differs at the next visit from what the screen was
+    // made with, and whether the kept screen is shown (else it is deleted,
+    // or stays kept for its own route).
+    void aScreenIsKeptForWhatItWasMadeWith_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<bool>("stillKept");
+        QTest::newRow("nothing") << "nothing" << true << false;
+        QTest::newRow("the user may no longer use it") << "verdict" << false << false;
+        QTest::newRow("another title") << "title" << false << false;
+        QTest::newRow("another language") << "language" << false << false;
+        QTest::newRow("another theme") << "theme" << false << false;
+        QTest::newRow("another screen asked for") << "screen" << false << true;
+        QTest::newRow("another screen in another language") << "screen and language" << false << false;
+    }
+    void aScreenIsKeptForWhatItWasMadeWith() {
+        QFETCH(QString, change);
+        QFETCH(bool, taken);
+        QFETCH(bool, stillKept);
+        ScreenShelf shelf;
+        const ScreenKey made{"patients", true, "Patients", 0, false};
+        QPointer<CountingScreen> screen = new CountingScreen;
+        screen->show();
+        shelf.put(screen, made);
+        QVERIFY(screen && screen->isHidden());
+        QCOMPARE(screen->shownAsNew, 0);
+
+        ScreenKey asked = made;
+        if (change == "verdict") asked.enabled = false;
+        if (change == "title") asked.title = "Patienten";
+        if (change.contains("language")) asked.language = 1;
+        if (change == "theme") asked.dark = true;
+        if (change.contains("screen")) asked.identifier = "doctors";
+        QWidget* shown = shelf.take(asked);
+        QCOMPARE(shown != nullptr, taken);
+        if (taken) {
+            QVERIFY(shown == screen.data());
+            QCOMPARE(screen->shownAsNew, 1);
+            QCOMPARE(shelf.size(), 0);
+            delete shown;
+            return;
+        }
+        QCOMPARE(!screen.isNull(), stillKept);
+        QCOMPARE(shelf.size(), stillKept ? 1 : 0);
+    }
+
+    void aScreenThatCannotLookNewIsNotKept() {
+        ScreenShelf shelf;
+        QPointer<QWidget> plain = new QWidget;
+        shelf.put(plain, ScreenKey{"settings", true, "Settings", 0, false});
+        QVERIFY(plain.isNull());
+        QCOMPARE(shelf.size(), 0);
+        QVERIFY(!shelf.take(ScreenKey{"settings", true, "Settings", 0, false}));
     }
 };
 

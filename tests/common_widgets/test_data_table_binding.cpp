@@ -1,7 +1,8 @@
 // The store-to-table binding over real stores on a SQLite file: a save, an
 // archive, a reload and a change in a store the labels read each show in
 // the table; a burst of changes gives one refresh; a closed screen is
-// handed nothing; the table follows the installed open panels.
+// handed nothing; a hidden one is handed the records once, when shown
+// again; the table follows the installed open panels.
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -151,6 +152,27 @@ private slots:
         QVERIFY(test::runQueued());
         QCOMPARE(handed, 2);
         QCOMPARE(screen.table->state().items().size(), size_t(102));
+    }
+
+    // A screen kept hidden while another one is shown.
+    void aHiddenScreenIsHandedTheRecordsWhenShownAgain() {
+        int handed = 0;
+        Screen screen(*_stores, handed);
+        QCOMPARE(handed, 1);
+        screen.widget->hide();
+        QVERIFY(saved(_stores->patients.set(patient("carl", "Carl"))));
+        QVERIFY(settle());
+        QVERIFY(saved(_stores->patients.set(patient("dora", "Dora"))));
+        QVERIFY(settle());
+        QCOMPARE(handed, 1);
+        QVERIFY(!screen.item("carl"));
+        screen.widget->show();
+        QCOMPARE(handed, 2);
+        QCOMPARE(screen.shownIds(), (QStringList{"ann", "bob", "carl", "dora"}));
+        // Shown, it follows every burst again.
+        QVERIFY(saved(_stores->patients.set(patient("eve", "Eve"))));
+        QVERIFY(settle());
+        QCOMPARE(handed, 3);
     }
 
     // Closed as the shell closes a screen, from a delivery: once while the

@@ -84,6 +84,7 @@ private slots:
     void pageCount();
     void selectionKeepsOrderAndSurvives();
     void toggleTwiceUnselects();
+    void startingAgainLooksLikeANewTable();
     void operationsRequestRedraw();
     void mergeSortIsStable();
     void mergeSortSurvivesInconsistentComparison();
@@ -410,6 +411,37 @@ void TestDataTableState::pageSizeResetsPageSearchDoesNot() {
     QCOMPARE(state.perPage(), qint64(20));
     state.choosePageSize(0);
     QCOMPARE(state.perPage(), qint64(20));
+}
+
+// A table shown again as new: whatever was searched, chosen, sorted and
+// paged, it shows what a new table over the same records shows.
+void TestDataTableState::startingAgainLooksLikeANewTable() {
+    std::vector<DataTableItem> records = numbered(120);
+    for (size_t i = 0; i < records.size(); ++i) records[i].labels = {{"Age", QString::number(i % 7)}};
+    DataTableState used(-1);
+    used.setItems(records);
+    used.choosePageSize(20);
+    used.nextPage();
+    used.setSortBy(0);
+    used.toggleSortDirection();
+    used.itemSelectToggle("r5", true);
+    used.setSearchTerm("patient 1");
+    int redraws = 0;
+    used.setOnChanged([&redraws] { ++redraws; });
+
+    used.startAgain();
+    DataTableState fresh(-1);
+    fresh.setItems(records);
+    QCOMPARE(redraws, 1);
+    QCOMPARE(used.searchTerm(), QString());
+    QCOMPARE(used.selectedIds(), QStringList());
+    QVERIFY(!used.isSelected("r5"));
+    QCOMPARE(used.sortBy(), fresh.sortBy());
+    QCOMPARE(used.sortDirection(), qint64(-1));
+    QCOMPARE(used.page(), qint64(0));
+    QCOMPARE(used.perPage(), DataTableState::kInitialPerPage);
+    QCOMPARE(used.filteredCount(), qsizetype(120));
+    QCOMPARE(ids(used.sortedItems()), ids(fresh.sortedItems()));
 }
 
 void TestDataTableState::nextAndPrevStopAtTheEnds() {

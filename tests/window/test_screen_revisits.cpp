@@ -5,12 +5,15 @@
 // PC stored through this computer's LAN host (a real loopback request), and
 // rows a receptionist PC's synchronisation wrote into its database (the
 // same batch and notice, on this program's connection) all show on the
-// patients screen after its click.
+// patients screen after its click. A list screen left with a search typed,
+// a row chosen and its list scrolled is kept, and shows again as a new one.
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "app/shell/kalvo_app.h"
@@ -19,7 +22,9 @@
 #include "app/startup/kalvo_services.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
+#include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_row.h"
+#include "common_widgets/data_table/data_table_search_field.h"
 #include "common_widgets/data_table/data_table_title_cell.h"
 #include "core/database/db_batch.h"
 #include "core/lan_client_hooks.h"
@@ -30,6 +35,7 @@
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
+#include "features/patients/patients_screen.h"
 #include "program_window.h"
 #include "recording_tray_host.h"
 #include "services/accounts/accounts_fixture.h"
@@ -149,8 +155,14 @@ QStringList rowTitles(QWidget* root) {
 
 // Types the text into the patients screen's search field, key by key.
 void search(KalvoApp* root, const QString& text) {
+    // Screens kept between visits hide theirs: the one shown.
+    auto shown = [root]() -> QLineEdit* {
+        for (QLineEdit* edit : root->findChildren<QLineEdit*>("dataTableSearch"))
+            if (edit->isVisible()) return edit;
+        return nullptr;
+    };
     QLineEdit* field = nullptr;
-    QTRY_VERIFY((field = root->findChild<QLineEdit*>("dataTableSearch")) && field->isVisible());
+    QTRY_VERIFY((field = shown()) != nullptr);
     clickInWindow(field);
     QTRY_VERIFY(field->hasFocus());
     QWindow* window = root->window()->windowHandle();
@@ -288,6 +300,41 @@ private slots:
         const QMap<QString, int> after = tableReads();
         for (const char* table : {"doctors", "appointments", "labwork", "expenses"})
             QVERIFY2(after.value(table) == before.value(table), qPrintable(QString(table) + " was read again"));
+    }
+
+    void aListScreenChosenAgainLooksNew() {
+        chooseScreen(_root, "doctors");
+        settle();
+        chooseScreen(_root, "patients");
+        if (QTest::currentTestFailed()) return;
+        settle();
+        auto* screen = qobject_cast<PatientsScreen*>(_root->navigationPane()->currentBody());
+        QVERIFY(screen);
+        DataTable* table = screen->table();
+        // Another test may have left a search behind: the screen shows none.
+        QCOMPARE(table->searchField()->text(), QString());
+        const QStringList firstRows = rowTitles(_root);
+        QVERIFY(!firstRows.isEmpty());
+
+        search(_root, "patient 1");
+        const QString chosen = table->visibleRows().value(0)->titleCell()->title();
+        QVERIFY(!chosen.isEmpty());
+        table->state().itemSelectToggle(table->state().sortedItems().value(0)->id, true);
+        QScrollBar* scroll = table->listView()->verticalScrollBar();
+        QTRY_VERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum());
+
+        chooseScreen(_root, "doctors");
+        settle();
+        chooseScreen(_root, "patients");
+        settle();
+        QVERIFY(_root->navigationPane()->currentBody() == screen);
+        QCOMPARE(table->searchField()->text(), QString());
+        QCOMPARE(table->state().searchTerm(), QString());
+        QCOMPARE(table->state().selectedIds(), QStringList());
+        QCOMPARE(table->state().page(), qint64(0));
+        QTRY_COMPARE(rowTitles(_root), firstRows);
+        QCOMPARE(scroll->value(), 0);
     }
 };
 

@@ -90,10 +90,19 @@ QStringList screenButtons(QWidget* root, bool enabledOnly) {
     return names;
 }
 
+// The field of that name that is shown, else the first one: screens kept
+// between visits hide theirs.
+QLineEdit* shownField(QWidget* root, const QString& name) {
+    QLineEdit* found = nullptr;
+    for (QLineEdit* edit : root->findChildren<QLineEdit*>(name))
+        if (!found || (edit->isVisible() && !found->isVisible())) found = edit;
+    return found;
+}
+
 void typeInto(QWidget* root, const char* name, const QString& text) {
     // Screens may rebuild their fields; the ones on their way out go first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    auto* edit = root->findChild<QLineEdit*>(QString::fromLatin1(name));
+    auto* edit = shownField(root, QString::fromLatin1(name));
     QVERIFY2(edit, name);
     edit->setText(text);
     // As typing does: the screens follow what the user edits.
@@ -232,8 +241,8 @@ void choosePatients(KalvoApp* root) {
 void searchForTheNewPatient(KalvoApp* root) {
     choosePatients(root);
     if (QTest::currentTestFailed()) return;
-    auto* search = root->findChild<QLineEdit*>("dataTableSearch");
-    QVERIFY(search);
+    QLineEdit* search = nullptr;
+    QTRY_VERIFY((search = shownField(root, "dataTableSearch")) && search->isVisible());
     clickInWindow(search);
     QTRY_VERIFY(search->hasFocus());
     typeKeys(root->window(), "benali");

@@ -174,20 +174,22 @@ void NavigationPane::rebuildItems() {
 
 void NavigationPane::showBody() {
     const Route& route = routes().currentRoute();
-    // The screen is kept while the same route stays current with the same
+    // The screen stays while the same route stays current with the same
     // verdict and title, also across rebuilds of the table; a new language
     // or theme builds it again so that its texts and colours are chosen anew.
-    const int language = kalvo::locale().currentIndex();
-    const bool dark = Theme::isDark();
-    if (_body && _bodyIdentifier == route.identifier && _bodyEnabled == route.enabled && _bodyTitle == route.title &&
-        _bodyLanguage == language && _bodyDark == dark)
+    const ScreenKey key{route.identifier, route.enabled, route.title, kalvo::locale().currentIndex(), Theme::isDark()};
+    if (_body && _bodyKey == key) return;
+    if (_body) {
+        _contentColumn->removeWidget(_body);
+        _shelf.put(_body.data(), _bodyKey);
+    }
+    _bodyKey = key;
+    if (QWidget* kept = _shelf.take(key)) {
+        _body = kept;
+        _contentColumn->addWidget(_body);
+        _body->show();
         return;
-    delete _body.data();
-    _bodyIdentifier = route.identifier;
-    _bodyEnabled = route.enabled;
-    _bodyTitle = route.title;
-    _bodyLanguage = language;
-    _bodyDark = dark;
+    }
     // A screen the user may not use shows nothing.
     _body = route.enabled ? buildRouteScreen(route, _content) : new QWidget(_content);
     if (_body->objectName().isEmpty()) _body->setObjectName(route.identifier + QStringLiteral("_body"));

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "app/shell/layout_rules.h"
+#include "app/shell/screen_shelf.h"
 
 class QFrame;
 class QToolButton;
@@ -49,6 +50,8 @@ public:
 
     QFrame* pane() const { return _pane; }
     QWidget* currentBody() const { return _body; }
+    // The screens kept between visits.
+    const ScreenShelf& shelf() const { return _shelf; }
 
 signals:
     void modeChanged(PaneMode mode);
@@ -72,11 +75,10 @@ private:
     QWidget* _content;
     QVBoxLayout* _contentColumn;
     QPointer<QWidget> _body;
-    QString _bodyIdentifier;
-    bool _bodyEnabled = false;
-    QString _bodyTitle;
-    int _bodyLanguage = -1;
-    bool _bodyDark = false;
+    ScreenKey _bodyKey;
+    // Declared after the content: deleted before it, while its screens
+    // are still the content's children.
+    ScreenShelf _shelf;
     int _bottomRoom = 0;
 };
 

@@ -275,6 +275,14 @@ void DataTable::refresh() {
     _refreshing = false;
 }
 
+void DataTable::showAsNew() {
+    _searchField->clear();
+    _listView->verticalScrollBar()->setValue(0);
+    // Only the rows a new table would make are drawn again.
+    _rowsShown = 0;
+    _state.startAgain();
+}
+
 QMenu* DataTable::buildRowMenu(const QString& id, QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("dataTableRowMenu_") + id);

@@ -80,6 +80,9 @@ public:
     // Draws the table again from its state; it does so itself when the
     // installed open panels change.
     void refresh();
+    // Shows the same records as a new table would: empty search box, no
+    // selection, the initial sort, the first page, scrolled to the top.
+    void showAsNew();
     // Whether the sort chips show now (window width, open panels, records).
     bool chipsShown() const;
 

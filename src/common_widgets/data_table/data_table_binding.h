@@ -3,7 +3,9 @@
 // store, the settings), and after each burst of their notifications (all
 // that arrive before the delivery queue next turns) hands the table the
 // filtered records once. It is the table's child, so a closed screen takes
-// it along and nothing is delivered to it afterwards.
+// it along and nothing is delivered to it afterwards. A table that was shown
+// and is hidden now (its screen kept while another one is shown) is handed
+// the records once, when it is shown again, instead of after every burst.
 #pragma once
 
 #include <QObject>
@@ -43,11 +45,16 @@ public:
 
     DataTable* table() const { return _table; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void handItems();
 
     DataTable* _table;
     Items _items;
+    bool _shown = false;
+    bool _behind = false;
 };
 
 // What a list screen binds its table to, besides the store itself.

@@ -46,7 +46,8 @@ const QList<qint64>& DataTableState::pageSizes() {
     return sizes;
 }
 
-DataTableState::DataTableState(qint64 initialSortDirection) : _sortDirection(initialSortDirection) {}
+DataTableState::DataTableState(qint64 initialSortDirection)
+    : _sortDirection(initialSortDirection), _initialSortDirection(initialSortDirection) {}
 
 void DataTableState::setItems(std::vector<DataTableItem> items) {
     _items = std::move(items);
@@ -278,6 +279,17 @@ void DataTableState::choosePageSize(std::optional<qint64> size) {
         _perPage = *size;
         _page = 0;
     }
+    changed();
+}
+
+void DataTableState::startAgain() {
+    _selectedIds.clear();
+    _selectedSet.clear();
+    _sortBy = kSortByTitle;
+    _sortDirection = _initialSortDirection;
+    _page = 0;
+    _perPage = kInitialPerPage;
+    _searchTerm.clear();
     changed();
 }
 

@@ -80,6 +80,9 @@ public:
     void prevPage();
     // The page-size box: a size puts the table on its first page; none does nothing.
     void choosePageSize(std::optional<qint64> size);
+    // Back to how a new table starts, over the same records: no search, no
+    // selection, the initial sort, the first page of the initial size.
+    void startAgain();
 
 private:
     void changed();
@@ -97,6 +100,7 @@ private:
     QSet<QString> _selectedSet;
     qint64 _sortBy = kSortByTitle;
     qint64 _sortDirection = 1;
+    qint64 _initialSortDirection = 1;
     qint64 _page = 0;
     qint64 _perPage = kInitialPerPage;
     std::optional<QStringList> _labelCache;

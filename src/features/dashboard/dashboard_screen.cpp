@@ -85,24 +85,45 @@ public:
 DashboardScreen::DashboardScreen(std::function<void()> openFullStats, QWidget* parent)
     : QWidget(parent), _openFullStats(std::move(openFullStats)) {
     setObjectName(QStringLiteral("dashboardScreen"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->addWidget(buildTopRow());
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(16, 12, 16, 12);
+    fill();
+}
+
+void DashboardScreen::showAsNew() { fill(); }
+
+void DashboardScreen::fill() {
+    while (QLayoutItem* entry = _column->takeAt(0)) {
+        if (entry->widget() != _charts) delete entry->widget();
+        delete entry;
+    }
+    _column->addWidget(buildTopRow());
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
-    column->addWidget(divider);
+    _column->addWidget(divider);
 
     const CurrentUserInfo& user = currentUserInfo();
-    if (user.hasPermission(QStringLiteral("reports")) || user.isAdmin()) {
-        column->addWidget(buildTopSquares());
-        column->addWidget(buildDashboardCharts(), 1);
+    const bool charts = user.hasPermission(QStringLiteral("reports")) || user.isAdmin();
+    if (!charts && _charts) {
+        delete _charts.data();
+        _tabs = nullptr;
+        _chartArea = nullptr;
+        _chartShown = {};
+    }
+    if (charts) {
+        _column->addWidget(buildTopSquares());
+        if (_charts)
+            showChartTab();
+        else
+            _charts = buildDashboardCharts();
+        _column->addWidget(_charts, 1);
     } else if (user.hasPermission(QStringLiteral("appointments")) && !dashboardCtrl().todayAppointments().isEmpty()) {
-        column->addWidget(buildTodayStrip());
-        column->addStretch(1);
+        _column->addWidget(buildTodayStrip());
+        _column->addStretch(1);
     } else {
-        column->addStretch(1);
+        _column->addStretch(1);
     }
 }
 
@@ -189,7 +210,7 @@ QWidget* DashboardScreen::buildDashboardCharts() {
     column->addLayout(_chartArea, 1);
     connect(_tabs, &QTabBar::currentChanged, this, [](int index) { dashboardCtrl().selectedTab.set(index); });
     new MStreamBuilder({&dashboardCtrl().selectedTab.stream()}, [this](const std::vector<std::any>&) { showChartTab(); },
-                       this);
+                       box);
     return box;
 }
 
@@ -199,18 +220,26 @@ void DashboardScreen::showChartTab() {
         const QSignalBlocker quiet(_tabs);
         _tabs->setCurrentIndex(tab);
     }
-    delete _chartBody;
     const ChartsController& ctrl = chartsCtrl();
-    QStringList labels;
-    for (const Period& p : ctrl.periods()) labels.push_back(p.label);
+    ChartFigures figures;
+    figures.tab = tab;
+    for (const Period& p : ctrl.periods()) figures.labels.push_back(p.label);
     if (tab == 1) {
         // Fixed English words before the currency.
-        const QString name =
-            QStringLiteral("Payments in ") + globalSettings().get(GlobalSettings::kCurrency).value;
-        _chartBody = new StyledLineChart(labels, {ctrl.groupedPayments()}, {name});
+        figures.name = QStringLiteral("Payments in ") + globalSettings().get(GlobalSettings::kCurrency).value;
+        figures.values = ctrl.groupedPayments();
     } else {
-        _chartBody = new StyledBarChart(labels, ctrl.groupedAppointments().counts());
+        figures.values = ctrl.groupedAppointments().counts();
     }
+    // Making a chart is the costly part of the screen: the one shown stays
+    // while it would show the same.
+    if (_chartBody && figures == _chartShown) return;
+    delete _chartBody.data();
+    if (tab == 1)
+        _chartBody = new StyledLineChart(figures.labels, {figures.values}, {figures.name});
+    else
+        _chartBody = new StyledBarChart(figures.labels, figures.values);
+    _chartShown = std::move(figures);
     _chartArea->addWidget(_chartBody);
 }
 

@@ -68,4 +68,6 @@ void DoctorsScreen::emailDoctor(const QString& doctorId) const {
     if (const Doctor* doctor = _doctors.find(doctorId)) openExternalLink(mailtoLink(doctor->email));
 }
 
+void DoctorsScreen::showAsNew() { _table->showAsNew(); }
+
 }  // namespace kalvo

@@ -8,13 +8,15 @@
 
 #include <QWidget>
 
+#include "common_widgets/kept_screen.h"
+
 namespace kalvo {
 
 class Appointments;
 class DataTable;
 class Doctors;
 
-class DoctorsScreen : public QWidget {
+class DoctorsScreen : public QWidget, public KeptScreen {
     Q_OBJECT
 public:
     // Over the program's stores.
@@ -23,6 +25,7 @@ public:
     DoctorsScreen(Doctors& doctors, Appointments& appointments, QWidget* parent = nullptr);
 
     DataTable* table() const { return _table; }
+    void showAsNew() override;
 
     // The row-menu actions, with the row's doctor id.
     void addAppointment(const QString& doctorId) const;

@@ -32,4 +32,6 @@ void ExpensesScreen::callIssuer(const QString& expenseId) const {
     if (const Expense* expense = _expenses.find(expenseId)) openExternalLink(telLink(expense->phoneNumber));
 }
 
+void ExpensesScreen::showAsNew() { _table->showAsNew(); }
+
 }  // namespace kalvo

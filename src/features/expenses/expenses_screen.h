@@ -7,12 +7,14 @@
 
 #include <QWidget>
 
+#include "common_widgets/kept_screen.h"
+
 namespace kalvo {
 
 class DataTable;
 class Expenses;
 
-class ExpensesScreen : public QWidget {
+class ExpensesScreen : public QWidget, public KeptScreen {
     Q_OBJECT
 public:
     // Over the program's store.
@@ -21,6 +23,7 @@ public:
     explicit ExpensesScreen(Expenses& expenses, QWidget* parent = nullptr);
 
     DataTable* table() const { return _table; }
+    void showAsNew() override;
 
     // The row-menu action, with the row's expense id.
     void callIssuer(const QString& expenseId) const;

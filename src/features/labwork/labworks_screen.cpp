@@ -32,4 +32,6 @@ void LabworksScreen::callLaboratory(const QString& labworkId) const {
     if (const Labwork* labwork = _labworks.find(labworkId)) openExternalLink(telLink(labwork->phoneNumber));
 }
 
+void LabworksScreen::showAsNew() { _table->showAsNew(); }
+
 }  // namespace kalvo

@@ -94,4 +94,6 @@ void PatientsScreen::exportSelected(const QStringList& ids) {
     dialog->open();
 }
 
+void PatientsScreen::showAsNew() { _table->showAsNew(); }
+
 }  // namespace kalvo

@@ -9,16 +9,19 @@
 
 #include <QWidget>
 
+#include "common_widgets/kept_screen.h"
+
 namespace kalvo {
 
 class DataTable;
 
-class PatientsScreen : public QWidget {
+class PatientsScreen : public QWidget, public KeptScreen {
     Q_OBJECT
 public:
     explicit PatientsScreen(QWidget* parent = nullptr);
 
     DataTable* table() const { return _table; }
+    void showAsNew() override;
 
     // The row-menu and command-bar actions, as the table calls them.
     void addAppointment(const QString& patientId);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "common_widgets/archive_toggle.h"
@@ -76,7 +77,7 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = _scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("statsCardsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -111,28 +112,57 @@ void StatsScreen::refillDoctors() {
     _doctors->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-void StatsScreen::rebuild() {
+void StatsScreen::rebuild() { buildCards(figuresNow()); }
+
+void StatsScreen::showAsNew() {
+    _scroll->verticalScrollBar()->setValue(0);
+    // Making the cards' charts is the costly part of the screen: the cards
+    // shown stay while they would show the same.
+    Figures now = figuresNow();
+    if (_cards.isEmpty() || !(now == _shown)) buildCards(now);
+}
+
+StatsScreen::Figures StatsScreen::figuresNow() {
+    const ChartsController& ctrl = chartsCtrl();
+    Figures f;
+    const QList<Period> periods = ctrl.periods();
+    f.labels.reserve(periods.size());
+    for (const Period& p : periods) f.labels.push_back(p.label);
+    f.appointments = qsizetype(ctrl.filteredAppointments()->size());
+    f.counts = ctrl.groupedAppointments().counts();
+    f.payments = ctrl.groupedPayments();
+    f.expenses = ctrl.groupedExpenses();
+    f.newPatients = ctrl.newPatients();
+    f.doneMissed = ctrl.doneAndMissedAppointments();
+    f.timeOfDay = ctrl.timeOfDayDistribution();
+    f.dayOfWeek = ctrl.dayOfWeekDistribution();
+    f.dayOfMonth = ctrl.dayOfMonthDistribution();
+    f.monthOfYear = ctrl.monthOfYearDistribution();
+    f.femaleMale = ctrl.femaleMale();
+    f.interval = ctrl.intervalString();
+    f.currency = globalSettings().get(GlobalSettings::kCurrency).value;
+    return f;
+}
+
+void StatsScreen::buildCards(const Figures& f) {
     for (ChartCard* card : std::as_const(_cards)) delete card;
     _cards.clear();
+    _shown = f;
 
-    const ChartsController& ctrl = chartsCtrl();
-    const QList<Period> periods = ctrl.periods();
-    QStringList labels;
-    labels.reserve(periods.size());
-    for (const Period& p : periods) labels.push_back(p.label);
-    const QString interval = txt(ctrl.intervalString().toLower());
-    const QString n = QString::number(periods.size());
-    const QString currency = globalSettings().get(GlobalSettings::kCurrency).value;
+    const QStringList& labels = f.labels;
+    const QString interval = txt(f.interval.toLower());
+    const QString n = QString::number(labels.size());
+    const QString& currency = f.currency;
     const QString in = txt(QStringLiteral("in_Duration_"));
     const QString total = txt(QStringLiteral("total")) + QStringLiteral(": ");
 
-    const QList<double> counts = ctrl.groupedAppointments().counts();
-    const QList<double> payments = ctrl.groupedPayments();
+    const QList<double>& counts = f.counts;
+    const QList<double>& payments = f.payments;
     double paid = 0;
     for (double p : payments) paid += p;
     QList<QList<double>> doneMissed;
-    for (const auto& pair : ctrl.doneAndMissedAppointments()) doneMissed.push_back({pair[0], pair[1]});
-    const std::array<int, 2> femaleMale = ctrl.femaleMale();
+    for (const auto& pair : f.doneMissed) doneMissed.push_back({pair[0], pair[1]});
+    const std::array<int, 2> femaleMale = f.femaleMale;
     const QString distribution = txt(QStringLiteral("distributionOfAppointments"));
 
     auto add = [this](const QString& title, const QString& subtitle, QWidget* chart, char16_t icon) {
@@ -141,33 +171,33 @@ void StatsScreen::rebuild() {
         _cards.push_back(card);
     };
     add(joined({txt(QStringLiteral("appointmentsPer")), interval}),
-        joined({total + QString::number(ctrl.filteredAppointments()->size()), txt(QStringLiteral("appointments")), in,
+        joined({total + QString::number(f.appointments), txt(QStringLiteral("appointments")), in,
                 n, interval}),
         new StyledBarChart(labels, counts), 60562);
     add(joined({txt(QStringLiteral("paymentsAndExpensesPer")), interval}),
         joined({total + printNumber(paid), currency, in, n, interval}),
-        new StyledLineChart(labels, {payments, ctrl.groupedExpenses()},
+        new StyledLineChart(labels, {payments, f.expenses},
                             {joined({txt(QStringLiteral("payments")), currency}),
                              joined({txt(QStringLiteral("expenses")), currency})}),
         60149);
     add(joined({txt(QStringLiteral("newPatientsPer")), interval}),
         joined({txt(QStringLiteral("acquiredPatientsIn")), n, interval}),
-        new StyledLineChart(labels, {ctrl.newPatients()}, {txt(QStringLiteral("patients"))}), 59158);
+        new StyledLineChart(labels, {f.newPatients}, {txt(QStringLiteral("patients"))}), 59158);
     add(joined({txt(QStringLiteral("doneMissedPer")), interval}),
         joined({txt(QStringLiteral("doneAndMissedAppointmentsIn")), n, interval}),
         new StyledStackedChart(labels, doneMissed, {txt(QStringLiteral("done")), txt(QStringLiteral("all"))}), 59861);
     add(txt(QStringLiteral("timeOfDay")), distribution,
-        new StyledRadarChart({ctrl.timeOfDayDistribution()}, hourLabels()), 59671);
+        new StyledRadarChart({f.timeOfDay}, hourLabels()), 59671);
     add(txt(QStringLiteral("dayOfWeek")), distribution,
-        new StyledRadarChart({ctrl.dayOfWeekDistribution()},
+        new StyledRadarChart({f.dayOfWeek},
                              lookedUp({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})),
         59583);
     QStringList days;
     for (int d = 1; d <= 31; ++d) days.push_back(QString::number(d));
-    add(txt(QStringLiteral("dayOfMonth")), distribution, new StyledRadarChart({ctrl.dayOfMonthDistribution()}, days),
+    add(txt(QStringLiteral("dayOfMonth")), distribution, new StyledRadarChart({f.dayOfMonth}, days),
         59583);
     add(txt(QStringLiteral("monthOfYear")), distribution,
-        new StyledRadarChart({ctrl.monthOfYearDistribution()},
+        new StyledRadarChart({f.monthOfYear},
                              lookedUp({"January", "February", "March", "April", "May", "June", "July", "August",
                                        "September", "October", "November", "December"})),
         58225);

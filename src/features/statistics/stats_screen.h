@@ -3,14 +3,20 @@
 // the range selector, and nine chart cards flowing into as many rows as
 // the width needs. The cards are built again whenever the range, the
 // interval or the doctor changes; saving records meanwhile does not redraw
-// them.
+// them. Kept between visits, it is shown again scrolled to the top, its
+// cards made again when what they show changed.
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
+#include <array>
+
+#include "common_widgets/kept_screen.h"
 
 class QComboBox;
 class QPushButton;
+class QScrollArea;
 
 namespace kalvo {
 
@@ -18,7 +24,7 @@ class ChartCard;
 class ChartsRangeSelector;
 class FlowLayout;
 
-class StatsScreen : public QWidget {
+class StatsScreen : public QWidget, public KeptScreen {
     Q_OBJECT
 public:
     explicit StatsScreen(QWidget* parent = nullptr);
@@ -29,16 +35,39 @@ public:
     ChartsRangeSelector* rangeSelector() const { return _selector; }
     // Builds the nine cards from what the controller holds now.
     void rebuild();
+    void showAsNew() override;
 
 private:
+    // What the cards show, read from the controller.
+    struct Figures {
+        QStringList labels;
+        qsizetype appointments = 0;
+        QList<double> counts;
+        QList<double> payments;
+        QList<double> expenses;
+        QList<double> newPatients;
+        QList<std::array<double, 2>> doneMissed;
+        QList<double> timeOfDay;
+        QList<double> dayOfWeek;
+        QList<double> dayOfMonth;
+        QList<double> monthOfYear;
+        std::array<int, 2> femaleMale{};
+        QString interval;
+        QString currency;
+        bool operator==(const Figures&) const = default;
+    };
+    static Figures figuresNow();
+    void buildCards(const Figures& figures);
     void refillDoctors();
 
     QPushButton* _pickRange;
     QComboBox* _doctors;
     ChartsRangeSelector* _selector;
+    QScrollArea* _scroll;
     QWidget* _cardsArea;
     FlowLayout* _flow;
     QList<ChartCard*> _cards;
+    Figures _shown;
 };
 
 }  // namespace kalvo
