@@ -291,14 +291,14 @@ private slots:
         const auto unregister = qScopeGuard([] {
             screenRegistry().clear();
             routes().updateRoutes();
-            test::settle();
+            test::runQueued();
         });
         routes().updateRoutes();
-        test::settle();
+        test::runQueued();
         auto* app = new KalvoApp;
         app->resize(1200, kHeight);
         app->show();
-        test::settle();
+        test::runQueued();
         QCOMPARE(routes().currentRoute().identifier, QStringLiteral("dashboard"));
         routes().navigate(*routes().getByIdentifier(QStringLiteral("patients")));
         delete app;

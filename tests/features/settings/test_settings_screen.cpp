@@ -149,7 +149,7 @@ private slots:
         QFETCH(int, width);
         build(std::make_shared<test::FakeAdministrator>());
         _screen->resize(width, 700);
-        settle();
+        test::runQueued();
         auto* list = _screen->findChild<QWidget*>(QStringLiteral("settingsList"));
         QVERIFY(list);
         QLayout* column = list->layout();
