@@ -11,6 +11,7 @@
 
 #include "common_widgets/item_title.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
@@ -28,7 +29,9 @@
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/fake_record_openers.h"
+#include "support/ink_columns.h"
 #include "support/installed_seam.h"
+#include "support/interface_language.h"
 #include "support/ui_test_main.h"
 #include "utils/clock.h"
 
@@ -296,6 +299,33 @@ private slots:
         QVERIFY(entry);
         QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(opened, QStringList{"t3"});
+    }
+
+    // The button beside the chart tabs shows its icon and text together in
+    // its middle, clear of its border, in either direction.
+    void theFullStatisticsButtonKeepsItsLabelInside_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Arabic") << 2;
+    }
+    void theFullStatisticsButtonKeepsItsLabelInside() {
+        QFETCH(int, language);
+        Theme::apply(ThemeMode::light);
+        test::InterfaceLanguage shown(language);
+        DashboardScreen screen;
+        screen.resize(900, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* button = screen.findChild<QPushButton*>(QStringLiteral("fullStats"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), txt(QStringLiteral("fullStats")));
+        const QImage image = button->grab().toImage();
+        const test::InkSpan label = test::inkColumns(image, test::near(Theme::colors().text, 120));
+        QVERIFY(label.found());
+        const int left = label.first;
+        const int right = image.width() - 1 - label.last;
+        QVERIFY2(left >= 6 && right >= 6 && qAbs(left - right) <= 8,
+                 qPrintable(QString("label %1..%2 in %3").arg(label.first).arg(label.last).arg(image.width())));
     }
 
     void theTexts() {
