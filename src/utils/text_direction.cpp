@@ -3,7 +3,12 @@
 namespace kalvo {
 
 Qt::LayoutDirection ownDirection(const QString& text, Qt::LayoutDirection surrounding) {
-    for (const char32_t c : text.toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
         switch (QChar::direction(c)) {
             case QChar::DirL: return Qt::LeftToRight;
             case QChar::DirR:

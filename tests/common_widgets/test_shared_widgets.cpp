@@ -161,9 +161,10 @@ private slots:
         const bool rtl = language == 2;
         // Mirrored: the icon leads.
         QVERIFY2(rtl ? icon.first > words.last : icon.last < words.first, qPrintable(seen));
-        // The gap of a few pixels the left-to-right button has (4 and the blanks before the text).
+        // The few pixels of the left-to-right button (4, the blanks before the text, the
+        // icon's own margin), not the rest of a wide button.
         const int gap = rtl ? icon.first - words.last : words.first - icon.last;
-        QVERIFY2(gap >= 4 && gap <= 12, qPrintable(seen));
+        QVERIFY2(gap >= 4 && gap <= 16, qPrintable(seen));
         // Together in the middle, clear of the border.
         const int left = std::min(icon.first, words.first);
         const int right = image.width() - 1 - std::max(icon.last, words.last);

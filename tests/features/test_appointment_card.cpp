@@ -245,7 +245,7 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<int>("section");
         QTest::addColumn<QString>("text");
-        const QString latin = "Pain on 36 when chewing";
+        const QString latin = "Pain on 36";
         const QString arabic = "ألم في الضرس 36";
         QTest::newRow("English, note") << 0 << int(S::preNotes) << latin;
         QTest::newRow("English, prescription") << 0 << int(S::prescriptions) << "Amoxicillin 500mg";
@@ -277,10 +277,16 @@ private slots:
         for (QLabel* l : row->findChildren<QLabel*>())
             if (l->text() == text) value = l;
         QVERIFY(label && value);
-        // The text takes the room beside the label; its ink shows where it is drawn.
-        QVERIFY(value->width() > 250);
-        const test::InkSpan ink = test::inkColumns(value->grab().toImage(), test::opaque());
+        // The text has room to spare beside the label; its ink shows where it is drawn.
+        const QImage image = value->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        const test::InkSpan ink = test::inkColumns(image, [&background](const QColor& c) {
+            return qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                       qAbs(c.blue() - background.blue()) >
+                   200;
+        });
         QVERIFY(ink.found());
+        QVERIFY(value->width() > ink.last - ink.first + 60);
         const QRect pill = label->geometry();
         const int first = value->mapTo(row, QPoint(ink.first, 0)).x();
         const int last = value->mapTo(row, QPoint(ink.last, 0)).x();

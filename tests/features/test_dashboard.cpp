@@ -310,6 +310,8 @@ private slots:
     }
     void theFullStatisticsButtonKeepsItsLabelInside() {
         QFETCH(int, language);
+        seedToday(true);
+        _user->role = QStringLiteral("admin");
         Theme::apply(ThemeMode::light);
         test::InterfaceLanguage shown(language);
         DashboardScreen screen;
@@ -325,7 +327,7 @@ private slots:
         const int left = label.first;
         const int right = image.width() - 1 - label.last;
         QVERIFY2(left >= 6 && right >= 6 && qAbs(left - right) <= 8,
-                 qPrintable(QString("label %1..%2 in %3").arg(label.first).arg(label.last).arg(image.width())));
+                 qPrintable(QString("label %1..%2 in %3 hint %4 min %5").arg(label.first).arg(label.last).arg(image.width()).arg(button->sizeHint().width()).arg(button->minimumSizeHint().width())));
     }
 
     void theTexts() {
