@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPushButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -12,6 +13,12 @@ namespace kalvo {
 namespace {
 
 constexpr int kToolTipInset = 4;
+
+bool isPushButtonWithIcon(const QPaintDevice* device) {
+    if (!device || device->devType() != QInternal::Widget) return false;
+    const auto* button = qobject_cast<const QPushButton*>(static_cast<const QWidget*>(device));
+    return button && !button->icon().isNull();
+}
 
 }  // namespace
 
@@ -34,6 +41,18 @@ int ApplicationStyle::pixelMetric(PixelMetric metric, const QStyleOption* option
     // The frame's pixel and the text's 4 pixels of room.
     if (metric == PM_ToolTipLabelFrameWidth) return kToolTipInset;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void ApplicationStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
+                                    bool enabled, const QString& text, QPalette::ColorRole textRole) const {
+    // Fusion places a right-to-left button's text at the right of the room
+    // beside the icon but leaves that alignment relative, so the button's
+    // right-to-left painter turns it back to the left: the text leaves its
+    // icon and meets the border. The right meant is the screen's right.
+    if (painter && painter->layoutDirection() == Qt::RightToLeft && (flags & Qt::AlignRight) &&
+        !(flags & Qt::AlignAbsolute) && isPushButtonWithIcon(painter->device()))
+        flags |= Qt::AlignAbsolute;
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {

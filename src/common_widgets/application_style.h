@@ -2,7 +2,8 @@
 // in the theme's border colour and their text 4 pixels inside, and with its
 // standard icons made once. Fusion reads a standard icon's image files anew
 // for each widget that asks (every tool bar's overflow button does), which a
-// list screen opened again and again would pay each time.
+// list screen opened again and again would pay each time. A push button's
+// text stays beside its icon from right to left too.
 #pragma once
 
 #include <QHash>
@@ -19,6 +20,8 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override;
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
 private:
     // By icon and layout direction.

@@ -7,6 +7,7 @@
 #include "common_widgets/theme.h"
 #include "services/photos/photo_files.h"
 #include "utils/colors.h"
+#include "utils/text_direction.h"
 
 namespace kalvo {
 
@@ -178,7 +179,10 @@ void ItemTitle::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 4, 4);
     p.setFont(titleFont());
     p.setPen(r.archived ? Theme::colors().mutedText : Theme::colors().text);
-    p.drawText(box.adjusted(kBoxPadding, 0, -kBoxPadding, 0), Qt::AlignVCenter | Qt::AlignLeading, shownTitle());
+    // At the leading edge, in the title's own direction: a cut Latin name ends in "…" on its right.
+    const QString shown = shownTitle();
+    p.drawText(box.adjusted(kBoxPadding, 0, -kBoxPadding, 0),
+               Qt::AlignVCenter | leadingEdge(layoutDirection()) | ownDirectionFlag(shown, layoutDirection()), shown);
 }
 
 }  // namespace kalvo

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "services/localization/localization.h"
+#include "utils/text_direction.h"
 
 namespace kalvo {
 
@@ -106,7 +107,8 @@ Txt::Lines Txt::layoutLines(qreal width) const {
     const QFont f = scaledFont();
     const QFontMetricsF metrics(f);
     QTextOption option;
-    option.setTextDirection(layoutDirection());
+    // A Latin name in a right-to-left window still reads, and is cut, from the left.
+    option.setTextDirection(ownDirection(_text, layoutDirection()));
     option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     const Qt::Alignment horizontal =
         QStyle::visualAlignment(layoutDirection(), _alignment & Qt::AlignHorizontal_Mask);

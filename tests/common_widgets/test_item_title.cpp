@@ -2,10 +2,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "common_widgets/data_table/data_table_title_cell.h"
 #include "common_widgets/item_title.h"
 #include "common_widgets/theme.h"
 #include "services/photos/photo_files.h"
+#include "support/ink_columns.h"
+#include "support/interface_language.h"
 #include "support/photo_fixtures.h"
 #include "support/test_folders.h"
 #include "support/ui_test_main.h"
@@ -140,6 +144,63 @@ private slots:
         narrow.resize(ItemTitle::kWidth, 30);
         QCOMPARE(narrow.titleBox().width(), 80.0);
         QCOMPARE(shortTitle.sizeHint().width(), 200);
+    }
+
+    // A title too long for its box is cut at its own end: a Latin name keeps
+    // its start and ends in "…" on the right, in a right-to-left window too;
+    // an Arabic name ends on the left. The box still leads.
+    void aCutTitleEndsInItsOwnDirection_data() {
+        QTest::addColumn<bool>("tableCell");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("ellipsis");
+        const QString latin = "Maximilian Bartholomew Montgomery";
+        const QString arabic = "عبد الرحمن بن عبد العزيز الهاشمي";
+        for (const bool cell : {false, true}) {
+            const QString kind = cell ? "table cell, " : "item title, ";
+            QTest::newRow(qPrintable(kind + "English, Latin name")) << cell << 0 << latin << int(Qt::AlignRight);
+            QTest::newRow(qPrintable(kind + "Arabic, Latin name")) << cell << 2 << latin << int(Qt::AlignRight);
+            QTest::newRow(qPrintable(kind + "Arabic, Arabic name")) << cell << 2 << arabic << int(Qt::AlignLeft);
+            QTest::newRow(qPrintable(kind + "English, Arabic name")) << cell << 0 << arabic << int(Qt::AlignLeft);
+        }
+    }
+    void aCutTitleEndsInItsOwnDirection() {
+        QFETCH(bool, tableCell);
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(int, ellipsis);
+        test::InterfaceLanguage shown(language);
+        const bool rtl = language == 2;
+        std::unique_ptr<QWidget> widget;
+        int boxLeft = 0;
+        int boxRight = 0;
+        if (tableCell) {
+            auto cell = std::make_unique<DataTableTitleCell>();
+            cell->showItem(DataTableItem{"c1", title, false, {}, std::nullopt, std::nullopt}, false);
+            cell->resize(cell->sizeHint());
+            // Past the avatar (radius 20 and its gap) on the leading side.
+            boxLeft = rtl ? 0 : 48;
+            boxRight = rtl ? cell->width() - 48 : cell->width() - 1;
+            widget = std::move(cell);
+        } else {
+            auto item = std::make_unique<ItemTitle>(titled(title), 15, 130);
+            item->resize(ItemTitle::kWidth, 40);
+            QVERIFY(item->shownTitle().endsWith(QChar(0x2026)));
+            boxLeft = qCeil(item->titleBox().left());
+            boxRight = qFloor(item->titleBox().right());
+            // The box sits at the leading edge, beside the avatar.
+            QVERIFY(rtl ? boxRight > item->width() - 60 : boxLeft < 60);
+            widget = std::move(item);
+        }
+        QCOMPARE(widget->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        const QImage image = widget->grab().toImage();
+        const auto isText = test::near(Theme::colors().text, 120);
+        const test::InkSpan text = test::inkColumns(image, isText, boxLeft, boxRight);
+        QVERIFY(text.found());
+        QCOMPARE(test::ellipsisEnd(image, isText, boxLeft, boxRight), ellipsis);
+        // The shown part starts at the box's leading edge, as an uncut title would.
+        if (rtl) QVERIFY2(boxRight - text.last <= 14, qPrintable(QString("%1 from %2").arg(text.last).arg(boxRight)));
+        else QVERIFY2(text.first - boxLeft <= 14, qPrintable(QString("%1 from %2").arg(text.first).arg(boxLeft)));
     }
 
     void screenshotOfAvatars_data() {

@@ -10,11 +10,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/filled_label.h"
+#include "common_widgets/dialogs/close_button_in_dialog.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
@@ -22,6 +24,8 @@
 #include "common_widgets/progress_ring.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/toggle_switch.h"
+#include "support/ink_columns.h"
+#include "support/interface_language.h"
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
@@ -114,6 +118,58 @@ private slots:
         option.direction = Qt::RightToLeft;
         QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack, &option).cacheKey(), mirrored.cacheKey());
         QCOMPARE(style->standardIcon(QStyle::SP_ArrowBack).cacheKey(), back.cacheKey());
+    }
+
+    // A button's icon and text are one unit in the middle, mirrored from
+    // right to left, with the same gap between them and room to the border,
+    // in a styled button (the dialogs' close button) as in a plain one,
+    // sized to fit or wider.
+    void buttonKeepsItsTextBesideItsIcon_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("styled");
+        QTest::addColumn<int>("extraWidth");
+        for (const int language : {0, 2}) {
+            const QString name = language == 0 ? "English" : "Arabic";
+            for (const int extra : {0, 120}) {
+                const QString width = extra ? ", wide" : "";
+                QTest::newRow(qPrintable(name + ", close button" + width)) << language << true << extra;
+                QTest::newRow(qPrintable(name + ", plain button" + width)) << language << false << extra;
+            }
+        }
+    }
+    void buttonKeepsItsTextBesideItsIcon() {
+        QFETCH(int, language);
+        QFETCH(bool, styled);
+        QFETCH(int, extraWidth);
+        test::InterfaceLanguage shown(language);
+        std::unique_ptr<QPushButton> button;
+        if (styled) button = std::make_unique<CloseButtonInDialog>("close");
+        else button = std::make_unique<QPushButton>(txt("fullStats"));
+        // A red icon tells its pixels from the text's.
+        button->setIcon(Icons::icon("dismiss", Qt::red));
+        button->resize(button->sizeHint() + QSize(extraWidth, 0));
+        const QImage image = button->grab().toImage();
+        const test::InkSpan icon = test::inkColumns(image, [](const QColor& c) {
+            return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+        });
+        const QColor text = styled ? QColor(Qt::white) : Theme::colors().text;
+        const test::InkSpan words = test::inkColumns(image, [&](const QColor& c) {
+            return !(c.red() > 180 && c.green() < 90) && test::near(text, 120)(c);
+        });
+        QVERIFY(icon.found() && words.found());
+        const QString seen = QString("icon %1..%2, text %3..%4 in %5")
+                                 .arg(icon.first).arg(icon.last).arg(words.first).arg(words.last).arg(image.width());
+        const bool rtl = language == 2;
+        // Mirrored: the icon leads.
+        QVERIFY2(rtl ? icon.first > words.last : icon.last < words.first, qPrintable(seen));
+        // The few pixels of the left-to-right button (4, the blanks before the text, the
+        // icon's own margin), not the rest of a wide button.
+        const int gap = rtl ? icon.first - words.last : words.first - icon.last;
+        QVERIFY2(gap >= 4 && gap <= 16, qPrintable(seen));
+        // Together in the middle, clear of the border.
+        const int left = std::min(icon.first, words.first);
+        const int right = image.width() - 1 - std::max(icon.last, words.last);
+        QVERIFY2(left >= 6 && right >= 6 && qAbs(left - right) <= 8, qPrintable(seen));
     }
 
     void buttonStyles() {

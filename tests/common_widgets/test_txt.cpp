@@ -5,6 +5,8 @@
 
 #include "common_widgets/txt.h"
 #include "services/localization/localization.h"
+#include "support/ink_columns.h"
+#include "support/interface_language.h"
 #include "support/ui_test_main.h"
 
 using namespace kalvo;
@@ -69,6 +71,8 @@ private slots:
     void absentTextShowsEmpty();
     void keyAndSemanticsLabel();
     void maxLinesAndEllipsis();
+    void aCutTextEndsInItsOwnDirection_data();
+    void aCutTextEndsInItsOwnDirection();
 };
 
 void TestTxt::followsTheLanguageDirection() {
@@ -185,6 +189,39 @@ void TestTxt::maxLinesAndEllipsis() {
     const auto clippedInk = inkColumns(grabbed(clipped));
     QVERIFY(elidedInk.second < 120);
     QVERIFY(clippedInk.second >= elidedInk.second);
+}
+
+// A text cut with an ellipsis ends in "…" at its own end: a Latin name on
+// the right, in a right-to-left window too, an Arabic one on the left;
+// either starts at the window's leading edge.
+void TestTxt::aCutTextEndsInItsOwnDirection_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("ellipsis");
+    const QString latin = "Maximilian Bartholomew Montgomery";
+    const QString arabic = "عبد الرحمن بن عبد العزيز الهاشمي";
+    QTest::newRow("English, Latin name") << 0 << latin << int(Qt::AlignRight);
+    QTest::newRow("Arabic, Latin name") << 2 << latin << int(Qt::AlignRight);
+    QTest::newRow("Arabic, Arabic name") << 2 << arabic << int(Qt::AlignLeft);
+    QTest::newRow("English, Arabic name") << 0 << arabic << int(Qt::AlignLeft);
+}
+
+void TestTxt::aCutTextEndsInItsOwnDirection() {
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(int, ellipsis);
+    test::InterfaceLanguage shown(language);
+    Txt label(text);
+    label.setOverflow(Txt::Overflow::ellipsis);
+    label.setMaxLines(1);
+    label.resize(160, label.sizeHint().height());
+    const QImage image = grabbed(label);
+    const auto isInk = [](const QColor& c) { return qGray(c.rgb()) < 128; };
+    const test::InkSpan ink = test::inkColumns(image, isInk);
+    QVERIFY(ink.found());
+    QCOMPARE(test::ellipsisEnd(image, isInk), ellipsis);
+    if (language == 2) QVERIFY2(ink.last >= 150, qPrintable(QString::number(ink.last)));
+    else QVERIFY2(ink.first <= 10, qPrintable(QString::number(ink.first)));
 }
 
 KALVO_UI_TEST_MAIN(TestTxt)

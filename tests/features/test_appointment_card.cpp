@@ -25,7 +25,9 @@
 #include "support/store_fixture.h"
 #include "services/localization/localization.h"
 #include "support/fake_record_openers.h"
+#include "support/ink_columns.h"
 #include "support/installed_seam.h"
+#include "support/interface_language.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
@@ -271,6 +273,63 @@ private slots:
         if (auto* pay = card.findChild<QWidget*>("acSection_pay"))
             QCOMPARE(pay->findChild<QLabel*>("acSectionLabel")->text(), QString("Pay\nUSD"));
         QCOMPARE(card.stateIcon().isEmpty(), price == paid);
+    }
+
+    // A section's text starts right beside the section's label, on its
+    // right from left to right and on its left from right to left, whatever
+    // the text's own direction.
+    void aSectionTextSitsBesideItsLabel_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("text");
+        const QString latin = "Pain on 36";
+        const QString arabic = "ألم في الضرس 36";
+        QTest::newRow("English, note") << 0 << int(S::preNotes) << latin;
+        QTest::newRow("English, prescription") << 0 << int(S::prescriptions) << "Amoxicillin 500mg";
+        QTest::newRow("Arabic, Latin note") << 2 << int(S::preNotes) << latin;
+        QTest::newRow("Arabic, Arabic note") << 2 << int(S::postNotes) << arabic;
+        QTest::newRow("Arabic, Latin prescription") << 2 << int(S::prescriptions) << "Amoxicillin 500mg";
+    }
+    void aSectionTextSitsBesideItsLabel() {
+        QFETCH(int, language);
+        QFETCH(int, section);
+        QFETCH(QString, text);
+        const S shownSection = S(section);
+        test::InterfaceLanguage shown(language);
+        Appointment a = upcoming("n1");
+        a.preOpNotes = shownSection == S::preNotes ? text : QString();
+        a.postOpNotes = shownSection == S::postNotes ? text : QString();
+        a.prescriptions = shownSection == S::prescriptions ? QStringList{text} : QStringList{};
+        AppointmentCard card(a, {S::patient, S::doctors, S::procedures}, std::nullopt, 1);
+        card.resize(520, card.heightForWidth(520) > 0 ? card.heightForWidth(520) : card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const bool rtl = language == 2;
+        QCOMPARE(card.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+
+        auto* row = card.findChild<QWidget*>("acSection_" + appointmentSectionName(shownSection));
+        QVERIFY(row);
+        auto* label = row->findChild<QLabel*>("acSectionLabel");
+        QLabel* value = nullptr;
+        for (QLabel* l : row->findChildren<QLabel*>())
+            if (l->text() == text) value = l;
+        QVERIFY(label && value);
+        // The text has room to spare beside the label; its ink shows where it is drawn.
+        const QImage image = value->grab().toImage();
+        const QColor background = image.pixelColor(0, 0);
+        const test::InkSpan ink = test::inkColumns(image, [&background](const QColor& c) {
+            return qAbs(c.red() - background.red()) + qAbs(c.green() - background.green()) +
+                       qAbs(c.blue() - background.blue()) >
+                   200;
+        });
+        QVERIFY(ink.found());
+        QVERIFY(value->width() > ink.last - ink.first + 60);
+        const QRect pill = label->geometry();
+        const int first = value->mapTo(row, QPoint(ink.first, 0)).x();
+        const int last = value->mapTo(row, QPoint(ink.last, 0)).x();
+        const int gap = rtl ? pill.left() - last : first - pill.right();
+        QVERIFY2(gap > 0 && gap <= 12, qPrintable(QString("label %1..%2, text %3..%4")
+                                                      .arg(pill.left()).arg(pill.right()).arg(first).arg(last)));
     }
 
     void theDateLineFollowsTheDateFormat() {

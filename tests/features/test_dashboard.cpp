@@ -33,7 +33,9 @@
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/fake_record_openers.h"
+#include "support/ink_columns.h"
 #include "support/installed_seam.h"
+#include "support/interface_language.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
@@ -351,6 +353,35 @@ private slots:
                 QVERIFY2(inViewport.top() >= 0, qPrintable(what));
             }
         }
+    }
+
+    // The button beside the chart tabs shows its icon and text together in
+    // its middle, clear of its border, in either direction.
+    void theFullStatisticsButtonKeepsItsLabelInside_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("English") << 0;
+        QTest::newRow("Arabic") << 2;
+    }
+    void theFullStatisticsButtonKeepsItsLabelInside() {
+        QFETCH(int, language);
+        seedToday(true);
+        _user->role = QStringLiteral("admin");
+        Theme::apply(ThemeMode::light);
+        test::InterfaceLanguage shown(language);
+        DashboardScreen screen;
+        screen.resize(900, 600);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* button = screen.findChild<QPushButton*>(QStringLiteral("fullStats"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), txt(QStringLiteral("fullStats")));
+        const QImage image = button->grab().toImage();
+        const test::InkSpan label = test::inkColumns(image, test::near(Theme::colors().text, 120));
+        QVERIFY(label.found());
+        const int left = label.first;
+        const int right = image.width() - 1 - label.last;
+        QVERIFY2(left >= 6 && right >= 6 && qAbs(left - right) <= 8,
+                 qPrintable(QString("label %1..%2 in %3 hint %4 min %5").arg(label.first).arg(label.last).arg(image.width()).arg(button->sizeHint().width()).arg(button->minimumSizeHint().width())));
     }
 
     void theTexts() {

@@ -3,6 +3,7 @@
 // range buttons and the interval cycle, the archive switch, and the empty
 // states of a range without appointments or with upcoming ones only.
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -29,7 +30,9 @@
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
+#include "support/ink_columns.h"
 #include "support/installed_seam.h"
+#include "support/interface_language.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "services/localization/localization.h"
@@ -294,6 +297,37 @@ private slots:
         QCOMPARE(_screen->cards().at(0)->title(), title);
         QCOMPARE(_screen->cards().at(2)->subtitle(), subtitle);
         QVERIFY(!title.contains("days"));
+    }
+
+    // A card's title and subtitle start right beside its icon and divider,
+    // a Latin title in a right-to-left window too.
+    void aCardsTitleSitsBesideItsIcon_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("English") << 0 << "Payments in USD";
+        QTest::newRow("Arabic, Latin title") << 2 << "Payments in USD";
+        QTest::newRow("Arabic, Arabic title") << 2 << txtIn(2, "appointmentsPer") + " " + txtIn(2, "days");
+    }
+    void aCardsTitleSitsBesideItsIcon() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        test::InterfaceLanguage shown(language);
+        ChartCard card(title, "Total: 1750.0 USD", new QWidget, char16_t(60157));
+        card.resize(600, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const bool rtl = language == 2;
+        for (const char* name : {"chartCardTitle", "chartCardSubtitle"}) {
+            auto* label = card.findChild<QLabel*>(name);
+            QVERIFY(label);
+            // The label takes the row's room; its ink shows where the text is.
+            QVERIFY(label->width() > 400);
+            const test::InkSpan ink = test::inkColumns(label->grab().toImage(), test::opaque());
+            QVERIFY(ink.found());
+            const int fromLeadingEdge = rtl ? label->width() - 1 - ink.last : ink.first;
+            QVERIFY2(fromLeadingEdge <= 4, qPrintable(QString("%1: %2..%3 in %4")
+                                                          .arg(name).arg(ink.first).arg(ink.last).arg(label->width())));
+        }
     }
 
     void aRangeWithoutAppointments() {

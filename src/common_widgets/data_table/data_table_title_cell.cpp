@@ -6,6 +6,7 @@
 #include "common_widgets/icons.h"
 #include "services/photos/photo_files.h"
 #include "utils/colors.h"
+#include "utils/text_direction.h"
 
 namespace kalvo {
 
@@ -126,8 +127,10 @@ void DataTableTitleCell::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(base);
     const QRectF textBox = box.adjusted(6, 0, -6, 0);
-    p.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeading,
-               QFontMetrics(f).elidedText(_title, Qt::ElideRight, int(textBox.width())));
+    // At the leading edge, in the title's own direction: a cut Latin name ends in "…" on its right.
+    const QString shown = QFontMetrics(f).elidedText(_title, Qt::ElideRight, int(textBox.width()));
+    p.drawText(textBox, Qt::AlignVCenter | leadingEdge(layoutDirection()) | ownDirectionFlag(shown, layoutDirection()),
+               shown);
 }
 
 }  // namespace kalvo

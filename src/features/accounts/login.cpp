@@ -19,7 +19,6 @@
 #include "common_widgets/theme.h"
 #include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
-#include "features/accounts/icon_text_button.h"
 #include "features/accounts/part_switcher.h"
 #include "services/accounts/login_controller.h"
 #include "services/localization/localization.h"
@@ -152,7 +151,7 @@ QWidget* Login::buildContent() {
 }
 
 void Login::buildLoginTab() {
-    _loginTab.button = new IconTextButton;
+    _loginTab.button = new QPushButton;
     _loginTab.button->setObjectName(QStringLiteral("btnLogin"));
     connect(_loginTab.button, &QPushButton::clicked, this, [this] { _ctrl.loginButton(); });
     buildTabContainer(_loginTab, QStringLiteral("loginTab"), {usernameField(_loginTab), passwordField()});
@@ -169,7 +168,7 @@ void Login::buildResetTab() {
     contact->setTitle(QStringLiteral("Contact Administrator"));
     contact->setMessage(
         QStringLiteral("Please contact your system administrator with your email address to reset your password."));
-    _resetTab.button = new IconTextButton;
+    _resetTab.button = new QPushButton;
     _resetTab.button->setObjectName(QStringLiteral("btnResetPassword"));
     connect(_resetTab.button, &QPushButton::clicked, this, [this] { _ctrl.resetButton(); });
     buildTabContainer(_resetTab, QStringLiteral("forgotPasswordTab"), {offline, usernameField(_resetTab), contact});

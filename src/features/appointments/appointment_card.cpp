@@ -14,6 +14,7 @@
 #include "common_widgets/grid_gallery.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
+#include "common_widgets/leading_label.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/tap_handler.h"
 #include "common_widgets/theme.h"
@@ -134,6 +135,8 @@ QLabel* notesLabel(const QString& text, QWidget* parent) {
     f.setPointSizeF(12);
     f.setWeight(QFont::Medium);
     label->setFont(f);
+    // Beside its section label also when a Latin note sits in a right-to-left card.
+    keepAtLeadingEdge(label);
     return label;
 }
 

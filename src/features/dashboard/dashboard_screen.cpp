@@ -33,6 +33,9 @@ namespace kalvo {
 
 namespace {
 
+// Room between the "full statistics" label and its button's border, each side.
+constexpr int kFullStatsPadding = 8;
+
 QLabel* sized(const QString& text, qreal points, const QString& name) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
@@ -201,6 +204,8 @@ QWidget* DashboardScreen::buildDashboardCharts() {
     strip->addWidget(_tabs, 1);
     auto* fullStats = new QPushButton(Icons::icon(char16_t(59801)), txt(QStringLiteral("fullStats")));
     fullStats->setObjectName(QStringLiteral("fullStats"));
+    // The plain button's own size leaves its label against the border: room on both sides.
+    fullStats->setMinimumWidth(fullStats->sizeHint().width() + 2 * kFullStatsPadding);
     connect(fullStats, &QPushButton::clicked, this, [this] {
         if (_openFullStats) _openFullStats();
     });

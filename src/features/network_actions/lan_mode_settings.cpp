@@ -13,6 +13,7 @@
 #include "common_widgets/expander.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/leading_label.h"
 #include "common_widgets/toggle_switch.h"
 #include "core/settings/local_settings.h"
 #include "features/network_actions/receptionist_login_dialog.h"
@@ -53,6 +54,9 @@ QWidget* header(const QString& icon, const QColor& tile, const QString& title, c
     auto* under = new QLabel(subtitle, box);
     under->setStyleSheet(QStringLiteral("color: grey;"));
     texts->addWidget(under);
+    // Beside the tile also when an English title sits in a right-to-left window.
+    keepAtLeadingEdge(heading);
+    keepAtLeadingEdge(under);
     row->addLayout(texts, 1);
     return box;
 }

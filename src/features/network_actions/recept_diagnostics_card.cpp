@@ -8,6 +8,7 @@
 
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/leading_label.h"
 #include "core/settings/local_settings.h"
 #include "services/lan/lan_client_service.h"
 #include "services/localization/localization.h"
@@ -50,6 +51,8 @@ ReceptDiagnosticsCard::ReceptDiagnosticsCard(LanClientService& client, LocalSett
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
+    // Beside the icon also when the English title sits in a right-to-left window.
+    keepAtLeadingEdge(title);
     header->addWidget(title, 1);
     _retry = action(QStringLiteral("search"), txt("Retry discovery"), QStringLiteral("retryDiscoveryButton"), card);
     connect(_retry, &QPushButton::clicked, this, [this] { _client.retryDiscovery(); });

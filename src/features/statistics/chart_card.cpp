@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/leading_label.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -60,6 +61,9 @@ ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* cha
     auto* subtitleLabel = textOf(subtitle, 12);
     subtitleLabel->setObjectName(QStringLiteral("chartCardSubtitle"));
     subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::readableText(Theme::colors().border).name()));
+    // Beside the icon also when a Latin title sits in a right-to-left window.
+    keepAtLeadingEdge(titleLabel);
+    keepAtLeadingEdge(subtitleLabel);
     texts->addWidget(titleLabel);
     texts->addWidget(subtitleLabel);
     header->addLayout(texts, 1);
