@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/current_user.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "services/localization/date_patterns.h"
 
 namespace kalvo::dated_record {

@@ -19,7 +19,7 @@
 #include "features/expenses/suggest_box.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/screenshot_program.h"
 #include "utils/clock.h"
 

@@ -3,7 +3,7 @@
 // a given record).
 #pragma once
 
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 
 namespace kalvo {
 

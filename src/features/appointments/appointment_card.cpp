@@ -20,7 +20,7 @@
 #include "features/appointments/appointment_done_tick.h"
 #include "features/appointments/appointments.h"
 #include "features/patients/patient.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/settings/global_settings.h"
 #include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"

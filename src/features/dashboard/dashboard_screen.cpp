@@ -17,7 +17,7 @@
 #include "features/dashboard/dashboard_controller.h"
 #include "features/dashboard/dashboard_square.h"
 #include "features/doctors/doctors.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/settings/global_settings.h"
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"

@@ -2,7 +2,7 @@
 
 #include "features/dated_record.h"
 #include "features/patients/patient.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 

@@ -34,7 +34,7 @@
 #include "features/calendar/timeline_slot.h"
 #include "features/calendar/timeline_view.h"
 #include "features/calendar/week_agenda_calendar.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/settings/global_settings.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
