@@ -16,7 +16,7 @@
 #include "features/doctors/doctors.h"
 #include "features/doctors/operators_picker.h"
 #include "features/expenses/expenses.h"
-#include "features/expenses/suggest_box.h"
+#include "features/dated_forms/suggest_box.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"

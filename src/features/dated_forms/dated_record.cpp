@@ -1,4 +1,4 @@
-#include "features/dated_record.h"
+#include "features/dated_forms/dated_record.h"
 
 #include <algorithm>
 
