@@ -23,7 +23,7 @@
 #include "features/wiring/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/labwork/labworks_screen.h"
-#include "features/network_actions/receptionist_login_screen.h"
+#include "features/lan/receptionist_login_screen.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"
 #include "features/patients/patients_screen.h"
