@@ -18,7 +18,7 @@
 #include "features/wiring/initialize_stores.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "features/wiring/store_record_context.h"
 #include "support/installed_record_context.h"
 #include "support/temporary_home.h"

@@ -18,7 +18,7 @@
 #include "features/dashboard/dashboard_square.h"
 #include "features/doctors/doctors.h"
 #include "features/wiring/record_openers.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts_controller.h"

@@ -7,7 +7,7 @@
 
 #include "features/dated_forms/amount_box.h"
 #include "features/dated_forms/record_form.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

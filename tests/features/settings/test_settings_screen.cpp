@@ -18,7 +18,7 @@
 #include "features/lan/lan_mode_settings.h"
 #include "features/lan/recept_diagnostics_card.h"
 #include "features/settings/backups_settings.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
 #include "features/settings/service_item.h"
 #include "features/settings/settings_item.h"
