@@ -7,6 +7,39 @@ that runs uphill against the layers, bottom to top:
 A file includes from its own layer and the layers below it. common_widgets
 and teeth_selector are one layer, so they may include each other.
 
+Within features/, each folder is a room of its own, and a room includes
+another only where ROOMS below says so. The rooms, bottom to top:
+
+    appointments   the appointment record, store and index, its card, form
+                   and list of cards
+    doctors        the doctor record and store, the operators picker, the
+                   doctors screen and the doctor panel's tabs (they show the
+                   doctor's appointments)
+    patients       the patient record and store, the patient picker, the
+                   patients screen and the patient panel's tabs (they show
+                   the patient's appointments)
+    dated_forms    the form kit of dated records (receipts, lab orders): the
+                   base of dated records, the record form and its fields,
+                   the table of dated records
+    expenses       receipts: record, store, screen and receipt tab
+    labwork        lab orders: record, store, screen and order tab
+    prescriptions  the printed prescription of an appointment and its editor
+    calendar       the appointments by day and the calendar screen
+    statistics     the charts over appointments, receipts and patients
+    dashboard      today's figures, drawn with the statistics charts
+    accounts       registration, log-in, the users and permissions cards
+    lan            the LAN settings cards, the receptionist log-in and the
+                   LAN status badge
+    settings       the settings screen, which gathers the other rooms' cards,
+                   and the emptying of every store's cache
+    wiring         what ties the record kinds together: the record context
+                   and the record openers (INTERFACES, which every room may
+                   include) and their implementations over the stores
+
+A room includes its own files, the INTERFACES, and the rooms ROOMS lists
+for it; the table is a DAG (the script refuses a cycle in it). A new
+feature folder needs a line in ROOMS before any of its files is accepted.
+
 Usage: check_layers.py [SRC_DIR]   (default: the src/ beside this script)
 """
 import os
@@ -29,6 +62,51 @@ LAYERS = {
 # entry says why it is still here.
 ALLOWED = set()
 
+# The rooms of features/ and the rooms each may include.
+RECORD_ROOMS = {"appointments", "doctors", "patients"}
+ROOMS = {
+    "appointments": set(),
+    "doctors": {"appointments"},
+    "patients": {"appointments"},
+    "dated_forms": {"doctors"},
+    "expenses": {"dated_forms", "doctors"},
+    "labwork": {"dated_forms", "doctors", "patients"},
+    "prescriptions": {"appointments", "patients"},
+    "calendar": {"appointments", "doctors"},
+    "statistics": {"appointments", "calendar", "doctors", "expenses", "patients"},
+    "dashboard": {"appointments", "doctors", "patients", "statistics"},
+    "accounts": {"doctors"},
+    "lan": set(),
+    "settings": {"accounts", "appointments", "doctors", "expenses", "labwork", "lan", "patients", "prescriptions"},
+    "wiring": {"appointments", "doctors", "expenses", "labwork", "patients"},
+}
+
+# Files of wiring/ that every room may include: records reach other kinds
+# and screens open records through them.
+INTERFACES = {
+    "features/wiring/record_context.h",
+    "features/wiring/record_openers.h",
+}
+
+# Includes between rooms against the table, as (including file relative to
+# src/, included path): reason. Each is known and says why it stays.
+ROOM_ALLOWED = {
+    ("features/appointments/appointment.h", "features/doctors/doctor.h"):
+        "an appointment hands out its treating doctors by value",
+    ("features/appointments/appointment.cpp", "features/patients/patient.h"):
+        "an appointment's title is its patient's name and it hands out its patient by value",
+    ("features/appointments/appointment_card.cpp", "features/patients/patient.h"):
+        "the appointment card shows the patient's title and opens the patient",
+    ("features/appointments/appointment_dental_chart.cpp", "features/patients/patient.h"):
+        "the appointment's chart shows milk teeth by the patient's age",
+    ("features/appointments/appointment_details.cpp", "features/patients/patient_picker.h"):
+        "the appointment form picks its patient",
+    ("features/appointments/appointment_details.cpp", "features/doctors/operators_picker.h"):
+        "the appointment form picks its doctors",
+    ("features/accounts/offline_users_settings.cpp", "features/settings/service_item.h"):
+        "the users card lays out its rows with the settings screen's service rows",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -36,9 +114,57 @@ def top_folder(path):
     return path.split("/", 1)[0]
 
 
+def room_of(path):
+    """The room of a path under features/ (None for any other path, "" for
+    a file at the root of features/)."""
+    parts = path.split("/")
+    if parts[0] != "features":
+        return None
+    return parts[1] if len(parts) > 2 else ""
+
+
+def room_cycle(rooms):
+    """A cycle of the rooms table as a list of rooms, or None."""
+    done = set()
+
+    def visit(room, trail):
+        if room in trail:
+            return trail[trail.index(room):] + [room]
+        if room in done:
+            return None
+        for target in sorted(rooms.get(room, ())):
+            found = visit(target, trail + [room])
+            if found:
+                return found
+        done.add(room)
+        return None
+
+    for room in sorted(rooms):
+        found = visit(room, [])
+        if found:
+            return found
+    return None
+
+
+def room_fault(rel, included):
+    """Why `rel` may not include `included` by the rooms table, or None."""
+    own = room_of(rel)
+    target = room_of(included)
+    if own is None or target is None or own == target:
+        return None
+    if own not in ROOMS:
+        return f"features/{own}/ is not a room of the table" if own else "a file of features/ outside any room"
+    if included in INTERFACES:
+        return None
+    if target in ROOMS[own]:
+        return None
+    return f"room {own} may not include {included}"
+
+
 def scan(src):
     counts = defaultdict(int)
-    uphill = []
+    room_counts = defaultdict(int)
+    faults = []
     used_allowances = set()
     for folder, _, files in sorted(os.walk(src)):
         for name in sorted(files):
@@ -62,13 +188,24 @@ def scan(src):
                     if target not in LAYERS:
                         continue
                     counts[(own, target)] += 1
-                    if LAYERS[target] <= LAYERS[own]:
+                    if LAYERS[target] > LAYERS[own]:
+                        if (rel, included) in ALLOWED:
+                            used_allowances.add((rel, included))
+                        else:
+                            faults.append(f"src/{rel}:{number}: {own} includes {included}")
                         continue
-                    if (rel, included) in ALLOWED:
+                    fault = room_fault(rel, included)
+                    own_room, target_room = room_of(rel), room_of(included)
+                    if own_room is not None and target_room is not None and own_room != target_room:
+                        room_counts[(own_room, target_room, included in INTERFACES)] += 1
+                    if fault is None:
+                        continue
+                    if (rel, included) in ROOM_ALLOWED:
                         used_allowances.add((rel, included))
                         continue
-                    uphill.append(f"src/{rel}:{number}: {own} includes {included}")
-    return counts, uphill, ALLOWED - used_allowances
+                    faults.append(f"src/{rel}:{number}: {fault}")
+    unused = (ALLOWED | set(ROOM_ALLOWED)) - used_allowances
+    return counts, room_counts, faults, unused
 
 
 def main():
@@ -77,17 +214,25 @@ def main():
     if not os.path.isdir(src):
         print(f"no such folder: {src}")
         return 2
-    counts, uphill, unused = scan(src)
+    cycle = room_cycle(ROOMS)
+    if cycle:
+        print("the rooms table has a cycle: " + " -> ".join(cycle))
+        return 2
+    counts, room_counts, faults, unused = scan(src)
     print("includes by folder (from -> to: count)")
     for (own, target), count in sorted(counts.items(), key=lambda kv: (LAYERS[kv[0][0]], kv[0])):
         mark = "  UPHILL" if LAYERS[target] > LAYERS[own] else ""
         print(f"  {own:15} -> {target:15} {count:4}{mark}")
+    print("includes between the rooms of features/ (from -> to: count)")
+    for (own, target, interface), count in sorted(room_counts.items()):
+        mark = "" if target in ROOMS.get(own, ()) else "  (interfaces)" if interface else "  ALLOWED"
+        print(f"  {own:15} -> {target:15} {count:4}{mark}")
     for path, included in sorted(unused):
         print(f"note: allowed include no longer found: {path} -> {included}")
-    for line in uphill:
+    for line in faults:
         print(line)
-    print(f"{len(uphill)} uphill includes")
-    return 1 if uphill else 0
+    print(f"{len(faults)} refused includes")
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":

@@ -22,7 +22,8 @@
 #include "features/appointments/appointments.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/calendar/week_agenda_calendar.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
+#include "features/wiring/record_openers.h"
 #include "generated_clinic.h"
 #include "utils/clock.h"
 

@@ -24,7 +24,7 @@
 #include "bench_seams.h"
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "features/patients/patients.h"
 #include "services/lan/lan_host_service.h"
 #include "services/lan/lan_wire.h"

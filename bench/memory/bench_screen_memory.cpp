@@ -28,7 +28,7 @@
 #include "bench_seams.h"
 #include "core/current_user.h"
 #include "core/database/database_helper.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "generated_clinic.h"
 #include "services/app_state/launch.h"
 #include "services/lan/lan_client_endpoints.h"

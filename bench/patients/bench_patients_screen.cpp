@@ -35,7 +35,7 @@
 #include "core/delivering_application.h"
 #include "features/appointments/appointment_card_list.h"
 #include "features/appointments/appointments.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "features/patients/patient_appointments.h"
 #include "features/patients/patients.h"
 #include "features/patients/patients_screen.h"

@@ -26,7 +26,7 @@
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "features/appointments/appointments.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "features/patients/patients.h"
 #include "generated_clinic.h"
 

@@ -22,11 +22,11 @@
 #include "core/delivering_application.h"
 #include "features/appointments/appointments.h"
 #include "features/expenses/expenses.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "features/patients/patients.h"
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/stats_screen.h"
-#include "features/store_record_context.h"
+#include "features/wiring/store_record_context.h"
 #include "generated_clinic.h"
 
 using namespace kalvo;

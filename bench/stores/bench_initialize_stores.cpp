@@ -28,7 +28,7 @@
 #include "bench_seams.h"
 #include "generated_clinic.h"
 #include "raw_table_scan.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "utils/paths.h"
 
 using namespace kalvo;

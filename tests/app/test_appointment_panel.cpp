@@ -38,7 +38,7 @@
 #include "features/patients/patient_details.h"
 #include "features/patients/patient_picker.h"
 #include "features/patients/patients_screen.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/store_fixture.h"
 #include "services/photos/local_file_storage.h"
 #include "support/fake_current_user.h"

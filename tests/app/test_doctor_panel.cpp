@@ -27,7 +27,7 @@
 #include "features/appointments/appointments_list_footer.h"
 #include "features/doctors/doctor_appointments_tab.h"
 #include "features/doctors/doctor_details_tab.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"

@@ -36,7 +36,7 @@
 #include "features/patients/patient_dental_notes.h"
 #include "features/patients/patient_details.h"
 #include "features/patients/patients_screen.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "common_widgets/inputs/tag_input_widget.h"
 #include "support/store_fixture.h"
 #include "support/fake_current_user.h"

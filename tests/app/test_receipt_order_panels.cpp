@@ -21,7 +21,7 @@
 #include "features/expenses/receipt_editing.h"
 #include "features/labwork/labwork_editing.h"
 #include "features/labwork/labworks.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/dated_records_fixture.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"

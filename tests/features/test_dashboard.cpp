@@ -24,7 +24,7 @@
 #include "features/dashboard/dashboard_square.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts_controller.h"

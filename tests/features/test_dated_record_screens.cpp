@@ -16,7 +16,7 @@
 #include "features/expenses/expenses_screen.h"
 #include "features/labwork/labworks.h"
 #include "features/labwork/labworks_screen.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "dated_records_fixture.h"
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"

@@ -11,7 +11,7 @@
 #include "common_widgets/data_table/data_table_pill.h"
 #include "common_widgets/data_table/data_table_row.h"
 #include "features/doctors/doctors_screen.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/fake_current_user.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "core/box/box_store.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "support/temporary_home.h"
 #include "support/test_main.h"
 #include "support/wait_pending.h"

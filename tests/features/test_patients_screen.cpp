@@ -17,7 +17,7 @@
 #include "core/settings/show_archived.h"
 #include "features/patients/export_patients_dialog.h"
 #include "features/patients/patients_screen.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/store_fixture.h"
 #include "support/fake_current_user.h"
 #include "support/fake_open_panels.h"

@@ -12,7 +12,7 @@
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
 #include "features/patients/patient.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "support/fake_current_user.h"
 #include "support/installed_record_context.h"
 #include "utils/clock.h"

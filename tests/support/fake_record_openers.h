@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 
 namespace kalvo::test {
 

@@ -2,7 +2,7 @@
 // switch) for as long as it lives; the three must outlive it.
 #pragma once
 
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "support/installed_seam.h"
 
 namespace kalvo::test {

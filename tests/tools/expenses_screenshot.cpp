@@ -16,10 +16,10 @@
 #include "features/doctors/doctors.h"
 #include "features/doctors/operators_picker.h"
 #include "features/expenses/expenses.h"
-#include "features/expenses/suggest_box.h"
+#include "features/dated_forms/suggest_box.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/screenshot_program.h"
 #include "utils/clock.h"
 

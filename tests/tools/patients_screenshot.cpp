@@ -14,7 +14,7 @@
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/screenshot_program.h"
 #include "utils/clock.h"
 

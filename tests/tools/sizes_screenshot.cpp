@@ -28,7 +28,7 @@
 #include "features/patients/patients.h"
 #include "features/prescriptions/prescription_document.h"
 #include "features/prescriptions/prescription_preview_dialog.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/statistics/charts_controller.h"
 #include "support/screenshot_program.h"
 #include "utils/clock.h"

@@ -23,7 +23,7 @@
 #include "features/doctors/doctor_appointments_tab.h"
 #include "features/doctors/doctor_details_tab.h"
 #include "features/doctors/doctors_screen.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "support/store_fixture.h"
 #include "services/localization/localization.h"
 #include "shell_fixture.h"

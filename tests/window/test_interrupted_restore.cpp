@@ -19,7 +19,7 @@
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/widget_seams.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "program_window.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"

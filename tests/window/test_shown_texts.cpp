@@ -34,7 +34,7 @@
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "features/statistics/stats_screen.h"
 #include "program_window.h"
 #include "recording_tray_host.h"

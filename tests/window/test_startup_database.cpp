@@ -17,7 +17,7 @@
 #include "common_widgets/info_bar.h"
 #include "database/unusable_database.h"
 #include "features/appointments/appointments.h"
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 #include "features/patients/patients.h"
 #include "program_window.h"
 #include "services/accounts/accounts_fixture.h"

@@ -63,7 +63,7 @@
 #include "features/patients/patient_details.h"
 #include "features/patients/patients.h"
 #include "features/accounts/offline_users_settings.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "core/settings/local_settings.h"
 #include "program_window.h"
 #include "recording_tray_host.h"

@@ -6,7 +6,7 @@
 #include "features/appointments/appointment_gallery.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/operative_details.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 #include "utils/uuid.h"
 

@@ -6,7 +6,7 @@
 #include "features/patients/patient_dental_notes.h"
 #include "features/patients/patient_details.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

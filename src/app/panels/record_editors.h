@@ -1,7 +1,7 @@
 // The program's record openers: the editing panels of each record kind.
 #pragma once
 
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 
 namespace kalvo {
 

@@ -7,7 +7,7 @@
 
 #include "app/shell/routes.h"
 #include "core/current_user.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/app_state/launch.h"
 #include "utils/logger.h"
 

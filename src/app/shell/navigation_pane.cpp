@@ -13,7 +13,7 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
-#include "features/network_actions/lan_status_indicator.h"
+#include "features/lan/lan_status_indicator.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "core/observable_dict.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 
 namespace kalvo {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 
 namespace kalvo {
 

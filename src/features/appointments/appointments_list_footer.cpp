@@ -6,7 +6,7 @@
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/button_styles.h"
 #include "common_widgets/icons.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

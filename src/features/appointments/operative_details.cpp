@@ -18,7 +18,7 @@
 #include "features/appointments/appointment_form.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/prescription_printer.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

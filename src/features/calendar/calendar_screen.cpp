@@ -13,8 +13,8 @@
 #include "features/calendar/starting_day.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/doctors/doctors.h"
-#include "features/record_openers.h"
-#include "features/settings/global_settings.h"
+#include "features/wiring/record_openers.h"
+#include "core/settings/global_settings.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 

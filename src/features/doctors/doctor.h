@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "core/model.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 
 namespace kalvo {
 

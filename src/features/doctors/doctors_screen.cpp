@@ -11,7 +11,7 @@
 #include "features/appointments/appointments.h"
 #include "features/appointments/appointments_list_footer.h"
 #include "features/doctors/doctors.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 #include "services/url_opener/url_opener.h"
 

@@ -4,7 +4,7 @@
 
 #include "common_widgets/inputs/tag_input_widget.h"
 #include "features/doctors/doctors.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

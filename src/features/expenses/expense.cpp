@@ -1,7 +1,7 @@
 #include "features/expenses/expense.h"
 
 #include "core/printed_form.h"
-#include "features/dated_record.h"
+#include "features/dated_forms/dated_record.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 

@@ -7,10 +7,10 @@
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/tag_input_widget.h"
 #include "features/doctors/operators_picker.h"
-#include "features/expenses/contact_fields.h"
+#include "features/dated_forms/contact_fields.h"
 #include "features/expenses/expenses.h"
-#include "features/expenses/paid_amount_row.h"
-#include "features/expenses/record_form.h"
+#include "features/dated_forms/paid_amount_row.h"
+#include "features/dated_forms/record_form.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

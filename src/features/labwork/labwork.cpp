@@ -1,8 +1,8 @@
 #include "features/labwork/labwork.h"
 
-#include "features/dated_record.h"
+#include "features/dated_forms/dated_record.h"
 #include "features/patients/patient.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 

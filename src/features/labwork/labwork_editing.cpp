@@ -6,9 +6,9 @@
 
 #include "common_widgets/inputs/date_time_picker.h"
 #include "features/doctors/operators_picker.h"
-#include "features/expenses/contact_fields.h"
-#include "features/expenses/paid_amount_row.h"
-#include "features/expenses/record_form.h"
+#include "features/dated_forms/contact_fields.h"
+#include "features/dated_forms/paid_amount_row.h"
+#include "features/dated_forms/record_form.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patient_picker.h"
 #include "services/localization/localization.h"

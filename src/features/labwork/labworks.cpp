@@ -1,7 +1,7 @@
 #include "features/labwork/labworks.h"
 
 #include "core/settings/show_archived.h"
-#include "features/distinct_values.h"
+#include "features/dated_forms/distinct_values.h"
 #include "services/app_state/launch.h"
 
 namespace kalvo {

@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
-#include "features/expenses/dated_record_table.h"
+#include "features/dated_forms/dated_record_table.h"
 #include "features/labwork/labworks.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/url_opener/url_opener.h"
 
 namespace kalvo {

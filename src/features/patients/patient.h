@@ -11,7 +11,7 @@
 
 #include "core/model.h"
 #include "features/appointments/appointment.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 
 namespace kalvo {
 

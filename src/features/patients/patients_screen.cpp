@@ -15,7 +15,7 @@
 #include "features/appointments/appointments_list_footer.h"
 #include "features/patients/export_patients_dialog.h"
 #include "features/patients/patients.h"
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
 #include "services/url_opener/url_opener.h"
 

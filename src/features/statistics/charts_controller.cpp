@@ -9,7 +9,7 @@
 #include "features/appointments/appointments.h"
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "features/statistics/range_dialog.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"

@@ -21,7 +21,7 @@
 #include "core/pending.h"
 #include "features/appointments/appointment.h"
 #include "features/expenses/expense.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "features/statistics/periods.h"
 
 class QWidget;

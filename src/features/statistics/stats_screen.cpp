@@ -15,7 +15,7 @@
 #include "core/m_stream_builder.h"
 #include "core/printed_form.h"
 #include "features/doctors/doctors.h"
-#include "features/settings/global_settings.h"
+#include "core/settings/global_settings.h"
 #include "features/statistics/chart_card.h"
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"

@@ -1,4 +1,4 @@
-#include "features/network_actions/lan_mode_settings.h"
+#include "features/lan/lan_mode_settings.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +16,7 @@
 #include "common_widgets/leading_label.h"
 #include "common_widgets/toggle_switch.h"
 #include "core/settings/local_settings.h"
-#include "features/network_actions/receptionist_login_dialog.h"
+#include "features/lan/receptionist_login_dialog.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

@@ -1,4 +1,4 @@
-#include "features/initialize_stores.h"
+#include "features/wiring/initialize_stores.h"
 
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
@@ -7,8 +7,8 @@
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
-#include "features/settings/global_settings.h"
-#include "features/store_record_context.h"
+#include "core/settings/global_settings.h"
+#include "features/wiring/store_record_context.h"
 
 namespace kalvo {
 

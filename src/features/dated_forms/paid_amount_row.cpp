@@ -1,13 +1,13 @@
-#include "features/expenses/paid_amount_row.h"
+#include "features/dated_forms/paid_amount_row.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "features/expenses/amount_box.h"
-#include "features/expenses/record_form.h"
-#include "features/settings/global_settings.h"
+#include "features/dated_forms/amount_box.h"
+#include "features/dated_forms/record_form.h"
+#include "core/settings/global_settings.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

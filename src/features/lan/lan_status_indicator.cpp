@@ -1,4 +1,4 @@
-#include "features/network_actions/lan_status_indicator.h"
+#include "features/lan/lan_status_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "core/settings/local_settings.h"
-#include "features/network_actions/receptionist_login_dialog.h"
+#include "features/lan/receptionist_login_dialog.h"
 #include "services/lan/lan_client_service.h"
 #include "utils/clock.h"
 

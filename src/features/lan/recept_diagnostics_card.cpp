@@ -1,4 +1,4 @@
-#include "features/network_actions/recept_diagnostics_card.h"
+#include "features/lan/recept_diagnostics_card.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "features/expenses/dated_record_table.h"
+#include "features/dated_forms/dated_record_table.h"
 
 #include <QFrame>
 

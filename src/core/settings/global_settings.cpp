@@ -1,7 +1,4 @@
-#include "features/settings/global_settings.h"
-
-#include "core/settings/show_archived.h"
-#include "services/app_state/launch.h"
+#include "core/settings/global_settings.h"
 
 namespace kalvo {
 
@@ -45,11 +42,6 @@ void GlobalSettings::init() {
     // Boxes that cannot be read add no defaults; `get` still gives them.
     loaded.catchError(
         [](std::exception_ptr error) { reportUnhandled(error, QStringLiteral("loading the clinic-wide settings")); });
-}
-
-GlobalSettings& globalSettings() {
-    static GlobalSettings store(launch().isDemo, showArchived());
-    return store;
 }
 
 template class Store<Setting>;

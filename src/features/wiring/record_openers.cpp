@@ -1,4 +1,4 @@
-#include "features/record_openers.h"
+#include "features/wiring/record_openers.h"
 
 namespace kalvo {
 

@@ -1,4 +1,4 @@
-#include "features/expenses/record_form.h"
+#include "features/dated_forms/record_form.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "core/store.h"
-#include "features/settings/setting.h"
+#include "core/settings/setting.h"
 
 namespace kalvo {
 
@@ -41,6 +41,8 @@ public:
     void init() override;
 };
 
+// The program's instance, made where the launch state is known
+// (features/wiring/global_settings_instance.cpp).
 GlobalSettings& globalSettings();
 
 }  // namespace kalvo

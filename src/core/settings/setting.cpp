@@ -1,4 +1,4 @@
-#include "features/settings/setting.h"
+#include "core/settings/setting.h"
 
 #include "core/record_error.h"
 

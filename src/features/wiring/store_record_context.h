@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/observable.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 
 namespace kalvo {
 

@@ -1,9 +1,9 @@
-#include "features/dated_record.h"
+#include "features/dated_forms/dated_record.h"
 
 #include <algorithm>
 
 #include "core/current_user.h"
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 #include "services/localization/date_patterns.h"
 
 namespace kalvo::dated_record {

@@ -1,4 +1,4 @@
-#include "features/network_actions/receptionist_login_dialog.h"
+#include "features/lan/receptionist_login_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "features/network_actions/receptionist_login_screen.h"
+#include "features/lan/receptionist_login_screen.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -7,7 +7,7 @@
 #include "common_widgets/app_logo.h"
 #include "common_widgets/button_styles.h"
 #include "common_widgets/icons.h"
-#include "features/network_actions/receptionist_login_dialog.h"
+#include "features/lan/receptionist_login_dialog.h"
 
 namespace kalvo {
 

@@ -1,4 +1,4 @@
-#include "features/record_context.h"
+#include "features/wiring/record_context.h"
 
 #include <algorithm>
 

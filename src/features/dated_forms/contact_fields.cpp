@@ -1,11 +1,11 @@
-#include "features/expenses/contact_fields.h"
+#include "features/dated_forms/contact_fields.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include "common_widgets/call_icon_button.h"
-#include "features/expenses/record_form.h"
-#include "features/expenses/suggest_box.h"
+#include "features/dated_forms/record_form.h"
+#include "features/dated_forms/suggest_box.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

@@ -1,4 +1,4 @@
-#include "features/expenses/amount_box.h"
+#include "features/dated_forms/amount_box.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,7 +13,7 @@
 
 #include "common_widgets/icons.h"
 #include "core/printed_form.h"
-#include "features/expenses/record_form.h"
+#include "features/dated_forms/record_form.h"
 
 namespace kalvo {
 

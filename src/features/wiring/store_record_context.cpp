@@ -1,4 +1,4 @@
-#include "features/store_record_context.h"
+#include "features/wiring/store_record_context.h"
 
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"

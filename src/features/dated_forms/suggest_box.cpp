@@ -1,4 +1,4 @@
-#include "features/expenses/suggest_box.h"
+#include "features/dated_forms/suggest_box.h"
 
 #include <QKeyEvent>
 #include <QListWidget>
