@@ -161,9 +161,9 @@ private slots:
         QCOMPARE(handed, 1);
         screen.widget->hide();
         QVERIFY(saved(_stores->patients.set(patient("carl", "Carl"))));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QVERIFY(saved(_stores->patients.set(patient("dora", "Dora"))));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(handed, 1);
         QVERIFY(!screen.item("carl"));
         screen.widget->show();
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(screen.shownIds(), (QStringList{"ann", "bob", "carl", "dora"}));
         // Shown, it follows every burst again.
         QVERIFY(saved(_stores->patients.set(patient("eve", "Eve"))));
-        QVERIFY(settle());
+        QVERIFY(test::runQueued());
         QCOMPARE(handed, 3);
     }
 

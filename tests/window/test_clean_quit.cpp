@@ -42,6 +42,8 @@ private slots:
         test::setAppSupportDir(home.path());
         test::setDocumentsDir(home.path());
         localFileStorage().reset();
+        // The backup copies the clinic's database, so there is one.
+        QVERIFY(test::waitSettled(db::DatabaseHelper::database()));
         Pending<std::optional<BackupInfo>> made;
         bool endedBeforeQuitting = false;
         const QMetaObject::Connection seen = connect(qApp, &QCoreApplication::aboutToQuit, this,
