@@ -253,6 +253,21 @@ public:
         notifyObservers({DictEvent{DictEventType::modify, id}});
     }
 
+    // Puts the stored records in the order of `ids`, which names each of
+    // them once, in one pass over the map.
+    void arrange(const QList<QString>& ids) {
+        const QList<QString> current = _map.keys();
+        QHash<QString, qsizetype> at;
+        at.reserve(current.size());
+        for (qsizetype i = 0; i < current.size(); ++i) at.insert(current.at(i), i);
+        QList<R> values = _map.takeValues();
+        QList<R> arranged;
+        arranged.reserve(values.size());
+        for (const QString& id : ids) arranged.push_back(std::move(values[at.value(id)]));
+        _map = RecordMap<R>::fromRecords(std::move(arranged));
+        notifyObservers({DictEvent{DictEventType::modify, kIgnoreViewId}});
+    }
+
     void clear() {
         _map.clear();
         notifyObservers({DictEvent{DictEventType::remove, kRemovedAllId}});

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QHash>
+#include <algorithm>
 #include <QSet>
 #include <QTimer>
 #include <chrono>
@@ -350,9 +352,7 @@ private:
     void keepUnchanged(const db::TableState& state) {
         if (_seen->state != state) return;  // a write in between; the next load reads
         if (_addedSinceRead.isEmpty()) return;
-        this->observableDict.silently([&] {
-            for (const QString& id : std::as_const(_addedSinceRead)) placeAsLoaded(id);
-        });
+        this->observableDict.silently([&] { placeAllAsLoaded(_addedSinceRead); });
         _addedSinceRead.clear();
         this->observableDict.notifyView();
     }
@@ -372,6 +372,35 @@ private:
             }
         }
         this->observableDict.moveBefore(id, before);
+    }
+
+    // The places `placeAsLoaded` gives the records one after the other,
+    // worked out on the ids alone and made in one rearrangement: moving
+    // each record on its own re-indexes the whole map every time, which
+    // held the event loop for seconds when a burst of records arrived.
+    template <class Ids>
+    void placeAllAsLoaded(const Ids& added) {
+        if (added.size() <= 1) {
+            for (const QString& id : added) placeAsLoaded(id);
+            return;
+        }
+        std::vector<std::pair<QString, qint64>> order;
+        order.reserve(this->records().size());
+        for (const QString& id : this->records().keys())
+            order.emplace_back(id, this->find(id)->createdAt.value_or(0));
+        for (const QString& id : added) {
+            auto at = std::find_if(order.begin(), order.end(), [&id](const auto& entry) { return entry.first == id; });
+            if (at == order.end()) continue;
+            const std::pair<QString, qint64> moved = *at;
+            order.erase(at);
+            const auto before = std::find_if(order.begin(), order.end(),
+                                             [&moved](const auto& entry) { return entry.second < moved.second; });
+            order.insert(before, moved);
+        }
+        QList<QString> ids;
+        ids.reserve(qsizetype(order.size()));
+        for (const auto& entry : order) ids.push_back(entry.first);
+        this->observableDict.arrange(ids);
     }
 
     void startTake() {
@@ -413,6 +442,7 @@ private:
             }
         }
         this->observableDict.silently([&] {
+            QList<QString> added;
             for (const QString& id : ids) {
                 this->noteChanged(id);
                 const auto found = read.constFind(id);
@@ -420,10 +450,10 @@ private:
                     this->observableDict.remove(id);
                     continue;
                 }
-                const bool added = !this->has(id);
+                if (!this->has(id)) added.push_back(id);
                 this->observableDict.set(found.value());
-                if (added) placeAsLoaded(id);
             }
+            placeAllAsLoaded(added);
         });
         this->observableDict.notifyView();
     }

@@ -585,6 +585,32 @@ private slots:
         QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
     }
 
+    // A burst of new rows taken in at once stands where a load puts each:
+    // newest first, a row created with a stored one after it.
+    void aBurstOfTakenRowsStandsWhereALoadPutsThem() {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                              "('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)"),
+                     QString());
+        }
+        auto store = makeStore();
+        QVERIFY(test::waitSettled(store->firstLoad()));
+        auto inserted = db::DatabaseHelper::database().then([](const db::Database& database) {
+            return database.execute(QStringLiteral(
+                "INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                "('newest', 'N', '', 20, 20), ('withB', 'W', '', 5, 5), ('oldest', 'O', '', 0, 0), "
+                "('between', 'T', '', 7, 7)"));
+        });
+        QVERIFY(test::waitSettled(inserted));
+        QVERIFY(test::waitSettled(store->takeStoredRows({"withB", "oldest", "newest", "between"})));
+        test::runQueued();
+        QCOMPARE(store->docs().keys(), (QStringList{"newest", "a", "between", "b", "withB", "c", "oldest"}));
+        auto fresh = makeStore();
+        QVERIFY(test::waitSettled(fresh->firstLoad()));
+        QCOMPARE(fresh->docs().keys(), store->docs().keys());
+    }
+
 private:
     std::unique_ptr<MemoStore> makeStore() {
         return std::make_unique<MemoStore>(QStringLiteral("doctors"), &Memo::fromJson, false, *_archived);
