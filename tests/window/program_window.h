@@ -3,6 +3,7 @@
 // until the window is shown and exposed.
 #pragma once
 
+#include <QPointer>
 #include <QTest>
 #include <memory>
 
@@ -25,6 +26,21 @@ inline KalvoStartup::Options programOptions(
     options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
     options.makeTrayHost = [trayLog, trayFailure] { return std::make_unique<RecordingTrayHost>(trayLog, trayFailure); };
     return options;
+}
+
+// A left click at the middle of a control, delivered to its window as the
+// desktop would.
+inline void clickInWindow(QWidget* target) {
+    QVERIFY(target);
+    // A pane item made anew is shown by a queued call.
+    const QPointer<QWidget> shown(target);
+    QTRY_VERIFY(shown && shown->isVisible());
+    QWidget* window = target->window();
+    QVERIFY(window->windowHandle());
+    // Laid out first, so the click lands where the target is drawn.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      target->mapTo(window, target->rect().center()));
 }
 
 // A failed check returns early; callers test QTest::currentTestFailed().

@@ -122,17 +122,7 @@ void settle() {
     }
 }
 
-// A left click at the middle of a control, delivered to its window.
-void clickInWindow(QWidget* target) {
-    QVERIFY(target);
-    const QPointer<QWidget> shown(target);
-    QTRY_VERIFY(shown && shown->isVisible());
-    QWidget* window = target->window();
-    QVERIFY(window->windowHandle());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      target->mapTo(window, target->rect().center()));
-}
+using test::clickInWindow;
 
 void chooseScreen(KalvoApp* root, const QString& screen) {
     QVERIFY(root->navigationPane());

@@ -94,16 +94,7 @@ struct Clinic {
     }
 };
 
-// A left click at the middle of a control, delivered to its window.
-void clickInWindow(QWidget* target) {
-    QVERIFY(target);
-    const QPointer<QWidget> shown(target);
-    QTRY_VERIFY(shown && shown->isVisible());
-    QWidget* window = target->window();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      target->mapTo(window, target->rect().center()));
-}
+using test::clickInWindow;
 
 // The visible content dialog of `name`, or of any name when it is empty.
 ContentDialog* openDialog(const QString& name = QString()) {

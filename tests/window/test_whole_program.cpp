@@ -118,20 +118,7 @@ void click(QWidget* root, const char* name) {
     button->click();
 }
 
-// A left click at the middle of a control, delivered to its window as the
-// desktop would.
-void clickInWindow(QWidget* target) {
-    QVERIFY(target);
-    // A pane item made anew is shown by a queued call.
-    const QPointer<QWidget> shown(target);
-    QTRY_VERIFY(shown && shown->isVisible());
-    QWidget* window = target->window();
-    QVERIFY(window->windowHandle());
-    // Laid out first, so the click lands where the target is drawn.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
-                      target->mapTo(window, target->rect().center()));
-}
+using test::clickInWindow;
 
 // The window with a popup over it, as a person sees them, into the
 // screenshot folder when one is set.
