@@ -305,6 +305,7 @@ private slots:
         const QString sql = QStringLiteral(
             "SELECT ? AS bound, 7 AS i, -9007199254740993 AS big, 2.5 AS r, 0.1 + 0.2 AS sum, 1e300 * 10 AS inf, "
             "'a\"b\\c/' AS quoted, char(8, 9, 10, 12, 13, 1, 31, 127) AS controls, '' AS e, "
+            "char(10) || 'one' || char(34, 34) || 'two' || char(92) AS mixed, "
             "'مريم 😀' AS arabic, CAST(x'41ff42' AS TEXT) AS broken, x'00ff' AS b, "
             "NULL AS n, 'x\"y' AS \"key \"\"q\"\"\" FROM (SELECT 1 UNION ALL SELECT 2)");
         auto folded = _db.foldQuery(
@@ -326,6 +327,7 @@ private slots:
                      QString::fromStdString(row.dump(-1, ' ', false, Value::error_handler_t::replace)));
         }
         QVERIFY(QString::fromStdString(folded.value()[0].first).contains("\"controls\":\"\\b\\t\\n\\f\\r\\u0001\\u001f"));
+        QVERIFY(QString::fromStdString(folded.value()[0].first).contains("\"mixed\":\"\\none\\\"\\\"two\\\\\""));
     }
 
     void shutdownRunsEverythingQueued() {

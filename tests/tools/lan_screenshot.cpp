@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTcpServer>
 #include <QToolTip>
 #include <QUdpSocket>
 
@@ -15,6 +16,7 @@
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
 #include "common_widgets/expander.h"
+#include "core/database/database_helper.h"
 #include "core/settings/local_settings.h"
 #include "features/lan/lan_mode_settings.h"
 #include "features/lan/lan_status_indicator.h"
@@ -23,10 +25,12 @@
 #include "features/settings/settings_screen.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
+#include "services/accounts/password_digest.h"
 #include "services/app_state/launch.h"
 #include "services/lan/lan_client_service.h"
 #include "services/lan/lan_host_service.h"
 #include "support/fake_clock.h"
+#include "utils/clock.h"
 #include "support/test_lan_mode.h"
 #include "support/screenshot_program.h"
 
@@ -129,7 +133,15 @@ int main(int argc, char** argv) {
     lanModeSeam().install(std::make_shared<test::TestLanMode>([] { return QStringLiteral("server"); }));
     LocalSettings doctorSettings;
     if (!done(doctorSettings.ready())) return 1;
-    LanHostService doctorPc(doctorSettings, localAuth(), LoopbackLanEndpoints().endpoints());
+    // On a port of its own that stays the same when it starts again, as
+    // 4545 would: the receptionist PC looks for it at that address.
+    LanHostService::Endpoints doctorEndpoints = LoopbackLanEndpoints().endpoints();
+    {
+        QTcpServer free;
+        if (!free.listen(QHostAddress::LocalHost, 0)) return 1;
+        doctorEndpoints.port = free.serverPort();
+    }
+    LanHostService doctorPc(doctorSettings, localAuth(), doctorEndpoints);
     if (!done(doctorPc.initialize()) || !QTest::qWaitFor([&] { return doctorPc.isRunning(); }, 5000)) return 1;
     if (!done(localAuth().createUser("desk", "desk-password", "secretary", QString()))) return 1;
     const QString address = QStringLiteral("127.0.0.1:%1").arg(doctorPc.serverPort());
@@ -181,15 +193,21 @@ int main(int argc, char** argv) {
 
     // Back again, but the receptionist's password was reset there: the
     // badge asks to log in again, and pressed it opens the log-in.
-    done(doctorPc.startHost());
-    (void)QTest::qWaitFor([] { return lanClientService().isConnected(); }, 15000);
-    const auto desk = localAuth().getUserByUsername(QStringLiteral("desk"));
+    if (!done(doctorPc.startHost()) || doctorPc.serverPort() != doctorEndpoints.port) return 1;
+    if (!QTest::qWaitFor([] { return lanClientService().isConnected(); }, 40000)) return 1;
+    // This computer's session is the receptionist's now, which may not
+    // reset passwords: the Doctor PC's administrator does it on its side.
+    const auto desk = localAuth().getUserForLan(QStringLiteral("desk"));
     if (!done(desk) || !desk.value()) return 1;
-    if (!done(localAuth().resetUserPassword(QString::fromStdString((*desk.value())["id"].get<std::string>()),
-                                            QStringLiteral("new-password"))))
-        return 1;
+    const auto database = db::DatabaseHelper::database();
+    if (!done(database)) return 1;
+    const db::Row newPassword{{"password", hashPassword(QStringLiteral("new-password")).toStdString()},
+                              {"updated_at", clock::nowMs()}};
+    const auto reset = database.value().update(QStringLiteral("users"), newPassword, QStringLiteral("id = ?"),
+                                               {(*desk.value())["id"].get<std::string>()});
+    if (!done(reset) || reset.value() != 1) return 1;
     lanClientService().syncNow();
-    (void)QTest::qWaitFor([] { return lanClientService().needsLogIn(); }, 15000);
+    if (!QTest::qWaitFor([] { return lanClientService().needsLogIn(); }, 15000)) return 1;
     badgeShot("lan_badge_log_in_again");
     if (badge) badge->activate();
     pause(500);

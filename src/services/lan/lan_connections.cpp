@@ -44,14 +44,17 @@ private:
 
 }  // namespace
 
-QByteArray httpResponse(int status, const QByteArray& body, bool json, bool close) {
+QByteArray httpHead(int status, qsizetype bodySize, bool json, bool close) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     if (json) out += "Content-Type: application/json; charset=utf-8\r\n";
-    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
     if (close) out += "Connection: close\r\n";
     out += "\r\n";
-    out += body;
     return out;
+}
+
+QByteArray httpResponse(int status, const QByteArray& body, bool json, bool close) {
+    return httpHead(status, body.size(), json, close) + body;
 }
 
 QString CountedConnection::keyOf(const QHostAddress& address) {
@@ -130,9 +133,11 @@ void LanConnection::readMore() {
     }
 }
 
-void LanConnection::reply(const QByteArray& response, bool close) {
+void LanConnection::reply(const QByteArray& head, const QByteArray& body, bool close) {
     if (!isOpen()) return;
-    _socket->write(response);
+    _socket->write(head);
+    // A large body is queued as it is, not copied.
+    _socket->write(body);
     // On its way before any change notice that follows it.
     _socket->flush();
     _answering = false;

@@ -19,7 +19,10 @@ class QTcpSocket;
 
 namespace kalvo {
 
-// A whole HTTP response with a JSON content type when `json`.
+// The status line and headers of an HTTP response, with a JSON content type
+// when `json`.
+QByteArray httpHead(int status, qsizetype bodySize, bool json, bool close);
+// A whole HTTP response.
 QByteArray httpResponse(int status, const QByteArray& body, bool json, bool close);
 
 // The connections open, in all and per address.
@@ -57,9 +60,9 @@ public:
     const QByteArray& body() const { return _reader.body(); }
     bool isOpen() const;
 
-    // Writes the answer to the request read, then reads the next one; or
-    // closes once it is written.
-    void reply(const QByteArray& response, bool close);
+    // Writes the answer to the request read (its head, then its body), then
+    // reads the next one; or closes once it is written.
+    void reply(const QByteArray& head, const QByteArray& body, bool close);
     // Writes the answer and closes, reading nothing more.
     void refuse(const QByteArray& response);
     // Gives the socket, its upgrade request still unread, to the WebSocket

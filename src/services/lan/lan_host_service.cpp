@@ -388,7 +388,8 @@ void LanHostService::writeReply(const Request& request, const Reply& reply) {
                loggedPath(request.path) + QStringLiteral(": the connection closed before the reply"));
         return;
     }
-    connection->reply(httpResponse(reply.status, reply.body, reply.json, request.closeAfter), request.closeAfter);
+    connection->reply(httpHead(reply.status, reply.body.size(), reply.json, request.closeAfter), reply.body,
+                      request.closeAfter);
 }
 
 Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& request) {
@@ -498,19 +499,47 @@ Pending<LanHostService::Reply> LanHostService::handleList(const QString& sql, co
         });
 }
 
+namespace {
+
+// A list reply as it is written: each batch of rows goes through a text
+// that is used again for the next, into the body, which is allocated once
+// for a usual list and never copied afterwards.
+struct WireList {
+    QByteArray body;
+    std::string rows;
+    bool empty = true;
+};
+
+// Room for a thousand rows of a usual patient or appointment.
+constexpr qsizetype kWireListRoom = 768 * 1024;
+
+}  // namespace
+
 Pending<LanHostService::Reply> LanHostService::handleWireList(const QString& sql, const char* key) {
-    const std::string opening = std::string("{\"") + key + "\":[";
+    const QByteArray opening = QByteArray("{\"") + key + "\":[";
     return db::DatabaseHelper::database()
         .then([sql, opening](const db::Database& database) {
             return database.foldQuery(
-                sql, {}, 256, [opening] { return opening; },
-                [](std::string& out, db::RowBatch&& batch) {
-                    for (size_t i = 0; i < batch.size(); ++i) {
-                        if (out.back() != '[') out += ',';
-                        batch.appendJson(i, out);
-                    }
+                sql, {}, 256,
+                [opening] {
+                    WireList list;
+                    list.body.reserve(kWireListRoom);
+                    list.body += opening;
+                    return list;
                 },
-                [](std::string&& out) { return QByteArray::fromStdString(out + "]}"); });
+                [](WireList& list, db::RowBatch&& batch) {
+                    list.rows.clear();
+                    for (size_t i = 0; i < batch.size(); ++i) {
+                        if (!list.empty) list.rows += ',';
+                        list.empty = false;
+                        batch.appendJson(i, list.rows);
+                    }
+                    list.body.append(list.rows.data(), qsizetype(list.rows.size()));
+                },
+                [](WireList&& list) {
+                    list.body += "]}";
+                    return std::move(list.body);
+                });
         })
         .then([](const QByteArray& body) { return Reply{200, body, true, {}}; });
 }

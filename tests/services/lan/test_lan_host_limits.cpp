@@ -3,7 +3,9 @@
 // blocks over their limits, peers that drip or fall silent, the connection
 // caps per address and in all, WebSocket messages over their limit, the
 // slow-down of repeated failed log-ins, the file descriptors kept free for
-// this computer's own files, and nothing secret in replies or the log.
+// this computer's own files, a flood of peers far past the caps that leaves
+// this computer's event loop and database working, and nothing secret in
+// replies or the log.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkRequest>
@@ -18,6 +20,7 @@
 #include "services/lan/lan_host_fixture.h"
 #include "services/lan/lan_host_service.h"
 #include "services/lan/lan_tokens.h"
+#include "services/lan/loopback_flood.h"
 #include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -465,6 +468,52 @@ private slots:
             const auto rows = AccountsFixture::query("SELECT email FROM users WHERE id = 'u1'");
             QCOMPARE(QString::fromStdString(rows[0]["email"].dump()), QStringLiteral("\"x\""));
         }
+        QTRY_COMPARE(_host->connectionCount(), 0);
+        QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    void floodedHostLeavesThisComputerWorking_data() {
+        QTest::addColumn<int>("idle");
+        QTest::addColumn<int>("drippers");
+        QTest::newRow("idle peers") << 240 << 0;
+        QTest::newRow("dripping peers") << 0 << 160;
+        QTest::newRow("both") << 200 << 120;
+    }
+    void floodedHostLeavesThisComputerWorking() {
+        // Peers from another thread connect again as soon as they are closed;
+        // the short deadline makes the held ones give way within the test.
+        QFETCH(int, idle);
+        QFETCH(int, drippers);
+        test::InstalledSeam<Timers> timers(
+            timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+                              {Interval::lanRequestDeadline, 300ms}, {Interval::lanIdleConnection, 300ms}}));
+        int mostHeld = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { mostHeld = std::max(mostHeld, _host->connectionCount()); });
+        sampler.start(5);
+        test::LoopbackFlood flood(port(), {idle, drippers, 50ms, 20});
+        // Held up to the cap in all, the others closed, and held ones closed
+        // for their deadline too.
+        QTRY_VERIFY_WITH_TIMEOUT(mostHeld == LanHostLimits::kMaxConnections && flood.closedByHost() > idle + drippers,
+                                 10000);
+        for (int round = 0; round < 3; ++round) {
+            // The event loop still turns: a queued task runs at once.
+            QElapsedTimer posted;
+            posted.start();
+            qint64 ranAfter = -1;
+            QMetaObject::invokeMethod(this, [&] { ranAfter = posted.elapsed(); }, Qt::QueuedConnection);
+            QTRY_VERIFY_WITH_TIMEOUT(ranAfter >= 0, 5000);
+            QVERIFY2(ranAfter < 1000, QByteArray::number(ranAfter).constData());
+            // This computer's own writes still open and save the database.
+            const QString email = QStringLiteral("flood-%1@example.com").arg(round);
+            const auto saved = AccountsFixture::database().execute(
+                QStringLiteral("UPDATE users SET email = ? WHERE id = 'u1'"), {email.toStdString()});
+            QVERIFY(test::waitSettled(saved, 5000));
+            QCOMPARE(test::settledError(saved), QString());
+            QCOMPARE(AccountsFixture::column("u1", "email"), email);
+        }
+        flood.stop();
+        QVERIFY2(mostHeld <= LanHostLimits::kMaxConnections, QByteArray::number(mostHeld).constData());
         QTRY_COMPARE(_host->connectionCount(), 0);
         QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
     }
