@@ -1,8 +1,7 @@
-// The program's own start-up fills every seam: this test starts with every
-// slot empty (its entry point installs nothing), calls the one installer
-// that the program's start-up calls, and finds no slot empty, the accounts
-// service as the current user and the program's stores and panels behind
-// the log-in. A slot the installer does not know is logged by name, and so
+// The program's own binding fills every seam: this test starts with every
+// slot empty (its entry point installs nothing), binds the program as
+// main() does, and finds no slot empty, the accounts service as the
+// current user and the program's stores and panels behind the log-in. A slot the installer does not know is logged by name, and so
 // is each of the program's own slots used while empty.
 #include <QApplication>
 #include <QStandardPaths>
@@ -10,7 +9,7 @@
 
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/startup_services.h"
 #include "core/current_user.h"
 #include "core/delivering_application.h"
@@ -88,7 +87,7 @@ private slots:
         for (const QString& name : programSlots()) QVERIFY2(SeamSlot::emptySlots().contains(name), qPrintable(name));
         QVERIFY(SeamSlot::emptySlots().contains("clock"));
         test::LogCapture log;
-        installKalvoServices();
+        const KalvoProgram program;
         QCOMPARE(SeamSlot::emptySlots(), QStringList());
         QVERIFY(!log.containsPlain("Start-up installed no"));
         QCOMPARE(&currentUserInfo(), static_cast<CurrentUserInfo*>(&localAuth()));
@@ -100,7 +99,7 @@ private slots:
     void aSlotTheStartUpLeavesEmptyIsLogged() {
         Seam<Unknown> unknown(QStringLiteral("unknown service"), [] { return std::make_shared<Unknown>(); });
         test::LogCapture log;
-        installKalvoServices();
+        const KalvoProgram program;
         QCOMPARE(SeamSlot::emptySlots(), QStringList{"unknown service"});
         QVERIFY(log.containsPlain("Start-up installed no unknown service"));
     }
@@ -113,7 +112,7 @@ private slots:
     }
     void aProgramSlotUsedWhileEmptyLogsItsName() {
         QFETCH(QString, name);
-        installKalvoServices();
+        const KalvoProgram program;
         test::LogCapture log;
         use(name);
         QVERIFY(log.plainMessages().isEmpty());

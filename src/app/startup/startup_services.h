@@ -1,5 +1,5 @@
 // The services that start-up brings up, behind the start-up services seam:
-// start-up installs the program's services (installKalvoServices), tests
+// the program installs its services (KalvoProgram), tests
 // install recording fakes. A step that has nothing to do says so in the
 // implementation; an empty slot is a mistake, logged, and its stand-in only
 // waits for this computer's settings.

@@ -1,7 +1,8 @@
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 
 #include "app/panels/data_table_panels.h"
 #include "app/panels/record_editors.h"
+#include "app/shell/kalvo_app.h"
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
@@ -101,7 +102,12 @@ public:
 
 }  // namespace
 
-void installKalvoServices() {
+KalvoProgram::KalvoProgram()
+    : _startup(std::make_shared<ProgramStartup>()),
+      _sessionHooks(std::make_shared<ProgramSessionHooks>()),
+      _routeLoaders(std::make_shared<StoreLoads>()),
+      _recordOpeners(std::make_shared<PanelRecordEditors>()),
+      _openPanels(std::make_shared<PanelStackPanels>()) {
     installCoreSeams();
     // The LAN client is what the stores talk to; it replaces the
     // never-connected default, while a test's fake stays. It is made once
@@ -114,10 +120,10 @@ void installKalvoServices() {
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.
     setCurrentUserInfo(sharedLocalAuth());
-    sessionHooksSeam().install(std::make_shared<ProgramSessionHooks>());
+    sessionHooksSeam().install(_sessionHooks);
 
-    startupServicesSeam().install(std::make_shared<ProgramStartup>());
-    routeLoadersSeam().install(std::make_shared<StoreLoads>());
+    startupServicesSeam().install(_startup);
+    routeLoadersSeam().install(_routeLoaders);
     installStoreRecordContext();
     // A restore replaced the data under the stores and the open panels.
     LocalBackupService::setAfterRestore([] {
@@ -127,12 +133,12 @@ void installKalvoServices() {
                                    loads.loadLabworks(), loads.loadExpenses(), loads.loadGlobalSettings()})
             load.catchError([](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); });
     });
-    recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
+    recordOpenersSeam().install(_recordOpeners);
     // The print button of the operative details opens the prescription's preview.
     prescriptionPrinterSeam().install(std::make_shared<PreviewPrescriptionPrinter>());
 
     // What the data tables know of the open panels.
-    openPanelsSeam().install(std::make_shared<PanelStackPanels>());
+    openPanelsSeam().install(_openPanels);
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("receptionistLogin"), [] { return new ReceptionistLoginScreen(); });
@@ -154,6 +160,21 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("settings"), [] { return new SettingsScreen(); });
 
     SeamSlot::checkAllInstalled();
+}
+
+KalvoProgram::~KalvoProgram() = default;
+
+KalvoStartup::Options KalvoProgram::startupOptions() const {
+    KalvoStartup::Options options;
+    options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
+    // The tray jumps straight to a screen: no history, no reload.
+    options.selectScreen = [](int index) { routes().currentIndex.set(index); };
+    // Saved or refreshed permission switches: new rules, same screen, drawn again.
+    options.onPermissionsChanged = [] {
+        routes().updateRoutes();
+        routes().currentIndex.set(routes().currentIndex());
+    };
+    return options;
 }
 
 }  // namespace kalvo

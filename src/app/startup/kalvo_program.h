@@ -1,0 +1,49 @@
+// KalvoProgram: the one place that binds the program together. Made once,
+// before start-up, it fills every environment seam still empty (clock,
+// timers, folders, dialogs, pickers, printer, URL opener, LAN endpoints:
+// a test's fakes stay), makes the accounts service the current user,
+// binds what only wires the program together (the log-in flow's hooks,
+// the route loaders, what records read of the stores, the record openers,
+// the open panels) and registers the screens of the root view. It gives
+// start-up its options: the services it brings up, in order, each handed
+// its collaborators, and the root view. It logs any seam it left empty.
+//
+// The record stores and the accounts, backup and LAN client services stay
+// the process-wide objects their accessors make on first use: the whole
+// program, and the tests of each library without it, reach them there.
+#pragma once
+
+#include <memory>
+
+#include "app/startup/kalvo_startup.h"
+
+namespace kalvo {
+
+class OpenPanels;
+class RecordOpeners;
+class RouteLoaders;
+class SessionHooks;
+class StartupServices;
+
+class KalvoProgram {
+public:
+    KalvoProgram();
+    ~KalvoProgram();
+    KalvoProgram(const KalvoProgram&) = delete;
+    KalvoProgram& operator=(const KalvoProgram&) = delete;
+
+    // What main() starts the program with: the program's start-up services
+    // and root view, the tray's direct jumps, and what a change of the
+    // permission switches does.
+    KalvoStartup::Options startupOptions() const;
+
+private:
+    // The program's own wiring; the slots that hand it out share it.
+    std::shared_ptr<StartupServices> _startup;
+    std::shared_ptr<SessionHooks> _sessionHooks;
+    std::shared_ptr<RouteLoaders> _routeLoaders;
+    std::shared_ptr<RecordOpeners> _recordOpeners;
+    std::shared_ptr<OpenPanels> _openPanels;
+};
+
+}  // namespace kalvo
