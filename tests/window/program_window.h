@@ -52,8 +52,9 @@ inline KalvoProgram& program() {
 
 // A failed check returns early; callers test QTest::currentTestFailed().
 inline void startProgramWindow(std::unique_ptr<KalvoStartup>& startup, KalvoApp*& root) {
-    program();
-    startup = std::make_unique<KalvoStartup>(programOptions());
+    KalvoStartup::Options options = programOptions();
+    options.services = program().startupServices();
+    startup = std::make_unique<KalvoStartup>(options);
     AccountsFixture::await(startup->start());
     root = startup->window()->findChild<KalvoApp*>();
     QVERIFY(root);

@@ -1,8 +1,9 @@
 // The program's own binding fills every seam: this test starts with every
 // slot empty (its entry point installs nothing), binds the program as
 // main() does, and finds no slot empty, the accounts service as the
-// current user and the program's stores and panels behind the log-in. A slot the installer does not know is logged by name, and so
-// is each of the program's own slots used while empty.
+// current user and the program's stores and panels behind the log-in. A
+// slot the binding does not know is logged by name, and so is each of the
+// program's own slots used while empty.
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
@@ -33,8 +34,8 @@ public:
 
 // The slots of the program's own wiring, which only its start-up fills.
 const QStringList& programSlots() {
-    static const QStringList names{"session hooks", "open panels",       "start-up services", "route loaders",
-                                   "record lookup", "appointment index", "archive switch",    "record openers"};
+    static const QStringList names{"session hooks",     "open panels",    "route loaders", "record lookup",
+                                   "appointment index", "archive switch", "record openers"};
     return names;
 }
 
@@ -42,7 +43,6 @@ const QStringList& programSlots() {
 class Emptied {
 public:
     explicit Emptied(const QString& name) {
-        if (name == "start-up services") _restore = empty(startupServicesSeam());
         if (name == "route loaders") _restore = empty(routeLoadersSeam());
         if (name == "record lookup") _restore = empty(recordLookupSeam());
         if (name == "appointment index") _restore = empty(appointmentIndexSeam());
@@ -62,7 +62,6 @@ private:
 
 // One call through the named slot, which has no effect beyond it.
 void use(const QString& name) {
-    if (name == "start-up services") (void)startupServices().initializeLanHost();
     if (name == "route loaders") routeLoaders().resetStatsRange();
     if (name == "record lookup") (void)RecordContext::findPatient("p1");
     if (name == "appointment index") (void)RecordContext::appointmentsOfDoctor("d1", AppointmentBucket::all);
@@ -94,6 +93,12 @@ private slots:
         QVERIFY(!dynamic_cast<NoStoresOrPanels*>(&sessionHooks()));
         // The operative details offer their print button.
         QVERIFY(prescriptionPrinter().canPrint());
+        // Start-up is given the program's services, not the settings-only
+        // stand-in it falls back on without them.
+        const std::shared_ptr<StartupServices> services = program.startupOptions().services;
+        QVERIFY(services);
+        QCOMPARE(services, program.startupServices());
+        QVERIFY(!dynamic_cast<SettingsOnlyStartup*>(services.get()));
     }
 
     void aSlotTheStartUpLeavesEmptyIsLogged() {
@@ -106,8 +111,8 @@ private slots:
 
     void aProgramSlotUsedWhileEmptyLogsItsName_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"start-up services", "route loaders", "record lookup", "appointment index",
-                                 "archive switch", "record openers"})
+        for (const char* name :
+             {"route loaders", "record lookup", "appointment index", "archive switch", "record openers"})
             QTest::newRow(name) << QString(name);
     }
     void aProgramSlotUsedWhileEmptyLogsItsName() {

@@ -122,6 +122,7 @@ class TestInterruptedRestore : public QObject {
 
     KalvoStartup::Options programOptions() {
         KalvoStartup::Options options = test::programOptions();
+        options.services = test::program().startupServices();
         options.exit = [](int code) { qFatal("start-up asked to exit with %d", code); };
         return options;
     }

@@ -38,6 +38,7 @@ QMessageBox* shownFailureBox() {
 
 KalvoStartup::Options programOptions(QList<int>* exits) {
     KalvoStartup::Options options = test::programOptions();
+    options.services = test::program().startupServices();
     options.exit = [exits](int code) { *exits << code; };
     return options;
 }

@@ -122,7 +122,6 @@ KalvoProgram::KalvoProgram()
     setCurrentUserInfo(sharedLocalAuth());
     sessionHooksSeam().install(_sessionHooks);
 
-    startupServicesSeam().install(_startup);
     routeLoadersSeam().install(_routeLoaders);
     installStoreRecordContext();
     // A restore replaced the data under the stores and the open panels.
@@ -166,6 +165,7 @@ KalvoProgram::~KalvoProgram() = default;
 
 KalvoStartup::Options KalvoProgram::startupOptions() const {
     KalvoStartup::Options options;
+    options.services = _startup;
     options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
     // The tray jumps straight to a screen: no history, no reload.
     options.selectScreen = [](int index) { routes().currentIndex.set(index); };

@@ -36,10 +36,12 @@ public:
     // and root view, the tray's direct jumps, and what a change of the
     // permission switches does.
     KalvoStartup::Options startupOptions() const;
+    // The services start-up brings up, in its order.
+    std::shared_ptr<StartupServices> startupServices() const { return _startup; }
 
 private:
     // The program's own wiring; the slots that hand it out share it.
-    std::shared_ptr<StartupServices> _startup;
+    std::shared_ptr<StartupServices> _startup;  // given to start-up, in no slot
     std::shared_ptr<SessionHooks> _sessionHooks;
     std::shared_ptr<RouteLoaders> _routeLoaders;
     std::shared_ptr<RecordOpeners> _recordOpeners;
