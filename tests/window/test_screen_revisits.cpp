@@ -253,8 +253,8 @@ private slots:
         } else if (writer == "host") {
             localSettings().lanServerEnabled = true;
             localSettings().notifyAndPersist();
-            QTRY_VERIFY_WITH_TIMEOUT(lanHostService().isRunning(), 10000);
-            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(lanHostService().serverPort());
+            QTRY_VERIFY_WITH_TIMEOUT(test::program().lanHost() && test::program().lanHost()->isRunning(), 10000);
+            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(test::program().lanHost()->serverPort());
             QNetworkAccessManager http;
             const Answer login = post(http, base + "/auth/login",
                                       QByteArray::fromStdString(lan::encodeLoginRequest("desk", "desk123").dump()));

@@ -10,6 +10,7 @@
 #include "common_widgets/inputs/standard_picker_dialogs.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
+#include "core/settings/local_settings.h"
 #include "features/accounts/initial_registration_screen.h"
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
@@ -62,6 +63,8 @@ public:
     void updateDoctorFilter() override { appointments().updateDoctorFilter(); }
 };
 
+}  // namespace
+
 // The program's services in the order start-up brings them up.
 class ProgramStartup : public StartupServices {
 public:
@@ -72,21 +75,35 @@ public:
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
     Pending<void> initializeLocalBackup() override { return localBackup().initialize(); }
     Pending<void> initializeLanHost() override {
-        // A record a receptionist PC stored shows on this computer's screens
-        // at once: its row is read into the store, not the whole table.
-        lanHostService().setRecordStored([](const QString& table, const QString& id) {
-            Pending<void> taken = table == QLatin1String("patients") ? patients().takeStoredRows({id})
-                                                                     : appointments().takeStoredRows({id});
-            taken.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
-        });
-        return lanHostService().initialize();
+        // Made here, once the settings and the accounts are up, over the
+        // endpoints in their slot then.
+        if (!_lanHost)
+            _lanHost = new LanHostService(localSettings(), localAuth(), lanHostEndpointsSeam()().endpoints(),
+                                          LanHostLimits(), &takeStoredRecord);
+        return _lanHost->initialize();
     }
     Pending<void> initializeLanClient() override { return lanClientService().initialize(); }
     Subscription followPermissions(std::function<void()> changed) override {
         return permissions().updated.stream().listen(
             [changed = std::move(changed)](const PermissionsUpdated&) { changed(); });
     }
+
+    LanHostService* lanHost() const { return _lanHost; }
+
+private:
+    // A record a receptionist PC stored shows on this computer's screens at
+    // once: its row is read into the store, not the whole table.
+    static void takeStoredRecord(const QString& table, const QString& id) {
+        Pending<void> taken = table == QLatin1String("patients") ? patients().takeStoredRows({id})
+                                                                 : appointments().takeStoredRows({id});
+        taken.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
+    }
+
+    // Never destroyed: its sockets end with the process.
+    LanHostService* _lanHost = nullptr;
 };
+
+namespace {
 
 // What choosing a main screen reads again.
 class StoreLoads : public RouteLoaders {
@@ -162,6 +179,10 @@ KalvoProgram::KalvoProgram()
 }
 
 KalvoProgram::~KalvoProgram() = default;
+
+std::shared_ptr<StartupServices> KalvoProgram::startupServices() const { return _startup; }
+
+LanHostService* KalvoProgram::lanHost() const { return _startup->lanHost(); }
 
 KalvoStartup::Options KalvoProgram::startupOptions() const {
     KalvoStartup::Options options;

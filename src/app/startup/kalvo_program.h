@@ -19,7 +19,9 @@
 
 namespace kalvo {
 
+class LanHostService;
 class OpenPanels;
+class ProgramStartup;
 class RecordOpeners;
 class RouteLoaders;
 class SessionHooks;
@@ -37,11 +39,13 @@ public:
     // permission switches does.
     KalvoStartup::Options startupOptions() const;
     // The services start-up brings up, in its order.
-    std::shared_ptr<StartupServices> startupServices() const { return _startup; }
+    std::shared_ptr<StartupServices> startupServices() const;
+    // The Doctor PC's LAN host; null until start-up has brought it up.
+    LanHostService* lanHost() const;
 
 private:
     // The program's own wiring; the slots that hand it out share it.
-    std::shared_ptr<StartupServices> _startup;  // given to start-up, in no slot
+    std::shared_ptr<ProgramStartup> _startup;  // given to start-up, in no slot
     std::shared_ptr<SessionHooks> _sessionHooks;
     std::shared_ptr<RouteLoaders> _routeLoaders;
     std::shared_ptr<RecordOpeners> _recordOpeners;
