@@ -19,8 +19,11 @@
 #include "features/wiring/record_openers.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/session_hooks.h"
+#include "services/backups/local_backup_service.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/temporary_home.h"
+#include "support/wait_pending.h"
 #include "utils/seam.h"
 
 using namespace kalvo;
@@ -58,6 +61,28 @@ private:
         return [&seam, held] { seam.install(held); };
     }
     std::function<void()> _restore = [] {};
+};
+
+// Records which loads ran; the doctors' fails.
+class RecordedLoads : public RouteLoaders {
+public:
+    QStringList loads;
+    Pending<void> loadDoctors() override {
+        loads << "doctors";
+        return Pending<void>::failed(std::make_exception_ptr(std::runtime_error("table gone")));
+    }
+    Pending<void> loadPatients() override { return ran("patients"); }
+    Pending<void> loadAppointments() override { return ran("appointments"); }
+    Pending<void> loadLabworks() override { return ran("labworks"); }
+    Pending<void> loadExpenses() override { return ran("expenses"); }
+    Pending<void> loadGlobalSettings() override { return ran("settings"); }
+    void resetStatsRange() override { loads << "stats range"; }
+
+private:
+    Pending<void> ran(const QString& name) {
+        loads << name;
+        return Pending<void>::resolved();
+    }
 };
 
 // One call through the named slot, which has no effect beyond it.
@@ -99,6 +124,24 @@ private slots:
         QVERIFY(services);
         QCOMPARE(services, program.startupServices());
         QVERIFY(!dynamic_cast<SettingsOnlyStartup*>(services.get()));
+    }
+
+    // A restore replaced the data under the stores and the open panels: the
+    // program closes the panels and reloads every store, one failed load
+    // logged and the others still run.
+    void aRestoreClosesThePanelsAndReloadsEveryStore() {
+        const KalvoProgram program;
+        const auto recorded = std::make_shared<RecordedLoads>();
+        test::InstalledSeam<RouteLoaders> loads(routeLoadersSeam(), recorded);
+        recordOpeners().openNewAppointment();
+        QCOMPARE(routes().panels().size(), 1);
+        test::LogCapture log;
+        backupRestored().notifyObservers({});
+        QVERIFY(test::runQueued());
+        QVERIFY(routes().panels().isEmpty());
+        QCOMPARE(recorded->loads,
+                 (QStringList{"doctors", "patients", "appointments", "labworks", "expenses", "settings"}));
+        QVERIFY(log.containsPlain("Error reloading after a restore: table gone"));
     }
 
     void aSlotTheStartUpLeavesEmptyIsLogged() {

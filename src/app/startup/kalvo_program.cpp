@@ -142,7 +142,7 @@ KalvoProgram::KalvoProgram()
     routeLoadersSeam().install(_routeLoaders);
     installStoreRecordContext();
     // A restore replaced the data under the stores and the open panels.
-    LocalBackupService::setAfterRestore([] {
+    _restored = backupRestored().stream().listen([](const BackupRestored&) {
         routes().panels.set({});
         RouteLoaders& loads = routeLoaders();
         for (Pending<void> load : {loads.loadDoctors(), loads.loadPatients(), loads.loadAppointments(),

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/startup/kalvo_startup.h"
+#include "core/stream.h"
 
 namespace kalvo {
 
@@ -50,6 +51,8 @@ private:
     std::shared_ptr<RouteLoaders> _routeLoaders;
     std::shared_ptr<RecordOpeners> _recordOpeners;
     std::shared_ptr<OpenPanels> _openPanels;
+    // A restore replaced the data under the stores and the open panels.
+    Subscription _restored;
 };
 
 }  // namespace kalvo
