@@ -20,6 +20,7 @@
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/session_hooks.h"
 #include "services/backups/local_backup_service.h"
+#include "services/lan/lan_client_service.h"
 #include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/temporary_home.h"
@@ -115,6 +116,8 @@ private slots:
         QCOMPARE(SeamSlot::emptySlots(), QStringList());
         QVERIFY(!log.containsPlain("Start-up installed no"));
         QCOMPARE(&currentUserInfo(), static_cast<CurrentUserInfo*>(&localAuth()));
+        // The stores talk to the program's LAN client.
+        QCOMPARE(&lanClientHooks(), static_cast<LanClientHooks*>(sharedLanClientService().get()));
         QVERIFY(!dynamic_cast<NoStoresOrPanels*>(&sessionHooks()));
         // The operative details offer their print button.
         QVERIFY(prescriptionPrinter().canPrint());

@@ -126,10 +126,10 @@ KalvoProgram::KalvoProgram()
       _recordOpeners(std::make_shared<PanelRecordEditors>()),
       _openPanels(std::make_shared<PanelStackPanels>()) {
     installCoreSeams();
-    // The LAN client is what the stores talk to; it replaces the
-    // never-connected default, while a test's fake stays. It is made once
-    // the core seams hold what it listens on.
-    if (dynamic_cast<DisconnectedLanClient*>(&lanClientSeam()())) lanClientSeam().install(sharedLanClientService());
+    // The stores talk to the program's LAN client, in place of the
+    // never-connected one of the core seams. It is made once the core seams
+    // hold what it listens on.
+    lanClientSeam().install(sharedLanClientService());
     // The date dialogs start their weeks on the clinic's day.
     pickerDialogsSeam().installIfEmpty(std::make_shared<StandardPickerDialogs>(
         [] { return startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value); }));
