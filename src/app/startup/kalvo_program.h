@@ -1,12 +1,14 @@
 // KalvoProgram: the one place that binds the program together. Made once,
 // before start-up, it fills every environment seam still empty (clock,
-// timers, folders, dialogs, pickers, printer, URL opener, LAN endpoints:
-// a test's fakes stay), makes the accounts service the current user,
-// binds what only wires the program together (the log-in flow's hooks,
-// the route loaders, what records read of the stores, the record openers,
-// the open panels) and registers the screens of the root view. It gives
-// start-up its options: the services it brings up, in order, each handed
-// its collaborators, and the root view. It logs any seam it left empty.
+// timers, folders, dialogs, pickers, URL opener, LAN endpoints: a test's
+// fakes stay), puts in the prescription printer and the range dialog,
+// installs the program's LAN client and makes the accounts service the
+// current user. It binds what only wires the program together (the log-in
+// flow's hooks, the route loaders, what records read of the stores, the
+// record openers, the open panels), registers the screens of the root view
+// and follows the backups' "restored" notice. It gives start-up its
+// options: the services it brings up, in order, each handed its
+// collaborators, and the root view. It logs any seam it left empty.
 //
 // The record stores and the accounts, backup and LAN client services stay
 // the process-wide objects their accessors make on first use: the whole
