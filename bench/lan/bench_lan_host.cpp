@@ -163,7 +163,14 @@ int main(int argc, char** argv) {
     bench::installBenchSeams(dir.path());
     lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>());
 
-    bench::BenchDoctorPc doctorPc(bench::awaitOrExit(db::DatabaseHelper::database()));
+    // From the second burst on, as the program wires it: each stored record
+    // is taken into its store.
+    auto takeIntoStores = std::make_shared<bool>(false);
+    bench::BenchDoctorPc doctorPc(bench::awaitOrExit(db::DatabaseHelper::database()),
+                                  [takeIntoStores](const QString& table, const QString& id) {
+                                      if (*takeIntoStores && table == QLatin1String("patients"))
+                                          patients().takeStoredRows({id}).subscribe([] {}, [](std::exception_ptr) {});
+                                  });
     LanHostService& host = doctorPc.host();
     if (!host.isRunning()) {
         std::fprintf(stderr, "the host did not start\n");
@@ -229,11 +236,8 @@ int main(int argc, char** argv) {
                     burst.longestStallMs);
     };
     printBurst("no store reload", postBurst(host.serverPort(), token, kPosts));
-    // As start-up wires it: each stored record is taken into its store.
     bench::awaitOrExit(initializeStores());
-    host.setRecordStored([](const QString& table, const QString& id) {
-        if (table == QLatin1String("patients")) patients().takeStoredRows({id}).subscribe([] {}, [](std::exception_ptr) {});
-    });
+    *takeIntoStores = true;
     printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts));
     bench::awaitOrExit(host.stopHost());
     return 0;

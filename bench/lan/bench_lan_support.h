@@ -63,7 +63,7 @@ public:
 // administrator "bench" (password "bench"), served on a free loopback port.
 class BenchDoctorPc {
 public:
-    explicit BenchDoctorPc(const db::Database& database) {
+    explicit BenchDoctorPc(const db::Database& database, LanHostService::RecordStored recordStored = {}) {
         generateClinic(database);
         db::Row user = db::Row::object();
         user["id"] = "benchuser";
@@ -75,7 +75,8 @@ public:
         awaitOrExit(database.insert("users", user));
         awaitOrExit(_settings.ready());
         awaitOrExit(_auth.ready());
-        _host = std::make_unique<LanHostService>(_settings, _auth, LoopbackLanEndpoints().endpoints());
+        _host = std::make_unique<LanHostService>(_settings, _auth, LoopbackLanEndpoints().endpoints(), LanHostLimits(),
+                                                 std::move(recordStored));
         awaitOrExit(_host->startHost());
     }
 

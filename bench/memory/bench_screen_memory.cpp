@@ -21,7 +21,7 @@
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "bench_runs.h"
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     // services on loopback only.
     lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>());
     lanClientEndpointsSeam().install(std::make_shared<LoopbackLanClientEndpoints>());
-    installKalvoServices();
+    KalvoProgram program;
     bench::installBenchSeams(folder);
     auto loads = std::make_shared<CountedLoads>(routeLoadersSeam().install(nullptr));
     routeLoadersSeam().install(loads);

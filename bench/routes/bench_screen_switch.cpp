@@ -19,7 +19,7 @@
 
 #include "app/shell/navigation_pane.h"
 #include "app/shell/routes.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "bench_runs.h"
 #include "bench_seams.h"
 #include "common_widgets/theme.h"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     if (run.exitCode) return *run.exitCode;
     bench::installBenchSeams(run.folder);
     // The real route loaders, screens and record context, as start-up has them.
-    installKalvoServices();
+    KalvoProgram program;
     setCurrentUserInfo(std::make_shared<bench::Administrator>());
     Theme::apply(ThemeMode::light);
     bench::awaitOrExit(initializeStores());

@@ -3,8 +3,8 @@
 // files, the link opener, the version reader, the LAN client (never
 // connected: the program's LAN client service takes its place at start-up)
 // and the current user (nobody: the accounts service takes its place at
-// start-up), each slot that is still empty. Start-up calls it through
-// installKalvoServices(); tests of the core library call it as their
+// start-up), each slot that is still empty. The program calls it as it
+// binds itself (KalvoProgram); tests of the core library call it as their
 // start-up.
 #pragma once
 

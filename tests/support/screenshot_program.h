@@ -11,7 +11,7 @@
 
 #include "app/shell/kalvo_app.h"
 #include "app/shell/routes.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "core/current_user.h"
@@ -40,7 +40,7 @@ public:
         setDocumentsDir(home.filePath(QStringLiteral("Documents")));
         setAppSupportDir(home.filePath(QStringLiteral("Support")));
         installLoopbackLanHost();
-        installKalvoServices();
+        program = std::make_unique<KalvoProgram>();
         KalvoStartup::Options options;
         options.lanMode = [] { return QStringLiteral("server"); };
         options.makeRootView = [] { return new KalvoApp(); };
@@ -84,6 +84,7 @@ public:
     bool arabic;
     bool dark;
     QString suffix;
+    std::unique_ptr<KalvoProgram> program;
     std::unique_ptr<KalvoStartup> startup;
 
 private:

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
 
     static test::FakeStore store(QStringLiteral("patients"));
     // Start-up brings up this computer's settings and nothing else.
-    startupServicesSeam().install(std::make_shared<SettingsOnlyStartup>());
     KalvoStartup::Options options;
+    options.services = std::make_shared<SettingsOnlyStartup>();
     options.makeRootView = [] { return new KalvoApp(); };
     options.selectScreen = [](int index) { routes().currentIndex.set(index); };
     KalvoStartup startup(options);

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/shell/kalvo_app.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "recording_tray_host.h"
@@ -43,10 +43,18 @@ inline void clickInWindow(QWidget* target) {
                       target->mapTo(window, target->rect().center()));
 }
 
+// The program bound as main() binds it: once for the test program, and kept
+// to the end of its process as main()'s is kept to the end of main().
+inline KalvoProgram& program() {
+    static KalvoProgram* bound = new KalvoProgram();
+    return *bound;
+}
+
 // A failed check returns early; callers test QTest::currentTestFailed().
 inline void startProgramWindow(std::unique_ptr<KalvoStartup>& startup, KalvoApp*& root) {
-    installKalvoServices();
-    startup = std::make_unique<KalvoStartup>(programOptions());
+    KalvoStartup::Options options = programOptions();
+    options.services = program().startupServices();
+    startup = std::make_unique<KalvoStartup>(options);
     AccountsFixture::await(startup->start());
     root = startup->window()->findChild<KalvoApp*>();
     QVERIFY(root);

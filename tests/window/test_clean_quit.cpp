@@ -82,8 +82,8 @@ private slots:
             timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
                               {Interval::windowNudge, std::chrono::milliseconds(1)},
                               {Interval::windowNudgeBack, std::chrono::milliseconds(1)}}));
-        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         KalvoStartup::Options options = test::programOptions();
+        options.services = std::make_shared<test::NothingToStart>();
         options.makeRootView = {};  // an empty page: only the quit is under test
         KalvoStartup startup(options);
         QVERIFY(test::waitSettled(startup.start()));

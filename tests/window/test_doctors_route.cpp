@@ -12,7 +12,7 @@
 #include "app/panels/panel_tab_strip.h"
 #include "app/shell/kalvo_app.h"
 #include "app/shell/navigation_pane.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_pill.h"
 #include "common_widgets/data_table/data_table_row.h"
@@ -56,12 +56,13 @@ void saveShot(QWidget* window, const QString& name) {
 class TestDoctorsRoute : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TemporaryHome> _home;
+    std::unique_ptr<KalvoProgram> _program;
 
 private slots:
     void initTestCase() {
         // The folders first: the services open their boxes in them.
         _home = std::make_unique<test::TemporaryHome>();
-        installKalvoServices();
+        _program = std::make_unique<KalvoProgram>();
         QVERIFY(test::StoreSet::startProgramStores());
         Patient sara;
         sara.id = "p1";

@@ -1,16 +1,16 @@
-// The program's own start-up fills every seam: this test starts with every
-// slot empty (its entry point installs nothing), calls the one installer
-// that the program's start-up calls, and finds no slot empty, the accounts
-// service as the current user and the program's stores and panels behind
-// the log-in. A slot the installer does not know is logged by name, and so
-// is each of the program's own slots used while empty.
+// The program's own binding fills every seam: this test starts with every
+// slot empty (its entry point installs nothing), binds the program as
+// main() does, and finds no slot empty, the accounts service as the
+// current user and the program's stores and panels behind the log-in. A
+// slot the binding does not know is logged by name, and so is each of the
+// program's own slots used while empty.
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
 
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/startup_services.h"
 #include "core/current_user.h"
 #include "core/delivering_application.h"
@@ -19,8 +19,12 @@
 #include "features/wiring/record_openers.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/session_hooks.h"
+#include "services/backups/local_backup_service.h"
+#include "services/lan/lan_client_service.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/temporary_home.h"
+#include "support/wait_pending.h"
 #include "utils/seam.h"
 
 using namespace kalvo;
@@ -34,8 +38,8 @@ public:
 
 // The slots of the program's own wiring, which only its start-up fills.
 const QStringList& programSlots() {
-    static const QStringList names{"session hooks", "open panels",       "start-up services", "route loaders",
-                                   "record lookup", "appointment index", "archive switch",    "record openers"};
+    static const QStringList names{"session hooks",     "open panels",    "route loaders", "record lookup",
+                                   "appointment index", "archive switch", "record openers"};
     return names;
 }
 
@@ -43,7 +47,6 @@ const QStringList& programSlots() {
 class Emptied {
 public:
     explicit Emptied(const QString& name) {
-        if (name == "start-up services") _restore = empty(startupServicesSeam());
         if (name == "route loaders") _restore = empty(routeLoadersSeam());
         if (name == "record lookup") _restore = empty(recordLookupSeam());
         if (name == "appointment index") _restore = empty(appointmentIndexSeam());
@@ -61,9 +64,30 @@ private:
     std::function<void()> _restore = [] {};
 };
 
+// Records which loads ran; the doctors' fails.
+class RecordedLoads : public RouteLoaders {
+public:
+    QStringList loads;
+    Pending<void> loadDoctors() override {
+        loads << "doctors";
+        return Pending<void>::failed(std::make_exception_ptr(std::runtime_error("table gone")));
+    }
+    Pending<void> loadPatients() override { return ran("patients"); }
+    Pending<void> loadAppointments() override { return ran("appointments"); }
+    Pending<void> loadLabworks() override { return ran("labworks"); }
+    Pending<void> loadExpenses() override { return ran("expenses"); }
+    Pending<void> loadGlobalSettings() override { return ran("settings"); }
+    void resetStatsRange() override { loads << "stats range"; }
+
+private:
+    Pending<void> ran(const QString& name) {
+        loads << name;
+        return Pending<void>::resolved();
+    }
+};
+
 // One call through the named slot, which has no effect beyond it.
 void use(const QString& name) {
-    if (name == "start-up services") (void)startupServices().initializeLanHost();
     if (name == "route loaders") routeLoaders().resetStatsRange();
     if (name == "record lookup") (void)RecordContext::findPatient("p1");
     if (name == "appointment index") (void)RecordContext::appointmentsOfDoctor("d1", AppointmentBucket::all);
@@ -88,32 +112,58 @@ private slots:
         for (const QString& name : programSlots()) QVERIFY2(SeamSlot::emptySlots().contains(name), qPrintable(name));
         QVERIFY(SeamSlot::emptySlots().contains("clock"));
         test::LogCapture log;
-        installKalvoServices();
+        const KalvoProgram program;
         QCOMPARE(SeamSlot::emptySlots(), QStringList());
         QVERIFY(!log.containsPlain("Start-up installed no"));
         QCOMPARE(&currentUserInfo(), static_cast<CurrentUserInfo*>(&localAuth()));
+        // The stores talk to the program's LAN client.
+        QCOMPARE(&lanClientHooks(), static_cast<LanClientHooks*>(sharedLanClientService().get()));
         QVERIFY(!dynamic_cast<NoStoresOrPanels*>(&sessionHooks()));
         // The operative details offer their print button.
         QVERIFY(prescriptionPrinter().canPrint());
+        // Start-up is given the program's services, not the settings-only
+        // stand-in it falls back on without them.
+        const std::shared_ptr<StartupServices> services = program.startupOptions().services;
+        QVERIFY(services);
+        QCOMPARE(services, program.startupServices());
+        QVERIFY(!dynamic_cast<SettingsOnlyStartup*>(services.get()));
+    }
+
+    // A restore replaced the data under the stores and the open panels: the
+    // program closes the panels and reloads every store, one failed load
+    // logged and the others still run.
+    void aRestoreClosesThePanelsAndReloadsEveryStore() {
+        const KalvoProgram program;
+        const auto recorded = std::make_shared<RecordedLoads>();
+        test::InstalledSeam<RouteLoaders> loads(routeLoadersSeam(), recorded);
+        recordOpeners().openNewAppointment();
+        QCOMPARE(routes().panels().size(), 1);
+        test::LogCapture log;
+        backupRestored().notifyObservers({});
+        QVERIFY(test::runQueued());
+        QVERIFY(routes().panels().isEmpty());
+        QCOMPARE(recorded->loads,
+                 (QStringList{"doctors", "patients", "appointments", "labworks", "expenses", "settings"}));
+        QVERIFY(log.containsPlain("Error reloading after a restore: table gone"));
     }
 
     void aSlotTheStartUpLeavesEmptyIsLogged() {
         Seam<Unknown> unknown(QStringLiteral("unknown service"), [] { return std::make_shared<Unknown>(); });
         test::LogCapture log;
-        installKalvoServices();
+        const KalvoProgram program;
         QCOMPARE(SeamSlot::emptySlots(), QStringList{"unknown service"});
         QVERIFY(log.containsPlain("Start-up installed no unknown service"));
     }
 
     void aProgramSlotUsedWhileEmptyLogsItsName_data() {
         QTest::addColumn<QString>("name");
-        for (const char* name : {"start-up services", "route loaders", "record lookup", "appointment index",
-                                 "archive switch", "record openers"})
+        for (const char* name :
+             {"route loaders", "record lookup", "appointment index", "archive switch", "record openers"})
             QTest::newRow(name) << QString(name);
     }
     void aProgramSlotUsedWhileEmptyLogsItsName() {
         QFETCH(QString, name);
-        installKalvoServices();
+        const KalvoProgram program;
         test::LogCapture log;
         use(name);
         QVERIFY(log.plainMessages().isEmpty());

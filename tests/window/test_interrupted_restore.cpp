@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "app/shell/kalvo_app.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/widget_seams.h"
@@ -122,6 +122,7 @@ class TestInterruptedRestore : public QObject {
 
     KalvoStartup::Options programOptions() {
         KalvoStartup::Options options = test::programOptions();
+        options.services = test::program().startupServices();
         options.exit = [](int code) { qFatal("start-up asked to exit with %d", code); };
         return options;
     }
@@ -184,7 +185,7 @@ class TestInterruptedRestore : public QObject {
     }
 
 private slots:
-    void initTestCase() { installKalvoServices(); }
+    void initTestCase() { test::program(); }
 
     void killedRestoreIsWhollyOldOrWhollyNew_data() {
         QTest::addColumn<QString>("point");

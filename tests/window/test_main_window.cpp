@@ -105,10 +105,10 @@ private slots:
     void startUpOpensTheRealWindowAndTheTrayAfterItsFirstFrame() {
         test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
-        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         auto tray = std::make_shared<RecordingTrayHost::Log>();
         QList<int> selected;
         KalvoStartup::Options options = test::programOptions(tray);
+        options.services = std::make_shared<test::NothingToStart>();
         options.selectScreen = [&](int index) { selected << index; };
         int rootViews = 0;
         options.makeRootView = [&] {
@@ -144,9 +144,9 @@ private slots:
     void withoutATrayTheWindowStillGetsItsNudge() {
         test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
-        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<test::NothingToStart>());
         KalvoStartup::Options options =
             test::programOptions(std::make_shared<RecordingTrayHost::Log>(), QStringLiteral("no tray host"));
+        options.services = std::make_shared<test::NothingToStart>();
         options.makeRootView = {};  // an empty page: only the window and its tray are under test
         KalvoStartup startup(options);
         QVERIFY(test::waitSettled(startup.start()));

@@ -19,7 +19,7 @@
 #include "app/shell/kalvo_app.h"
 #include "app/shell/navigation_pane.h"
 #include "app/shell/routes.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/data_table/data_table.h"
@@ -253,8 +253,8 @@ private slots:
         } else if (writer == "host") {
             localSettings().lanServerEnabled = true;
             localSettings().notifyAndPersist();
-            QTRY_VERIFY_WITH_TIMEOUT(lanHostService().isRunning(), 10000);
-            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(lanHostService().serverPort());
+            QTRY_VERIFY_WITH_TIMEOUT(test::program().lanHost() && test::program().lanHost()->isRunning(), 10000);
+            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(test::program().lanHost()->serverPort());
             QNetworkAccessManager http;
             const Answer login = post(http, base + "/auth/login",
                                       QByteArray::fromStdString(lan::encodeLoginRequest("desk", "desk123").dump()));

@@ -58,8 +58,8 @@ private slots:
 
         QList<int> exits;
         // Start-up goes no further than this computer's settings.
-        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<SettingsOnlyStartup>());
         KalvoStartup::Options options;
+        options.services = std::make_shared<SettingsOnlyStartup>();
         options.lanMode = [] { return QStringLiteral("server"); };
         options.exit = [&](int code) { exits << code; };
         {

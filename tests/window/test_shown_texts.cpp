@@ -20,7 +20,7 @@
 #include "app/shell/kalvo_app.h"
 #include "app/shell/navigation_pane.h"
 #include "app/shell/routes.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/acrylic_button.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "app/shell/kalvo_app.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "common_widgets/data_table/data_table.h"
@@ -38,6 +38,7 @@ QMessageBox* shownFailureBox() {
 
 KalvoStartup::Options programOptions(QList<int>* exits) {
     KalvoStartup::Options options = test::programOptions();
+    options.services = test::program().startupServices();
     options.exit = [exits](int code) { *exits << code; };
     return options;
 }
@@ -64,7 +65,7 @@ class TestStartupDatabase : public QObject {
 
 private slots:
     void initTestCase() {
-        installKalvoServices();
+        test::program();
         db::SqliteConnection::setBusyTimeout(std::chrono::milliseconds(50));
     }
     void cleanupTestCase() { db::SqliteConnection::setBusyTimeout(db::SqliteConnection::kBusyTimeout); }

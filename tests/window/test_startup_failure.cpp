@@ -70,8 +70,8 @@ private slots:
         test::LogCapture log;
         QList<int> exits;
         // Start-up goes no further than this computer's settings.
-        test::InstalledSeam<StartupServices> services(startupServicesSeam(), std::make_shared<SettingsOnlyStartup>());
         KalvoStartup::Options options;
+        options.services = std::make_shared<SettingsOnlyStartup>();
         options.exit = [&](int code) { exits << code; };
         bool rootViewBuilt = false;
         options.makeRootView = [&] {

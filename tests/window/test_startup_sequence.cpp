@@ -92,9 +92,8 @@ private slots:
         QFETCH(QString, lanMode);
         QFETCH(QStringList, expected);
         const auto recorder = std::make_shared<RecordingStartup>();
-        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), recorder);
         int refreshed = 0;
-        StartupSequence sequence([&] { return lanMode; }, [&] { ++refreshed; });
+        StartupSequence sequence(recorder, [&] { return lanMode; }, [&] { ++refreshed; });
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString());
@@ -108,8 +107,7 @@ private slots:
     void aFailingStepStopsTheLaterOnes() {
         const auto recorder = std::make_shared<RecordingStartup>();
         recorder->failing = "users";
-        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), recorder);
-        StartupSequence sequence([] { return QStringLiteral("server"); }, [] {});
+        StartupSequence sequence(recorder, [] { return QStringLiteral("server"); }, [] {});
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString("users failed"));
@@ -118,8 +116,7 @@ private slots:
 
     void aThrowingStepFailsLikeAFailedOne() {
         const auto recorder = std::make_shared<ThrowingLanHost>();
-        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), recorder);
-        StartupSequence sequence([] { return QStringLiteral("server"); }, [] {});
+        StartupSequence sequence(recorder, [] { return QStringLiteral("server"); }, [] {});
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString("no socket"));
@@ -129,8 +126,7 @@ private slots:
     void stepsWithNothingToStartAreSkippedAndTheConsoleGetsEveryRecord() {
         QStringList console;
         auto previous = setConsoleWriter([&](const QString& line) { console << line; });
-        test::InstalledSeam<StartupServices> installed(startupServicesSeam(), std::make_shared<test::NothingToStart>());
-        StartupSequence sequence([] { return QStringLiteral("server"); }, [] {});
+        StartupSequence sequence(std::make_shared<test::NothingToStart>(), [] { return QStringLiteral("server"); }, [] {});
         auto done = sequence.run();
         QVERIFY(test::waitSettled(done));
         QCOMPARE(test::settledError(done), QString());

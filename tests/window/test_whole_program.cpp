@@ -31,7 +31,7 @@
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_strip.h"
 #include "app/shell/kalvo_app.h"
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 #include "app/startup/kalvo_startup.h"
 #include "app/startup/kalvo_window.h"
 #include "app/shell/app_bar.h"

@@ -1,5 +1,5 @@
 // What selecting a main screen reloads, behind the route loaders seam:
-// start-up installs the stores' loads (installKalvoServices), tests install
+// the program binds the stores' loads (KalvoProgram), tests install
 // recording fakes. Used while empty, the slot logs so and nothing is
 // reloaded.
 #pragma once

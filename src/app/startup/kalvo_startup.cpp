@@ -9,6 +9,7 @@
 #include "app/startup/qt_tray_icon_host.h"
 #include "app/startup/startup_failure.h"
 #include "app/startup/startup_sequence.h"
+#include "app/startup/startup_services.h"
 #include "app/startup/system_tray_service.h"
 #include "app/startup/widget_window_manager.h"
 #include "core/settings/local_settings.h"
@@ -17,6 +18,7 @@
 namespace kalvo {
 
 KalvoStartup::KalvoStartup(Options options, QObject* parent) : QObject(parent), _options(std::move(options)) {
+    if (!_options.services) _options.services = std::make_shared<SettingsOnlyStartup>();
     if (!_options.lanMode) _options.lanMode = &StartupSequence::settingsLanMode;
     if (!_options.makeTrayHost) _options.makeTrayHost = [] { return std::make_unique<QtTrayIconHost>(); };
     if (!_options.exit) _options.exit = [](int code) { QCoreApplication::exit(code); };
@@ -32,7 +34,7 @@ KalvoWindow* KalvoStartup::window() const { return _window.data(); }
 Pending<void> KalvoStartup::start() {
     // A run that stopped after putting things right still owes its notice.
     if (_sequence && !_sequence->notice().isEmpty()) _notice = _sequence->notice();
-    _sequence = std::make_unique<StartupSequence>(_options.lanMode, _options.onPermissionsChanged);
+    _sequence = std::make_unique<StartupSequence>(_options.services, _options.lanMode, _options.onPermissionsChanged);
     return _sequence->run()
         .then(this, [this] { openWindow(); })
         .catchError(this, [this](std::exception_ptr error) {

@@ -1,5 +1,5 @@
-// The whole start-up of the program: the steps of the installed start-up
-// services, then the window (size, title, the ready step), the root view
+// The whole start-up of the program: the steps of the start-up services it
+// is given, then the window (size, title, the ready step), the root view
 // inside it, and after the first frame the tray icon and the window nudge.
 // A start-up that cannot go on tells the user why and ends with a non-zero
 // status; when the reason is an unreadable settings file of this computer,
@@ -20,6 +20,7 @@ namespace kalvo {
 class KalvoWindow;
 class MainWindowSetup;
 class StartupSequence;
+class StartupServices;
 class SystemTrayService;
 class TrayIconHost;
 class WidgetWindowManager;
@@ -28,6 +29,7 @@ class KalvoStartup : public QObject {
     Q_OBJECT
 public:
     struct Options {
+        std::shared_ptr<StartupServices> services;                    // this computer's settings only when empty
         std::function<QString()> lanMode;                            // localSettings().lanMode when empty
         std::function<void()> onPermissionsChanged;                  // what the permission switches call
         std::function<std::unique_ptr<TrayIconHost>()> makeTrayHost;  // the desktop tray when empty

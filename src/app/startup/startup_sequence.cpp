@@ -7,8 +7,11 @@
 
 namespace kalvo {
 
-StartupSequence::StartupSequence(std::function<QString()> lanMode, std::function<void()> onPermissionsChanged)
-    : _lanMode(std::move(lanMode)), _onPermissionsChanged(std::move(onPermissionsChanged)) {}
+StartupSequence::StartupSequence(std::shared_ptr<StartupServices> services, std::function<QString()> lanMode,
+                                 std::function<void()> onPermissionsChanged)
+    : _services(std::move(services)),
+      _lanMode(std::move(lanMode)),
+      _onPermissionsChanged(std::move(onPermissionsChanged)) {}
 
 Pending<void> StartupSequence::loadSqliteLibrary() {
     return db::DbWorker::submit<void>([](db::SqliteConnection&) {
@@ -20,9 +23,9 @@ Pending<void> StartupSequence::loadSqliteLibrary() {
 
 QString StartupSequence::settingsLanMode() { return localSettings().lanMode; }
 
-Pending<void> StartupSequence::runStep(Step step) {
+Pending<void> StartupSequence::runStep(const std::shared_ptr<StartupServices>& services, Step step) {
     try {
-        return (startupServices().*step)();
+        return ((*services).*step)();
     } catch (...) {
         return Pending<void>::failed(std::current_exception());
     }
@@ -33,27 +36,27 @@ Pending<void> StartupSequence::run() {
         .then([] { installConsolePrinter(); })
         .then(&_lifetime, [this] {
             try {
-                return startupServices().recoverInterruptedWork().then(&_lifetime, [this](const QString& notice) {
+                return _services->recoverInterruptedWork().then(&_lifetime, [this](const QString& notice) {
                     _notice = notice;
                 });
             } catch (...) {
                 return Pending<void>::failed(std::current_exception());
             }
         })
-        .then([] { return runStep(&StartupServices::initializeStores); })
+        .then([services = _services] { return runStep(services, &StartupServices::initializeStores); })
         .then(&_lifetime, [this] {
             // A receptionist PC has no database of its own to check or back up.
             if (_lanMode() == QLatin1String("client")) return Pending<void>::resolved();
-            return runStep(&StartupServices::initializeOfflineSetup).then([] {
-                return runStep(&StartupServices::initializeLocalBackup);
+            return runStep(_services, &StartupServices::initializeOfflineSetup).then([services = _services] {
+                return runStep(services, &StartupServices::initializeLocalBackup);
             });
         })
-        .then([] { return runStep(&StartupServices::initializeOfflineUsers); })
-        .then([] { return runStep(&StartupServices::initializeLanHost); })
-        .then([] { return runStep(&StartupServices::initializeLanClient); })
-        .then([] { return runStep(&StartupServices::initializeOfflineLogin); })
+        .then([services = _services] { return runStep(services, &StartupServices::initializeOfflineUsers); })
+        .then([services = _services] { return runStep(services, &StartupServices::initializeLanHost); })
+        .then([services = _services] { return runStep(services, &StartupServices::initializeLanClient); })
+        .then([services = _services] { return runStep(services, &StartupServices::initializeOfflineLogin); })
         .then(&_lifetime, [this] {
-            if (_onPermissionsChanged) _permissions = startupServices().followPermissions(_onPermissionsChanged);
+            if (_onPermissionsChanged) _permissions = _services->followPermissions(_onPermissionsChanged);
         });
 }
 

@@ -3,12 +3,13 @@
 // backup left (before the database opens), the record stores, the Doctor PC's
 // set-up check and backup (skipped on a receptionist PC), the user, LAN and
 // log-in services, and then following the permission switches. The steps
-// are those of the installed start-up services. The window comes after it.
+// are those of the start-up services it is given. The window comes after it.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/pending.h"
 #include "core/stream.h"
@@ -19,11 +20,12 @@ class StartupServices;
 
 class StartupSequence {
 public:
-    // `lanMode` is read once the stores have started, when the settings
+    // Runs the steps of `services`. `lanMode` is read once the stores have started, when the settings
     // are known to be loaded. `onPermissionsChanged` runs after each save
     // or refresh of the permission switches once start-up is through, for
     // as long as the sequence lives.
-    StartupSequence(std::function<QString()> lanMode, std::function<void()> onPermissionsChanged);
+    StartupSequence(std::shared_ptr<StartupServices> services, std::function<QString()> lanMode,
+                    std::function<void()> onPermissionsChanged);
 
     // Fails at the first step that fails; the later steps do not run.
     Pending<void> run();
@@ -37,9 +39,10 @@ public:
 
 private:
     using Step = Pending<void> (StartupServices::*)();
-    // Runs one step of the installed services; a throwing one fails.
-    static Pending<void> runStep(Step step);
+    // Runs one step of `services`; a throwing one fails.
+    static Pending<void> runStep(const std::shared_ptr<StartupServices>& services, Step step);
 
+    std::shared_ptr<StartupServices> _services;
     std::function<QString()> _lanMode;
     std::function<void()> _onPermissionsChanged;
     Subscription _permissions;

@@ -1,8 +1,7 @@
-// The services that start-up brings up, behind the start-up services seam:
-// start-up installs the program's services (installKalvoServices), tests
-// install recording fakes. A step that has nothing to do says so in the
-// implementation; an empty slot is a mistake, logged, and its stand-in only
-// waits for this computer's settings.
+// The services that start-up brings up, given to it when it is made: the
+// program gives its own (KalvoProgram), tests give recording fakes. A step
+// that has nothing to do says so in the implementation; start-up given
+// none only waits for this computer's settings.
 #pragma once
 
 #include <QString>
@@ -10,7 +9,6 @@
 
 #include "core/pending.h"
 #include "core/stream.h"
-#include "utils/seam.h"
 
 namespace kalvo {
 
@@ -39,8 +37,8 @@ public:
     virtual Subscription followPermissions(std::function<void()> changed) = 0;
 };
 
-// Starts nothing but this computer's settings: what start-up does where no
-// service is installed.
+// Starts nothing but this computer's settings: what start-up does where it
+// was given no services.
 class SettingsOnlyStartup : public StartupServices {
 public:
     Pending<void> initializeStores() override;
@@ -52,10 +50,5 @@ public:
     Pending<void> initializeOfflineLogin() override { return Pending<void>::resolved(); }
     Subscription followPermissions(std::function<void()>) override { return Subscription(); }
 };
-
-// The start-up services slot.
-Seam<StartupServices>& startupServicesSeam();
-// The installed services.
-StartupServices& startupServices();
 
 }  // namespace kalvo

@@ -1,7 +1,7 @@
 // The openers of record panels, behind the record openers seam: those of
 // new-record panels that the keyboard shortcuts call, and those of a given
 // record that the shared controls call (an appointment card, a picker's
-// chip). Start-up installs the program's (installKalvoServices); tests
+// chip). The program binds its own (KalvoProgram); tests
 // install recording fakes. An opener brings an already open panel for a new
 // record of its kind to the front instead of opening another. The patient opener gives the
 // completion of the panel it shows, which delivers the saved patient.

@@ -220,16 +220,7 @@ Extracted extractBackup(const QString& archivePath, const QString& folder, LogBa
     return Extracted{readVersion(metadata)};
 }
 
-std::function<void()>& afterRestoreHook() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 }  // namespace
-
-void LocalBackupService::setAfterRestore(std::function<void()> afterRestore) {
-    afterRestoreHook() = std::move(afterRestore);
-}
 
 LocalBackupService::LocalBackupService(std::shared_ptr<BackupFileCopier> copier)
     : ObservablePersistingObject(kBoxName), _copier(std::move(copier)) {}
@@ -513,7 +504,7 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
         return removingAfter(swapped, removeStaging)
             .then(lifetime(),
                   [] {
-                      if (const auto& after = afterRestoreHook()) after();
+                      backupRestored().notifyObservers({});
                       return true;
                   })
             .catchError(failed);
@@ -525,6 +516,11 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
 namespace {
 LocalBackupService* processService = nullptr;
 }  // namespace
+
+ObservableBase<BackupRestored>& backupRestored() {
+    static ObservableBase<BackupRestored> notice;
+    return notice;
+}
 
 LocalBackupService& localBackup() {
     // Never destroyed: pending deliveries may still reach it at exit.

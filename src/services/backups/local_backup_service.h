@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/box/observable_persisting_object.h"
+#include "core/observable.h"
 #include "services/backups/backup_file_copier.h"
 #include "services/backups/backup_info.h"
 
@@ -65,10 +66,6 @@ public:
     // closes, so no half-made archive or staging folder is left behind.
     Pending<void> finishRunning();
 
-    // Runs after every successful restore, so what is in memory follows the
-    // restored data (start-up sets it: the stores reload, panels close).
-    // Shared by every instance, so setting it creates no service.
-    static void setAfterRestore(std::function<void()> afterRestore);
     // The restore's copier, for tests that make a copy fail.
     void setFileCopier(std::shared_ptr<BackupFileCopier> copier) { _copier = std::move(copier); }
 
@@ -96,6 +93,17 @@ private:
     int _running = 0;  // backups and restores asked for and not yet ended
     std::vector<Promise<void>> _whenIdle;
 };
+
+// The value of the "backup restored" notice; it carries nothing.
+struct BackupRestored {
+    bool operator==(const BackupRestored&) const = default;
+};
+
+// Fires after every successful restore, whichever service made it, so what
+// is in memory can follow the restored data (the program reloads its
+// stores and closes the panels). It lives apart from the services, so
+// following it creates none.
+ObservableBase<BackupRestored>& backupRestored();
 
 // The process-wide service, created on first use.
 LocalBackupService& localBackup();

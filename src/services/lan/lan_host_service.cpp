@@ -81,13 +81,14 @@ struct LanHostService::Caller {
 };
 
 LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
-                               LanHostLimits limits)
+                               LanHostLimits limits, RecordStored recordStored)
     : _settings(settings),
       _auth(auth),
       _endpoints(std::move(endpoints)),
       _limits(limits),
       _tokens(std::make_unique<LanTokens>()),
-      _logins(std::make_unique<LoginThrottle>(_limits.freeLoginFailures)) {}
+      _logins(std::make_unique<LoginThrottle>(_limits.freeLoginFailures)),
+      _recordStored(std::move(recordStored)) {}
 
 LanHostService::~LanHostService() = default;
 
@@ -623,11 +624,5 @@ Seam<LanHostEndpoints> endpointsSlot(QStringLiteral("LAN host endpoints"),
 }  // namespace
 
 Seam<LanHostEndpoints>& lanHostEndpointsSeam() { return endpointsSlot; }
-
-LanHostService& lanHostService() {
-    // Never destroyed: its sockets end with the process.
-    static auto* service = new LanHostService(localSettings(), localAuth(), lanHostEndpointsSeam()().endpoints());
-    return *service;
-}
 
 }  // namespace kalvo

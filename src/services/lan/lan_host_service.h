@@ -1,4 +1,4 @@
-// LanHostService (lanHostService): the Doctor PC's side of LAN sharing.
+// LanHostService: the Doctor PC's side of LAN sharing.
 // While this computer is in server mode with receptionist access enabled it
 // answers the HTTP API and the WebSocket on one TCP port, sends the
 // discovery beacon every 2 seconds, and tells every connected receptionist
@@ -45,12 +45,16 @@ class LanHostService : public QObject {
     Q_OBJECT
 public:
     using Endpoints = LanEndpoints;
+    // What runs after a receptionist PC's record was stored, answered and
+    // announced, with its table and id (the program takes the row into its
+    // store and raises the notification there). Its failures are ignored.
+    using RecordStored = std::function<void(const QString& table, const QString& id)>;
 
     // Listens and sends beacons where `endpoints` say; tests listen on a
     // free loopback port and send the beacons to a loopback receiver, and
     // may lower the limits.
     LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
-                   LanHostLimits limits = LanHostLimits());
+                   LanHostLimits limits = LanHostLimits(), RecordStored recordStored = {});
     ~LanHostService() override;
 
     // Follows every change of this computer's settings and evaluates them
@@ -69,13 +73,6 @@ public:
     int connectionCount() const;
     // Requests read and not answered yet, the one being handled included.
     int requestsWaiting() const { return int(_queue.size()) + (_serving ? 1 : 0); }
-
-    // Runs after a receptionist PC's record was stored, answered and
-    // announced, with its table and id: start-up takes the row into the
-    // store and raises the notification there. Its failures are ignored.
-    void setRecordStored(std::function<void(const QString& table, const QString& id)> recordStored) {
-        _recordStored = std::move(recordStored);
-    }
 
 private:
     struct Request;
@@ -140,11 +137,8 @@ private:
     // Bumped by each stop, so replies of requests from before it are dropped.
     quint64 _generation = 0;
 
-    std::function<void(const QString&, const QString&)> _recordStored;
+    RecordStored _recordStored;
     Subscription _settingsChanges;
 };
-
-// The process-wide host, created on first use.
-LanHostService& lanHostService();
 
 }  // namespace kalvo

@@ -368,9 +368,11 @@ private slots:
         QFile::remove(clinic.photos() + "/thumbnails/thumb_xray_5e6f7a8b.png");
 
         int reloads = 0;
-        LocalBackupService::setAfterRestore([&reloads] { ++reloads; });
-        QVERIFY(test::settledValue(service.restoreBackup(made->filePath)));
-        LocalBackupService::setAfterRestore({});
+        {
+            const Subscription following =
+                backupRestored().stream().listen([&reloads](const BackupRestored&) { ++reloads; });
+            QVERIFY(test::settledValue(service.restoreBackup(made->filePath)));
+        }
         QCOMPARE(reloads, 1);
         QCOMPARE(test::treeBytes(clinic.photos()), photosBefore);
         QCOMPARE(test::fileBytes(clinic.databaseFile()), entryBytes(made->filePath, "database/kalvo_clinic.db"));

@@ -1,7 +1,8 @@
-#include "app/startup/kalvo_services.h"
+#include "app/startup/kalvo_program.h"
 
 #include "app/panels/data_table_panels.h"
 #include "app/panels/record_editors.h"
+#include "app/shell/kalvo_app.h"
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
@@ -9,6 +10,7 @@
 #include "common_widgets/inputs/standard_picker_dialogs.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
+#include "core/settings/local_settings.h"
 #include "features/accounts/initial_registration_screen.h"
 #include "features/accounts/login.h"
 #include "features/appointments/appointments.h"
@@ -61,6 +63,8 @@ public:
     void updateDoctorFilter() override { appointments().updateDoctorFilter(); }
 };
 
+}  // namespace
+
 // The program's services in the order start-up brings them up.
 class ProgramStartup : public StartupServices {
 public:
@@ -71,21 +75,35 @@ public:
     Pending<void> initializeOfflineLogin() override { return offlineLogin().initialize(); }
     Pending<void> initializeLocalBackup() override { return localBackup().initialize(); }
     Pending<void> initializeLanHost() override {
-        // A record a receptionist PC stored shows on this computer's screens
-        // at once: its row is read into the store, not the whole table.
-        lanHostService().setRecordStored([](const QString& table, const QString& id) {
-            Pending<void> taken = table == QLatin1String("patients") ? patients().takeStoredRows({id})
-                                                                     : appointments().takeStoredRows({id});
-            taken.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
-        });
-        return lanHostService().initialize();
+        // Made here, once the settings and the accounts are up, over the
+        // endpoints in their slot then.
+        if (!_lanHost)
+            _lanHost = new LanHostService(localSettings(), localAuth(), lanHostEndpointsSeam()().endpoints(),
+                                          LanHostLimits(), &takeStoredRecord);
+        return _lanHost->initialize();
     }
     Pending<void> initializeLanClient() override { return lanClientService().initialize(); }
     Subscription followPermissions(std::function<void()> changed) override {
         return permissions().updated.stream().listen(
             [changed = std::move(changed)](const PermissionsUpdated&) { changed(); });
     }
+
+    LanHostService* lanHost() const { return _lanHost; }
+
+private:
+    // A record a receptionist PC stored shows on this computer's screens at
+    // once: its row is read into the store, not the whole table.
+    static void takeStoredRecord(const QString& table, const QString& id) {
+        Pending<void> taken = table == QLatin1String("patients") ? patients().takeStoredRows({id})
+                                                                 : appointments().takeStoredRows({id});
+        taken.subscribe([] { routes().showNotification(QString()); }, [](std::exception_ptr) {});
+    }
+
+    // Never destroyed: its sockets end with the process.
+    LanHostService* _lanHost = nullptr;
 };
+
+namespace {
 
 // What choosing a main screen reads again.
 class StoreLoads : public RouteLoaders {
@@ -101,12 +119,17 @@ public:
 
 }  // namespace
 
-void installKalvoServices() {
+KalvoProgram::KalvoProgram()
+    : _startup(std::make_shared<ProgramStartup>()),
+      _sessionHooks(std::make_shared<ProgramSessionHooks>()),
+      _routeLoaders(std::make_shared<StoreLoads>()),
+      _recordOpeners(std::make_shared<PanelRecordEditors>()),
+      _openPanels(std::make_shared<PanelStackPanels>()) {
     installCoreSeams();
-    // The LAN client is what the stores talk to; it replaces the
-    // never-connected default, while a test's fake stays. It is made once
-    // the core seams hold what it listens on.
-    if (dynamic_cast<DisconnectedLanClient*>(&lanClientSeam()())) lanClientSeam().install(sharedLanClientService());
+    // The stores talk to the program's LAN client, in place of the
+    // never-connected one of the core seams. It is made once the core seams
+    // hold what it listens on.
+    lanClientSeam().install(sharedLanClientService());
     // The date dialogs start their weeks on the clinic's day.
     pickerDialogsSeam().installIfEmpty(std::make_shared<StandardPickerDialogs>(
         [] { return startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value); }));
@@ -114,25 +137,24 @@ void installKalvoServices() {
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.
     setCurrentUserInfo(sharedLocalAuth());
-    sessionHooksSeam().install(std::make_shared<ProgramSessionHooks>());
+    sessionHooksSeam().install(_sessionHooks);
 
-    startupServicesSeam().install(std::make_shared<ProgramStartup>());
-    routeLoadersSeam().install(std::make_shared<StoreLoads>());
+    routeLoadersSeam().install(_routeLoaders);
     installStoreRecordContext();
     // A restore replaced the data under the stores and the open panels.
-    LocalBackupService::setAfterRestore([] {
+    _restored = backupRestored().stream().listen([](const BackupRestored&) {
         routes().panels.set({});
         RouteLoaders& loads = routeLoaders();
         for (Pending<void> load : {loads.loadDoctors(), loads.loadPatients(), loads.loadAppointments(),
                                    loads.loadLabworks(), loads.loadExpenses(), loads.loadGlobalSettings()})
             load.catchError([](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); });
     });
-    recordOpenersSeam().install(std::make_shared<PanelRecordEditors>());
+    recordOpenersSeam().install(_recordOpeners);
     // The print button of the operative details opens the prescription's preview.
     prescriptionPrinterSeam().install(std::make_shared<PreviewPrescriptionPrinter>());
 
     // What the data tables know of the open panels.
-    openPanelsSeam().install(std::make_shared<PanelStackPanels>());
+    openPanelsSeam().install(_openPanels);
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("receptionistLogin"), [] { return new ReceptionistLoginScreen(); });
@@ -154,6 +176,26 @@ void installKalvoServices() {
     screenRegistry().registerScreen(QStringLiteral("settings"), [] { return new SettingsScreen(); });
 
     SeamSlot::checkAllInstalled();
+}
+
+KalvoProgram::~KalvoProgram() = default;
+
+std::shared_ptr<StartupServices> KalvoProgram::startupServices() const { return _startup; }
+
+LanHostService* KalvoProgram::lanHost() const { return _startup->lanHost(); }
+
+KalvoStartup::Options KalvoProgram::startupOptions() const {
+    KalvoStartup::Options options;
+    options.services = _startup;
+    options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
+    // The tray jumps straight to a screen: no history, no reload.
+    options.selectScreen = [](int index) { routes().currentIndex.set(index); };
+    // Saved or refreshed permission switches: new rules, same screen, drawn again.
+    options.onPermissionsChanged = [] {
+        routes().updateRoutes();
+        routes().currentIndex.set(routes().currentIndex());
+    };
+    return options;
 }
 
 }  // namespace kalvo
