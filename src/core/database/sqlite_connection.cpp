@@ -359,6 +359,12 @@ void SqliteConnection::copyTo(const QString& path) {
         throw DatabaseError(what + ": " + reason, code);
     };
     if (rc != SQLITE_OK) failWith("Cannot open " + path, rc);
+    // The copy is whole or thrown away, and whoever keeps it syncs it:
+    // neither a journal nor a sync of its own is of any use.
+    for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF"}) {
+        rc = sqlite3_exec(target, pragma, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failWith("Cannot prepare " + path, rc);
+    }
     sqlite3_backup* backup = sqlite3_backup_init(target, "main", _db, "main");
     if (!backup) failWith("Cannot copy the database to " + path, sqlite3_errcode(target));
     // All pages in one step: the copy is of one moment.
