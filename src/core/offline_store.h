@@ -37,8 +37,16 @@ public:
     using typename Store<R>::Json;
     using typename Store<R>::Modeling;
 
-    OfflineStore(QString table, Modeling modeling, bool demoMode, ObservableState<bool>& showArchived)
-        : Store<R>(demoMode, std::move(modeling), showArchived), table(std::move(table)) {
+    // Runs on the database worker over every record a load made, in their
+    // blocks, before they are put in order: where records repeat texts a
+    // record kind can make them share one copy. Like `modeling`, it must
+    // read nothing but the records.
+    using Compact = std::function<void(std::vector<QList<R>>&)>;
+
+    OfflineStore(QString table, Modeling modeling, bool demoMode, ObservableState<bool>& showArchived,
+                 Compact compact = {})
+        : Store<R>(demoMode, std::move(modeling), showArchived), table(std::move(table)),
+          _compact(std::move(compact)) {
         _loaded = _loadFromDatabase();
     }
 
@@ -355,8 +363,9 @@ private:
     // into a map on the worker, so this thread only takes it over.
     Pending<void> attemptLoad() {
         const QString tableName = table;
-        auto query = [tableName, modeling = this->modeling, seen = _seen] {
-            return db::DatabaseHelper::database().then([tableName, modeling, seen](const db::Database& database) {
+        auto query = [tableName, modeling = this->modeling, compact = _compact, seen = _seen] {
+            return db::DatabaseHelper::database().then([tableName, modeling, compact,
+                                                        seen](const db::Database& database) {
                 auto start = [modeling] {
                     return std::make_unique<RowsToRecords>(
                         [modeling](db::RowBatch&& rows) { return readChunk(modeling, rows); });
@@ -364,7 +373,7 @@ private:
                 auto fold = [](std::unique_ptr<RowsToRecords>& chunks, db::RowBatch&& rows) {
                     chunks->add(std::move(rows));
                 };
-                auto finish = [](std::unique_ptr<RowsToRecords>&& chunks) {
+                auto finish = [compact](std::unique_ptr<RowsToRecords>&& chunks) {
                     std::vector<ReadChunk> parts = chunks->finish();
                     auto read = std::make_shared<ReadTable>();
                     std::vector<QList<R>> blocks;
@@ -376,6 +385,7 @@ private:
                         part.order = {};
                         for (auto& skipped : part.skipped) read->skipped.push_back(std::move(skipped));
                     }
+                    if (compact) compact(blocks);
                     arrangeInLoadOrder(blocks, std::move(order));
                     read->records = RecordMap<R>::fromBlocks(std::move(blocks));
                     return read;
@@ -570,6 +580,7 @@ private:
         Promise<void> done;
     };
 
+    const Compact _compact;
     std::shared_ptr<SeenTable> _seen = std::make_shared<SeenTable>();
     // Records the store added since it last read the table.
     QSet<QString> _addedSinceRead;
