@@ -37,8 +37,16 @@ public:
     using typename Store<R>::Json;
     using typename Store<R>::Modeling;
 
-    OfflineStore(QString table, Modeling modeling, bool demoMode, ObservableState<bool>& showArchived)
-        : Store<R>(demoMode, std::move(modeling), showArchived), table(std::move(table)) {
+    // Runs on the database worker over every record a load made, in their
+    // blocks, before they are put in order: where records repeat texts a
+    // record kind can make them share one copy. Like `modeling`, it must
+    // read nothing but the records.
+    using Compact = std::function<void(std::vector<QList<R>>&)>;
+
+    OfflineStore(QString table, Modeling modeling, bool demoMode, ObservableState<bool>& showArchived,
+                 Compact compact = {})
+        : Store<R>(demoMode, std::move(modeling), showArchived), table(std::move(table)),
+          _compact(std::move(compact)) {
         _loaded = _loadFromDatabase();
     }
 
@@ -266,8 +274,20 @@ private:
     // the id and error of each row that could not be read. Shared, so the
     // hop to this thread passes a pointer, and the map moves in whole.
     using Skipped = std::vector<std::pair<QString, std::exception_ptr>>;
+    // Where a record's row stands in a load's order: newest created first,
+    // and among rows created at the same moment the one stored first.
+    struct LoadOrder {
+        db::RowBatch::SortValue created;
+        std::int64_t rowid = 0;
+        bool operator<(const LoadOrder& other) const {
+            if (created != other.created) return created > other.created;
+            return rowid < other.rowid;
+        }
+    };
     struct ReadChunk {
         QList<R> records;
+        // One for each record, in the same order.
+        std::vector<LoadOrder> order;
         Skipped skipped;
     };
     struct ReadTable {
@@ -279,16 +299,23 @@ private:
     using RowsToRecords = ParallelChunks<db::RowBatch, ReadChunk>;
     // Rows handed on at a time: enough to make a thread's start worth it.
     static constexpr size_t kRowsPerBatch = 512;
+    // Rows read in one go on the database worker before the statements
+    // queued meanwhile get their turn.
+    static constexpr size_t kRowsPerSlice = 8 * kRowsPerBatch;
 
     // Makes the records of a batch of rows; runs on a pool thread, so the
     // rows are made, read and freed on one thread.
     static ReadChunk readChunk(const Modeling& modeling, const db::RowBatch& rows) {
         ReadChunk chunk;
         chunk.records.reserve(qsizetype(rows.size()));
+        chunk.order.reserve(rows.size());
+        const int created = rows.columns().indexOf("created_at");
         for (size_t i = 0; i < rows.size(); ++i) {
             const Json row = rows.row(i);
             try {
                 chunk.records.push_back(modeling(row));
+                chunk.order.push_back({created >= 0 ? rows.sortValue(i, created) : db::RowBatch::SortValue{},
+                                       rows.rowid(i)});
             } catch (...) {
                 chunk.skipped.emplace_back(rowId(row), std::current_exception());
             }
@@ -296,16 +323,49 @@ private:
         return chunk;
     }
 
+    // Puts the records of the blocks in load order, in place: the rows
+    // arrive in the table's own order, which only mostly follows it.
+    static void arrangeInLoadOrder(std::vector<QList<R>>& blocks, std::vector<LoadOrder>&& order) {
+        const size_t count = order.size();
+        std::vector<size_t> from(count);
+        for (size_t i = 0; i < count; ++i) from[i] = i;
+        std::sort(from.begin(), from.end(), [&order](size_t a, size_t b) { return order[a] < order[b]; });
+        order = {};
+        bool inOrder = true;
+        for (size_t i = 0; i < count && inOrder; ++i) inOrder = from[i] == i;
+        if (inOrder) return;
+        std::vector<R*> at;
+        at.reserve(count);
+        for (QList<R>& block : blocks)
+            for (R& record : block) at.push_back(&record);
+        // Each cycle of the arrangement moves its records round once.
+        for (size_t i = 0; i < count; ++i) {
+            if (from[i] == i) continue;
+            R held = std::move(*at[i]);
+            size_t to = i;
+            while (from[to] != i) {
+                const size_t next = from[to];
+                *at[to] = std::move(*at[next]);
+                from[to] = to;
+                to = next;
+            }
+            *at[to] = std::move(held);
+            from[to] = to;
+        }
+    }
+
     // One attempt: all rows, then one silent replacement. A handle whose
     // connection was closed under it is replaced by a fresh one first.
-    // The worker reads the rows and hands them on in runs, and the records
-    // are made on other threads as the reading goes on (they are plain
-    // values and `modeling` reads only its row); the map of them is put
-    // together on the worker, so this thread only takes it over.
+    // The worker reads the rows a slice at a time, letting other
+    // statements in between, and hands them on in runs; the records are
+    // made on other threads as the reading goes on (they are plain values
+    // and `modeling` reads only its row); they are put in load order and
+    // into a map on the worker, so this thread only takes it over.
     Pending<void> attemptLoad() {
         const QString tableName = table;
-        auto query = [tableName, modeling = this->modeling, seen = _seen] {
-            return db::DatabaseHelper::database().then([tableName, modeling, seen](const db::Database& database) {
+        auto query = [tableName, modeling = this->modeling, compact = _compact, seen = _seen] {
+            return db::DatabaseHelper::database().then([tableName, modeling, compact,
+                                                        seen](const db::Database& database) {
                 auto start = [modeling] {
                     return std::make_unique<RowsToRecords>(
                         [modeling](db::RowBatch&& rows) { return readChunk(modeling, rows); });
@@ -313,21 +373,26 @@ private:
                 auto fold = [](std::unique_ptr<RowsToRecords>& chunks, db::RowBatch&& rows) {
                     chunks->add(std::move(rows));
                 };
-                auto finish = [](std::unique_ptr<RowsToRecords>&& chunks) {
+                auto finish = [compact](std::unique_ptr<RowsToRecords>&& chunks) {
                     std::vector<ReadChunk> parts = chunks->finish();
                     auto read = std::make_shared<ReadTable>();
                     std::vector<QList<R>> blocks;
                     blocks.reserve(parts.size());
+                    std::vector<LoadOrder> order;
                     for (ReadChunk& part : parts) {
                         blocks.push_back(std::move(part.records));
+                        order.insert(order.end(), part.order.begin(), part.order.end());
+                        part.order = {};
                         for (auto& skipped : part.skipped) read->skipped.push_back(std::move(skipped));
                     }
+                    if (compact) compact(blocks);
+                    arrangeInLoadOrder(blocks, std::move(order));
                     read->records = RecordMap<R>::fromBlocks(std::move(blocks));
                     return read;
                 };
                 // Asked when the job is queued: what the store has seen by then.
-                return database.foldBatchesUnlessAt(seen->state, tableName, QStringLiteral("created_at DESC"),
-                                                    kRowsPerBatch, start, fold, finish);
+                return database.foldSlicesUnlessAt(seen->state, tableName, kRowsPerSlice, kRowsPerBatch, start,
+                                                   fold, finish);
             });
         };
         return query()
@@ -515,6 +580,7 @@ private:
         Promise<void> done;
     };
 
+    const Compact _compact;
     std::shared_ptr<SeenTable> _seen = std::make_shared<SeenTable>();
     // Records the store added since it last read the table.
     QSet<QString> _addedSinceRead;

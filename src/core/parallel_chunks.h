@@ -18,6 +18,14 @@
 #include <optional>
 #include <vector>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace kalvo {
 
 namespace chunk_pool {
@@ -39,6 +47,24 @@ inline QThreadPool& threads() {
 // True on the pool's own threads: a run started from a chunk's work is
 // worked right there, so no pool thread ever waits for another.
 inline thread_local bool onPoolThread = false;
+
+// Called on a pool thread before its first chunk. The pool's threads give
+// way to the program's other threads: a large table made into records
+// while the window opens took the cores from the user-interface thread and
+// from the backup start-up waits for.
+inline void enterPoolThread() {
+    if (onPoolThread) return;
+    onPoolThread = true;
+#ifdef __linux__
+    // A Linux thread has a nice value of its own.
+    const int tid = int(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(tid));
+    if (errno == 0) ::setpriority(PRIO_PROCESS, id_t(tid), std::min(nice + 5, 19));
+#else
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+#endif
+}
 
 }  // namespace chunk_pool
 
@@ -102,7 +128,7 @@ private:
         // adder may be gone once the last result is set.
         chunk_pool::threads().start(
             [work = _work, room = _waitingRoom, promise, chunk = std::make_shared<In>(std::move(in))] {
-                chunk_pool::onPoolThread = true;
+                chunk_pool::enterPoolThread();
                 run(*work, *promise, std::move(*chunk));
                 room->release();
             });

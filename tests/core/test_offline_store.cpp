@@ -7,6 +7,9 @@
 // written past the store are taken in by id where a load would put them.
 #include <QElapsedTimer>
 #include <QSet>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/offline_store.h"
 #include "database/raw_sqlite.h"
@@ -79,6 +82,31 @@ struct Heard {
         dict.observe(ObserverKey::named(this, "heard"), [this](const DictEvents& e) { notifications.push_back(e); });
     }
     std::vector<DictEvents> notifications;
+};
+
+// Holds every record made until it is opened, so a load stops half way
+// with the worker in the middle of the table. Opens itself when dropped.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<bool> reached{false};
+    void pass() {
+        reached = true;
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+struct GateOpener {
+    std::shared_ptr<Gate> gate;
+    ~GateOpener() { gate->release(); }
 };
 
 }  // namespace
@@ -609,6 +637,68 @@ private slots:
         auto fresh = makeStore();
         QVERIFY(test::waitSettled(fresh->firstLoad()));
         QCOMPARE(fresh->docs().keys(), store->docs().keys());
+    }
+
+    // A large table is read a slice at a time: a statement asked for while
+    // the load is under way is answered before it ends, and when it writes
+    // the table the load still gives exactly the table's rows, in the
+    // order SQLite sorts them (newest created first, ties as stored).
+    void aStatementDuringALargeLoadIsAnsweredFirstAndTheLoadKeepsEveryRow_data() {
+        QTest::addColumn<QString>("between");
+        QTest::newRow("a read") << "SELECT count(*) FROM doctors";
+        QTest::newRow("an insert") << "INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
+                                      "('late', 'L', '', 3, 3), ('first', 'F', '', 0, 0)";
+        QTest::newRow("an update") << "UPDATE doctors SET title = 'changed', created_at = 5 WHERE id = 'm2'";
+        QTest::newRow("a delete") << "DELETE FROM doctors WHERE id IN ('m1', 'm19999')";
+        QTest::newRow("the store's own save") << "save";
+    }
+    void aStatementDuringALargeLoadIsAnsweredFirstAndTheLoadKeepsEveryRow() {
+        QFETCH(QString, between);
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            // Creation times repeat, so ties are sorted too.
+            QCOMPARE(raw.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                              "INSERT INTO doctors (id, title, email, created_at, updated_at) "
+                              "SELECT 'm' || i, 'T' || i, '', i % 7, 1 FROM n"),
+                     QString());
+        }
+        auto gate = std::make_shared<Gate>();
+        GateOpener opener{gate};
+        MemoStore store(QStringLiteral("doctors"),
+                        [gate](const Json& row) {
+                            gate->pass();
+                            return Memo::fromJson(row);
+                        },
+                        false, *_archived);
+        QTRY_VERIFY(gate->reached);
+
+        QStringList done;
+        Pending<void> statement;
+        if (between == "save") {
+            Memo saved = memo("saved", "S");
+            saved.createdAt = 4;
+            statement = store.set(saved);
+        } else {
+            statement = db::DatabaseHelper::database()
+                            .then([between](const db::Database& database) { return database.execute(between); })
+                            .discardValue();
+        }
+        // The statement goes to the worker, which is still in the table.
+        test::runQueued();
+        QVERIFY(!store.firstLoad().isSettled());
+        statement.subscribe([&done] { done << "statement"; }, [&done](std::exception_ptr) { done << "failed"; });
+        store.firstLoad().subscribe([&done] { done << "load"; }, [](std::exception_ptr) {});
+        gate->release();
+        QVERIFY(test::waitSettled(store.firstLoad()));
+        test::runQueued();
+        QCOMPARE(done, (QStringList{"statement", "load"}));
+
+        auto fresh = makeStore();
+        QVERIFY(test::waitSettled(fresh->firstLoad()));
+        QCOMPARE(store.docs().keys(), fresh->docs().keys());
+        fresh->docs().forEach([&](const Memo& m) { QCOMPARE(*store.find(m.id), m); });
+        QStringList sorted = test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors ORDER BY created_at DESC");
+        QCOMPARE(store.docs().keys(), sorted);
     }
 
 private:

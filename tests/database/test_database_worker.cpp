@@ -2,6 +2,8 @@
 // and batches run whole, values and their types, fixed column lists,
 // replies on the user-interface thread and the drain at shut-down.
 #include <QSemaphore>
+#include <algorithm>
+#include <atomic>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -253,6 +255,74 @@ private slots:
         QVERIFY(test::waitSettled(empty) && test::waitSettled(unknown));
         QCOMPARE(empty.value(), 10);
         QVERIFY(test::settledError(unknown).contains("no such table"));
+    }
+
+    // A table read in slices: the rows in rowid order with their rowids,
+    // a statement queued during the read runs between two slices, and a
+    // write there makes the read start again, so the result is one
+    // moment's table; a table standing where the caller saw it is not read.
+    void aSlicedReadLetsStatementsInAndGivesOneMomentsTable_data() {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<bool>("readAgain");
+        const QStringList all{"p1", "p2", "p3", "p4", "p5"};
+        QTest::newRow("a read") << "SELECT count(*) FROM patients" << all << false;
+        QTest::newRow("an insert") << "INSERT INTO patients (id, title, birth, gender, created_at, updated_at) "
+                                      "VALUES ('p6', 'p6', 1990, 0, 1, 1)"
+                                   << (all + QStringList{"p6"}) << true;
+        QTest::newRow("a delete") << "DELETE FROM patients WHERE id = 'p1'" << all.mid(1) << true;
+    }
+    void aSlicedReadLetsStatementsInAndGivesOneMomentsTable() {
+        QFETCH(QString, between);
+        QFETCH(QStringList, ids);
+        QFETCH(bool, readAgain);
+        for (const char* id : {"p1", "p2", "p3", "p4", "p5"}) _db.insertOrReplace("patients", patientRow(id, id));
+        struct Seen {
+            QStringList ids;
+            QList<std::int64_t> rowids;
+        };
+        // The first batch holds the worker until the statement is queued.
+        auto queued = std::make_shared<QSemaphore>();
+        auto reached = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        auto starts = std::make_shared<std::atomic<int>>(0);
+        auto start = [starts] {
+            ++*starts;
+            return Seen{};
+        };
+        auto fold = [queued, reached, held](Seen& seen, RowBatch&& batch) {
+            if (!held->exchange(true)) {
+                reached->release();
+                queued->acquire();
+            }
+            for (size_t i = 0; i < batch.size(); ++i) {
+                seen.ids << QString::fromStdString(batch.row(i).at("id").get<std::string>());
+                seen.rowids << batch.rowid(i);
+            }
+        };
+        auto finish = [](Seen&& seen) { return seen; };
+        QStringList done;
+        auto read = _db.foldSlicesUnlessAt(std::nullopt, "patients", 2, 1, start, fold, finish);
+        read.subscribe([&done](const TableRead<Seen>&) { done << "read"; }, [](std::exception_ptr) {});
+        reached->acquire();
+        auto statement = _db.query(between);
+        statement.subscribe([&done](const Rows&) { done << "statement"; }, [](std::exception_ptr) {});
+        queued->release();
+        QVERIFY(test::waitSettled(read));
+        QCOMPARE(test::settledError(read), QString());
+        test::runQueued();
+        QCOMPARE(done, (QStringList{"statement", "read"}));
+        QCOMPARE(read.value().value->ids, ids);
+        QCOMPARE(*starts, readAgain ? 2 : 1);
+        QList<std::int64_t> sorted = read.value().value->rowids;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(read.value().value->rowids, sorted);
+
+        // Standing where the read left it: nothing is read.
+        auto unchanged = _db.foldSlicesUnlessAt(read.value().state, "patients", 2, 1, start, fold, finish);
+        QVERIFY(test::waitSettled(unchanged));
+        QVERIFY(!unchanged.value().value);
+        QCOMPARE(unchanged.value().state, read.value().state);
     }
 
     // Batched rows read exactly as whole queries do: every kind of value,

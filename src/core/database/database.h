@@ -6,6 +6,8 @@
 // call with "database_closed".
 #pragma once
 
+#include <limits>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -80,24 +82,57 @@ public:
         });
     }
     // Like foldBatches, but reads nothing when the table still stands at
-    // `known`; the result tells where it stood.
+    // `known` (the result tells where it stood), and the rows come in the
+    // table's own (rowid) order, each batch keeping its rows' rowids, read
+    // in slices of up to `sliceRows` rows, each slice a job of its
+    // own: statements queued meanwhile run in between, so a large table
+    // holds nothing up for long. When the table is written between two
+    // slices, the value is made again (`start`) and every row read anew
+    // in one go, so the result is always one moment's table.
     template <class Start, class Fold, class Finish>
-    auto foldBatchesUnlessAt(const std::optional<TableState>& known, const QString& table, const QString& orderBy,
-                             size_t batchRows, Start start, Fold fold, Finish finish) const {
+    auto foldSlicesUnlessAt(const std::optional<TableState>& known, const QString& table, size_t sliceRows,
+                            size_t batchRows, Start start, Fold fold, Finish finish) const {
         using T = std::invoke_result_t<Start&>;
         using U = std::invoke_result_t<Finish&, T&&>;
-        return run<TableRead<U>>([known, table, orderBy, batchRows, start = std::move(start), fold = std::move(fold),
-                                  finish = std::move(finish)](SqliteConnection& c) mutable {
-            TableRead<U> read;
-            // Taken before the rows, so a write in between reads again later.
-            read.state = c.tableState(table);
-            if (known && *known == read.state) return read;
-            T value = start();
-            c.selectBatches(table, orderBy, batchRows,
-                            [&value, &fold](RowBatch&& batch) { fold(value, std::move(batch)); });
-            read.value.emplace(finish(std::move(value)));
-            return read;
-        });
+        struct Progress {
+            bool begun = false;
+            TableState state;
+            std::optional<T> value;
+            std::int64_t afterRowid = std::numeric_limits<std::int64_t>::min();
+        };
+        auto progress = std::make_shared<Progress>();
+        const quint64 serial = _serial;
+        return DbWorker::submitInSlices<TableRead<U>>(
+            [serial, known, table, sliceRows, batchRows, progress, start = std::move(start), fold = std::move(fold),
+             finish = std::move(finish)](SqliteConnection& c) mutable -> std::optional<TableRead<U>> {
+                checkOpen(c, serial);
+                Progress& p = *progress;
+                auto each = [&p, &fold](RowBatch&& batch) { fold(*p.value, std::move(batch)); };
+                auto done = [&p, &finish] {
+                    TableRead<U> read;
+                    read.state = p.state;
+                    read.value.emplace(finish(std::move(*p.value)));
+                    p.value.reset();
+                    return read;
+                };
+                size_t limit = sliceRows;
+                if (!p.begun) {
+                    p.begun = true;
+                    // Taken before the rows, so a write in between reads again later.
+                    p.state = c.tableState(table);
+                    if (known && *known == p.state) return TableRead<U>{p.state, std::nullopt};
+                    p.value.emplace(start());
+                } else if (c.tableState(table) != p.state) {
+                    p.value.reset();
+                    p.state = c.tableState(table);
+                    p.value.emplace(start());
+                    p.afterRowid = std::numeric_limits<std::int64_t>::min();
+                    limit = 0;
+                }
+                const size_t read = c.selectSlice(table, p.afterRowid, limit, batchRows, each);
+                if (limit == 0 || read < limit) return done();
+                return std::nullopt;
+            });
     }
     // Where the table stands now.
     Pending<TableState> tableState(const QString& table) const;

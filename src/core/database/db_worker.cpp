@@ -67,7 +67,9 @@ void DbWorker::run() {
             job = std::move(_jobs.front());
             _jobs.pop_front();
         }
-        job(_connection);
+        if (job(_connection)) continue;
+        QMutexLocker lock(&_mutex);
+        _jobs.push_back(std::move(job));
     }
     _connection.close();
 }

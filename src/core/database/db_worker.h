@@ -1,6 +1,8 @@
 // The database worker: one thread that owns the SQLite connection and runs
 // jobs one at a time, in the order they were queued. A job's outcome goes
-// back to the user-interface thread and settles its Pending there.
+// back to the user-interface thread and settles its Pending there. A long
+// job may run in slices: after each one it goes to the back of the queue,
+// so the statements queued meanwhile do not wait for all of it.
 #pragma once
 
 #include <QMutex>
@@ -22,7 +24,8 @@ namespace kalvo::db {
 class DbWorker : public QThread {
     Q_OBJECT
 public:
-    using Job = std::function<void(SqliteConnection&)>;
+    // Gives true when done; false runs it again after the jobs queued by then.
+    using Job = std::function<bool(SqliteConnection&)>;
 
     // The process's worker, started on first use. Call on the UI thread.
     static DbWorker& instance();
@@ -37,6 +40,11 @@ public:
     // Pending or Promise.
     template <class T, class Work>
     static Pending<T> submit(Work work);
+    // Queues `slice(connection) -> std::optional<T>`, run again and again
+    // until it gives a value (or throws), each time after the jobs queued
+    // since its last slice. Same rules as `submit`.
+    template <class T, class Slice>
+    static Pending<T> submitInSlices(Slice slice);
 
 protected:
     void run() override;
@@ -89,6 +97,27 @@ Pending<T> DbWorker::submit(Work work) {
         // The only reference moves into the reply, so the result is released
         // on the user-interface thread, never here.
         worker.postReply([outcome = std::move(outcome)] { outcome->settle(); });
+        return true;
+    });
+    return result;
+}
+
+template <class T, class Slice>
+Pending<T> DbWorker::submitInSlices(Slice slice) {
+    static_assert(!std::is_void_v<T>);
+    auto outcome = std::make_shared<Outcome<T>>();
+    Pending<T> result = outcome->promise.pending();
+    DbWorker& worker = instance();
+    worker.enqueue([&worker, outcome, slice = std::move(slice)](SqliteConnection& connection) mutable {
+        try {
+            std::optional<T> value = slice(connection);
+            if (!value) return false;
+            outcome->value.emplace(std::move(*value));
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        worker.postReply([outcome = std::move(outcome)] { outcome->settle(); });
+        return true;
     });
     return result;
 }

@@ -48,11 +48,19 @@ void appendJsonString(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::shared_ptr<const RowBatch::Columns> RowBatch::columnsOf(sqlite3_stmt* stmt) {
+int RowBatch::Columns::indexOf(const std::string& name) const {
+    for (size_t c = 0; c < names.size(); ++c) {
+        if (names[c] == name) return int(c);
+    }
+    return -1;
+}
+
+std::shared_ptr<const RowBatch::Columns> RowBatch::columnsOf(sqlite3_stmt* stmt, bool leadingRowid) {
     auto columns = std::make_shared<Columns>();
+    columns->leadingRowid = leadingRowid;
     const int count = sqlite3_column_count(stmt);
     columns->names.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = leadingRowid ? 1 : 0; i < count; ++i) {
         std::string name = sqlite3_column_name(stmt, i);
         for (const auto& seen : columns->names) columns->unique = columns->unique && seen != name;
         columns->names.push_back(std::move(name));
@@ -61,8 +69,10 @@ std::shared_ptr<const RowBatch::Columns> RowBatch::columnsOf(sqlite3_stmt* stmt)
 }
 
 void RowBatch::append(sqlite3_stmt* stmt) {
-    const int count = int(_columns->names.size());
-    for (int i = 0; i < count; ++i) {
+    const int first = _columns->leadingRowid ? 1 : 0;
+    if (first) _rowids.push_back(sqlite3_column_int64(stmt, 0));
+    const int count = int(_columns->names.size()) + first;
+    for (int i = first; i < count; ++i) {
         Cell cell;
         switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
@@ -107,6 +117,18 @@ Value RowBatch::value(const Cell& cell) const {
     case Kind::null: break;
     }
     return Value();
+}
+
+RowBatch::SortValue RowBatch::sortValue(size_t i, int column) const {
+    const Cell& cell = _cells[i * _columns->names.size() + size_t(column)];
+    switch (cell.kind) {
+    case Kind::null: return {0, 0};
+    case Kind::integer: return {1, static_cast<long double>(cell.integer)};
+    case Kind::real: return {1, static_cast<long double>(cell.real)};
+    case Kind::text: return {2, 0};
+    case Kind::blob: return {3, 0};
+    }
+    return {};
 }
 
 void RowBatch::appendJson(size_t i, std::string& out) const {

@@ -21,8 +21,13 @@ public:
     struct Columns {
         std::vector<std::string> names;
         bool unique = true;
+        // The statement's first column is the rowid, kept apart from the
+        // row (see rowid()).
+        bool leadingRowid = false;
+        // The place of a named column, -1 when there is none.
+        int indexOf(const std::string& name) const;
     };
-    static std::shared_ptr<const Columns> columnsOf(sqlite3_stmt* stmt);
+    static std::shared_ptr<const Columns> columnsOf(sqlite3_stmt* stmt, bool leadingRowid = false);
 
     explicit RowBatch(std::shared_ptr<const Columns> columns) : _columns(std::move(columns)) {}
 
@@ -33,6 +38,7 @@ public:
     void clear() {
         _cells.clear();
         _bytes.clear();
+        _rowids.clear();
         _rows = 0;
     }
     size_t size() const { return _rows; }
@@ -47,6 +53,19 @@ public:
     // The statement's current row made at once, the same way, for a reader
     // that takes one row at a time and has no use for the batch's copy.
     static Row currentRow(sqlite3_stmt* stmt, const Columns& columns);
+    // With a leading rowid: the rowid of row `i`.
+    std::int64_t rowid(size_t i) const { return _rowids[i]; }
+    const Columns& columns() const { return *_columns; }
+
+    // Where a value sorts among the values of one column, as SQLite sorts
+    // them: nulls, then numbers by value, then texts, then blobs (texts and
+    // blobs are not told apart among themselves).
+    struct SortValue {
+        int rank = 0;
+        long double number = 0;
+        auto operator<=>(const SortValue&) const = default;
+    };
+    SortValue sortValue(size_t i, int column) const;
 
 private:
     template <class ValueOf>
@@ -69,6 +88,7 @@ private:
     std::shared_ptr<const Columns> _columns;
     std::vector<Cell> _cells;
     std::string _bytes;
+    std::vector<std::int64_t> _rowids;
     size_t _rows = 0;
 };
 

@@ -267,6 +267,31 @@ void SqliteConnection::selectBatches(const QString& table, const QString& orderB
     queryBatches(selectAllText(table, orderBy), {}, batchRows, each);
 }
 
+size_t SqliteConnection::selectSlice(const QString& table, std::int64_t& afterRowid, size_t limit, size_t batchRows,
+                                    const std::function<void(RowBatch&&)>& each) {
+    checkedColumns(table);
+    const QString sql = "SELECT rowid, * FROM " + table + " WHERE rowid > ? ORDER BY rowid LIMIT ?";
+    sqlite3_stmt* stmt = prepare(sql);
+    StatementUse use(stmt);
+    // SQLite reads a negative limit as none.
+    bind(stmt, {Value(afterRowid), Value(limit > 0 ? std::int64_t(limit) : std::int64_t(-1))}, sql);
+    const auto columns = RowBatch::columnsOf(stmt, true);
+    RowBatch batch(columns);
+    batch.reserve(batchRows);
+    size_t rows = 0;
+    stepEach(stmt, sql, [&] {
+        batch.append(stmt);
+        ++rows;
+        afterRowid = batch.rowid(batch.size() - 1);
+        if (batch.size() < batchRows) return;
+        each(std::move(batch));
+        batch = RowBatch(columns);
+        batch.reserve(batchRows);
+    });
+    if (!batch.empty()) each(std::move(batch));
+    return rows;
+}
+
 ExecResult SqliteConnection::insert(const QString& table, const Row& row, Conflict conflict) {
     const QStringList columns = checkedRowColumns(table, row);
     QStringList marks;
@@ -321,6 +346,34 @@ TableState SqliteConnection::tableState(const QString& table) {
 std::uint64_t SqliteConnection::tableWrites(const QString& table) const {
     const auto found = _tableWrites.find(table.toStdString());
     return found == _tableWrites.end() ? 0 : found->second;
+}
+
+void SqliteConnection::copyTo(const QString& path) {
+    if (!_db) throw DatabaseError(QStringLiteral("database_closed"), SQLITE_MISUSE);
+    sqlite3* target = nullptr;
+    const QByteArray name = path.toUtf8();
+    int rc = sqlite3_open_v2(name.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    auto failWith = [&target](const QString& what, int code) {
+        const QString reason = target ? QString::fromUtf8(sqlite3_errmsg(target)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(target);
+        throw DatabaseError(what + ": " + reason, code);
+    };
+    if (rc != SQLITE_OK) failWith("Cannot open " + path, rc);
+    // The copy is whole or thrown away, and whoever keeps it syncs it:
+    // neither a journal nor a sync of its own is of any use.
+    for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF"}) {
+        rc = sqlite3_exec(target, pragma, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) failWith("Cannot prepare " + path, rc);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", _db, "main");
+    if (!backup) failWith("Cannot copy the database to " + path, sqlite3_errcode(target));
+    // All pages in one step: the copy is of one moment.
+    rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) failWith("Cannot copy the database to " + path, rc);
+    if (finished != SQLITE_OK) failWith("Cannot copy the database to " + path, finished);
+    rc = sqlite3_close_v2(target);
+    if (rc != SQLITE_OK) throw DatabaseError("Cannot close " + path, rc);
 }
 
 int SqliteConnection::userVersion() {

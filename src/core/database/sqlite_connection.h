@@ -57,6 +57,12 @@ public:
     Rows selectAll(const QString& table, const QString& orderBy = QString());
     void selectBatches(const QString& table, const QString& orderBy, size_t batchRows,
                        const std::function<void(RowBatch&&)>& each);
+    // At most `limit` rows of a table (0: all) whose rowid is above
+    // `afterRowid`, in rowid order, in batches that keep their rowids
+    // (RowBatch::rowid); `afterRowid` becomes the last rowid read. Gives
+    // the number of rows read.
+    size_t selectSlice(const QString& table, std::int64_t& afterRowid, size_t limit, size_t batchRows,
+                       const std::function<void(RowBatch&&)>& each);
     ExecResult insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail);
     std::int64_t update(const QString& table, const Row& row, const QString& where, const Params& whereParams);
     std::int64_t deleteWhere(const QString& table, const QString& where, const Params& whereParams);
@@ -69,6 +75,10 @@ public:
     TableState tableState(const QString& table);
     // The row changes this connection made to the table since it opened.
     std::uint64_t tableWrites(const QString& table) const;
+
+    // Writes a consistent copy of the whole database into the file at
+    // `path` (an empty or database file), page by page in one go.
+    void copyTo(const QString& path);
 
     int userVersion();
     bool inTransaction() const;

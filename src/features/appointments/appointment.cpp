@@ -18,6 +18,9 @@ constexpr qint64 kMillisecondDatesFrom = 1'000'000'000'000LL;
 
 QList<AppointmentToothEntry> entriesOf(const Json& list) {
     QList<AppointmentToothEntry> out;
+    // Exactly the room the entries need: grown one by one, a list of three
+    // kept room for four, in every appointment of the table.
+    out.reserve(qsizetype(list.size()));
     for (const auto& element : list) {
         if (element.is_object()) out.push_back(AppointmentToothEntry::fromJson(element));
     }

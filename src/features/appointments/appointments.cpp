@@ -27,6 +27,22 @@ Model::Json forwardedForm(const Appointment& a) {
     return form;
 }
 
+// The appointments of one patient hold one copy of the patient's id
+// between them instead of one each.
+void sharePatientIds(std::vector<QList<Appointment>>& blocks) {
+    QSet<QString> ids;
+    for (QList<Appointment>& block : blocks) {
+        for (Appointment& a : block) {
+            if (!a.patientID) continue;
+            const auto known = ids.constFind(*a.patientID);
+            if (known == ids.constEnd())
+                ids.insert(*a.patientID);
+            else
+                a.patientID = *known;
+        }
+    }
+}
+
 }  // namespace
 
 bool hasAppointmentConflict(const Appointment& appointment, const std::vector<const Appointment*>& others,
@@ -47,7 +63,8 @@ bool hasAppointmentConflict(const Appointment& appointment, const std::vector<co
 }
 
 Appointments::Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived)
-    : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromRow, demoMode, showArchived),
+    : OfflineStore<Appointment>(QStringLiteral("appointments"), &Appointment::fromRow, demoMode, showArchived,
+                                &sharePatientIds),
       _settings(settings) {
     // Made before this store is, the feed outlives it at exit, when the
     // destructor takes its listener off again. Process-wide stores are

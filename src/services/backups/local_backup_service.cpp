@@ -351,16 +351,16 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
             const QString snapshotPath = QDir(copyFolder).filePath(db::schema::kFileName);
             // SQLite would make the copy readable by every account.
             durable::createPrivateFile(snapshotPath);
-            const std::string snapshot = snapshotPath.toStdString();
-            return db::DbWorker::submit<void>([live, snapshot](db::SqliteConnection& connection) {
-                const QString sql = QStringLiteral("VACUUM INTO ?");
+            return db::DbWorker::submit<void>([live, snapshotPath](db::SqliteConnection& connection) {
+                // Page by page: rebuilding a large file row by row took many
+                // times longer.
                 if (connection.isOpen() && connection.path() == live) {
-                    connection.execute(sql, {snapshot});
+                    connection.copyTo(snapshotPath);
                     return;
                 }
                 db::SqliteConnection file;
                 file.open(live);
-                file.execute(sql, {snapshot});
+                file.copyTo(snapshotPath);
                 file.close();
             });
         }();
