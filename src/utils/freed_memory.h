@@ -4,7 +4,8 @@
 // heap: records read on pool threads and freed by the next read of their
 // table stay held by those arenas. Giving it back walks the free blocks
 // (milliseconds over a large clinic) and the pages fault in again when
-// they are used anew, so it runs at quiet points only.
+// they are used anew, so it runs at quiet points only, and only while the
+// allocator holds enough free memory for it to be worth it.
 #pragma once
 
 namespace kalvo {
