@@ -4,8 +4,7 @@
 // heap: records read on pool threads and freed by the next read of their
 // table stay held by those arenas. Giving it back walks the free blocks
 // (milliseconds over a large clinic) and the pages fault in again when
-// they are used anew, so it runs at quiet points only, and only while the
-// allocator holds enough free memory for it to be worth it.
+// they are used anew, so it runs at quiet points only.
 #pragma once
 
 namespace kalvo {
