@@ -5,6 +5,9 @@
 // visits, appointments without a patient or with a patient who is gone,
 // receipts counted whatever the doctor, the doctor filter and the archive
 // switch, and a range without periods.
+#include <QScopeGuard>
+#include <numeric>
+
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
@@ -218,6 +221,79 @@ private slots:
         changed.paid = 100;
         appointments().observableDict.set(changed);
         QVERIFY(test::runQueued());
+    }
+
+    // A range set again over records that did not change gives the lists
+    // gathered before; any change of what they were read from, or of who
+    // reads them, gives new figures.
+    void theSameRangeAgainShowsWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("appointments");
+        QTest::addColumn<double>("expenses");
+        // Whether the appointments' list is the one gathered before.
+        QTest::addColumn<bool>("sameList");
+        QTest::newRow("nothing") << "" << 8 << 250.0 << true;
+        QTest::newRow("a visit saved") << "visit" << 8 << 250.0 << false;
+        QTest::newRow("a receipt saved") << "receipt" << 8 << 350.0 << true;
+        QTest::newRow("the calendar narrowed to a doctor") << "filter" << 2 << 250.0 << false;
+        QTest::newRow("a doctor locked to someone else") << "lock" << 2 << 50.0 << false;
+        QTest::newRow("an administrator logged in") << "login" << 9 << 250.0 << false;
+    }
+    void theSameRangeAgainShowsWhatChanged() {
+        QFETCH(QString, change);
+        QFETCH(int, appointments);
+        QFETCH(double, expenses);
+        QFETCH(bool, sameList);
+        ChartsController& ctrl = chartsCtrl();
+        const auto before = ctrl.filteredAppointments();
+        QCOMPARE(before->size(), size_t(8));
+        QCOMPARE(ctrl.groupedPayments().first(), 100.0);
+        auto sum = [](const QList<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); };
+        QCOMPARE(sum(ctrl.groupedExpenses()), 250.0);
+
+        const Appointment visit = *kalvo::appointments().get(QStringLiteral("a1"));
+        const Expense receipt = *kalvo::expenses().get(QStringLiteral("r1"));
+        const Doctor doctor = *doctors().get(QStringLiteral("d1"));
+        std::optional<test::InstalledSeam<CurrentUserInfo>> administrator;
+        const auto restore = qScopeGuard([&] {
+            kalvo::appointments().observableDict.set(visit);
+            kalvo::expenses().observableDict.set(receipt);
+            doctors().observableDict.set(doctor);
+            kalvo::appointments().doctorFilter.set(QString());
+            if (administrator) {
+                administrator.reset();
+                currentUserChanges().set(currentUserChanges()() + 1);
+            }
+            QVERIFY(test::runQueued());
+        });
+        if (change == "visit") {
+            Appointment paidMore = visit;
+            paidMore.paid = 120;
+            kalvo::appointments().observableDict.set(paidMore);
+        } else if (change == "receipt") {
+            Expense dearer = receipt;
+            dearer.amount = 300;
+            kalvo::expenses().observableDict.set(dearer);
+        } else if (change == "filter") {
+            kalvo::appointments().doctorFilter.set(QStringLiteral("d3"));
+        } else if (change == "lock") {
+            Doctor locked = doctor;
+            locked.lockToUserIDs = {QStringLiteral("someone-else")};
+            doctors().observableDict.set(locked);
+        } else if (change == "login") {
+            administrator.emplace(currentUserSeam(), std::make_shared<test::FakeCurrentUser>(QStringLiteral("admin")));
+            currentUserChanges().set(currentUserChanges()() + 1);
+        }
+        QVERIFY(test::runQueued());
+        // What choosing the screen again does.
+        ctrl.selectedStart.set(ctrl.selectedStart());
+        QVERIFY(test::runQueued());
+
+        const auto after = ctrl.filteredAppointments();
+        QCOMPARE(after->size(), size_t(appointments));
+        QCOMPARE(after == before, sameList);
+        QCOMPARE(sum(ctrl.groupedExpenses()), expenses);
+        if (change == "visit") QCOMPARE(ctrl.groupedPayments().first(), 120.0);
     }
 
     void aRangeWithoutPeriods() {

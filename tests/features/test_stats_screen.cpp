@@ -265,6 +265,35 @@ private slots:
         QCOMPARE(_screen->cards().at(0)->title(), QStringLiteral("Appointments per days"));
     }
 
+    // Kept hidden between visits, the screen shows as new what changed
+    // meanwhile, and keeps its cards when nothing did.
+    void aKeptScreenShowsWhatChangedWhileHidden_data() {
+        QTest::addColumn<bool>("visitAdded");
+        QTest::addColumn<QString>("subtitle");
+        QTest::newRow("nothing changed") << false << "Total: 3 Appointments in 32 days";
+        QTest::newRow("a visit added") << true << "Total: 4 Appointments in 32 days";
+    }
+    void aKeptScreenShowsWhatChangedWhileHidden() {
+        QFETCH(bool, visitAdded);
+        QFETCH(QString, subtitle);
+        const QList<ChartCard*> before = _screen->cards();
+        _screen->hide();
+        if (visitAdded) appointments().observableDict.set(visit("a5", "p1", at(3, 8, 9), true, 100));
+        const auto added = qScopeGuard([] {
+            appointments().observableDict.remove(QStringLiteral("a5"));
+            QVERIFY(test::runQueued());
+        });
+        // What choosing the screen again does.
+        chartsCtrl().resetSelected();
+        QVERIFY(test::runQueued());
+        QCOMPARE(_screen->cards(), before);
+        _screen->showAsNew();
+        _screen->show();
+        QVERIFY(test::runQueued());
+        QCOMPARE(_screen->cards().at(0)->subtitle(), subtitle);
+        QCOMPARE(_screen->cards() == before, !visitAdded);
+    }
+
     void theArchiveSwitchCountsArchivedOnes() {
         auto* toggle = _screen->findChild<ArchiveToggle*>();
         QVERIFY(toggle);

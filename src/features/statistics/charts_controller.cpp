@@ -7,6 +7,7 @@
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
 #include "core/settings/global_settings.h"
@@ -77,7 +78,7 @@ ChartsController::ChartsController()
     showArchived().observe(ObserverKey::named(this, "ChartsController::showArchived"),
                            [this](const bool&) { selectedStart.set(selectedStart()); });
     currentUserChanges().observe(ObserverKey::named(this, "ChartsController::currentUser"),
-                                 [this](const int&) { nullifyCache(); });
+                                 [this](const int&) { forgetEverything(); });
 }
 
 ChartsController::~ChartsController() {
@@ -150,10 +151,23 @@ ChartsController::Selection ChartsController::currentSelection() const {
                      currentUserInfo().currentUserId(), appointments().doctorFilter()};
 }
 
+ChartsController::Sources ChartsController::sourcesOf(quint64 records) {
+    return Sources{records, doctors().observableDict.generation(), currentUserInfo().currentUserRole(),
+                   currentUserChanges()(), RecordContext::stamp()};
+}
+
 void ChartsController::nullifyCache() {
     _appointmentsCache.reset();
     _receiptsCache.reset();
+    // The patients' facts stay: they are kept for one list, which a list
+    // gathered again from the same records may still be.
+}
+
+void ChartsController::forgetEverything() {
+    nullifyCache();
     _facts = PatientFacts{};
+    _lastAppointments = {};
+    _lastReceipts = {};
 }
 
 std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments() const {
@@ -161,6 +175,12 @@ std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments(
     // been delivered.
     const Selection selection = currentSelection();
     if (_appointmentsCache && _appointmentsSelection == selection) return _appointmentsCache;
+    const Sources sources = sourcesOf(appointments().observableDict.generation());
+    if (_lastAppointments.list && _lastAppointments.selection == selection && _lastAppointments.sources == sources) {
+        _appointmentsCache = _lastAppointments.list;
+        _appointmentsSelection = selection;
+        return _appointmentsCache;
+    }
     const qint64 from = localMs(selection.start);
     const qint64 to = localMs(selection.end);
     std::vector<std::pair<qint64, const Appointment*>> kept;
@@ -173,15 +193,22 @@ std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments(
     });
     _appointmentsCache = sortedByDate(std::move(kept));
     _appointmentsSelection = selection;
+    _lastAppointments = {_appointmentsCache, selection, sources};
     return _appointmentsCache;
 }
 
 std::shared_ptr<const DatedReceipts> ChartsController::filteredReceipts() const {
     const Selection selection = currentSelection();
     if (_receiptsCache && _receiptsSelection == selection) return _receiptsCache;
+    const Expenses& store = expenses();
+    const Sources sources = sourcesOf(store.observableDict.generation());
+    if (_lastReceipts.list && _lastReceipts.selection == selection && _lastReceipts.sources == sources) {
+        _receiptsCache = _lastReceipts.list;
+        _receiptsSelection = selection;
+        return _receiptsCache;
+    }
     const qint64 from = localMs(selection.start);
     const qint64 to = localMs(selection.end);
-    const Expenses& store = expenses();
     std::vector<std::pair<qint64, const Expense*>> kept;
     store.records().forEach([&](const Expense& e) {
         if (!store.isShown(e) || !e.date.isValid()) return;
@@ -191,6 +218,7 @@ std::shared_ptr<const DatedReceipts> ChartsController::filteredReceipts() const 
     });
     _receiptsCache = sortedByDate(std::move(kept));
     _receiptsSelection = selection;
+    _lastReceipts = {_receiptsCache, selection, sources};
     return _receiptsCache;
 }
 

@@ -4,7 +4,9 @@
 // them. The appointments and receipts of the range are gathered once per
 // change of the selection (range, doctor, archive switch) and kept, sorted
 // by date; every series is computed from them at each read. Saving or
-// deleting a record does not drop them; a log-in or log-out does.
+// deleting a record does not drop them; a log-in or log-out does. Gathered
+// again for the same selection over records that have not changed since,
+// a list is the one gathered before rather than read anew.
 #pragma once
 
 #include <QDateTime>
@@ -132,7 +134,27 @@ private:
         bool operator==(const Selection&) const = default;
     };
     Selection currentSelection() const;
+    // What a gathered list was read from besides the selection: the
+    // records' stores (the doctors decide which appointments are locked),
+    // the user's role and log-ins, and the record context.
+    struct Sources {
+        quint64 records = 0;
+        quint64 doctors = 0;
+        QString role;
+        int logins = 0;
+        RecordContext::Stamp stamp;
+        bool operator==(const Sources&) const = default;
+    };
+    template <class R>
+    struct Gathered {
+        std::shared_ptr<const DatedRecords<R>> list;
+        Selection selection;
+        Sources sources;
+    };
+    static Sources sourcesOf(quint64 records);
     void nullifyCache();
+    // Also forgets every list gathered before: a log-in or log-out.
+    void forgetEverything();
     // The ranges [first, last) of each period in a list sorted by date.
     template <class R>
     static std::vector<std::pair<size_t, size_t>> rangesOf(const DatedRecords<R>& list, const QList<Period>& periods);
@@ -155,6 +177,8 @@ private:
     mutable Selection _appointmentsSelection;
     mutable Selection _receiptsSelection;
     mutable PatientFacts _facts;
+    mutable Gathered<Appointment> _lastAppointments;
+    mutable Gathered<Expense> _lastReceipts;
     std::optional<std::pair<QDateTime, QDateTime>> _savedDayRange;
     // What a picked range is taken in through: once the controller is
     // destroyed, a dialog closing late changes nothing. Last, so it goes first.

@@ -100,7 +100,16 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
                        [this](const std::vector<std::any>&) { refillDoctors(); }, this);
     new MStreamBuilder({&ctrl.selectedStart.stream(), &ctrl.selectedEnd.stream(), &ctrl.selectedInterval.stream(),
                         &ctrl.selectedDoctor.stream()},
-                       [this](const std::vector<std::any>&) { rebuild(); }, this);
+                       [this](const std::vector<std::any>&) {
+                           // Making the cards' charts is the costly part of the
+                           // screen: a kept, hidden screen waits for its showing.
+                           if (_everShown && !isVisible()) {
+                               _behind = true;
+                               return;
+                           }
+                           catchUp();
+                       },
+                       this);
 }
 
 void StatsScreen::refillDoctors() {
@@ -116,8 +125,18 @@ void StatsScreen::rebuild() { buildCards(figuresNow()); }
 
 void StatsScreen::showAsNew() {
     _scroll->verticalScrollBar()->setValue(0);
-    // Making the cards' charts is the costly part of the screen: the cards
-    // shown stay while they would show the same.
+    catchUp();
+}
+
+void StatsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _everShown = true;
+    if (_behind) catchUp();
+}
+
+void StatsScreen::catchUp() {
+    _behind = false;
+    // The cards shown stay while they would show the same.
     Figures now = figuresNow();
     if (_cards.isEmpty() || !(now == _shown)) buildCards(now);
 }

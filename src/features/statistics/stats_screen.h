@@ -2,9 +2,11 @@
 // a header with the range button, the doctor box and the archive switch,
 // the range selector, and nine chart cards flowing into as many rows as
 // the width needs. The cards are built again whenever the range, the
-// interval or the doctor changes; saving records meanwhile does not redraw
-// them. Kept between visits, it is shown again scrolled to the top, its
-// cards made again when what they show changed.
+// interval or the doctor changes and they would show other figures;
+// saving records meanwhile does not redraw them. Kept between visits, it
+// is shown again scrolled to the top, its cards made again when what they
+// show changed; while it is kept hidden, changes of the range wait for
+// that showing.
 #pragma once
 
 #include <QList>
@@ -37,6 +39,9 @@ public:
     void rebuild();
     void showAsNew() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // What the cards show, read from the controller.
     struct Figures {
@@ -58,6 +63,8 @@ private:
     };
     static Figures figuresNow();
     void buildCards(const Figures& figures);
+    // Builds the cards when there are none or they would show other figures.
+    void catchUp();
     void refillDoctors();
 
     QPushButton* _pickRange;
@@ -68,6 +75,9 @@ private:
     FlowLayout* _flow;
     QList<ChartCard*> _cards;
     Figures _shown;
+    bool _everShown = false;
+    // A change of the range arrived while the screen was kept hidden.
+    bool _behind = false;
 };
 
 }  // namespace kalvo

@@ -27,6 +27,24 @@ QColor faintGrey() {
     return grey;
 }
 
+// A chart looks the same in an active and an inactive window, but the view
+// tells its scene of an activation each time it is shown or hidden, and
+// the chart then draws itself again: a whole repaint of the chart, the
+// costly part of showing a kept screen, for nothing. The window's own
+// activations still reach the scene.
+class ChartView : public QChartView {
+public:
+    ChartView(QChart* chart, QWidget* parent) : QChartView(chart, parent) {}
+
+protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            return QAbstractScrollArea::viewportEvent(event);
+        }
+        return QChartView::viewportEvent(event);
+    }
+};
+
 // The chart's own label grey is meant for a light background.
 void readableLabels(QAbstractAxis* axis) {
     if (Theme::isDark()) axis->setLabelsColor(Theme::colors().mutedText);
@@ -126,7 +144,7 @@ void ChartFrame::showEmpty(const QString& text) {
 }
 
 QChartView* ChartFrame::showChart(QChart* chart) {
-    _view = new QChartView(chart, this);
+    _view = new ChartView(chart, this);
     _view->setObjectName(QStringLiteral("chartView"));
     _view->setRenderHint(QPainter::Antialiasing);
     _view->setFrameShape(QFrame::NoFrame);
