@@ -129,8 +129,8 @@ private slots:
     // Each part takes its colour and font from itself, not from a style
     // sheet (a patient has dozens of cards): the date in the card's colour,
     // the number faded, the section labels bold italic on their faint
-    // surface, the pills' texts in their colour, the done box drawn through a
-    // box shared by every card of its colour.
+    // surface; the pills draw their own texts, and the done box draws
+    // through a box shared by every card of its colour.
     void thePartsAreColouredWithoutStyleSheets() {
         Appointment a = upcoming("c1");
         a.preOpNotes = "before";
@@ -154,8 +154,6 @@ private slots:
             QVERIFY(label->font().bold() && label->font().italic());
             QCOMPARE(label->contentsMargins(), QMargins(8, 2, 8, 2));
         }
-        for (PaymentPill* pill : card.paymentPills())
-            QCOMPARE(pill->findChild<QLabel*>("paymentPillValue")->palette().color(QPalette::WindowText), pill->textColor());
         QStringList styled;
         for (QWidget* w : card.findChildren<QWidget*>())
             if (!w->styleSheet().isEmpty()) styled << w->objectName();

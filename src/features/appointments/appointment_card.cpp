@@ -19,6 +19,7 @@
 #include "common_widgets/item_title.h"
 #include "common_widgets/leading_label.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/plain_label.h"
 #include "common_widgets/tap_handler.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/time_difference.h"
@@ -374,7 +375,7 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     row->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
-    auto* number = new QLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
+    auto* number = new PlainLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
     number->setObjectName(QStringLiteral("acOrdinal"));
     setTextColor(number, faded(_color));
     setFontOf(number, 10, true);
@@ -382,7 +383,7 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(5);
     dateRow->addWidget(iconLabel(QStringLiteral("calendar"), 14, _color, header));
-    _date = new QLabel(header);
+    _date = new PlainLabel(header);
     _date->setObjectName(QStringLiteral("acDate"));
     setTextColor(_date, _color);
     setFontOf(_date, 13, true);
