@@ -5,7 +5,7 @@
 
 namespace kalvo {
 
-FilledLabel::FilledLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+FilledLabel::FilledLabel(const QString& text, QWidget* parent) : PlainLabel(text, parent) {}
 
 void FilledLabel::setFill(const QColor& fill, qreal radius) {
     if (fill == _fill && radius == _radius) return;
@@ -32,7 +32,7 @@ void FilledLabel::paintEvent(QPaintEvent* event) {
         path.addRoundedRect(box, r, r);
         p.fillPath(path, _fill);
     }
-    QLabel::paintEvent(event);
+    PlainLabel::paintEvent(event);
 }
 
 }  // namespace kalvo

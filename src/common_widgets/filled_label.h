@@ -4,11 +4,12 @@
 #pragma once
 
 #include <QColor>
-#include <QLabel>
+
+#include "common_widgets/plain_label.h"
 
 namespace kalvo {
 
-class FilledLabel : public QLabel {
+class FilledLabel : public PlainLabel {
     Q_OBJECT
 public:
     explicit FilledLabel(const QString& text = QString(), QWidget* parent = nullptr);

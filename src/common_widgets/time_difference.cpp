@@ -1,39 +1,90 @@
 #include "common_widgets/time_difference.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QEvent>
+#include <QPainter>
+#include <QStyle>
 
 #include "common_widgets/icons.h"
 
 namespace kalvo {
 
-TimeDifference::TimeDifference(const QString& text, QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("timeDifference"));
-    setLayoutDirection(Qt::LeftToRight);
-    const QColor grey(0xFF8A8886);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(6);
-    layout->addStretch(1);
-    auto* before = new QLabel(this);
-    before->setPixmap(Icons::pixmap(QStringLiteral("chevronRight"), 10, grey, devicePixelRatioF()));
-    layout->addWidget(before);
-    _text = new QLabel(text, this);
-    _text->setObjectName(QStringLiteral("timeDifferenceText"));
-    // Set, not styled: every card but the last of a list has one.
-    QPalette colours = _text->palette();
-    colours.setColor(QPalette::WindowText, grey);
-    _text->setPalette(colours);
-    QFont bold = _text->font();
-    bold.setBold(true);
-    _text->setFont(bold);
-    layout->addWidget(_text);
-    auto* after = new QLabel(this);
-    after->setPixmap(Icons::pixmap(QStringLiteral("chevronLeft"), 10, grey, devicePixelRatioF()));
-    layout->addWidget(after);
-    layout->addStretch(1);
+namespace {
+
+const QColor kGrey(0xFF8A8886);
+// The room above and below, the glyphs' side and the gaps beside the text.
+constexpr int kEdge = 4;
+constexpr int kGlyph = 10;
+constexpr int kSpacing = 6;
+
+int textFlags(const QString& text) {
+    return int(QStyle::visualAlignment(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                       Qt::AlignLeft | Qt::AlignVCenter)) |
+           Qt::TextExpandTabs;
 }
 
-QString TimeDifference::text() const { return _text->text(); }
+}  // namespace
+
+TimeDifference::TimeDifference(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
+    setObjectName(QStringLiteral("timeDifference"));
+    setLayoutDirection(Qt::LeftToRight);
+    _before = Icons::pixmap(QStringLiteral("chevronRight"), kGlyph, kGrey, devicePixelRatioF());
+    _after = Icons::pixmap(QStringLiteral("chevronLeft"), kGlyph, kGrey, devicePixelRatioF());
+    setAccessibleName(text);
+}
+
+QFont TimeDifference::textFont() const {
+    QFont bold = font();
+    bold.setBold(true);
+    return bold;
+}
+
+QSize TimeDifference::textSize() const {
+    // As a label measures its text.
+    if (_textSize.isEmpty())
+        _textSize = QFontMetrics(textFont())
+                        .boundingRect(0, 0, 2000, 2000, textFlags(_text) & ~(Qt::AlignVCenter | Qt::AlignHCenter), _text)
+                        .size();
+    return _textSize;
+}
+
+QSize TimeDifference::sizeHint() const {
+    const QSize text = textSize();
+    return {kGlyph + kSpacing + text.width() + kSpacing + kGlyph, qMax(kGlyph, text.height()) + 2 * kEdge};
+}
+
+void TimeDifference::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        _textSize = QSize();
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TimeDifference::paintEvent(QPaintEvent*) {
+    // Centred in the width, the odd pixel of room left over going to the left.
+    const int spare = qMax(0, width() - sizeHint().width());
+    const int height = qMax(0, this->height() - 2 * kEdge);
+    int x = (spare + 1) / 2;
+    QPainter p(this);
+    const auto glyph = [&](const QPixmap& pixmap) {
+        const QRect room(x, kEdge, kGlyph, height);
+        const QRect at(x, kEdge + (height - kGlyph) / 2, kGlyph, kGlyph);
+        const QRect shown = at.intersected(room);
+        const qreal scale = pixmap.devicePixelRatio();
+        p.drawPixmap(shown.x(), shown.y(), pixmap, shown.x() - at.x(), shown.y() - at.y(), qRound(shown.width() * scale),
+                     qRound(shown.height() * scale));
+        x += kGlyph + kSpacing;
+    };
+    glyph(_before);
+    const QRect text(x, kEdge, textSize().width(), height);
+    p.save();
+    p.setClipRect(text);
+    p.setPen(kGrey);
+    p.setFont(textFont());
+    p.drawText(text, textFlags(_text), _text);
+    p.restore();
+    x = text.right() + 1 + kSpacing;
+    glyph(_after);
+}
 
 }  // namespace kalvo

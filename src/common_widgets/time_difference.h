@@ -1,11 +1,11 @@
 // The line under an appointment card telling the time to the next one: the
 // text in bold muted grey between two small glyphs facing each other,
-// always laid out left to right.
+// always laid out left to right. Drawn rather than made of labels: every
+// card but the last of a list has one.
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
-
-class QLabel;
 
 namespace kalvo {
 
@@ -14,10 +14,23 @@ class TimeDifference : public QWidget {
 public:
     explicit TimeDifference(const QString& text, QWidget* parent = nullptr);
 
-    QString text() const;
+    QString text() const { return _text; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* _text;
+    QFont textFont() const;
+    QSize textSize() const;
+
+    QString _text;
+    QPixmap _before;
+    QPixmap _after;
+    mutable QSize _textSize;
 };
 
 }  // namespace kalvo

@@ -129,7 +129,8 @@ private slots:
     // Each part takes its colour and font from itself, not from a style
     // sheet (a patient has dozens of cards): the date in the card's colour,
     // the number faded, the section labels bold italic on their faint
-    // surface, the pills' texts in their colour; only the done box is styled.
+    // surface; the pills draw their own texts, and the done box draws
+    // through a box shared by every card of its colour.
     void thePartsAreColouredWithoutStyleSheets() {
         Appointment a = upcoming("c1");
         a.preOpNotes = "before";
@@ -153,12 +154,10 @@ private slots:
             QVERIFY(label->font().bold() && label->font().italic());
             QCOMPARE(label->contentsMargins(), QMargins(8, 2, 8, 2));
         }
-        for (PaymentPill* pill : card.paymentPills())
-            QCOMPARE(pill->findChild<QLabel*>("paymentPillValue")->palette().color(QPalette::WindowText), pill->textColor());
         QStringList styled;
         for (QWidget* w : card.findChildren<QWidget*>())
             if (!w->styleSheet().isEmpty()) styled << w->objectName();
-        QCOMPARE(styled, QStringList{"acCheckBox"});
+        QCOMPARE(styled, QStringList{});
     }
 
     // The done box, ticked, shows a white tick on its filled square.

@@ -1,13 +1,16 @@
 #include "features/appointments/appointment_card.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/filled_label.h"
@@ -16,6 +19,7 @@
 #include "common_widgets/item_title.h"
 #include "common_widgets/leading_label.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/plain_label.h"
 #include "common_widgets/tap_handler.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/time_difference.h"
@@ -58,16 +62,24 @@ void setFontOf(QWidget* widget, qreal points, bool bold, bool italic = false) {
     widget->setFont(f);
 }
 
-// The card's edge in its colour, its outer corners rounded.
-class ColourBar : public QWidget {
+// The card's surface with its edge in its colour, the edge's outer corners
+// rounded; the edge is painted over the surface as a child would be, in
+// the room the card's row leaves for it at its leading side.
+class CardSurface : public AcrylicSurface {
 public:
-    ColourBar(const QColor& color, QWidget* parent) : QWidget(parent), _color(color) {}
+    static constexpr int kEdge = 5;
+
+    CardSurface(const QColor& color, QWidget* parent) : AcrylicSurface(parent), _color(color) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        AcrylicSurface::paintEvent(event);
+        const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
         QPainter p(this);
+        p.setClipRect(edge);
+        p.translate(edge.topLeft());
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
+        const QRectF box(0, 0, edge.width(), edge.height());
         const qreal r = qMin(5.0, qMin(box.width(), box.height() / 2));
         QPainterPath path;
         path.moveTo(box.right(), box.top());
@@ -82,6 +94,35 @@ protected:
 
 private:
     QColor _color;
+};
+
+// The card's body: its sections one under the other, each after a thin
+// line across the body, painted (a card has up to eight).
+class CardBody : public QWidget {
+public:
+    // The room above a section: a gap, the line's band and a gap.
+    static constexpr int kGap = 10;
+    static constexpr int kBand = 3;
+
+    explicit CardBody(QWidget* parent) : QWidget(parent) {}
+
+    void addSection(QWidget* section) { _sections.push_back(section); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_sections.isEmpty()) return;
+        QPainter p(this);
+        const QRect inner = contentsRect().marginsRemoved(layout() ? layout()->contentsMargins() : QMargins());
+        const QColor line = Theme::colors().border;
+        for (const QWidget* section : std::as_const(_sections)) {
+            // In the middle of the band, as a line frame draws itself.
+            const int y = section->geometry().top() - kGap - kBand + kBand / 2;
+            p.fillRect(QRect(inner.left(), y, inner.width(), 1), line);
+        }
+    }
+
+private:
+    QList<QWidget*> _sections;
 };
 
 // The section label's surface: the text colour, faint, so it shows on both themes.
@@ -127,8 +168,93 @@ QString sectionLabel(AppointmentSections section) {
     return QString();
 }
 
+// A wrapped text's height for a width, remembered: the layouts around a
+// card ask for it many times over at the same few widths, and QLabel lays
+// the text out anew at every question.
+class NotesLabel : public QLabel {
+public:
+    NotesLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+    int heightForWidth(int width) const override {
+        if (_text != text()) {
+            _text = text();
+            _heights.clear();
+        }
+        for (const auto& [w, h] : _heights)
+            if (w == width) return h;
+        const int h = QLabel::heightForWidth(width);
+        if (_heights.size() == kRemembered) _heights.removeFirst();
+        _heights.append({width, h});
+        return h;
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        // What the text's height depends on besides its width.
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange: _heights.clear(); break;
+        default: break;
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    static constexpr qsizetype kRemembered = 4;
+    mutable QString _text;
+    mutable QList<std::pair<int, int>> _heights;
+};
+
+// The done box as its style sheet draws it, without a sheet of its own:
+// every card has one, and a sheet per box is parsed, polished and has its
+// tick image read box by box. One hidden box per colour carries the sheet,
+// and the cards' boxes of that colour are measured, drawn and hit through
+// its style.
+class DoneBox : public QCheckBox {
+public:
+    DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _model(modelOf(colour)) {}
+
+    QSize sizeHint() const override { return _model->sizeHint(); }
+    QSize minimumSizeHint() const override { return _model->minimumSizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        _model->style()->drawControl(QStyle::CE_CheckBox, &option, &p, _model.get());
+    }
+
+    bool hitButton(const QPoint& pos) const override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        return _model->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, _model.get()).contains(pos);
+    }
+
+private:
+    // Kept while a box of the colour lives.
+    static std::shared_ptr<QCheckBox> modelOf(const QColor& colour) {
+        static QHash<QRgb, std::weak_ptr<QCheckBox>> models;
+        if (std::shared_ptr<QCheckBox> kept = models.value(colour.rgba()).lock()) return kept;
+        auto model = std::make_shared<QCheckBox>();
+        model->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
+                                            " border-radius: 5px; }"
+                                            // The tick on the filled box, white.
+                                            "QCheckBox::indicator:checked { background: %1;"
+                                            " image: url(:/assets/icons/check_white.svg); }")
+                                 .arg(css(colour)));
+        model->ensurePolished();
+        models.insert(colour.rgba(), model);
+        return model;
+    }
+
+    std::shared_ptr<QCheckBox> _model;
+};
+
 QLabel* notesLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new NotesLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
@@ -156,28 +282,23 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
     row->setSpacing(6);
     row->addWidget(buildSide(), 0, Qt::AlignTop);
 
-    auto* card = new AcrylicSurface(this);
+    auto* card = new CardSurface(_color, this);
     card->setObjectName(QStringLiteral("acCard"));
     card->setRadius(5);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(0, 0, 0, 0);
     cardRow->setSpacing(0);
-    auto* bar = new ColourBar(_color, card);
-    bar->setFixedWidth(5);
-    cardRow->addWidget(bar);
-    auto* body = new QWidget(card);
+    cardRow->addSpacing(CardSurface::kEdge);
+    auto* body = new CardBody(card);
     auto* content = new QVBoxLayout(body);
     content->setContentsMargins(8, 8, 8, 8);
     content->setSpacing(0);
     content->addWidget(buildHeader(ordinal));
     for (AppointmentSections s : std::as_const(_shown)) {
-        content->addSpacing(10);
-        auto* divider = new QFrame(body);
-        divider->setFrameShape(QFrame::HLine);
-        setTextColor(divider, Theme::colors().border);
-        content->addWidget(divider);
-        content->addSpacing(10);
-        content->addWidget(buildSection(s));
+        content->addSpacing(CardBody::kGap + CardBody::kBand + CardBody::kGap);
+        QWidget* section = buildSection(s);
+        body->addSection(section);
+        content->addWidget(section);
     }
     cardRow->addWidget(body, 1);
     row->addWidget(card, 1);
@@ -226,15 +347,9 @@ QWidget* AppointmentCard::buildSide() {
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    _checkBox = new QCheckBox(side);
+    _checkBox = new DoneBox(_color, side);
     _checkBox->setObjectName(QStringLiteral("acCheckBox"));
     _checkBox->setChecked(_appointment.isDone);
-    _checkBox->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
-                                            " border-radius: 5px; }"
-                                            // The tick on the filled box, white.
-                                            "QCheckBox::indicator:checked { background: %1;"
-                                            " image: url(:/assets/icons/check_white.svg); }")
-                                 .arg(css(_color)));
     connect(_checkBox, &QCheckBox::toggled, this, &AppointmentCard::onDoneToggled);
     layout->addWidget(_checkBox);
     layout->addSpacing(10);
@@ -260,7 +375,7 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     row->setContentsMargins(0, 0, 0, 0);
     auto* left = new QVBoxLayout;
     left->setSpacing(3);
-    auto* number = new QLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
+    auto* number = new PlainLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
     number->setObjectName(QStringLiteral("acOrdinal"));
     setTextColor(number, faded(_color));
     setFontOf(number, 10, true);
@@ -268,7 +383,7 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     auto* dateRow = new QHBoxLayout;
     dateRow->setSpacing(5);
     dateRow->addWidget(iconLabel(QStringLiteral("calendar"), 14, _color, header));
-    _date = new QLabel(header);
+    _date = new PlainLabel(header);
     _date->setObjectName(QStringLiteral("acDate"));
     setTextColor(_date, _color);
     setFontOf(_date, 13, true);

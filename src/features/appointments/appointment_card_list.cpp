@@ -12,10 +12,97 @@
 
 namespace kalvo {
 
+// The cards one under the other, each as high as its width makes it, as a
+// box layout places them when given the room they ask for. Given less, a
+// box layout squeezes every card and lays each one out anew, and the list
+// is given less each time cards are added, until the panel around it has
+// grown: here the cards keep their heights and only a card whose width or
+// height changes is laid out again.
+class AppointmentCardList::Column : public QLayout {
+public:
+    explicit Column(QWidget* parent) : QLayout(parent) {}
+    ~Column() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+
+    void addItem(QLayoutItem* item) override {
+        _items.push_back(item);
+        invalidate();
+    }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return index >= 0 && index < _items.size() ? _items[index] : nullptr; }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= _items.size()) return nullptr;
+        QLayoutItem* item = _items.takeAt(index);
+        invalidate();
+        return item;
+    }
+
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (width != _hfwWidth) {
+            _hfwWidth = width;
+            _hfwHeight = placed(width, nullptr);
+        }
+        return _hfwHeight;
+    }
+    int minimumHeightForWidth(int width) const override { return heightForWidth(width); }
+    QSize sizeHint() const override { return measured(&QLayoutItem::sizeHint); }
+    QSize minimumSize() const override { return measured(&QLayoutItem::minimumSize); }
+    void invalidate() override {
+        _hfwWidth = -1;
+        QLayout::invalidate();
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        const QRect inner = contentsRect();
+        placed(inner.width(), &inner);
+    }
+
+private:
+    // The height the items take at `width`; placed within `into` when given.
+    int placed(int width, const QRect* into) const {
+        const QMargins m = contentsMargins();
+        const int inner = into ? width : width - m.left() - m.right();
+        int y = into ? into->top() : m.top();
+        bool first = true;
+        for (QLayoutItem* item : _items) {
+            if (item->isEmpty()) continue;
+            if (!first) y += spacing();
+            first = false;
+            const int w = qBound(item->minimumSize().width(), inner, item->maximumSize().width());
+            const int h = item->hasHeightForWidth() ? item->heightForWidth(w) : item->sizeHint().height();
+            if (into) item->setGeometry(QRect(into->left(), y, w, h));
+            y += h;
+        }
+        return into ? y - into->top() : y + m.bottom();
+    }
+
+    QSize measured(QSize (QLayoutItem::*size)() const) const {
+        const QMargins m = contentsMargins();
+        int w = 0;
+        int h = 0;
+        bool first = true;
+        for (QLayoutItem* item : _items) {
+            if (item->isEmpty()) continue;
+            const QSize s = (item->*size)();
+            w = qMax(w, s.width());
+            h += s.height() + (first ? 0 : spacing());
+            first = false;
+        }
+        return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+    }
+
+    QList<QLayoutItem*> _items;
+    mutable int _hfwWidth = -1;
+    mutable int _hfwHeight = 0;
+};
+
 AppointmentCardList::AppointmentCardList(QList<AppointmentSections> hiddenSections, GapText gapText, QWidget* parent)
     : QWidget(parent), _hidden(std::move(hiddenSections)), _gapText(std::move(gapText)) {
     setObjectName(QStringLiteral("appointmentCardList"));
-    _layout = new QVBoxLayout(this);
+    _layout = new Column(this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(8);
 }
@@ -39,6 +126,12 @@ void AppointmentCardList::setAppointments(const QList<Appointment>& appointments
 }
 
 void AppointmentCardList::addCards(bool limited) {
+    // A card shown in a list on screen lays out the list and every layout
+    // around it at once, and a card not yet given a width lays itself out
+    // at a guessed one: the cards take the list's width first and the list
+    // is laid out once for all of them, when it next lays out.
+    const bool onScreen = isVisible();
+    if (onScreen) _layout->setEnabled(false);
     int made = 0;
     for (qsizetype i = _shown.size(); i < _appointments.size(); ++i) {
         const Appointment& a = _appointments[i];
@@ -56,8 +149,17 @@ void AppointmentCardList::addCards(bool limited) {
             _shown << Shown{new AppointmentCard(a, _hidden, gap, ordinal, this), ordinal, gap};
             ++made;
         }
-        _layout->addWidget(_shown.last().card);
-        _shown.last().card->show();
+        AppointmentCard* card = _shown.last().card;
+        if (onScreen && card->width() != width()) {
+            card->ensurePolished();
+            card->resize(width(), card->heightForWidth(width()));
+        }
+        _layout->addWidget(card);
+        card->show();
+    }
+    if (onScreen) {
+        _layout->setEnabled(true);
+        _layout->invalidate();
     }
     if (!isComplete()) {
         // The rest after what is waiting to be drawn (and laid out, to tell

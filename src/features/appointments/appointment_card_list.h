@@ -20,8 +20,8 @@
 #include "features/appointments/appointment.h"
 #include "features/appointments/appointment_sections.h"
 
+class QLayout;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace kalvo {
 
@@ -60,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    class Column;
+
     struct Shown {
         AppointmentCard* card;
         int ordinal;
@@ -79,7 +81,7 @@ private:
 
     QList<AppointmentSections> _hidden;
     GapText _gapText;
-    QVBoxLayout* _layout;
+    QLayout* _layout;
     QList<Appointment> _appointments;
     QList<Shown> _shown;
     // Cards of the previous list not (yet) given a place in this one.
