@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -346,8 +347,14 @@ private slots:
         _screen->hide();
 
         const QString currency = globalSettings().get(GlobalSettings::kCurrency).value + "X";
-        const QString dateFormat = localSettings().dateFormat == "dd/MM/yyyy" ? "MM/dd/yyyy" : "dd/MM/yyyy";
+        const QString savedDateFormat = localSettings().dateFormat;
+        const QString dateFormat = savedDateFormat == "dd/MM/yyyy" ? "MM/dd/yyyy" : "dd/MM/yyyy";
         const bool ownOnly = !localSettings().doctorsSeeOnlyOwn;
+        // This computer's settings as they were, for the tests that follow.
+        const auto restore = qScopeGuard([&] {
+            localSettings().dateFormat = savedDateFormat;
+            localSettings().setDoctorsSeeOnlyOwn(!ownOnly);
+        });
         if (change == "currency") globalSettings().set(Setting(GlobalSettings::kCurrency, currency));
         if (change == "dateFormat") {
             localSettings().dateFormat = dateFormat;
@@ -386,7 +393,6 @@ private slots:
             QCOMPARE(row("phone")->controllerText(), globalSettings().get(GlobalSettings::kPhone).value);
             QVERIFY(buttons("phone")->isHidden());
         }
-        if (change == "doctorsSeeOnlyOwn") localSettings().setDoctorsSeeOnlyOwn(!ownOnly);
     }
 
     void aServiceCardOpensFirstAndKeepsBeingClosed() {
