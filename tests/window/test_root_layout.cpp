@@ -353,6 +353,13 @@ private slots:
         QCOMPARE(before.size(), 8);
         QVERIFY(!before.contains(nullptr));
         const QString firstTitle = before.front()->text();
+        // English and the light theme again, for the tests that follow.
+        const auto restore = qScopeGuard([] {
+            localSettings().selectedLocale = 0;
+            localSettings().selectedTheme = ThemeMode::light;
+            localSettings().notifyAndPersist();
+            test::runQueued();
+        });
 
         if (change == "navigate") routes().navigate(*routes().getByIdentifier("patients"));
         if (change == "user")
@@ -391,11 +398,6 @@ private slots:
         QCOMPARE(routes().currentRoute().identifier, QString("patients"));
         QVERIFY(before.at(2)->isChecked());
         QVERIFY(!before.at(0)->isChecked());
-
-        localSettings().selectedLocale = 0;
-        localSettings().selectedTheme = ThemeMode::light;
-        localSettings().notifyAndPersist();
-        test::runQueued();
     }
 
     void theAppBarShowsTheTitleBackButtonAndActions() {
