@@ -449,7 +449,8 @@ private slots:
         QCOMPARE(screen.findChild<PaymentPill*>(QStringLiteral("dashboardModePill"))->value(),
                  fresh.findChild<PaymentPill*>(QStringLiteral("dashboardModePill"))->value());
         QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("dashboardCharts")) != nullptr, change != "rights");
-        if (change == "visit") QCOMPARE(tileValues(screen), (QStringList{"4", "1", "250.00"}));
+        // The administrator also sees the locked doctor's visit.
+        if (change == "visit") QCOMPARE(tileValues(screen), (QStringList{"5", "1", "1249.00"}));
     }
 };
 

@@ -393,6 +393,7 @@ private slots:
             before.at(5)->click();
             QCOMPARE(routes().currentRoute().identifier, QString("dashboard"));
         }
+        // Chosen already ("another screen chosen"), it stays checked.
         before.at(2)->click();
         test::runQueued();
         QCOMPARE(routes().currentRoute().identifier, QString("patients"));

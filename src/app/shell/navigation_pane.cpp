@@ -43,9 +43,14 @@ public:
         styleItem(this);
         connect(this, &QToolButton::clicked, this, [this] {
             if (!_route || !_route->enabled) return;
+            const QString identifier = _route->identifier;
+            QPointer<RouteItem> self(this);
             // navigate compares by identity: hand it the table's own route
             // when the table was not rebuilt meanwhile.
-            if (const Route* same = routes().getByIdentifier(_route->identifier)) routes().navigate(*same);
+            if (const Route* same = routes().getByIdentifier(identifier)) routes().navigate(*same);
+            // The click toggled the button; choosing the current screen
+            // again changes nothing, and it stays checked.
+            if (self) self->setChecked(routes().currentRoute().identifier == identifier);
         });
     }
 
