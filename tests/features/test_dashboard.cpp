@@ -398,6 +398,60 @@ private slots:
                  QStringLiteral("March 14 2024, 06:05:PM"));
         QVERIFY(screen.findChild<QLabel*>(QStringLiteral("dashboardGreeting"))->text().startsWith("Hello"));
     }
+
+    // Each row: what changes while a kept dashboard is hidden, and whether
+    // its tiles stay the ones shown (else made anew). Shown again, it shows
+    // what a new dashboard would, the time of the showing included.
+    void aKeptDashboardShowsWhatChangedWhileHidden_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("sameTiles");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a visit paid today") << "visit" << false;
+        QTest::newRow("the administrator becomes a doctor with reports") << "role" << false;
+        QTest::newRow("a user without reports") << "rights" << false;
+    }
+    void aKeptDashboardShowsWhatChangedWhileHidden() {
+        QFETCH(QString, change);
+        QFETCH(bool, sameTiles);
+        seedToday(true);
+        _user->role = QStringLiteral("admin");
+        _user->permissions = {};
+        DashboardScreen screen;
+        screen.show();
+        QVERIFY(test::runQueued());
+        const QPointer<QWidget> tiles = screen.findChild<QWidget*>(QStringLiteral("dashboardSquares"));
+        QVERIFY(tiles);
+        screen.hide();
+
+        test::InstalledSeam<Clock> later(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 19, 42)));
+        if (change == "visit") appointments().observableDict.set(visit("t6", "p2", "d1", at(3, 14, 15), true, 20));
+        if (change == "role") {
+            _user->role = QStringLiteral("doctor");
+            _user->permissions = {QStringLiteral("reports")};
+        }
+        if (change == "rights") {
+            _user->role = QStringLiteral("secretary");
+            _user->permissions = {};
+        }
+        QVERIFY(test::runQueued());
+        screen.showAsNew();
+        screen.show();
+        QVERIFY(test::runQueued());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        DashboardScreen fresh;
+        QCOMPARE(!tiles.isNull() && tiles == screen.findChild<QWidget*>(QStringLiteral("dashboardSquares")), sameTiles);
+        QCOMPARE(tileValues(screen), tileValues(fresh));
+        for (const char* name : {"dashboardGreeting", "dashboardDateLine"})
+            QCOMPARE(screen.findChild<QLabel*>(name)->text(), fresh.findChild<QLabel*>(name)->text());
+        QCOMPARE(screen.findChild<QLabel*>(QStringLiteral("dashboardDateLine"))->text(),
+                 QStringLiteral("March 14 2024, 07:42:PM"));
+        QCOMPARE(screen.findChild<PaymentPill*>(QStringLiteral("dashboardModePill"))->value(),
+                 fresh.findChild<PaymentPill*>(QStringLiteral("dashboardModePill"))->value());
+        QCOMPARE(screen.findChild<QWidget*>(QStringLiteral("dashboardCharts")) != nullptr, change != "rights");
+        // The administrator also sees the locked doctor's visit.
+        if (change == "visit") QCOMPARE(tileValues(screen), (QStringList{"5", "1", "1249.00"}));
+    }
 };
 
 KALVO_UI_TEST_MAIN(TestDashboard)

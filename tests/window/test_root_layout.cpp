@@ -2,7 +2,7 @@
 // bottom bar, the panel column's width, height and edge, the barrier and
 // what a back request does; the mirrored layout of a right-to-left
 // language; the logged-out content; a queued change that finds the frame
-// being destroyed.
+// being destroyed; the pane's items following the route table.
 #include <QApplication>
 #include <QScopeGuard>
 #include <QFrame>
@@ -324,6 +324,81 @@ private slots:
         QVERIFY(body);
         QCOMPARE(body->objectName(), QString("expenses_body"));
         QVERIFY(body->findChildren<QWidget*>().isEmpty());
+    }
+
+    // Each row: what changes the route table or its current route. The
+    // pane's items stay the same buttons and show what the table says now,
+    // and choosing one goes to its route.
+    void thePaneItemsFollowTheTable_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "nothing";
+        QTest::newRow("another screen chosen") << "navigate";
+        QTest::newRow("a user with fewer rights") << "user";
+        QTest::newRow("another language") << "language";
+        QTest::newRow("the dark theme") << "theme";
+    }
+    void thePaneItemsFollowTheTable() {
+        QFETCH(QString, change);
+        KalvoApp app;
+        app.resize(1200, kHeight);
+        app.show();
+        test::runQueued();
+        auto items = [&app] {
+            QList<QToolButton*> found;
+            for (const auto& route : routes().allRoutes())
+                found << app.navigationPane()->findChild<QToolButton*>(route->identifier + "_screen_button");
+            return found;
+        };
+        const QList<QToolButton*> before = items();
+        QCOMPARE(before.size(), 8);
+        QVERIFY(!before.contains(nullptr));
+        const QString firstTitle = before.front()->text();
+        // English and the light theme again, for the tests that follow.
+        const auto restore = qScopeGuard([] {
+            localSettings().selectedLocale = 0;
+            localSettings().selectedTheme = ThemeMode::light;
+            localSettings().notifyAndPersist();
+            test::runQueued();
+        });
+
+        if (change == "navigate") routes().navigate(*routes().getByIdentifier("patients"));
+        if (change == "user")
+            test::logIn(std::make_shared<test::FakeCurrentUser>("doctor", QSet<QString>{"patients", "appointments"}));
+        if (change == "language") {
+            localSettings().selectedLocale = 2;
+            localSettings().notifyAndPersist();
+        }
+        if (change == "theme") {
+            localSettings().selectedTheme = ThemeMode::dark;
+            localSettings().notifyAndPersist();
+        }
+        test::runQueued();
+        QCOMPARE(items(), before);
+        if (change == "language") QVERIFY(before.front()->text() != firstTitle);
+        if (change == "theme") QVERIFY(Theme::isDark());
+        const auto& table = routes().allRoutes();
+        for (int i = 0; i < before.size(); ++i) {
+            const Route& route = *table.at(size_t(i));
+            QToolButton* item = before.at(i);
+            QCOMPARE(item->text(), route.title);
+            QCOMPARE(item->toolTip(), route.title);
+            QCOMPARE(item->isEnabled(), route.enabled);
+            QCOMPARE(item->isChecked(), i == routes().currentIndex());
+            QCOMPARE(item->icon().pixmap(18).toImage(),
+                     Icons::icon(route.enabled ? route.icon : Icons::kLock).pixmap(18).toImage());
+        }
+        if (change == "user") {
+            // A locked item does nothing.
+            QVERIFY(!routes().getByIdentifier("expenses")->enabled);
+            before.at(5)->click();
+            QCOMPARE(routes().currentRoute().identifier, QString("dashboard"));
+        }
+        // Chosen already ("another screen chosen"), it stays checked.
+        before.at(2)->click();
+        test::runQueued();
+        QCOMPARE(routes().currentRoute().identifier, QString("patients"));
+        QVERIFY(before.at(2)->isChecked());
+        QVERIFY(!before.at(0)->isChecked());
     }
 
     void theAppBarShowsTheTitleBackButtonAndActions() {

@@ -21,15 +21,67 @@ namespace kalvo {
 namespace {
 constexpr int kItemHeight = 40;
 
-QToolButton* makeItem(QWidget* parent) {
-    auto* item = new QToolButton(parent);
+void styleItem(QToolButton* item) {
     item->setAutoRaise(true);
     item->setCheckable(true);
     item->setFixedHeight(kItemHeight);
     item->setIconSize(QSize(18, 18));
     item->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QToolButton* makeItem(QWidget* parent) {
+    auto* item = new QToolButton(parent);
+    styleItem(item);
     return item;
 }
+
+// An item of the route table: it shows the route it was last told to
+// follow, and choosing it navigates to that route.
+class RouteItem : public QToolButton {
+public:
+    explicit RouteItem(QWidget* parent) : QToolButton(parent) {
+        styleItem(this);
+        connect(this, &QToolButton::clicked, this, [this] {
+            if (!_route || !_route->enabled) return;
+            const QString identifier = _route->identifier;
+            QPointer<RouteItem> self(this);
+            // navigate compares by identity: hand it the table's own route
+            // when the table was not rebuilt meanwhile.
+            if (const Route* same = routes().getByIdentifier(identifier)) routes().navigate(*same);
+            // The click toggled the button; choosing the current screen
+            // again changes nothing, and it stays checked.
+            if (self) self->setChecked(routes().currentRoute().identifier == identifier);
+        });
+    }
+
+    // Shows the route at `index` of the table: its icon (a lock when it is
+    // disabled) and title, checked while current. Only what differs from
+    // what it shows is set: a new icon is drawn again on the next paint.
+    void follow(size_t index, const QString& nameSuffix) {
+        _route = routes().allRoutes().at(index);
+        const QString name = _route->identifier + nameSuffix;
+        if (objectName() != name) setObjectName(name);
+        if (text() != _route->title) setText(_route->title);
+        if (toolTip() != _route->title) setToolTip(_route->title);
+        const char16_t icon = _route->enabled ? _route->icon : Icons::kLock;
+        // Icons are tinted with the theme's colour of this moment.
+        const QRgb tint = Theme::colors().icon.rgba();
+        if (!_iconSet || icon != _icon || tint != _tint) {
+            setIcon(Icons::icon(icon));
+            _icon = icon;
+            _tint = tint;
+            _iconSet = true;
+        }
+        setEnabled(_route->enabled);
+        setChecked(static_cast<int>(index) == routes().currentIndex());
+    }
+
+private:
+    std::shared_ptr<Route> _route;
+    char16_t _icon = 0;
+    QRgb _tint = 0;
+    bool _iconSet = false;
+};
 }  // namespace
 
 NavigationPane::NavigationPane(QWidget* parent) : QWidget(parent) {
@@ -134,41 +186,38 @@ void NavigationPane::openMenu() {
 }
 
 QToolButton* NavigationPane::makeRouteItem(size_t index, const QString& nameSuffix, QWidget* parent) {
-    const auto& table = routes().allRoutes();
-    const std::shared_ptr<Route> chosen = table.at(index);
-    QToolButton* item = makeItem(parent);
-    item->setObjectName(chosen->identifier + nameSuffix);
-    item->setText(chosen->title);
-    item->setToolTip(chosen->title);
-    item->setIcon(Icons::icon(chosen->enabled ? chosen->icon : Icons::kLock));
-    item->setEnabled(chosen->enabled);
-    item->setChecked(static_cast<int>(index) == routes().currentIndex());
-    connect(item, &QToolButton::clicked, item, [chosen] {
-        if (!chosen->enabled) return;
-        // navigate compares by identity: hand it the table's own route
-        // when the table was not rebuilt meanwhile.
-        if (const Route* same = routes().getByIdentifier(chosen->identifier)) routes().navigate(*same);
-    });
+    auto* item = new RouteItem(parent);
+    item->follow(index, nameSuffix);
     return item;
 }
 
 void NavigationPane::refresh() {
     _footer->setVisible(localSettings().lanMode == QLatin1String("client"));
     // The fixed buttons' icons, tinted for the theme of this moment.
-    _menuButton->setIcon(Icons::icon(Icons::kMenu));
-    _userIcon->setIcon(Icons::icon(Icons::kContact));
-    rebuildItems();
+    const QRgb tint = Theme::colors().icon.rgba();
+    if (_fixedIconsTint != tint) {
+        _menuButton->setIcon(Icons::icon(Icons::kMenu));
+        _userIcon->setIcon(Icons::icon(Icons::kContact));
+        _fixedIconsTint = tint;
+    }
+    updateItems();
     showBody();
 }
 
-void NavigationPane::rebuildItems() {
-    while (QLayoutItem* entry = _itemColumn->takeAt(0)) {
+void NavigationPane::updateItems() {
+    const QString suffix = QStringLiteral("_screen_button");
+    const int count = int(routes().allRoutes().size());
+    // The items there are follow the table's routes; only a table of
+    // another length adds or removes some.
+    while (_itemColumn->count() > count) {
+        QLayoutItem* entry = _itemColumn->takeAt(_itemColumn->count() - 1);
         delete entry->widget();
         delete entry;
     }
-    const size_t count = routes().allRoutes().size();
-    for (size_t i = 0; i < count; ++i)
-        _itemColumn->addWidget(makeRouteItem(i, QStringLiteral("_screen_button"), _items));
+    for (int i = 0; i < _itemColumn->count(); ++i)
+        static_cast<RouteItem*>(_itemColumn->itemAt(i)->widget())->follow(size_t(i), suffix);
+    for (int i = _itemColumn->count(); i < count; ++i)
+        _itemColumn->addWidget(makeRouteItem(size_t(i), suffix, _items));
     applyModeToItems();
 }
 

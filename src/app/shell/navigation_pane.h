@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QPointer>
+#include <QRgb>
 #include <QWidget>
+#include <optional>
 
 #include "app/shell/layout_rules.h"
 #include "app/shell/screen_shelf.h"
@@ -57,7 +59,7 @@ signals:
     void modeChanged(PaneMode mode);
 
 private:
-    void rebuildItems();
+    void updateItems();
     void showBody();
     void applyModeToItems();
 
@@ -80,6 +82,8 @@ private:
     // are still the content's children.
     ScreenShelf _shelf;
     int _bottomRoom = 0;
+    // The tint the menu and user buttons' icons were made with.
+    std::optional<QRgb> _fixedIconsTint;
 };
 
 }  // namespace kalvo

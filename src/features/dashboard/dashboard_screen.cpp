@@ -90,25 +90,58 @@ DashboardScreen::DashboardScreen(std::function<void()> openFullStats, QWidget* p
     setObjectName(QStringLiteral("dashboardScreen"));
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(16, 12, 16, 12);
-    fill();
+    fill(topNow());
 }
 
-void DashboardScreen::showAsNew() { fill(); }
+void DashboardScreen::showAsNew() {
+    const TopFigures now = topNow();
+    // The strip's entries are made anew each time; the rest stays while it
+    // would show the same.
+    if (!_dateLine || now.strip || !(now == _topShown)) {
+        fill(now);
+        return;
+    }
+    _dateLine->setText(dateLine());
+    if (_charts) showChartTab();
+}
 
-void DashboardScreen::fill() {
+DashboardScreen::TopFigures DashboardScreen::topNow() {
+    TopFigures f;
+    const CurrentUserInfo& user = currentUserInfo();
+    const auto member = offlineLogin().currentMember(doctors());
+    f.greeting = txt(QStringLiteral("hello")) + QLatin1Char(' ') +
+                 currentName(member ? std::optional<QString>(member->title()) : std::nullopt);
+    f.admin = user.isAdmin();
+    f.demo = launch().isDemo;
+    f.charts = user.hasPermission(QStringLiteral("reports")) || f.admin;
+    const DashboardController& ctrl = dashboardCtrl();
+    if (f.charts) {
+        f.tiles = {QString::number(ctrl.todayAppointments().size()), QString::number(ctrl.newPatientsToday()),
+                   QString::number(ctrl.paymentsToday(), 'f', 2)};
+    } else {
+        f.strip = user.hasPermission(QStringLiteral("appointments")) && !ctrl.todayAppointments().isEmpty();
+    }
+    return f;
+}
+
+QString DashboardScreen::dateLine() {
+    return formatDatePattern(clock::now(), QStringLiteral("MMMM d yyyy, hh:mm:a"));
+}
+
+void DashboardScreen::fill(const TopFigures& figures) {
+    _topShown = figures;
     while (QLayoutItem* entry = _column->takeAt(0)) {
         if (entry->widget() != _charts) delete entry->widget();
         delete entry;
     }
-    _column->addWidget(buildTopRow());
+    _column->addWidget(buildTopRow(figures));
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
     _column->addWidget(divider);
 
-    const CurrentUserInfo& user = currentUserInfo();
-    const bool charts = user.hasPermission(QStringLiteral("reports")) || user.isAdmin();
+    const bool charts = figures.charts;
     if (!charts && _charts) {
         delete _charts.data();
         _tabs = nullptr;
@@ -116,13 +149,13 @@ void DashboardScreen::fill() {
         _chartShown = {};
     }
     if (charts) {
-        _column->addWidget(buildTopSquares());
+        _column->addWidget(buildTopSquares(figures));
         if (_charts)
             showChartTab();
         else
             _charts = buildDashboardCharts();
         _column->addWidget(_charts, 1);
-    } else if (user.hasPermission(QStringLiteral("appointments")) && !dashboardCtrl().todayAppointments().isEmpty()) {
+    } else if (figures.strip) {
         _column->addWidget(buildTodayStrip());
         _column->addStretch(1);
     } else {
@@ -146,7 +179,7 @@ QString DashboardScreen::dashboardMessage() {
            txt(admin ? QStringLiteral("unRestrictedAccess") : QStringLiteral("restrictedAccess"));
 }
 
-QWidget* DashboardScreen::buildTopRow() {
+QWidget* DashboardScreen::buildTopRow(const TopFigures& figures) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 4);
@@ -155,14 +188,12 @@ QWidget* DashboardScreen::buildTopRow() {
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    const auto member = offlineLogin().currentMember(doctors());
-    const QString name = currentName(member ? std::optional<QString>(member->title()) : std::nullopt);
-    texts->addWidget(sized(txt(QStringLiteral("hello")) + QLatin1Char(' ') + name, 20, QStringLiteral("dashboardGreeting")));
-    texts->addWidget(sized(formatDatePattern(clock::now(), QStringLiteral("MMMM d yyyy, hh:mm:a")), 14,
-                           QStringLiteral("dashboardDateLine")));
+    texts->addWidget(sized(figures.greeting, 20, QStringLiteral("dashboardGreeting")));
+    _dateLine = sized(dateLine(), 14, QStringLiteral("dashboardDateLine"));
+    texts->addWidget(_dateLine);
     layout->addLayout(texts, 1);
-    if (!launch().isDemo) {
-        const QColor colour = currentUserInfo().isAdmin() ? accentBlue().normal : QColor::fromRgba(kUnderpaidColor);
+    if (!figures.demo) {
+        const QColor colour = figures.admin ? accentBlue().normal : QColor::fromRgba(kUnderpaidColor);
         auto* pill = new PaymentPill(colour, txt(QStringLiteral("mode")), mode());
         pill->setObjectName(QStringLiteral("dashboardModePill"));
         pill->setToolTip(dashboardMessage());
@@ -171,18 +202,17 @@ QWidget* DashboardScreen::buildTopRow() {
     return row;
 }
 
-QWidget* DashboardScreen::buildTopSquares() {
-    const DashboardController& ctrl = dashboardCtrl();
+QWidget* DashboardScreen::buildTopSquares(const TopFigures& figures) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("dashboardSquares"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
-    layout->addWidget(new DashboardSquare(accentPurple(), 59601, QString::number(ctrl.todayAppointments().size()),
-                                          txt(QStringLiteral("appointmentsToday"))));
-    layout->addWidget(new DashboardSquare(accentBlue(), 59158, QString::number(ctrl.newPatientsToday()),
-                                          txt(QStringLiteral("newPatientsToday"))));
-    layout->addWidget(new DashboardSquare(accentTeal(), 60157, QString::number(ctrl.paymentsToday(), 'f', 2),
-                                          txt(QStringLiteral("paymentsMadeToday"))));
+    layout->addWidget(
+        new DashboardSquare(accentPurple(), 59601, figures.tiles.value(0), txt(QStringLiteral("appointmentsToday"))));
+    layout->addWidget(
+        new DashboardSquare(accentBlue(), 59158, figures.tiles.value(1), txt(QStringLiteral("newPatientsToday"))));
+    layout->addWidget(
+        new DashboardSquare(accentTeal(), 60157, figures.tiles.value(2), txt(QStringLiteral("paymentsMadeToday"))));
     layout->addStretch();
     auto* scroll = new TileStrip;
     scroll->setWidget(row);

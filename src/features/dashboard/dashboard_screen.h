@@ -3,8 +3,8 @@
 // (reports permission or administrator), or a strip of today's patients
 // (appointments permission, when there are any), or nothing more. It reads
 // everything when built and follows only the chosen chart tab. Kept between
-// visits, it reads everything again when shown again; its chart is made
-// again only when what it shows changed.
+// visits, it reads everything again when shown again; what it shows is
+// made again only when it changed (the date line takes the time anew).
 #pragma once
 
 #include <QList>
@@ -16,6 +16,7 @@
 
 #include "common_widgets/kept_screen.h"
 
+class QLabel;
 class QTabBar;
 class QVBoxLayout;
 
@@ -49,17 +50,33 @@ private:
         bool operator==(const ChartFigures&) const = default;
     };
 
-    // Everything below the greeting by the user's rights, the chart box
-    // kept when there is one.
-    void fill();
-    QWidget* buildTopRow();
-    QWidget* buildTopSquares();
+    // What the screen shows but the chart and the time: the greeting, the
+    // user's mode, what comes below by the user's rights and the tiles.
+    struct TopFigures {
+        QString greeting;
+        bool admin = false;
+        bool demo = false;
+        bool charts = false;
+        bool strip = false;
+        QStringList tiles;
+        bool operator==(const TopFigures&) const = default;
+    };
+    static TopFigures topNow();
+    static QString dateLine();
+
+    // The greeting and everything below it by the user's rights, the chart
+    // box kept when there is one.
+    void fill(const TopFigures& figures);
+    QWidget* buildTopRow(const TopFigures& figures);
+    QWidget* buildTopSquares(const TopFigures& figures);
     QWidget* buildDashboardCharts();
     QWidget* buildTodayStrip();
     void showChartTab();
 
     std::function<void()> _openFullStats;
     QVBoxLayout* _column = nullptr;
+    TopFigures _topShown;
+    QPointer<QLabel> _dateLine;
     QPointer<QWidget> _charts;
     QTabBar* _tabs = nullptr;
     QVBoxLayout* _chartArea = nullptr;

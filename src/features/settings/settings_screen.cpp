@@ -1,8 +1,10 @@
 #include "features/settings/settings_screen.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -22,6 +24,7 @@
 #include "core/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
 #include "features/settings/settings_item.h"
+#include "services/accounts/local_auth_service.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -84,7 +87,51 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
     _language = kalvo::locale().changes().listen([this](const int&) { rebuild(); });
 }
 
+QStringList SettingsScreen::readAtBuild() {
+    const CurrentUserInfo& user = currentUserInfo();
+    QStringList read{user.currentUserId(), user.currentUserRole(), user.isLoggedIn() ? "in" : "out",
+                     localAuth().currentUsername(), QString::fromStdString(localSettings().toJson().dump())};
+    for (const auto& [key, fallback] : GlobalSettings::defaults()) read << key << globalSettings().get(key).value;
+    return read;
+}
+
+void SettingsScreen::showAsNew() {
+    if (_worked || readAtBuild() != _builtWith) rebuild();
+    _scroll->verticalScrollBar()->setValue(0);
+}
+
+void SettingsScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Presses and keys reach the rows and cards, not this screen: the
+    // application's events tell whether they were used.
+    qApp->installEventFilter(this);
+}
+
+void SettingsScreen::hideEvent(QHideEvent* event) {
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+            if (!_worked && watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))) _worked = true;
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SettingsScreen::rebuild() {
+    _worked = false;
+    _builtWith = readAtBuild();
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("settingsList"));
     auto* column = new QVBoxLayout(list);

@@ -1,13 +1,16 @@
 // The settings screen offscreen: which rows and cards each user gets, the
 // rows' Save and Cancel, the one-line and several-line text boxes, the
-// badges, the cache reset's confirmation, the expandable card frame, and
-// rows and cards of one width.
+// badges, the cache reset's confirmation, the expandable card frame, rows
+// and cards of one width, and a kept screen shown again.
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/expander.h"
@@ -303,6 +306,93 @@ private slots:
         QVERIFY(AccountsFixture::await(globalSettings().local->getAll()).isEmpty());
         // What memory holds stays until the next start.
         QCOMPARE(globalSettings().get(GlobalSettings::kCurrency).value, shown);
+    }
+
+    // Each row: what happens while the screen is kept hidden after a visit,
+    // and whether the screen shown again is the one left (else built anew,
+    // showing what changed).
+    void aKeptScreenShowsWhatChangedWhileHidden_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("nothing") << "nothing" << true;
+        QTest::newRow("a clinic-wide setting") << "currency" << false;
+        QTest::newRow("a setting of this computer") << "dateFormat" << false;
+        QTest::newRow("the doctors' filter") << "doctorsSeeOnlyOwn" << false;
+        QTest::newRow("another role for the same user") << "role" << false;
+        QTest::newRow("another user") << "user" << false;
+        QTest::newRow("logged out") << "logout" << false;
+        QTest::newRow("another language") << "language" << false;
+        QTest::newRow("a row opened on the last visit") << "opened" << false;
+        QTest::newRow("a value typed and left unsaved") << "typed" << false;
+    }
+    void aKeptScreenShowsWhatChangedWhileHidden() {
+        QFETCH(QString, change);
+        QFETCH(bool, same);
+        auto user = std::make_shared<test::FakeCurrentUser>("admin");
+        build(user);
+        auto* scroll = _screen->findChild<QScrollArea*>("settingsScroll");
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QPointer<QWidget> left = scroll->widget();
+        if (change == "opened") {
+            QTest::mouseClick(row("currency")->expander()->findChild<QWidget*>("expanderHeader"), Qt::LeftButton);
+            QVERIFY(row("currency")->expander()->isExpanded());
+        }
+        if (change == "typed") {
+            row("phone")->expander()->setExpanded(true);
+            auto* phone = find<QLineEdit>("phone_text_field");
+            phone->setFocus();
+            QTest::keyClicks(phone, "99");
+            QVERIFY(!buttons("phone")->isHidden());
+        }
+        _screen->hide();
+
+        const QString currency = globalSettings().get(GlobalSettings::kCurrency).value + "X";
+        const QString savedDateFormat = localSettings().dateFormat;
+        const QString dateFormat = savedDateFormat == "dd/MM/yyyy" ? "MM/dd/yyyy" : "dd/MM/yyyy";
+        const bool ownOnly = !localSettings().doctorsSeeOnlyOwn;
+        // This computer's settings as they were, for the tests that follow.
+        const auto restore = qScopeGuard([&] {
+            localSettings().dateFormat = savedDateFormat;
+            localSettings().setDoctorsSeeOnlyOwn(!ownOnly);
+        });
+        if (change == "currency") globalSettings().set(Setting(GlobalSettings::kCurrency, currency));
+        if (change == "dateFormat") {
+            localSettings().dateFormat = dateFormat;
+            localSettings().notifyAndPersist();
+        }
+        if (change == "doctorsSeeOnlyOwn") localSettings().setDoctorsSeeOnlyOwn(ownOnly);
+        if (change == "role") user->role = "doctor";
+        if (change == "user") {
+            auto other = std::make_shared<test::FakeCurrentUser>("secretary");
+            other->id = "u2";
+            setCurrentUserInfo(other);
+        }
+        if (change == "logout") setCurrentUserInfo(std::make_shared<LoggedOutUser>("admin"));
+        if (change == "language") locale().setCurrentIndex(2);
+        test::runQueued();
+
+        _screen->showAsNew();
+        _screen->show();
+        test::runQueued();
+        // The rows of a list built anew go at the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(scroll->widget() == left.data(), same);
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        for (auto* item : _screen->findChildren<SettingsItem*>()) QVERIFY(!item->expander()->isExpanded());
+        if (change == "currency") QCOMPARE(row("currency")->savedValue(), currency);
+        if (change == "dateFormat") QCOMPARE(row("dateFormat")->savedValue(), dateFormat);
+        if (change == "doctorsSeeOnlyOwn")
+            QCOMPARE(find<QWidget>("doctorsSeeOnlyOwnSwitch")->property("checked").toBool(), ownOnly);
+        if (change == "role" || change == "user")
+            QCOMPARE(rowIds(), (QStringList{"language", "dateFormat", "cacheReset"}));
+        if (change == "logout") QVERIFY(!cards().contains("profile"));
+        if (change == "language")
+            QCOMPARE(find<QWidget>("language_appliesTo")->property("text").toString(),
+                     txt("appliesTo") + ": " + txt("you") + " ");
+        if (change == "typed") {
+            QCOMPARE(row("phone")->controllerText(), globalSettings().get(GlobalSettings::kPhone).value);
+            QVERIFY(buttons("phone")->isHidden());
+        }
     }
 
     void aServiceCardOpensFirstAndKeepsBeingClosed() {
