@@ -126,7 +126,7 @@ using test::clickInWindow;
 
 void chooseScreen(KalvoApp* root, const QString& screen) {
     QVERIFY(root->navigationPane());
-    // The pane's buttons are made again with some screens.
+    // A pane button may be hidden while the pane is laid out again.
     QWidget* item = nullptr;
     QTRY_VERIFY((item = root->navigationPane()->findChild<QWidget*>(screen + "_screen_button")) &&
                 item->isVisible());

@@ -297,8 +297,8 @@ private slots:
         QVERIFY(storesHolding(ids).isEmpty());
         QWidget* item = _root->navigationPane()->findChild<QWidget*>(screen + "_screen_button");
         QVERIFY(item);
-        // The pane's buttons are made again with each screen and shown once
-        // the events after that have run.
+        // The pane's buttons are shown once the events after the last
+        // screen's have run.
         QTRY_VERIFY(item->isVisible());
         clickInWindow(item);
         QCOMPARE(routes().currentRoute().identifier, screen);
