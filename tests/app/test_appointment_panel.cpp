@@ -29,6 +29,7 @@
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/tag_chip.h"
 #include "common_widgets/inputs/tag_input_widget.h"
+#include "core/current_user.h"
 #include "features/appointments/appointment_details.h"
 #include "features/appointments/appointment_gallery.h"
 #include "features/appointments/operative_details.h"
@@ -126,6 +127,8 @@ void type(QLineEdit* field, const QString& text) {
 
 class TestAppointmentPanel : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 
     test::TemporaryHome _home;
     std::shared_ptr<test::FakeImagePicker> _picker = std::make_shared<test::FakeImagePicker>();
@@ -165,7 +168,7 @@ private slots:
         _dialogSlot = std::make_unique<test::InstalledSeam<PickerDialogs>>(pickerDialogsSeam(), _dialogs);
     }
     void init() {
-        setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>("admin"));
+        _user.install(std::make_shared<test::FakeCurrentUser>("admin"));
         QVERIFY(stored(patients().set(patient("p1", "Amina Haddad"))));
         QVERIFY(stored(doctors().set(doctor("d1", "Dr Karim Saidi"))));
         QVERIFY(test::runQueued());
@@ -179,7 +182,7 @@ private slots:
         _picker->cameraAnswer.clear();
         *_dialogs = test::RecordingDialogs();
         test::StoreSet::clearProgramStores();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
     }
     void cleanupTestCase() {
         _dialogSlot.reset();

@@ -12,6 +12,7 @@
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/expander.h"
 #include "common_widgets/theme.h"
+#include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
@@ -27,6 +28,7 @@
 #include "services/accounts/accounts_fixture.h"
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
+#include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 
@@ -46,13 +48,15 @@ public:
 
 class TestSettingsScreen : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 private:
     std::unique_ptr<AccountsFixture> _clinic;
     std::unique_ptr<SettingsScreen> _screen;
 
     void build(std::shared_ptr<CurrentUserInfo> user) {
         _screen.reset();
-        setCurrentUserInfo(std::move(user));
+        _user.install(std::move(user));
         _screen = std::make_unique<SettingsScreen>();
         _screen->resize(900, 800);
         _screen->show();
@@ -91,7 +95,7 @@ private slots:
     }
     void cleanup() {
         _screen.reset();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
         localSettings().selectedLocale = 0;
         localSettings().notifyAndPersist();
         locale().setCurrentIndex(0);
