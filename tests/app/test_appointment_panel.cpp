@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "app/panels/appointment_details.h"
 #include "app/panels/appointment_panel.h"
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_rules.h"
@@ -30,7 +31,6 @@
 #include "common_widgets/inputs/tag_chip.h"
 #include "common_widgets/inputs/tag_input_widget.h"
 #include "core/current_user.h"
-#include "features/appointments/appointment_details.h"
 #include "features/appointments/appointment_gallery.h"
 #include "features/appointments/operative_details.h"
 #include "features/appointments/prescription_printer.h"
@@ -40,15 +40,15 @@
 #include "features/patients/patient_picker.h"
 #include "features/patients/patients_screen.h"
 #include "features/wiring/record_openers.h"
-#include "support/store_fixture.h"
 #include "services/photos/local_file_storage.h"
 #include "support/fake_current_user.h"
 #include "support/fake_image_picker.h"
 #include "support/fake_picker_dialogs.h"
 #include "support/installed_seam.h"
-#include "support/shown_panel.h"
 #include "support/log_capture.h"
 #include "support/photo_fixtures.h"
+#include "support/shown_panel.h"
+#include "support/store_fixture.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
