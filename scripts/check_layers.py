@@ -11,7 +11,9 @@ Within features/, each folder is a room of its own, and a room includes
 another only where ROOMS below says so. The rooms, bottom to top:
 
     appointments   the appointment record, store and index, its card, form
-                   and list of cards
+                   and list of cards, and the panel's tabs but the first
+                   (which picks patients and doctors, and so lives with
+                   the panels in app/)
     doctors        the doctor record and store, the operators picker, the
                    doctors screen and the doctor panel's tabs (they show the
                    doctor's appointments)
@@ -37,8 +39,13 @@ another only where ROOMS below says so. The rooms, bottom to top:
                    include) and their implementations over the stores
 
 A room includes its own files, the INTERFACES, and the rooms ROOMS lists
-for it; the table is a DAG (the script refuses a cycle in it). A new
-feature folder needs a line in ROOMS before any of its files is accepted.
+for it; the table is a DAG (the script refuses a cycle in it). The three
+record rooms also share their record types (RECORD_TYPES) with each other:
+an appointment names its patient and its doctors, and the record context
+hands those records out by pointer, so each record kind reads the others'
+fields without leaning on anything else of their rooms. Nothing else is
+let through: there is no list of exceptions. A new feature folder needs a
+line in ROOMS before any of its files is accepted.
 
 Usage: check_layers.py [SRC_DIR]   (default: the src/ beside this script)
 """
@@ -64,6 +71,12 @@ ALLOWED = set()
 
 # The rooms of features/ and the rooms each may include.
 RECORD_ROOMS = {"appointments", "doctors", "patients"}
+# The record types the record rooms share with each other.
+RECORD_TYPES = {
+    "features/appointments/appointment.h",
+    "features/doctors/doctor.h",
+    "features/patients/patient.h",
+}
 ROOMS = {
     "appointments": set(),
     "doctors": {"appointments"},
@@ -86,25 +99,6 @@ ROOMS = {
 INTERFACES = {
     "features/wiring/record_context.h",
     "features/wiring/record_openers.h",
-}
-
-# Includes between rooms against the table, as (including file relative to
-# src/, included path): reason. Each is known and says why it stays.
-ROOM_ALLOWED = {
-    ("features/appointments/appointment.h", "features/doctors/doctor.h"):
-        "an appointment hands out its treating doctors by value",
-    ("features/appointments/appointment.cpp", "features/patients/patient.h"):
-        "an appointment's title is its patient's name and it hands out its patient by value",
-    ("features/appointments/appointment_card.cpp", "features/patients/patient.h"):
-        "the appointment card shows the patient's title and opens the patient",
-    ("features/appointments/appointment_dental_chart.cpp", "features/patients/patient.h"):
-        "the appointment's chart shows milk teeth by the patient's age",
-    ("features/appointments/appointment_details.cpp", "features/patients/patient_picker.h"):
-        "the appointment form picks its patient",
-    ("features/appointments/appointment_details.cpp", "features/doctors/operators_picker.h"):
-        "the appointment form picks its doctors",
-    ("features/accounts/offline_users_settings.cpp", "features/settings/service_item.h"):
-        "the users card lays out its rows with the settings screen's service rows",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -156,6 +150,8 @@ def room_fault(rel, included):
         return f"features/{own}/ is not a room of the table" if own else "a file of features/ outside any room"
     if included in INTERFACES:
         return None
+    if own in RECORD_ROOMS and included in RECORD_TYPES:
+        return None
     if target in ROOMS[own]:
         return None
     return f"room {own} may not include {included}"
@@ -197,14 +193,15 @@ def scan(src):
                     fault = room_fault(rel, included)
                     own_room, target_room = room_of(rel), room_of(included)
                     if own_room is not None and target_room is not None and own_room != target_room:
-                        room_counts[(own_room, target_room, included in INTERFACES)] += 1
+                        # What let an include outside the table through.
+                        shared = ""
+                        if target_room not in ROOMS.get(own_room, ()):
+                            shared = "interfaces" if included in INTERFACES else "record types" if fault is None else ""
+                        room_counts[(own_room, target_room, shared)] += 1
                     if fault is None:
                         continue
-                    if (rel, included) in ROOM_ALLOWED:
-                        used_allowances.add((rel, included))
-                        continue
                     faults.append(f"src/{rel}:{number}: {fault}")
-    unused = (ALLOWED | set(ROOM_ALLOWED)) - used_allowances
+    unused = ALLOWED - used_allowances
     return counts, room_counts, faults, unused
 
 
@@ -224,8 +221,8 @@ def main():
         mark = "  UPHILL" if LAYERS[target] > LAYERS[own] else ""
         print(f"  {own:15} -> {target:15} {count:4}{mark}")
     print("includes between the rooms of features/ (from -> to: count)")
-    for (own, target, interface), count in sorted(room_counts.items()):
-        mark = "" if target in ROOMS.get(own, ()) else "  (interfaces)" if interface else "  ALLOWED"
+    for (own, target, shared), count in sorted(room_counts.items()):
+        mark = "" if target in ROOMS.get(own, ()) else f"  ({shared})" if shared else "  REFUSED"
         print(f"  {own:15} -> {target:15} {count:4}{mark}")
     for path, included in sorted(unused):
         print(f"note: allowed include no longer found: {path} -> {included}")

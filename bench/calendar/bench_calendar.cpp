@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     installWidgetSeams();
     openPanelsSeam().install(std::make_shared<PanelStackPanels>());
     installStoreRecordContext();
-    setCurrentUserInfo(std::make_shared<bench::Administrator>());
+    currentUserSeam().install(std::make_shared<bench::Administrator>());
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
     bench::settle();

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     const double loadedAt = secondsSinceProcessStart();
     const double beforeLogIn = residentMb("VmHWM");
 
-    setCurrentUserInfo(std::make_shared<bench::Administrator>());
+    currentUserSeam().install(std::make_shared<bench::Administrator>());
     launch().loggedIn.set(true);
     startup.window()->resize(1400, 900);
     runUntilQuiet(*loads);

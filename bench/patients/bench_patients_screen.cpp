@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     // What a patient's labels and appointments tab read, as start-up
     // installs it; without it they find no appointments.
     installStoreRecordContext();
-    setCurrentUserInfo(std::make_shared<bench::Administrator>());
+    currentUserSeam().install(std::make_shared<bench::Administrator>());
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
     bench::settle();

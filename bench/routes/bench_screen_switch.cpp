@@ -23,6 +23,7 @@
 #include "bench_runs.h"
 #include "bench_seams.h"
 #include "common_widgets/theme.h"
+#include "core/current_user.h"
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "features/appointments/appointments.h"
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
     bench::installBenchSeams(run.folder);
     // The real route loaders, screens and record context, as start-up has them.
     KalvoProgram program;
-    setCurrentUserInfo(std::make_shared<bench::Administrator>());
+    currentUserSeam().install(std::make_shared<bench::Administrator>());
     Theme::apply(ThemeMode::light);
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());

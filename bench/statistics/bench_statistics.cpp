@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     bench::installBenchSeams(folder);
     installWidgetSeams();
     installStoreRecordContext();
-    setCurrentUserInfo(std::make_shared<bench::Administrator>());
+    currentUserSeam().install(std::make_shared<bench::Administrator>());
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
     bench::awaitOrExit(expenses().load());

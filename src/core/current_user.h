@@ -1,7 +1,7 @@
 // The current user: id, name, role, linked doctor, permissions and e-mail,
 // the logged-in state, a change feed and the log-out, behind the current
-// user seam. Start-up installs the accounts service; where there is none,
-// nobody is logged in.
+// user seam. The program installs the accounts service; where there is
+// none, nobody is logged in.
 #pragma once
 
 #include <QString>
@@ -62,12 +62,12 @@ public:
     void logout() override {}
 };
 
-// The current user slot.
+// The current user slot: the program installs the accounts service, tests
+// install fakes. Every install notifies the change feed, since who is logged
+// in may have changed with it, but filling the empty slot with nobody logged
+// in, which changes nothing; an empty slot is nobody logged in.
 Seam<CurrentUserInfo>& currentUserSeam();
 // The installed current user.
 CurrentUserInfo& currentUserInfo();
-// Installs the current user (the accounts service at start-up, fakes in
-// tests) and notifies the change feed; null installs nobody logged in.
-void setCurrentUserInfo(std::shared_ptr<CurrentUserInfo> user);
 
 }  // namespace kalvo

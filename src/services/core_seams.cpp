@@ -27,7 +27,6 @@ void installCoreSeams() {
     lanClientSeam().installIfEmpty(std::make_shared<DisconnectedLanClient>());
     lanHostEndpointsSeam().installIfEmpty(std::make_shared<NetworkLanEndpoints>());
     lanClientEndpointsSeam().installIfEmpty(std::make_shared<NetworkLanClientEndpoints>());
-    // Nobody was logged in before either: nothing to tell the listeners.
     currentUserSeam().installIfEmpty(std::make_shared<NobodyLoggedIn>());
 }
 

@@ -47,8 +47,12 @@ template <class I>
 class Seam final : public SeamSlot {
 public:
     using MakeStandIn = std::shared_ptr<I> (*)();
+    // Runs after every install, for a slot whose listeners must hear that
+    // the implementation changed.
+    using AfterInstall = void (*)();
 
-    Seam(QString name, MakeStandIn makeStandIn) : SeamSlot(std::move(name)), _makeStandIn(makeStandIn) {}
+    Seam(QString name, MakeStandIn makeStandIn, AfterInstall afterInstall = nullptr)
+        : SeamSlot(std::move(name)), _makeStandIn(makeStandIn), _afterInstall(afterInstall) {}
 
     // The installed implementation; the stand-in, logged, when none is.
     I& operator()() const {
@@ -62,7 +66,9 @@ public:
     // can put that back. Null empties the slot.
     std::shared_ptr<I> install(std::shared_ptr<I> implementation) {
         forgetEmptyUse();
-        return std::exchange(_installed, std::move(implementation));
+        std::shared_ptr<I> previous = std::exchange(_installed, std::move(implementation));
+        if (_afterInstall) _afterInstall();
+        return previous;
     }
 
     // Installs `implementation` unless the slot holds one already.
@@ -75,6 +81,7 @@ public:
 private:
     std::shared_ptr<I> _installed;
     MakeStandIn _makeStandIn;
+    AfterInstall _afterInstall;
     mutable std::shared_ptr<I> _standIn;
 };
 

@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include "app/panels/appointment_details.h"
 #include "app/panels/appointment_panel.h"
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_rules.h"
@@ -29,7 +30,7 @@
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/tag_chip.h"
 #include "common_widgets/inputs/tag_input_widget.h"
-#include "features/appointments/appointment_details.h"
+#include "core/current_user.h"
 #include "features/appointments/appointment_gallery.h"
 #include "features/appointments/operative_details.h"
 #include "features/appointments/prescription_printer.h"
@@ -39,15 +40,15 @@
 #include "features/patients/patient_picker.h"
 #include "features/patients/patients_screen.h"
 #include "features/wiring/record_openers.h"
-#include "support/store_fixture.h"
 #include "services/photos/local_file_storage.h"
 #include "support/fake_current_user.h"
 #include "support/fake_image_picker.h"
 #include "support/fake_picker_dialogs.h"
 #include "support/installed_seam.h"
-#include "support/shown_panel.h"
 #include "support/log_capture.h"
 #include "support/photo_fixtures.h"
+#include "support/shown_panel.h"
+#include "support/store_fixture.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
@@ -126,6 +127,8 @@ void type(QLineEdit* field, const QString& text) {
 
 class TestAppointmentPanel : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 
     test::TemporaryHome _home;
     std::shared_ptr<test::FakeImagePicker> _picker = std::make_shared<test::FakeImagePicker>();
@@ -165,7 +168,7 @@ private slots:
         _dialogSlot = std::make_unique<test::InstalledSeam<PickerDialogs>>(pickerDialogsSeam(), _dialogs);
     }
     void init() {
-        setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>("admin"));
+        _user.install(std::make_shared<test::FakeCurrentUser>("admin"));
         QVERIFY(stored(patients().set(patient("p1", "Amina Haddad"))));
         QVERIFY(stored(doctors().set(doctor("d1", "Dr Karim Saidi"))));
         QVERIFY(test::runQueued());
@@ -179,7 +182,7 @@ private slots:
         _picker->cameraAnswer.clear();
         *_dialogs = test::RecordingDialogs();
         test::StoreSet::clearProgramStores();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
     }
     void cleanupTestCase() {
         _dialogSlot.reset();

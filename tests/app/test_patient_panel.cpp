@@ -29,6 +29,7 @@
 #include "common_widgets/info_bar.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/time_difference.h"
+#include "core/current_user.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointment_card.h"
 #include "features/appointments/appointment_card_list.h"
@@ -66,8 +67,6 @@ Patient patient(const QString& id, const QString& name, int birth = 1980) {
 }
 
 bool stored(const Pending<void>& write) { return test::waitSettled(write) && !write.hasError(); }
-
-void useRole(const QString& role) { setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>(role)); }
 
 using Shown = test::ShownPanel<Patient>;
 
@@ -113,6 +112,9 @@ class TestPatientPanel : public QObject {
     std::unique_ptr<test::InstalledSeam<ImagePicker>> _pickerSlot;
     // As start-up installs them.
     test::InstalledSeam<RecordOpeners> _editors{recordOpenersSeam(), std::make_shared<PanelRecordEditors>()};
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
+
+    void useRole(const QString& role) { _user.install(std::make_shared<test::FakeCurrentUser>(role)); }
 
 private slots:
     void initTestCase() {
@@ -129,7 +131,7 @@ private slots:
         showArchived().set(false);
         _picker->answer.clear();
         test::StoreSet::clearProgramStores();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
     }
     void cleanupTestCase() { _pickerSlot.reset(); }
 

@@ -74,11 +74,14 @@ class TestRoutes : public QObject {
     std::shared_ptr<FakeLoaders> _loaders;
     std::unique_ptr<test::InstalledSeam<RouteLoaders>> _installedLoaders;
 
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
+
     FakeLoaders& loaders() { return *_loaders; }
 
 private slots:
     void init() {
-        setCurrentUserInfo(nullptr);
+        _user.clear();
         localSettings().lanMode = QStringLiteral("server");
         _installedLoaders.reset();
         _loaders = std::make_shared<FakeLoaders>();
@@ -90,7 +93,10 @@ private slots:
         routes().updateRoutes();
     }
 
-    void cleanup() { _installedLoaders.reset(); }
+    void cleanup() {
+        _installedLoaders.reset();
+        _user.clear();
+    }
 
     void tableHasTheEightScreensInOrder() {
         const auto& table = routes().allRoutes();
@@ -135,7 +141,7 @@ private slots:
         QFETCH(QStringList, permissions);
         QFETCH(bool, receptionistPc);
         QFETCH(QString, mask);
-        setCurrentUserInfo(std::make_shared<FakeUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
+        _user.install(std::make_shared<FakeUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
         localSettings().lanMode = receptionistPc ? QStringLiteral("client") : QStringLiteral("server");
         routes().updateRoutes();
         QCOMPARE(enabledMask(), mask);
@@ -143,16 +149,16 @@ private slots:
 
     void logInRebuildsForTheNewUser() {
         const int version = routes().routesVersion();
-        setCurrentUserInfo(std::make_shared<FakeUser>("admin", QSet<QString>{}));
+        _user.install(std::make_shared<FakeUser>("admin", QSet<QString>{}));
         launch().loggedIn.set(true);
         QTRY_COMPARE(routes().routesVersion(), version + 1);
         QCOMPARE(enabledMask(), QString("11111111"));
 
         // The admin logs out and a secretary without "settings" logs in.
-        setCurrentUserInfo(nullptr);
+        _user.clear();
         launch().loggedIn.set(false);
         QTRY_COMPARE(routes().routesVersion(), version + 2);
-        setCurrentUserInfo(std::make_shared<FakeUser>("secretary", QSet<QString>{"patients"}));
+        _user.install(std::make_shared<FakeUser>("secretary", QSet<QString>{"patients"}));
         launch().loggedIn.set(true);
         QTRY_COMPARE(routes().routesVersion(), version + 3);
         QCOMPARE(enabledMask(), QString("10100000"));

@@ -30,6 +30,7 @@
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
+#include "support/installed_seam.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
@@ -106,21 +107,20 @@ private slots:
 
     void currentUserShowsTheAddressAndLogsOut() {
         auto user = std::make_shared<test::FakeCurrentUser>("secretary", QSet<QString>{}, "sara@clinic.example");
-        setCurrentUserInfo(user);
+        test::InstalledSeam<CurrentUserInfo> withAddress(currentUserSeam(), user);
         CurrentUser view;
         QCOMPARE(view.emailLabel()->text(), QString("sara@clinic.example"));
         auto noAddress = std::make_shared<test::FakeCurrentUser>("secretary");
-        setCurrentUserInfo(noAddress);
+        test::InstalledSeam<CurrentUserInfo> withoutAddress(currentUserSeam(), noAddress);
         QTRY_COMPARE(view.emailLabel()->text(), QString());
         QCOMPARE(view.logoutButton()->objectName(), QString("btnLogout"));
         // The button logs out through the log-in service and its boxes; the
         // accounts service is the current user, as start-up makes it.
-        setCurrentUserInfo(sharedLocalAuth());
+        test::InstalledSeam<CurrentUserInfo> accounts(currentUserSeam(), sharedLocalAuth());
         launch().loggedIn.set(true);
         view.logoutButton()->click();
         QVERIFY(!launch().loggedIn());
         QCOMPARE(currentUserInfo().currentUserRole(), QString());
-        setCurrentUserInfo(nullptr);
     }
 
     void globalActionsShowNothing() {

@@ -3,6 +3,7 @@
 // itself counts as a change.
 #include "core/current_user.h"
 #include "support/fake_current_user.h"
+#include "support/installed_seam.h"
 #include "support/test_main.h"
 
 using namespace kalvo;
@@ -21,14 +22,16 @@ private slots:
         int heard = 0;
         currentUserInfo().changes.observe(ObserverKey::named(this, "listener"), [&](const int&) { ++heard; });
         QCOMPARE(currentUserInfo().currentDoctorId(), QString());
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("doctor", "d1"));
-        QTRY_COMPARE(heard, 1);
-        QCOMPARE(currentUserInfo().currentDoctorId(), QString("d1"));
-        QVERIFY(currentUserInfo().isDoctor());
-        QVERIFY(currentUserInfo().isLoggedIn());
-        currentUserInfo().changes.set(7);  // a log-out inside the service
-        QTRY_COMPARE(heard, 2);
-        setCurrentUserInfo(nullptr);
+        {
+            test::InstalledSeam<CurrentUserInfo> doctor(currentUserSeam(), test::FakeCurrentUser::ofDoctor("doctor", "d1"));
+            QTRY_COMPARE(heard, 1);
+            QCOMPARE(currentUserInfo().currentDoctorId(), QString("d1"));
+            QVERIFY(currentUserInfo().isDoctor());
+            QVERIFY(currentUserInfo().isLoggedIn());
+            currentUserInfo().changes.set(7);  // a log-out inside the service
+            QTRY_COMPARE(heard, 2);
+        }
+        // Putting back the user from before is a change too.
         QTRY_COMPARE(heard, 3);
         QCOMPARE(currentUserInfo().currentUserRole(), QString());
         currentUserChanges().unObserve(ObserverKey::named(this, "listener"));

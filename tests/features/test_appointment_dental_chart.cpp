@@ -13,6 +13,7 @@
 
 #include "common_widgets/info_bar.h"
 #include "common_widgets/inputs/image_picker.h"
+#include "core/current_user.h"
 #include "features/appointments/appointment_dental_chart.h"
 #include "features/appointments/procedure_templates.h"
 #include "features/appointments/tooth_media.h"
@@ -65,6 +66,8 @@ QColor blue() { return accentBlue().normal; }
 
 class TestAppointmentDentalChart : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 
     test::TemporaryHome _home;
     std::shared_ptr<HeldPicker> _picker;
@@ -95,7 +98,7 @@ private slots:
     void init() {
         _picker = std::make_shared<HeldPicker>();
         _pickerSlot = std::make_unique<test::InstalledSeam<ImagePicker>>(imagePickerSeam(), _picker);
-        setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>("admin"));
+        _user.install(std::make_shared<test::FakeCurrentUser>("admin"));
         _copy = Appointment();
         _copy.id = "appt00000000001";
         _notifications.clear();
@@ -104,7 +107,7 @@ private slots:
         _tab.reset();
         _pickerSlot.reset();
         test::StoreSet::clearProgramStores();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
     }
 
     // Tapping a tooth makes it the active one with an entry; a chip makes

@@ -10,6 +10,7 @@
 #include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_pill.h"
 #include "common_widgets/data_table/data_table_row.h"
+#include "core/current_user.h"
 #include "features/doctors/doctors_screen.h"
 #include "features/wiring/record_openers.h"
 #include "support/fake_current_user.h"
@@ -63,6 +64,8 @@ QStringList shownIds(DataTable* table) {
 
 class TestDoctorsScreen : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
     std::unique_ptr<test::TemporaryHome> _home;
     std::unique_ptr<test::StoreSet> _stores;
 
@@ -83,7 +86,7 @@ private slots:
         QVERIFY(test::runQueued());
     }
     void cleanup() {
-        setCurrentUserInfo(nullptr);
+        _user.clear();
         _stores.reset();
         _home.reset();
     }
@@ -152,7 +155,7 @@ private slots:
     void aDoctorLockedToOtherUsersIsNotListed() {
         QFETCH(QString, role);
         QFETCH(QStringList, shown);
-        setCurrentUserInfo(std::make_shared<test::FakeCurrentUser>(role));
+        _user.install(std::make_shared<test::FakeCurrentUser>(role));
         Doctor locked = doctor("d3", "Dr Chems");
         locked.lockToUserIDs = {"someone-else"};
         QVERIFY(saved(_stores->doctors.set(locked)));

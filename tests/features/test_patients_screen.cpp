@@ -80,6 +80,8 @@ struct Shown {
 
 class TestPatientsScreen : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 
     test::TemporaryHome _home;
     std::shared_ptr<test::RecordingLinkOpener> _links = std::make_shared<test::RecordingLinkOpener>();
@@ -104,7 +106,7 @@ private slots:
         };
     }
     void init() {
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
+        _user.install(test::FakeCurrentUser::ofDoctor("admin", ""));
         for (const Patient& p : {patient("p1", "Amina Haddad", "+213 555 01?x=1"), patient("p2", "Karl Weber"),
                                  patient("p3", "Lina Moreau")})
             QVERIFY(stored(patients().set(p)));
@@ -118,7 +120,7 @@ private slots:
         seeOnlyOwn(false);
         showArchived().set(false);
         test::StoreSet::clearProgramStores();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
         QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
@@ -141,7 +143,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(bool, onlyOwn);
         QFETCH(QStringList, shown);
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, "d1"));
+        _user.install(test::FakeCurrentUser::ofDoctor(role, "d1"));
         seeOnlyOwn(onlyOwn);
         QVERIFY(test::runQueued());
         Shown screen;
@@ -170,7 +172,7 @@ private slots:
     void thePaymentPillsAreNotForSecretaries() {
         QFETCH(QString, role);
         QFETCH(bool, pills);
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, ""));
+        _user.install(test::FakeCurrentUser::ofDoctor(role, ""));
         Shown screen;
         Appointment done = upcoming("a9", "p3", "d1", -4);
         done.date = clock::now().addDays(-4).addSecs(-60);

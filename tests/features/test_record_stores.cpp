@@ -98,6 +98,8 @@ int countPlain(const test::LogCapture& log, const QString& text) {
 
 class TestRecordStores : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 private slots:
     void init();
     void cleanup();
@@ -141,12 +143,12 @@ void TestRecordStores::init() {
     // Reloads wait a moment, not the real interval.
     _timers.emplace(timersSeam(), std::make_shared<test::ShortTimers>(
                                       test::ShortTimers::Lengths{{Interval::storeReload, std::chrono::milliseconds(1)}}));
-    setCurrentUserInfo(nullptr);
+    _user.clear();
 }
 
 void TestRecordStores::cleanup() {
     QVERIFY(test::runQueued());
-    setCurrentUserInfo(nullptr);
+    _user.clear();
     localSettings().doctorsSeeOnlyOwn = false;
     _timers.reset();
     _home.reset();
@@ -440,7 +442,7 @@ void TestRecordStores::doctorFilterByRole() {
     stores.appointments.doctorFilter.observe([&](const QString& v) { heard << v; });
     localSettings().doctorsSeeOnlyOwn = seeOnlyOwn;
     localSettings().notifyAndPersist();
-    setCurrentUserInfo(test::FakeCurrentUser::ofDoctor(role, doctorId));
+    _user.install(test::FakeCurrentUser::ofDoctor(role, doctorId));
     QVERIFY(test::runQueued());
     // The listeners ran the update: once for the settings, once for the user.
     QCOMPARE(heard.size(), 2);
@@ -697,7 +699,7 @@ void compareWithTheList(const test::StoreSet& stores, const QString& patientId) 
 }  // namespace
 
 void TestRecordStores::patientDoneTotalsFollowAppointments() {
-    setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
+    _user.install(test::FakeCurrentUser::ofDoctor("admin", ""));
     const DoneTotals none;
     QDateTime latest;
     {
@@ -772,7 +774,7 @@ void TestRecordStores::patientDoneTotalsFollowAppointments() {
     QCOMPARE(second.appointments.index.doneTotalsOfPatient("p1", true).latest, std::optional<QDateTime>(latest));
     QVERIFY(second.appointments.index.doneTotalsOfPatient("p2", true) == none);
     compareWithTheList(second, "p1");
-    setCurrentUserInfo(nullptr);
+    _user.clear();
 }
 
 void TestRecordStores::suggestionLists() {

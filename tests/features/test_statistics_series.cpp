@@ -260,10 +260,7 @@ private slots:
             kalvo::expenses().observableDict.set(receipt);
             doctors().observableDict.set(doctor);
             kalvo::appointments().doctorFilter.set(QString());
-            if (administrator) {
-                administrator.reset();
-                currentUserChanges().set(currentUserChanges()() + 1);
-            }
+            administrator.reset();
             QVERIFY(test::runQueued());
         });
         if (change == "visit") {
@@ -281,8 +278,8 @@ private slots:
             locked.lockToUserIDs = {QStringLiteral("someone-else")};
             doctors().observableDict.set(locked);
         } else if (change == "login") {
+            // Installing the user tells the listeners, as a log-in does.
             administrator.emplace(currentUserSeam(), std::make_shared<test::FakeCurrentUser>(QStringLiteral("admin")));
-            currentUserChanges().set(currentUserChanges()() + 1);
         }
         QVERIFY(test::runQueued());
         // What choosing the screen again does.

@@ -15,6 +15,7 @@
 #include "features/wiring/record_context.h"
 #include "support/fake_current_user.h"
 #include "support/installed_record_context.h"
+#include "support/installed_seam.h"
 #include "utils/clock.h"
 
 namespace kalvo::test {
@@ -22,14 +23,16 @@ namespace kalvo::test {
 // Logs `role` in as `id` while it lives.
 class LoggedIn {
 public:
-    LoggedIn(const QString& id, const QString& role) {
+    LoggedIn(const QString& id, const QString& role) : _user(currentUserSeam(), fakeUser(id, role)) {}
+
+private:
+    static std::shared_ptr<CurrentUserInfo> fakeUser(const QString& id, const QString& role) {
         auto user = FakeCurrentUser::ofDoctor(role, QString());
         user->id = id;
-        setCurrentUserInfo(std::move(user));
+        return user;
     }
-    ~LoggedIn() { setCurrentUserInfo(nullptr); }
-    LoggedIn(const LoggedIn&) = delete;
-    LoggedIn& operator=(const LoggedIn&) = delete;
+
+    InstalledSeam<CurrentUserInfo> _user;
 };
 
 class FakeArchiveSwitch : public ArchiveSwitch {

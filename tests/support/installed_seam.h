@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "utils/seam.h"
@@ -24,6 +25,27 @@ public:
 private:
     Seam<I>& _seam;
     std::shared_ptr<I> _previous;
+};
+
+// A fake installed case by case (in init(), within a case, in cleanup()):
+// each install replaces the last at once, and clear() puts back what the
+// slot held before the first.
+template <class I>
+class CaseByCaseSeam {
+public:
+    explicit CaseByCaseSeam(Seam<I>& seam) : _seam(seam) {}
+
+    void install(std::shared_ptr<I> fake) {
+        if (_installed)
+            _seam.install(std::move(fake));
+        else
+            _installed.emplace(_seam, std::move(fake));
+    }
+    void clear() { _installed.reset(); }
+
+private:
+    Seam<I>& _seam;
+    std::optional<InstalledSeam<I>> _installed;
 };
 
 }  // namespace kalvo::test

@@ -53,7 +53,7 @@ public:
         localSettings().selectedLocale = language;
         localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
         localSettings().notifyAndPersist();
-        setCurrentUserInfo(std::make_shared<FakeAdministrator>());
+        currentUserSeam().install(std::make_shared<FakeAdministrator>());
         launch().loggedIn.set(true);
         return true;
     }

@@ -10,6 +10,7 @@
 #include "app/startup/kalvo_application.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/inputs/file_dialogs.h"
+#include "core/current_user.h"
 #include "features/settings/backups_settings.h"
 #include "features/settings/settings_screen.h"
 #include "services/accounts/local_auth_service.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     if (!program.start()) return program.folder.isEmpty() ? 2 : 1;
     auto owner = localAuth().createUser("owner", "owner-password", "admin", QString("owner@clinic.test"));
     if (!done(owner) || !done(localAuth().authenticate("owner", "owner-password"))) return 1;
-    setCurrentUserInfo(sharedLocalAuth());
+    currentUserSeam().install(sharedLocalAuth());
     auto dialogs = std::make_shared<PresetDialogs>();
     fileDialogsSeam().install(dialogs);
     QTemporaryDir chosen;

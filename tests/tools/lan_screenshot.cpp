@@ -16,6 +16,7 @@
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
 #include "common_widgets/expander.h"
+#include "core/current_user.h"
 #include "core/database/database_helper.h"
 #include "core/settings/local_settings.h"
 #include "features/lan/lan_mode_settings.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
                                                        QStringLiteral("desk-password"))))
         return 1;
     // The screenshot program's administrator stays the one the screens see.
-    setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
+    currentUserSeam().install(std::make_shared<test::FakeAdministrator>());
     routes().updateRoutes();
     (void)QTest::qWaitFor([] { return lanClientService().lastSyncAt().has_value(); }, 10000);
     routes().navigate(*routes().getByIdentifier(QStringLiteral("settings")));

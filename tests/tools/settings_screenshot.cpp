@@ -12,6 +12,7 @@
 #include "app/startup/kalvo_application.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/expander.h"
+#include "core/current_user.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/doctors/doctors.h"
 #include "features/settings/my_profile_settings_item.h"
@@ -38,7 +39,7 @@ bool seed(bool arabic) {
     if (!test::settled(doctors().set(doctor))) return false;
     auto owner = localAuth().createUser("owner", "owner-password", "admin", QString("owner@clinic.test"));
     if (!done(owner) || !done(localAuth().authenticate("owner", "owner-password"))) return false;
-    setCurrentUserInfo(sharedLocalAuth());
+    currentUserSeam().install(sharedLocalAuth());
     auto salim = offlineUsers().createUser("salim", "salim-password", "doctor", QString("salim@clinic.test"),
                                            QString("d1"));
     auto desk = offlineUsers().createUser("desk", "desk-password", "secretary", std::nullopt, std::nullopt);

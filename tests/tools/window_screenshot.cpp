@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
             localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
             localSettings().notifyAndPersist();
             if (!loggedOut) {
-                setCurrentUserInfo(std::make_shared<test::FakeAdministrator>());
+                currentUserSeam().install(std::make_shared<test::FakeAdministrator>());
                 launch().loggedIn.set(true);
             }
             QTimer::singleShot(300, &app, [&] {

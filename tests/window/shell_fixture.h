@@ -15,7 +15,7 @@
 namespace kalvo::test {
 
 inline void logIn(std::shared_ptr<CurrentUserInfo> user) {
-    setCurrentUserInfo(std::move(user));
+    currentUserSeam().install(std::move(user));
     launch().loggedIn.set(true);
     runQueued();
     routes().updateRoutes();
@@ -30,7 +30,7 @@ inline void logInAdmin() {
 }
 
 inline void logOut() {
-    setCurrentUserInfo(nullptr);
+    currentUserSeam().install(std::make_shared<NobodyLoggedIn>());
     launch().loggedIn.set(false);
     runQueued();
 }

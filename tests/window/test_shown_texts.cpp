@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include "app/panels/appointment_details.h"
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_strip.h"
 #include "app/shell/app_bar.h"
@@ -28,14 +29,13 @@
 #include "common_widgets/current_user_view.h"
 #include "common_widgets/inputs/date_time_picker.h"
 #include "core/settings/local_settings.h"
-#include "features/appointments/appointment_details.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
-#include "features/wiring/record_openers.h"
 #include "features/statistics/stats_screen.h"
+#include "features/wiring/record_openers.h"
 #include "program_window.h"
 #include "recording_tray_host.h"
 #include "services/accounts/accounts_fixture.h"

@@ -1,8 +1,8 @@
 #include "app/panels/appointment_panel.h"
 
+#include "app/panels/appointment_details.h"
 #include "app/shell/routes.h"
 #include "features/appointments/appointment_dental_chart.h"
-#include "features/appointments/appointment_details.h"
 #include "features/appointments/appointment_gallery.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/operative_details.h"

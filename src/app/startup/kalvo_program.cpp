@@ -136,7 +136,7 @@ KalvoProgram::KalvoProgram()
     installWidgetSeams();
     // The accounts service replaces the "nobody logged in" default of the
     // current user before anything reads it.
-    setCurrentUserInfo(sharedLocalAuth());
+    currentUserSeam().install(sharedLocalAuth());
     sessionHooksSeam().install(_sessionHooks);
 
     routeLoadersSeam().install(_routeLoaders);

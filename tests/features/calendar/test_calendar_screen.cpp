@@ -138,6 +138,8 @@ private:
 
 class TestCalendarScreen : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 
     test::TemporaryHome _home;
     std::shared_ptr<test::FakeClock> _clock = std::make_shared<test::FakeClock>(kNow);
@@ -171,7 +173,7 @@ private slots:
     }
     void init() {
         _clock->answer = [] { return kNow; };
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
+        _user.install(test::FakeCurrentUser::ofDoctor("admin", ""));
         localSettings().doctorsSeeOnlyOwn = false;
         localSettings().dateFormat = QStringLiteral("dd/MM/yyyy");
         localSettings().notifyAndPersist();
@@ -784,19 +786,19 @@ private slots:
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(box->isEnabled());
         // A doctor who sees only their own: disabled, on their own doctor.
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("doctor", "d2"));
+        _user.install(test::FakeCurrentUser::ofDoctor("doctor", "d2"));
         localSettings().doctorsSeeOnlyOwn = true;
         localSettings().notifyAndPersist();
         appointments().updateDoctorFilter();
         QTRY_COMPARE(box->currentIndex(), 2);
         QVERIFY(!box->isEnabled());
         // Without a linked doctor: disabled on "All doctors".
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("doctor", ""));
+        _user.install(test::FakeCurrentUser::ofDoctor("doctor", ""));
         appointments().updateDoctorFilter();
         QTRY_COMPARE(box->currentIndex(), 0);
         QVERIFY(!box->isEnabled());
         // An administrator on the same computer chooses freely.
-        setCurrentUserInfo(test::FakeCurrentUser::ofDoctor("admin", ""));
+        _user.install(test::FakeCurrentUser::ofDoctor("admin", ""));
         appointments().updateDoctorFilter();
         QTRY_VERIFY(box->isEnabled());
     }

@@ -8,8 +8,8 @@
 
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/service_item.h"
 #include "features/settings/backups_settings.h"
-#include "features/settings/service_item.h"
 #include "services/backups/backup_fixture.h"
 #include "services/backups/zip_archive.h"
 #include "support/fake_file_dialogs.h"

@@ -14,22 +14,24 @@
 
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/expander.h"
+#include "common_widgets/service_item.h"
 #include "common_widgets/theme.h"
+#include "core/current_user.h"
+#include "core/settings/global_settings.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
-#include "features/prescriptions/visual_prescription_editor.h"
 #include "features/lan/lan_mode_settings.h"
 #include "features/lan/recept_diagnostics_card.h"
+#include "features/prescriptions/visual_prescription_editor.h"
 #include "features/settings/backups_settings.h"
-#include "core/settings/global_settings.h"
 #include "features/settings/my_profile_settings_item.h"
-#include "features/settings/service_item.h"
 #include "features/settings/settings_item.h"
 #include "features/settings/settings_screen.h"
 #include "services/accounts/accounts_fixture.h"
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
+#include "support/installed_seam.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 
@@ -49,13 +51,15 @@ public:
 
 class TestSettingsScreen : public QObject {
     Q_OBJECT
+    // The logged-in user while it holds one; nobody otherwise.
+    test::CaseByCaseSeam<CurrentUserInfo> _user{currentUserSeam()};
 private:
     std::unique_ptr<AccountsFixture> _clinic;
     std::unique_ptr<SettingsScreen> _screen;
 
     void build(std::shared_ptr<CurrentUserInfo> user) {
         _screen.reset();
-        setCurrentUserInfo(std::move(user));
+        _user.install(std::move(user));
         _screen = std::make_unique<SettingsScreen>();
         _screen->resize(900, 800);
         _screen->show();
@@ -94,7 +98,7 @@ private slots:
     }
     void cleanup() {
         _screen.reset();
-        setCurrentUserInfo(nullptr);
+        _user.clear();
         localSettings().selectedLocale = 0;
         localSettings().notifyAndPersist();
         locale().setCurrentIndex(0);

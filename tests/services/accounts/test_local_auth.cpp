@@ -3,6 +3,7 @@
 // session and its restore.
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/accounts_fixture.h"
+#include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
 
@@ -346,7 +347,7 @@ private slots:
 
     void isTheProcessCurrentUserOnceInstalled() {
         AccountsFixture::insertUser("u1", "sec", "pw", "secretary");
-        setCurrentUserInfo(_auth);
+        test::InstalledSeam<CurrentUserInfo> installed(currentUserSeam(), _auth);
         int heard = 0;
         currentUserChanges().observe(ObserverKey::named(this, "feed"), [&](const int&) { ++heard; });
         QVERIFY(AccountsFixture::await(_auth->authenticate("sec", "pw")));
@@ -360,7 +361,6 @@ private slots:
         QVERIFY(!currentUserInfo().isLoggedIn());
         QCOMPARE(currentUserInfo().currentUserRole(), QString());
         currentUserChanges().unObserve(ObserverKey::named(this, "feed"));
-        setCurrentUserInfo(nullptr);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "features/settings/service_item.h"
+#include "common_widgets/service_item.h"
 
 #include <QVBoxLayout>
 

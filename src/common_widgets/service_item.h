@@ -1,6 +1,7 @@
-// ServiceItem: the settings screen's expandable card that frames a
-// service's controls under an icon and a title. It is open when first
-// shown and remembers being closed for as long as it lives.
+// ServiceItem: the expandable card that frames a service's controls under
+// an icon and a title, as the settings screen lays out its own cards and
+// those of other areas. It is open when first shown and remembers being
+// closed for as long as it lives.
 #pragma once
 
 #include <QIcon>

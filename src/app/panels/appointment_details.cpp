@@ -1,4 +1,4 @@
-#include "features/appointments/appointment_details.h"
+#include "app/panels/appointment_details.h"
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
