@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
                           labworks().docs().size() + expenses().docs().size();
     std::printf("rows: raw %lld, stores %lld (indexed patients: %lld, doctors: %lld)\n",
                 static_cast<long long>(rawRows), static_cast<long long>(loaded),
-                static_cast<long long>(appointments().index.byPatient().size()),
-                static_cast<long long>(appointments().index.byDoctor().size()));
+                static_cast<long long>(appointments().index.patientCount()),
+                static_cast<long long>(appointments().index.doctorCount()));
     std::printf("raw sqlite3 loop: %.1f ms (median of %zu)\n", rawMs, rawRuns.size());
     std::printf("initializeStores until loaded and indexed: %.1f ms\n", storesMs);
     std::printf("%d patients, %d appointments\n", shape.patients, shape.appointments);
