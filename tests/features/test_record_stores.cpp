@@ -734,7 +734,7 @@ void TestRecordStores::rowsWithTheSameToothEntriesReadApart() {
     QCOMPARE(Appointment::fromRow(row).toothEntries.first().status, QString("filling"));
     // Text that does not read, or entries of the wrong kinds: no entries,
     // the second time as the first.
-    for (const std::string text : {std::string("[{"), std::string(R"([{"tooth_id":5}])")}) {
+    for (const std::string& text : {std::string("[{"), std::string(R"([{"tooth_id":5}])")}) {
         row["tooth_entries"] = text;
         QVERIFY(Appointment::fromRow(row).toothEntries.isEmpty());
         QVERIFY(Appointment::fromRow(row).toothEntries.isEmpty());
