@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "core/database/database_helper.h"
@@ -29,6 +30,7 @@
 #include "generated_clinic.h"
 #include "raw_table_scan.h"
 #include "features/wiring/initialize_stores.h"
+#include "utils/clock.h"
 #include "utils/paths.h"
 
 using namespace kalvo;
@@ -107,14 +109,28 @@ int main(int argc, char** argv) {
                           labworks().docs().size() + expenses().docs().size();
     std::printf("rows: raw %lld, stores %lld (indexed patients: %lld, doctors: %lld)\n",
                 static_cast<long long>(rawRows), static_cast<long long>(loaded),
-                static_cast<long long>(appointments().index.byPatient().size()),
-                static_cast<long long>(appointments().index.byDoctor().size()));
+                static_cast<long long>(appointments().index.patientCount()),
+                static_cast<long long>(appointments().index.doctorCount()));
     std::printf("raw sqlite3 loop: %.1f ms (median of %zu)\n", rawMs, rawRuns.size());
     std::printf("initializeStores until loaded and indexed: %.1f ms\n", storesMs);
     std::printf("%d patients, %d appointments\n", shape.patients, shape.appointments);
     std::printf("ratio: %.2fx (aim: at most 1.5x); against the fastest raw run (%.1f ms): %.2fx\n", storesMs / rawMs,
                 rawRuns.front(), storesMs / rawRuns.front());
     std::printf("peak RSS: %.1f MB%s\n", peakRssMb(), large ? "" : " (aim: under 160 MB)");
+    // The rebuild every change of the appointments runs on the interface
+    // thread, once more over the loaded store.
+    // Its processor time as well: on a loaded machine the wall time says
+    // more about the other programs.
+    timespec cpuFrom{};
+    timespec cpuUntil{};
+    timer.restart();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuFrom);
+    appointments().index.rebuild(clock::now());
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuUntil);
+    const double cpuMs =
+        double(cpuUntil.tv_sec - cpuFrom.tv_sec) * 1e3 + double(cpuUntil.tv_nsec - cpuFrom.tv_nsec) / 1e6;
+    std::printf("one rebuild of the appointment index: %.1f ms (processor time %.1f ms)\n",
+                double(timer.nsecsElapsed()) / 1e6, cpuMs);
     db::DatabaseHelper::shutdown();
     return 0;
 }

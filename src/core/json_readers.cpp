@@ -69,34 +69,6 @@ QString readText(const Json& value, const char* key) {
     return qtext(value);
 }
 
-namespace {
-
-// The values made from short texts lately met on this thread. A table read
-// makes its records on a few threads, so each keeps its own and no lock is
-// taken; a full one starts again, so ids and other one-off texts that come
-// by cost no more than a little work.
-template <class V>
-class RepeatedValues {
-public:
-    template <class Make>
-    V get(const std::string& text, Make make) {
-        if (text.size() > kLongest) return make();
-        const auto found = _values.find(text);
-        if (found != _values.end()) return found->second;
-        if (_values.size() >= kKept) _values.clear();
-        V value = make();
-        _values.emplace(text, value);
-        return value;
-    }
-
-private:
-    static constexpr size_t kLongest = 200;
-    static constexpr size_t kKept = 2048;
-    std::unordered_map<std::string, V> _values;
-};
-
-}  // namespace
-
 QString readRepeatedText(const Json& value, const char* key) {
     if (!value.is_string()) wrongType(value, key, "a text");
     thread_local RepeatedValues<QString> texts;

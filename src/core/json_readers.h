@@ -11,6 +11,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace kalvo {
 
@@ -26,6 +28,30 @@ std::string jlistText(const QStringList& list);
 
 // The first of `keys` whose value is present and not null; nullptr when none.
 const Json* firstValue(const Json& map, std::initializer_list<const char*> keys);
+
+// The values made from short texts lately met on this thread (each thread
+// keeps its own, `thread_local`). A table read makes its records on a few
+// threads, so no lock is taken; a full one starts again, so ids and other
+// one-off texts that come by cost no more than a little work.
+template <class V>
+class RepeatedValues {
+public:
+    template <class Make>
+    V get(const std::string& text, Make make) {
+        if (text.size() > kLongest) return make();
+        const auto found = _values.find(text);
+        if (found != _values.end()) return found->second;
+        if (_values.size() >= kKept) _values.clear();
+        V value = make();
+        _values.emplace(text, value);
+        return value;
+    }
+
+private:
+    static constexpr size_t kLongest = 200;
+    static constexpr size_t kKept = 2048;
+    std::unordered_map<std::string, V> _values;
+};
 
 // A text, or a type error naming the key.
 QString readText(const Json& value, const char* key);

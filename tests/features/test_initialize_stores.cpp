@@ -105,7 +105,7 @@ private slots:
         QCOMPARE(test::settledError(saved), QString());
         QVERIFY(test::runQueued());
         QCOMPARE(appointments().index.generation(), before + 1);
-        QVERIFY(appointments().index.forPatient("p1"));
+        QVERIFY(appointments().index.hasPatient("p1"));
 
         log.clear();
         const auto timers = std::make_shared<test::HeldTimers>();

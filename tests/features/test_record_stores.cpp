@@ -123,6 +123,8 @@ private slots:
     void failedRowWriteReachesTheCaller();
     void deleteItemRemovesRowAndLogs();
     void indexesAndDoctorLabelsFollowAppointments();
+    void indexKeepsTheStoresOrderInEveryBucket();
+    void rowsWithTheSameToothEntriesReadApart();
     void patientDoneTotalsFollowAppointments();
     void suggestionLists();
     void earlyDatesSurviveARestart_data();
@@ -652,10 +654,10 @@ void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
     QVERIFY(test::runQueued());
     QCOMPARE(d.labels().value("upcomingAppointments"), QString("1"));
     QCOMPARE(d.labels().value("pastAppointments"), QString("1"));
-    const auto* noPatient = stores.appointments.index.forPatient("");
-    QVERIFY(noPatient);
-    QCOMPARE(noPatient->all, QList<QString>{"a2"});
-    QCOMPARE(noPatient->past, QList<QString>{"a2"});
+    const AppointmentBucketIndex& index = stores.appointments.index;
+    QVERIFY(index.hasPatient(""));
+    QCOMPARE(index.idsOfPatient("", AppointmentBucket::all), QList<QString>{"a2"});
+    QCOMPARE(index.idsOfPatient("", AppointmentBucket::past), QList<QString>{"a2"});
     // Not done and dated exactly now: in "all" only.
     const QDateTime fixedNow = clock::now();
     std::optional<test::InstalledSeam<Clock>> stopped;
@@ -663,13 +665,82 @@ void TestRecordStores::indexesAndDoctorLabelsFollowAppointments() {
     stores.appointments.observableDict.set(appointment("a3", "p9", {"d9"}, fixedNow));
     QVERIFY(test::runQueued());
     stopped.reset();
-    const auto* atNow = stores.appointments.index.forPatient("p9");
-    QVERIFY(atNow);
-    QCOMPARE(atNow->all, QList<QString>{"a3"});
-    QVERIFY(atNow->upcoming.isEmpty() && atNow->past.isEmpty() && atNow->done.isEmpty());
-    const auto* byDoctor = stores.appointments.index.forDoctor("d1");
-    QCOMPARE(byDoctor->all.size(), 2);
-    QCOMPARE(byDoctor->upcoming, QList<QString>{"a1"});
+    QVERIFY(index.hasPatient("p9"));
+    QCOMPARE(index.idsOfPatient("p9", AppointmentBucket::all), QList<QString>{"a3"});
+    QVERIFY(index.idsOfPatient("p9", AppointmentBucket::upcoming).isEmpty() &&
+            index.idsOfPatient("p9", AppointmentBucket::past).isEmpty() &&
+            index.idsOfPatient("p9", AppointmentBucket::done).isEmpty());
+    QVERIFY(index.hasDoctor("d1"));
+    QCOMPARE(index.idsOfDoctor("d1", AppointmentBucket::all).size(), 2);
+    QCOMPARE(index.idsOfDoctor("d1", AppointmentBucket::upcoming), QList<QString>{"a1"});
+}
+
+void TestRecordStores::indexKeepsTheStoresOrderInEveryBucket() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    // Patients, doctors and buckets interleaved: every list keeps the order
+    // the store holds its appointments in.
+    struct Visit {
+        QString id;
+        QString patient;
+        QStringList doctors;
+        int days;
+        bool done;
+    };
+    const QList<Visit> visits = {{"b1", "p1", {"d1"}, 1, false},        {"b2", "p2", {"d1", "d2"}, -1, false},
+                                 {"b3", "p1", {"d2"}, -3, true},        {"b4", "p2", {"d2"}, 2, false},
+                                 {"b5", "p1", {"d1", "d2"}, -2, false}, {"b6", "p1", {}, 5, true}};
+    for (const Visit& v : visits) {
+        Appointment a = appointment(v.id, v.patient, v.doctors, clock::now().addDays(v.days));
+        a.isDone = v.done;
+        stores.appointments.observableDict.set(a);
+    }
+    QVERIFY(test::runQueued());
+    const AppointmentBucketIndex& index = stores.appointments.index;
+    using Ids = QList<QString>;
+    QCOMPARE(index.idsOfPatient("p1", AppointmentBucket::all), (Ids{"b1", "b3", "b5", "b6"}));
+    QCOMPARE(index.idsOfPatient("p1", AppointmentBucket::done), (Ids{"b3", "b6"}));
+    QCOMPARE(index.idsOfPatient("p1", AppointmentBucket::upcoming), (Ids{"b1"}));
+    QCOMPARE(index.idsOfPatient("p1", AppointmentBucket::past), (Ids{"b5"}));
+    QCOMPARE(index.idsOfPatient("p2", AppointmentBucket::all), (Ids{"b2", "b4"}));
+    QCOMPARE(index.idsOfPatient("p2", AppointmentBucket::upcoming), (Ids{"b4"}));
+    QCOMPARE(index.idsOfPatient("p2", AppointmentBucket::past), (Ids{"b2"}));
+    QVERIFY(index.idsOfPatient("p2", AppointmentBucket::done).isEmpty());
+    QCOMPARE(index.idsOfDoctor("d2", AppointmentBucket::all), (Ids{"b2", "b3", "b4", "b5"}));
+    QCOMPARE(index.idsOfDoctor("d1", AppointmentBucket::past), (Ids{"b2", "b5"}));
+    QCOMPARE(index.idsOfDoctor("d1", AppointmentBucket::upcoming), (Ids{"b1"}));
+    QCOMPARE(index.patientCount(), 2);
+    QCOMPARE(index.doctorCount(), 2);
+    QVERIFY(!index.hasPatient("p3") && !index.hasDoctor("d3"));
+    QVERIFY(index.ofPatient("p3", AppointmentBucket::all).isEmpty());
+    // Removed before the next rebuild: left out of what is read.
+    stores.appointments.observableDict.silently([&] { stores.appointments.observableDict.remove("b3"); });
+    const QList<Appointment> done = stores.appointments.index.ofPatient("p1", AppointmentBucket::done);
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.first().id, QString("b6"));
+}
+
+void TestRecordStores::rowsWithTheSameToothEntriesReadApart() {
+    const std::string entries =
+        R"([{"tooth_id":"11","status":"filling","notes":"ok","media_paths":["x.jpg"],"follow_up_needed":true}])";
+    Model::Json row = {{"id", "r1"}, {"date", qint64(1700000000000)}, {"tooth_entries", entries}};
+    Appointment first = Appointment::fromRow(row);
+    row["id"] = "r2";
+    const Appointment second = Appointment::fromRow(row);
+    QVERIFY(first.toothEntries == second.toothEntries);
+    QVERIFY(first.toothEntries ==
+            QList<AppointmentToothEntry>{AppointmentToothEntry("11", "filling", "ok", {"x.jpg"}, true)});
+    // Changing one record's entries leaves the others' as read.
+    first.toothEntries[0].status = "crown";
+    QCOMPARE(second.toothEntries.first().status, QString("filling"));
+    QCOMPARE(Appointment::fromRow(row).toothEntries.first().status, QString("filling"));
+    // Text that does not read, or entries of the wrong kinds: no entries,
+    // the second time as the first.
+    for (const std::string& text : {std::string("[{"), std::string(R"([{"tooth_id":5}])")}) {
+        row["tooth_entries"] = text;
+        QVERIFY(Appointment::fromRow(row).toothEntries.isEmpty());
+        QVERIFY(Appointment::fromRow(row).toothEntries.isEmpty());
+    }
 }
 
 namespace {

@@ -27,6 +27,16 @@ QList<AppointmentToothEntry> entriesOf(const Json& list) {
     return out;
 }
 
+// Stored text that does not read gives no entries, silently.
+QList<AppointmentToothEntry> entriesOfText(const std::string& text) {
+    try {
+        const Json decoded = Json::parse(text, nullptr, false);
+        if (decoded.is_array()) return entriesOf(decoded);
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
 Json entriesJson(const QList<AppointmentToothEntry>& entries) {
     Json out = Json::array();
     for (const auto& e : entries) out.push_back(e.toJson());
@@ -64,13 +74,11 @@ Appointment Appointment::read(const Json& map, qint64 millisecondDatesFrom) {
     a.isDone = readStrictFlag(firstValue(map, {"is_done", "isDone"})).value_or(false);
     if (const Json* v = firstValue(map, {"tooth_entries", "toothEntries"})) {
         if (v->is_string()) {
-            // Stored text that does not read leaves no entries, silently.
-            try {
-                const Json decoded = Json::parse(v->get_ref<const std::string&>(), nullptr, false);
-                if (decoded.is_array()) a.toothEntries = entriesOf(decoded);
-            } catch (const std::exception&) {
-                a.toothEntries.clear();
-            }
+            // Many appointments store the same few entries (one tooth, a
+            // common procedure): those read on one thread share one list.
+            thread_local RepeatedValues<QList<AppointmentToothEntry>> stored;
+            const std::string& text = v->get_ref<const std::string&>();
+            a.toothEntries = stored.get(text, [&text] { return entriesOfText(text); });
         } else if (v->is_array()) {
             a.toothEntries = entriesOf(*v);
         }

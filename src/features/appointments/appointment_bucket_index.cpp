@@ -6,7 +6,7 @@ namespace kalvo {
 
 namespace {
 
-enum class Filed { done, upcoming, past, none };
+using Filed = FiledPlaces::Filed;
 
 // Not done and dated exactly now goes into "all" only. Local times are
 // compared as they are: turning each into milliseconds since the epoch
@@ -18,94 +18,137 @@ Filed bucketOf(const Appointment& a, const QDateTime& now) {
     return Filed::none;
 }
 
-void file(AppointmentBuckets& buckets, const QString& id, Filed filed) {
-    buckets.all.push_back(id);
-    switch (filed) {
-    case Filed::done: buckets.done.push_back(id); break;
-    case Filed::upcoming: buckets.upcoming.push_back(id); break;
-    case Filed::past: buckets.past.push_back(id); break;
-    case Filed::none: break;
-    }
-}
-
 }  // namespace
 
-const QList<QString>& AppointmentBuckets::operator[](AppointmentBucket bucket) const {
-    switch (bucket) {
-    case AppointmentBucket::upcoming:
-        return upcoming;
-    case AppointmentBucket::done:
-        return done;
-    case AppointmentBucket::past:
-        return past;
-    case AppointmentBucket::all:
-        break;
+void FiledPlaces::add(const QString& key, quint32 place, Filed filed) {
+    auto found = _slots.constFind(key);
+    if (found == _slots.constEnd()) {
+        const QString kept = _copyKeys ? QString(key.constData(), key.size()) : key;
+        found = _slots.insert(kept, _slots.size());
     }
-    return all;
+    _noted.push_back({quint32(found.value()), place, filed});
+}
+
+void FiledPlaces::finish() {
+    const size_t keys = size_t(_slots.size());
+    // Counted first, then each place put where its slot's run starts: one
+    // pass, and the places keep the store's order within each run.
+    _allFrom.assign(keys + 1, 0);
+    _bucketFrom.assign(kBuckets * keys + 1, 0);
+    for (const Noted& n : _noted) {
+        ++_allFrom[n.slot + 1];
+        if (n.filed != Filed::none) ++_bucketFrom[kBuckets * n.slot + size_t(n.filed) + 1];
+    }
+    for (size_t i = 1; i < _allFrom.size(); ++i) _allFrom[i] += _allFrom[i - 1];
+    for (size_t i = 1; i < _bucketFrom.size(); ++i) _bucketFrom[i] += _bucketFrom[i - 1];
+    _all.resize(_allFrom.back());
+    _bucketed.resize(_bucketFrom.back());
+    std::vector<quint32> allAt(_allFrom.begin(), _allFrom.end() - 1);
+    std::vector<quint32> bucketAt(_bucketFrom.begin(), _bucketFrom.end() - 1);
+    for (const Noted& n : _noted) {
+        _all[allAt[n.slot]++] = n.place;
+        if (n.filed != Filed::none) _bucketed[bucketAt[kBuckets * n.slot + size_t(n.filed)]++] = n.place;
+    }
+    _noted = {};
+}
+
+std::span<const quint32> FiledPlaces::places(qsizetype slot, AppointmentBucket bucket) const {
+    if (slot < 0) return {};
+    const size_t s = size_t(slot);
+    if (bucket == AppointmentBucket::all) return {_all.data() + _allFrom[s], _all.data() + _allFrom[s + 1]};
+    size_t b = 0;
+    switch (bucket) {
+    case AppointmentBucket::done: b = size_t(Filed::done); break;
+    case AppointmentBucket::upcoming: b = size_t(Filed::upcoming); break;
+    case AppointmentBucket::past: b = size_t(Filed::past); break;
+    case AppointmentBucket::all: break;
+    }
+    const size_t at = kBuckets * s + b;
+    return {_bucketed.data() + _bucketFrom[at], _bucketed.data() + _bucketFrom[at + 1]};
 }
 
 void AppointmentBucketIndex::rebuild(const QDateTime& now) {
-    Buckets byPatient;
-    Buckets byDoctor;
-    // The last rebuild's sizes spare the maps most of their growing.
-    byPatient.reserve(_byPatient.size());
-    byDoctor.reserve(_byDoctor.size());
-    const QString noPatient;
-    // The done records of each patient, in the store's order, for the
+    // The done records of each patient are read through these, for the
     // totals; the store does not change during the rebuild.
-    std::unordered_map<QString, QList<const Appointment*>> done;
+    std::vector<const Appointment*> records;
+    records.reserve(size_t(_appointments.map().size()));
+    FiledPlaces byPatient(true);
+    FiledPlaces byDoctor;
+    const QString noPatient;
     _appointments.map().forEach([&](const Appointment& a) {
         const Filed filed = bucketOf(a, now);
-        const QString& patientId = a.patientID ? *a.patientID : noPatient;
-        file(byPatient[patientId], a.id, filed);
-        if (filed == Filed::done) done[patientId].push_back(&a);
-        for (const QString& doctorId : a.operatorsIDs) file(byDoctor[doctorId], a.id, filed);
+        const quint32 place = quint32(records.size());
+        records.push_back(&a);
+        byPatient.add(a.patientID ? *a.patientID : noPatient, place, filed);
+        for (const QString& doctorId : a.operatorsIDs) byDoctor.add(doctorId, place, filed);
     });
-    QHash<QString, PatientTotals> totals;
-    totals.reserve(qsizetype(done.size()));
-    for (const auto& [patientId, records] : done) {
-        // A copy of the id's characters, next to the ones before it.
-        totals.insert(QString(patientId.constData(), patientId.size()),
-                      {doneTotalsOf(records, true), doneTotalsOf(records, false)});
+    byPatient.finish();
+    byDoctor.finish();
+    std::vector<PatientTotals> totals(size_t(byPatient.keyCount()));
+    QList<const Appointment*> done;
+    for (qsizetype slot = 0; slot < byPatient.keyCount(); ++slot) {
+        const std::span<const quint32> places = byPatient.places(slot, AppointmentBucket::done);
+        if (places.empty()) continue;
+        done.clear();
+        for (const quint32 place : places) done.push_back(records[place]);
+        totals[size_t(slot)] = {doneTotalsOf(done, true), doneTotalsOf(done, false)};
     }
+    // The store's own list of ids, in the order walked: shared, not copied.
+    _ids = _appointments.map().keys();
     _byPatient = std::move(byPatient);
     _byDoctor = std::move(byDoctor);
-    _totalsByPatient = std::move(totals);
+    _totals = std::move(totals);
     ++_generation;
 }
 
-const AppointmentBuckets* AppointmentBucketIndex::forPatient(const QString& patientId) const {
-    const auto it = _byPatient.find(patientId);
-    return it == _byPatient.end() ? nullptr : &it->second;
+QList<QString> AppointmentBucketIndex::idsOfPatient(const QString& patientId, AppointmentBucket bucket) const {
+    return idsOf(_byPatient, patientId, bucket);
 }
 
-const AppointmentBuckets* AppointmentBucketIndex::forDoctor(const QString& doctorId) const {
-    const auto it = _byDoctor.find(doctorId);
-    return it == _byDoctor.end() ? nullptr : &it->second;
+QList<QString> AppointmentBucketIndex::idsOfDoctor(const QString& doctorId, AppointmentBucket bucket) const {
+    return idsOf(_byDoctor, doctorId, bucket);
 }
+
+bool AppointmentBucketIndex::hasPatient(const QString& patientId) const { return _byPatient.slotOf(patientId) >= 0; }
+
+bool AppointmentBucketIndex::hasDoctor(const QString& doctorId) const { return _byDoctor.slotOf(doctorId) >= 0; }
+
+qsizetype AppointmentBucketIndex::patientCount() const { return _byPatient.keyCount(); }
+
+qsizetype AppointmentBucketIndex::doctorCount() const { return _byDoctor.keyCount(); }
 
 QList<Appointment> AppointmentBucketIndex::ofPatient(const QString& patientId, AppointmentBucket bucket) const {
-    return resolve(forPatient(patientId), bucket);
+    return resolve(_byPatient, patientId, bucket);
 }
 
 QList<Appointment> AppointmentBucketIndex::ofDoctor(const QString& doctorId, AppointmentBucket bucket) const {
-    return resolve(forDoctor(doctorId), bucket);
+    return resolve(_byDoctor, doctorId, bucket);
 }
 
 DoneTotals AppointmentBucketIndex::doneTotalsOfPatient(const QString& patientId, bool withArchived) const {
-    const auto it = _totalsByPatient.constFind(patientId);
-    if (it == _totalsByPatient.cend()) return {};
-    return withArchived ? it->withArchived : it->withoutArchived;
+    const qsizetype slot = _byPatient.slotOf(patientId);
+    if (slot < 0) return {};
+    const PatientTotals& totals = _totals[size_t(slot)];
+    return withArchived ? totals.withArchived : totals.withoutArchived;
 }
 
-QList<Appointment> AppointmentBucketIndex::resolve(const AppointmentBuckets* buckets, AppointmentBucket bucket) const {
+QList<Appointment> AppointmentBucketIndex::resolve(const FiledPlaces& filed, const QString& key,
+                                                   AppointmentBucket bucket) const {
+    const std::span<const quint32> places = filed.places(filed.slotOf(key), bucket);
     QList<Appointment> out;
-    if (!buckets) return out;
-    const QList<QString>& ids = (*buckets)[bucket];
-    out.reserve(ids.size());
-    for (const QString& id : ids) {
-        if (const Appointment* a = _appointments.find(id)) out.push_back(*a);
+    out.reserve(qsizetype(places.size()));
+    for (const quint32 place : places) {
+        if (const Appointment* a = _appointments.find(_ids.at(place))) out.push_back(*a);
     }
+    return out;
+}
+
+QList<QString> AppointmentBucketIndex::idsOf(const FiledPlaces& filed, const QString& key,
+                                             AppointmentBucket bucket) const {
+    const std::span<const quint32> places = filed.places(filed.slotOf(key), bucket);
+    QList<QString> out;
+    out.reserve(qsizetype(places.size()));
+    for (const quint32 place : places) out.push_back(_ids.at(place));
     return out;
 }
 
