@@ -369,9 +369,9 @@ private slots:
         if (change == "user") {
             auto other = std::make_shared<test::FakeCurrentUser>("secretary");
             other->id = "u2";
-            setCurrentUserInfo(other);
+            _user.install(other);
         }
-        if (change == "logout") setCurrentUserInfo(std::make_shared<LoggedOutUser>("admin"));
+        if (change == "logout") _user.install(std::make_shared<LoggedOutUser>("admin"));
         if (change == "language") locale().setCurrentIndex(2);
         test::runQueued();
 
