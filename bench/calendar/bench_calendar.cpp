@@ -81,9 +81,11 @@ std::pair<double, double> ownWindowOpening(const QString& program, const QString
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(program, {QStringLiteral("--clinic"), folder});
     if (!child.waitForFinished(-1) || child.exitCode() != 0) return {-1, -1};
-    const QStringList figures = QString::fromUtf8(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts);
+    // The figures are the child's last line.
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList figures = lines.isEmpty() ? QStringList() : lines.last().split(u' ', Qt::SkipEmptyParts);
     if (figures.size() != 2) return {-1, -1};
-    return {figures[0].toDouble(), figures[1].trimmed().toDouble()};
+    return {figures[0].toDouble(), figures[1].toDouble()};
 }
 
 // The program's window as a screen opens in it: shown and drawn, with a
