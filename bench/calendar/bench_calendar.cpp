@@ -24,7 +24,9 @@
 #include "app/panels/data_table_panels.h"
 #include "bench_runs.h"
 #include "bench_seams.h"
+#include "common_widgets/button_styles.h"
 #include "common_widgets/calendar_grid/calendar_grid.h"
+#include "common_widgets/icons.h"
 #include "common_widgets/open_panels.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/widget_seams.h"
@@ -89,7 +91,7 @@ std::pair<double, double> ownWindowOpening(const QString& program, const QString
 }
 
 // The program's window as a screen opens in it: shown and drawn, with a
-// screen's usual text and buttons in the program's style.
+// screen's usual text, an icon and a styled button in the program's style.
 class ProgramWindow : public QWidget {
 public:
     ProgramWindow() {
@@ -104,7 +106,13 @@ public:
         title->setFont(bold);
         startColumn->addWidget(title);
         startColumn->addWidget(new QLabel(QStringLiteral("Patients, appointments and payments"), _start));
-        startColumn->addWidget(new QPushButton(QStringLiteral("Open"), _start));
+        // As the navigation pane beside every screen has them: an icon
+        // drawn from its picture and a button in one of the shared styles.
+        auto* icon = new QPushButton(Icons::icon(QStringLiteral("calendar")), QStringLiteral("Calendar"), _start);
+        startColumn->addWidget(icon);
+        auto* open = new QPushButton(QStringLiteral("Open"), _start);
+        applyButtonStyle(open, accentButtonStyle());
+        startColumn->addWidget(open);
         startColumn->addStretch(1);
         _column->addWidget(_start);
         show();
