@@ -1,20 +1,34 @@
 // Times the calendar screen over the generated clinic (100,000
-// appointments, 48 a day): switching the selected day (the title bar and
-// the day's timeline made anew, then drawn) and paging the month grid (42
-// days with their badges, then drawn); beside them a plain loop over the
-// same appointments that picks one day's, for comparison. The file is made
-// by a child run of this program. Run on demand: build/bench/bench_calendar
+// appointments, 48 a day): opening it in the program's window, already
+// shown and drawn in the program's style as when a click in the navigation
+// opens the screen, and again after leaving it; switching the selected day
+// (the title bar and the day's timeline made anew, then drawn) and paging
+// the month grid (42 days with their badges, then drawn); beside them a
+// plain loop over the same appointments that picks one day's, for
+// comparison. For comparison too, a child run opens the screen once as a
+// window of its own, before anything else was drawn: that first opening
+// also makes a new window and loads the fonts the program has loaded by
+// the time a screen opens. The file is made by a child run of this
+// program. Run on demand: build/bench/bench_calendar
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
 
 #include "app/panels/data_table_panels.h"
 #include "bench_runs.h"
 #include "bench_seams.h"
+#include "common_widgets/button_styles.h"
 #include "common_widgets/calendar_grid/calendar_grid.h"
+#include "common_widgets/icons.h"
 #include "common_widgets/open_panels.h"
+#include "common_widgets/theme.h"
 #include "common_widgets/widget_seams.h"
 #include "core/current_user.h"
 #include "core/database/database_helper.h"
@@ -32,6 +46,8 @@ using namespace kalvo;
 namespace {
 
 constexpr int kRuns = 11;
+// Set in the child run that opens the screen as a window of its own.
+constexpr char kOwnWindowVariable[] = "KALVO_BENCH_CALENDAR_OWN_WINDOW";
 
 void generate(const QString& folder) {
     bench::installBenchSeams(folder);
@@ -39,6 +55,81 @@ void generate(const QString& folder) {
     bench::generateClinic(database);
     db::DatabaseHelper::shutdown();
 }
+
+// Opens the screen once as a window of its own, first of all, and prints
+// the time it took and this thread's CPU time.
+int openOwnWindow() {
+    QElapsedTimer opening;
+    const double cpuBefore = bench::threadCpuMs();
+    opening.start();
+    auto screen = std::make_unique<CalendarScreen>();
+    screen->resize(1200, 900);
+    screen->show();
+    bench::settle();
+    std::printf("%.2f %.2f\n", double(opening.nsecsElapsed()) / 1e6, bench::threadCpuMs() - cpuBefore);
+    screen.reset();
+    bench::settle();
+    db::DatabaseHelper::shutdown();
+    return 0;
+}
+
+// The first opening as a window of its own, timed by a child run over the
+// same clinic: {elapsed, CPU} in milliseconds, or {-1, -1} when it failed.
+std::pair<double, double> ownWindowOpening(const QString& program, const QString& folder) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kOwnWindowVariable), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--clinic"), folder});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) return {-1, -1};
+    // The figures are the child's last line.
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList figures = lines.isEmpty() ? QStringList() : lines.last().split(u' ', Qt::SkipEmptyParts);
+    if (figures.size() != 2) return {-1, -1};
+    return {figures[0].toDouble(), figures[1].toDouble()};
+}
+
+// The program's window as a screen opens in it: shown and drawn, with a
+// screen's usual text, an icon and a styled button in the program's style.
+class ProgramWindow : public QWidget {
+public:
+    ProgramWindow() {
+        resize(1200, 900);
+        _column = new QVBoxLayout(this);
+        _column->setContentsMargins(0, 0, 0, 0);
+        _start = new QWidget(this);
+        auto* startColumn = new QVBoxLayout(_start);
+        auto* title = new QLabel(QStringLiteral("Kalvo"), _start);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        startColumn->addWidget(title);
+        startColumn->addWidget(new QLabel(QStringLiteral("Patients, appointments and payments"), _start));
+        // As the navigation pane beside every screen has them: an icon
+        // drawn from its picture and a button in one of the shared styles.
+        auto* icon = new QPushButton(Icons::icon(QStringLiteral("calendar")), QStringLiteral("Calendar"), _start);
+        startColumn->addWidget(icon);
+        auto* open = new QPushButton(QStringLiteral("Open"), _start);
+        applyButtonStyle(open, accentButtonStyle());
+        startColumn->addWidget(open);
+        startColumn->addStretch(1);
+        _column->addWidget(_start);
+        show();
+        bench::settle();
+        repaint();
+    }
+
+    // In place of what the window showed before.
+    void open(QWidget* screen) {
+        _start->hide();
+        _column->addWidget(screen);
+    }
+
+private:
+    QVBoxLayout* _column;
+    QWidget* _start;
+};
 
 }  // namespace
 
@@ -49,6 +140,8 @@ int main(int argc, char** argv) {
     const bench::ClinicRun run = bench::clinicRun(app, home.path(), generate);
     if (run.exitCode) return *run.exitCode;
     const QString& folder = run.folder;
+    const bool ownWindow = qEnvironmentVariableIsSet(kOwnWindowVariable);
+    const auto ownWindowFigures = ownWindow ? std::pair{0.0, 0.0} : ownWindowOpening(app.applicationFilePath(), folder);
     clock::pinLocalTimeZone();
     bench::installBenchSeams(folder);
     installWidgetSeams();
@@ -58,13 +151,17 @@ int main(int argc, char** argv) {
     bench::awaitOrExit(initializeStores());
     bench::awaitOrExit(firstStoreLoads());
     bench::settle();
+    // As it was first timed: before the program's style is set or anything drawn.
+    if (ownWindow) return openOwnWindow();
 
+    // As start-up sets it, before any screen opens.
+    Theme::apply(ThemeMode::light);
+    ProgramWindow window;
     QElapsedTimer opening;
     const double cpuBefore = bench::threadCpuMs();
     opening.start();
     auto screen = std::make_unique<CalendarScreen>();
-    screen->resize(1200, 900);
-    screen->show();
+    window.open(screen.get());
     bench::settle();
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
     const double openCpuMs = bench::threadCpuMs() - cpuBefore;
@@ -74,8 +171,7 @@ int main(int argc, char** argv) {
     const double againCpuBefore = bench::threadCpuMs();
     opening.restart();
     screen = std::make_unique<CalendarScreen>();
-    screen->resize(1200, 900);
-    screen->show();
+    window.open(screen.get());
     bench::settle();
     const double againMs = double(opening.nsecsElapsed()) / 1e6;
     const double againCpuMs = bench::threadCpuMs() - againCpuBefore;
@@ -114,11 +210,13 @@ int main(int argc, char** argv) {
 
     std::printf("calendar screen over %lld appointments (median of %d runs)\n", static_cast<long long>(items.size()),
                 kRuns);
-    std::printf("  opening the screen (once):                            %8.2f ms (aim: under 100 ms;"
+    std::printf("  opening the screen in the program's window (once):    %8.2f ms (aim: under 100 ms;"
                 " this thread's CPU time %.2f ms)\n",
                 openMs, openCpuMs);
     std::printf("  opening it again:                                     %8.2f ms (this thread's CPU time %.2f ms)\n",
                 againMs, againCpuMs);
+    std::printf("  first opening as a window of its own (child run):     %8.2f ms (this thread's CPU time %.2f ms)\n",
+                ownWindowFigures.first, ownWindowFigures.second);
     std::printf("  switching the selected day (%lld a day, timeline):      %8.2f ms (aim: under 50 ms)\n",
                 static_cast<long long>(shown / kRuns), dayMs);
     std::printf("  paging the month grid:                                %8.2f ms (aim: under 50 ms)\n", monthMs);

@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTextEdit>
+#include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/panels/data_table_panels.h"
 #include "app/panels/panel_screen.h"
@@ -632,6 +634,57 @@ private slots:
         const QStringList gaps = gapTexts(cards);
         QCOMPARE(gaps.count("After 3 days"), kCount - 1);
         QVERIFY(cards->cards().last()->findChild<QLabel*>("acOrdinal")->text().endsWith(": 30"));
+    }
+
+    // Cards made as the view comes near them take their places in the tab
+    // order after the cards before them, ahead of what follows the list,
+    // as if every card had been made at once.
+    void cardsMadeLaterKeepTheListsTabOrder() {
+        QList<Appointment> list;
+        const QDateTime first(clock::now().date().addDays(-90), QTime(9, 0));
+        constexpr int kCount = 20;
+        for (int i = 0; i < kCount; ++i) list << visit("t" + QString::number(i), first.addDays(3 * i), true, 10, 10);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* area = new QScrollArea(&window);
+        area->setWidgetResizable(true);
+        auto* cards = new AppointmentCardList(list, {AppointmentSections::patient}, &PatientAppointments::gapText);
+        area->setWidget(cards);
+        column->addWidget(area);
+        auto* after = new QPushButton("After the list", &window);
+        column->addWidget(after);
+        window.resize(480, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        QCoreApplication::processEvents();
+        QVERIFY(!cards->isComplete());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                return cards->isComplete();
+            }(),
+            10000);
+
+        // The stops Tab goes through, each told by the card it is in; the
+        // button after the list is -1.
+        const QList<AppointmentCard*> made = cards->cards();
+        QList<int> stops;
+        for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&window) || !w->isEnabled()) continue;
+            if (w == after) {
+                stops << -1;
+                continue;
+            }
+            for (int i = 0; i < made.size(); ++i)
+                if (made[i]->isAncestorOf(w)) stops << i;
+        }
+        QVERIFY(stops.contains(-1));
+        const QList<int> cardStops = stops.mid(0, stops.indexOf(-1));
+        // Every card is reached before the button, one after the other.
+        QCOMPARE(stops.mid(stops.indexOf(-1) + 1), QList<int>());
+        QVERIFY(std::is_sorted(cardStops.begin(), cardStops.end()));
+        QCOMPARE(QSet<int>(cardStops.begin(), cardStops.end()).size(), kCount);
     }
 
     // The list shows the archive at once: gone while archived patients are

@@ -1,6 +1,7 @@
 #include "features/appointments/appointment_card_list.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -161,6 +162,7 @@ void AppointmentCardList::addCards(bool limited) {
         _layout->setEnabled(true);
         _layout->invalidate();
     }
+    if (made > 0 || !_spare.isEmpty()) orderTabStops();
     if (!isComplete()) {
         // The rest after what is waiting to be drawn (and laid out, to tell
         // how far the view reaches); gone with the list.
@@ -217,6 +219,33 @@ bool AppointmentCardList::eventFilter(QObject* watched, QEvent* event) {
     if (_scrollArea && watched == _scrollArea->viewport() && event->type() == QEvent::Resize && !isComplete())
         QTimer::singleShot(0, this, [this] { addCardsNearView(); });
     return QWidget::eventFilter(watched, event);
+}
+
+void AppointmentCardList::orderTabStops() {
+    // A widget made joins the end of its window's focus chain: a card made
+    // after the widgets under the list, or a new first card, would be
+    // reached after them. The cards come after the list in the chain.
+    QHash<const QWidget*, int> place;
+    for (int i = 0; i < _shown.size(); ++i) place.insert(_shown[i].card, i);
+    QList<QList<QWidget*>> stops(_shown.size());
+    QWidget* const top = window();
+    for (QWidget* w = nextInFocusChain(); w != top && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !isAncestorOf(w)) continue;
+        QWidget* card = w;
+        while (card->parentWidget() != this) card = card->parentWidget();
+        const auto found = place.constFind(card);
+        if (found != place.constEnd()) stops[found.value()] << w;
+    }
+    // The last stop before the list; none when the list comes first.
+    QWidget* previous = nullptr;
+    for (QWidget* w = previousInFocusChain(); w != top && w != this && !previous; w = w->previousInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && !isAncestorOf(w)) previous = w;
+    for (const QList<QWidget*>& card : std::as_const(stops)) {
+        for (QWidget* stop : card) {
+            if (previous) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
 }
 
 QList<AppointmentCard*> AppointmentCardList::cards() const {

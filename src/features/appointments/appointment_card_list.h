@@ -8,7 +8,8 @@
 // scrolling. A long list makes its first new cards at once; inside a scroll
 // area the others are made as the view comes within a screenful of the last
 // card made, elsewhere all at the next turn of the event loop, so it is
-// drawn without waiting for every card.
+// drawn without waiting for every card. Tab goes through the cards in list
+// order however late each was made.
 #pragma once
 
 #include <QList>
@@ -78,6 +79,9 @@ private:
     // Whether the scroll area's view reaches within a screenful of the end
     // of the last card made.
     bool viewNearsEnd() const;
+    // Puts the tab stops of the cards one card after the other, in list
+    // order, right after the last stop before the list.
+    void orderTabStops();
 
     QList<AppointmentSections> _hidden;
     GapText _gapText;

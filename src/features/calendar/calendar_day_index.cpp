@@ -1,21 +1,22 @@
 #include "features/calendar/calendar_day_index.h"
 
-#include <vector>
-
 namespace kalvo {
 
 CalendarDayIndex::CalendarDayIndex(const QList<const Appointment*>& items) {
-    // Counted first, so that each day's list is made at its size at once.
-    std::vector<QDate> days;
-    days.reserve(size_t(items.size()));
-    QHash<QDate, qsizetype> counts;
+    // Appointments come mostly in runs of one day, as a list in date order
+    // has them: each run is filed under one look-up of its day.
+    QList<const Appointment*>* run = nullptr;
+    QDate runDay;
     for (const Appointment* a : items) {
-        days.push_back(a->date.date());
-        ++counts[days.back()];
+        const QDate day = a->date.date();
+        // Only a new day inserts into the index, so `run` stays valid
+        // between two days.
+        if (!run || day != runDay) {
+            run = &_byDay[day];
+            runDay = day;
+        }
+        run->push_back(a);
     }
-    _byDay.reserve(counts.size());
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) _byDay[it.key()].reserve(it.value());
-    for (qsizetype i = 0; i < items.size(); ++i) _byDay[days[size_t(i)]].push_back(items[i]);
 }
 
 namespace {

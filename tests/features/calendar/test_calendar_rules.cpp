@@ -248,6 +248,32 @@ private slots:
         QCOMPARE(index.on(QDate(2025, 3, 6)).size(), 1);
         QVERIFY(index.on(QDate(2025, 3, 7)).isEmpty());
     }
+
+    // Days that come back after others, as a list not in date order has
+    // them: each day still holds all of its appointments, in list order.
+    void dayIndexGathersADayThatComesBack() {
+        QList<Appointment> items;
+        const QList<std::pair<QString, QDateTime>> list = {
+            {"a", QDateTime(QDate(2025, 3, 5), QTime(14, 0))}, {"b", QDateTime(QDate(2025, 3, 6), QTime(8, 0))},
+            {"c", QDateTime(QDate(2025, 3, 5), QTime(9, 0))},  {"d", QDateTime(QDate(2025, 3, 7), QTime(10, 0))},
+            {"e", QDateTime(QDate(2025, 3, 6), QTime(7, 0))},  {"f", QDateTime(QDate(2025, 3, 5), QTime(11, 0))},
+            {"g", QDateTime(QDate(2025, 3, 5), QTime(23, 59))}};
+        for (const auto& [id, date] : list) {
+            Appointment a = at(date);
+            a.id = id;
+            items.push_back(a);
+        }
+        const CalendarDayIndex index(items);
+        auto idsOn = [&index](QDate day) {
+            QStringList ids;
+            for (const Appointment* a : index.on(day)) ids << a->id;
+            return ids;
+        };
+        QCOMPARE(idsOn(QDate(2025, 3, 5)), QStringList({"a", "c", "f", "g"}));
+        QCOMPARE(idsOn(QDate(2025, 3, 6)), QStringList({"b", "e"}));
+        QCOMPARE(idsOn(QDate(2025, 3, 7)), QStringList({"d"}));
+        QVERIFY(idsOn(QDate(2025, 3, 8)).isEmpty());
+    }
 };
 
 KALVO_CORE_TEST_MAIN(TestCalendarRules)
