@@ -7,8 +7,6 @@
 
 #include <QWidget>
 
-#include "core/stream.h"
-
 class QScrollArea;
 class QVBoxLayout;
 
@@ -35,7 +33,6 @@ private:
 
     ContentDialog* _cacheResetDialog = nullptr;
     QScrollArea* _scroll;
-    Subscription _language;
 };
 
 }  // namespace kalvo
