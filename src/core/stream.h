@@ -4,7 +4,6 @@
 // order, unless it has been cancelled since.
 #pragma once
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,11 +39,12 @@ private:
     std::shared_ptr<bool> _active;
 };
 
-// A feed whose values can be taken without knowing their type (MStreamBuilder).
+// A feed followed without knowing the type of its values: a view that
+// reads what it shows from the stores hears only that something changed.
 class AnyStream {
 public:
     virtual ~AnyStream() = default;
-    virtual Subscription listenAny(std::function<void(const std::any&)> listener) = 0;
+    virtual Subscription listenToChanges(std::function<void()> listener) = 0;
 };
 
 template <class N>
@@ -61,8 +61,8 @@ public:
         return Subscription(entry->active);
     }
 
-    Subscription listenAny(std::function<void(const std::any&)> listener) override {
-        return listen([listener = std::move(listener)](const N& value) { listener(std::any(value)); });
+    Subscription listenToChanges(std::function<void()> listener) override {
+        return listen([listener = std::move(listener)](const N&) { listener(); });
     }
 
     void publish(const N& notification) {

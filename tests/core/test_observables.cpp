@@ -1,9 +1,8 @@
-// Observables: delivery order and timing, silent changes, dict events, the
-// multi-feed view helper.
+// Observables: delivery order and timing, silent changes, dict events, a
+// feed heard without its values.
 #include <QTimer>
 #include <memory>
 
-#include "core/m_stream_builder.h"
 #include "core/observable_dict.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -55,7 +54,7 @@ private slots:
     void recordMapKeepsPlacesAfterChanges();
     void setAllOfAMapTakesItOver();
     void stateCallSemantics();
-    void streamBuilderBuildsWithLatestValues();
+    void changesAreHeardWithoutTheirValues();
     void cancelledSubscriptionReceivesNothing();
 };
 
@@ -349,24 +348,26 @@ void TestObservables::stateCallSemantics() {
     QTRY_COMPARE(notified, 1);
 }
 
-void TestObservables::streamBuilderBuildsWithLatestValues() {
-    ObservableState<int> a(0), b(0), c(0);
-    std::vector<std::any> last;
-    int builds = 0;
-    QObject owner;
-    new MStreamBuilder({&a.stream(), &b.stream(), &c.stream()},
-                       [&](const std::vector<std::any>& data) {
-                           last = data;
-                           ++builds;
-                       },
-                       &owner);
-    QCOMPARE(builds, 1);
-    b.set(41);
-    b.set(42);
-    QTRY_COMPARE(builds, 2);  // two notifications of one turn give one rebuild
-    QVERIFY(!last[0].has_value());
-    QCOMPARE(std::any_cast<int>(last[1]), 42);
-    QVERIFY(!last[2].has_value());
+// Each notification reaches a listener of changes once, in the delivery
+// queue's turn, as it reaches a listener of values; a cancelled one hears
+// nothing more.
+void TestObservables::changesAreHeardWithoutTheirValues() {
+    ObservableState<int> state(0);
+    AnyStream& feed = state.stream();
+    QList<int> heard;
+    int changes = 0;
+    auto values = state.stream().listen([&](const int& v) { heard << v; });
+    auto sub = feed.listenToChanges([&] { ++changes; });
+    state.set(41);
+    state.set(42);
+    QCOMPARE(changes, 0);  // not before the code that notified returns
+    QVERIFY(test::runQueued());
+    QCOMPARE(heard, (QList<int>{41, 42}));
+    QCOMPARE(changes, 2);
+    sub.cancel();
+    state.set(43);
+    QVERIFY(test::runQueued());
+    QCOMPARE(changes, 2);
 }
 
 void TestObservables::cancelledSubscriptionReceivesNothing() {

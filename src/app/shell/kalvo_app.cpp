@@ -14,9 +14,9 @@
 #include "app/shell/routes.h"
 #include "app/shell/screen_registry.h"
 #include "common_widgets/content_dialog.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/theme.h"
-#include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
 #include "services/app_state/launch.h"
 #include "services/app_state/version_service.h"
@@ -76,6 +76,8 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
     _bottomBar->hide();
 
     applySettings();
+    // Applied as the change is delivered, not with the frame's refresh: the
+    // theme and the language are in place before any view redraws for it.
     _settingsChanges = localSettings().stream().listen([this](LocalSettings* const&) {
         const int language = _appliedLocale;
         applySettings();
@@ -84,13 +86,11 @@ KalvoApp::KalvoApp(ObservableState<bool>* hasUsers, QWidget* parent) : QWidget(p
         rebuildFrame();
     });
 
-    std::vector<AnyStream*> feeds{&version().current.stream(),   &launch().loggedIn.stream(),
-                                  &routes().compactPane.stream(), &routes().panels.stream(),
-                                  &routes().panelsMinimized.stream(), &routes().routesVersion.stream(),
-                                  &routes().currentIndex.stream(), &routes().panelWidth.stream()};
-    if (_hasUsers) feeds.push_back(&_hasUsers->stream());
-    _frameBuilder = new MStreamBuilder(feeds, [this](const std::vector<std::any>&) { rebuildFrame(); }, this);
-    // The builder's own first build ran before it was stored.
+    std::vector<Feed> feeds{version().current,       launch().loggedIn,        routes().compactPane,
+                            routes().panels,         routes().panelsMinimized, routes().routesVersion,
+                            routes().currentIndex,   routes().panelWidth};
+    if (_hasUsers) feeds.push_back(*_hasUsers);
+    _frameFollower = follow(this, feeds, [this] { rebuildFrame(); }, {.refreshAtOnce = false});
     rebuildFrame();
 
     // Reads the version again a moment after start.
@@ -102,8 +102,8 @@ KalvoApp::~KalvoApp() {
     // meanwhile (any event sent on the way drains the queue) must not rebuild
     // the frame, or the bottom bar, into a half-destroyed window. So what
     // follows the routes goes first.
-    delete _frameBuilder;
-    _frameBuilder = nullptr;
+    delete _frameFollower;
+    _frameFollower = nullptr;
     _settingsChanges.cancel();
     delete _bottomBar;
     _bottomBar = nullptr;
@@ -134,7 +134,7 @@ void KalvoApp::applySettings() {
 }
 
 void KalvoApp::rebuildFrame() {
-    if (!_frameBuilder) return;  // still being built
+    if (!_frameFollower) return;  // still being built or taken apart
     showMainContent();
     _appBar->refresh();
     layoutFrame();
@@ -249,7 +249,7 @@ void KalvoApp::handleBackRequest() {
 void KalvoApp::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Not while it is being destroyed (see the destructor).
-    if (_frameBuilder) layoutFrame();
+    if (_frameFollower) layoutFrame();
 }
 
 void KalvoApp::paintEvent(QPaintEvent*) {

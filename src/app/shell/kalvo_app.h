@@ -17,7 +17,7 @@ namespace kalvo {
 
 class AppBar;
 class BottomNavBar;
-class MStreamBuilder;
+class FeedFollower;
 class NavigationPane;
 class PanelScreen;
 
@@ -72,7 +72,7 @@ private:
     QPointer<PanelScreen> _panelScreen;
     QString _panelKey;
     BottomNavBar* _bottomBar;
-    MStreamBuilder* _frameBuilder = nullptr;
+    FeedFollower* _frameFollower = nullptr;
     Subscription _settingsChanges;
     int _appliedLocale = -1;
     int _appliedTheme = -1;

@@ -1,9 +1,6 @@
 #include "common_widgets/data_table/data_table_binding.h"
 
-#include <QEvent>
-
 #include "common_widgets/data_table/data_table.h"
-#include "core/m_stream_builder.h"
 
 namespace kalvo {
 
@@ -24,31 +21,15 @@ DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels) {
     return item;
 }
 
-DataTableBinding::DataTableBinding(DataTable* table, const std::vector<AnyStream*>& feeds, Items items)
-    : QObject(table), _table(table), _items(std::move(items)) {
-    _table->installEventFilter(this);
-    // The builder merges the notifications of one turn into one delivery
-    // and, as this binding's child, ends its subscriptions with it.
-    new MStreamBuilder(feeds, [this](const std::vector<std::any>&) { handItems(); }, this);
-}
-
-void DataTableBinding::handItems() {
-    // Making the items of a large store costs as much as a screen: a
+FeedFollower* bindTable(DataTable* table, const std::vector<Feed>& feeds, DataTableItems items) {
+    // Making the items of a large store costs as much as a screen: a kept,
     // hidden table waits for its next showing.
-    if (_shown && !_table->isVisible()) {
-        _behind = true;
-        return;
-    }
-    _behind = false;
-    if (_items) _table->setItems(_items());
-}
-
-bool DataTableBinding::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _table && event->type() == QEvent::Show) {
-        _shown = true;
-        if (_behind) handItems();
-    }
-    return QObject::eventFilter(watched, event);
+    return follow(
+        table, feeds,
+        [table, items = std::move(items)] {
+            if (items) table->setItems(items());
+        },
+        {.whileHidden = FeedFollower::WhileHidden::wait});
 }
 
 }  // namespace kalvo

@@ -13,11 +13,11 @@
 
 #include "common_widgets/app_logo.h"
 #include "common_widgets/button_styles.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/inputs/wheel_guard.h"
 #include "common_widgets/theme.h"
-#include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/part_switcher.h"
 #include "services/accounts/login_controller.h"
@@ -85,11 +85,10 @@ Login::Login(LoginController& controller, QWidget* parent) : QWidget(parent), _c
     layout->addStretch(2);
 
     // Every state the screen shows; the notifications of one turn give one refresh.
-    new MStreamBuilder(
-        {&_ctrl.tabIndex.stream(), &_ctrl.errorText.stream(), &_ctrl.progressText.stream(),
-         &_ctrl.hidePassword.stream(), &_ctrl.username.stream(), &_ctrl.password.stream(), &localSettings().stream(),
-         &kalvo::locale().changes()},
-        [this](const auto&) { refresh(); }, this);
+    follow(this,
+           {_ctrl.tabIndex, _ctrl.errorText, _ctrl.progressText, _ctrl.hidePassword, _ctrl.username, _ctrl.password,
+            localSettings(), kalvo::locale().changes()},
+           [this] { refresh(); });
 }
 
 void Login::buildHeader(QVBoxLayout* layout) {

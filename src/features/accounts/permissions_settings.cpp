@@ -6,11 +6,11 @@
 
 #include "common_widgets/button_styles.h"
 #include "common_widgets/expander.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/theme.h"
 #include "common_widgets/toggle_switch.h"
-#include "core/m_stream_builder.h"
 #include "services/accounts/permissions.h"
 #include "services/localization/localization.h"
 
@@ -42,8 +42,7 @@ PermissionsSettings::PermissionsSettings(Permissions& switches, QWidget* parent)
     layout->setContentsMargins(10, 0, 10, 10);
     _expander = new Expander(Icons::icon(QStringLiteral("lock")), txt(QStringLiteral("permissions")), this);
     layout->addWidget(_expander);
-    _builder = new MStreamBuilder({&_switches.stream(), &kalvo::locale().changes()}, [this](const auto&) { rebuild(); },
-                                  this);
+    _builder = follow(this, {_switches, kalvo::locale().changes()}, [this] { rebuild(); });
 }
 
 void PermissionsSettings::rebuild() {

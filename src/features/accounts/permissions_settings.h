@@ -7,7 +7,7 @@
 namespace kalvo {
 
 class Expander;
-class MStreamBuilder;
+class FeedFollower;
 class Permissions;
 
 class PermissionsSettings : public QWidget {
@@ -24,7 +24,7 @@ private:
 
     Permissions& _switches;
     Expander* _expander;
-    MStreamBuilder* _builder;
+    FeedFollower* _builder;
 };
 
 }  // namespace kalvo

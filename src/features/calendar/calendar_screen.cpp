@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common_widgets/archive_toggle.h"
+#include "common_widgets/feed_follower.h"
 #include "core/current_user.h"
-#include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
 #include "features/calendar/starting_day.h"
@@ -64,15 +64,9 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_calendar);
     refreshDoctorBox();
+    // The calendar was just made from what the stores hold now.
     Appointments& store = appointments();
-    // The builder's first build, at once, would make what was just made.
-    bool made = true;
-    new MStreamBuilder({&store.observableDict.stream(), &store.doctorFilter.stream()},
-                       [this, made](const std::vector<std::any>&) mutable {
-                           if (std::exchange(made, false)) return;
-                           rebuild();
-                       },
-                       this);
+    follow(this, {store, store.doctorFilter}, [this] { rebuild(); }, {.refreshAtOnce = false});
 }
 
 QString CalendarScreen::shortName(const QString& name) {

@@ -13,7 +13,6 @@ class QComboBox;
 namespace kalvo {
 
 class ArchiveToggle;
-class MStreamBuilder;
 class WeekAgendaCalendar;
 
 class CalendarScreen : public QWidget {

@@ -10,11 +10,11 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
 #include "common_widgets/payment_pill.h"
 #include "core/current_user.h"
-#include "core/m_stream_builder.h"
 #include "features/dashboard/dashboard_controller.h"
 #include "features/dashboard/dashboard_square.h"
 #include "features/doctors/doctors.h"
@@ -244,8 +244,7 @@ QWidget* DashboardScreen::buildDashboardCharts() {
     _chartArea = new QVBoxLayout;
     column->addLayout(_chartArea, 1);
     connect(_tabs, &QTabBar::currentChanged, this, [](int index) { dashboardCtrl().selectedTab.set(index); });
-    new MStreamBuilder({&dashboardCtrl().selectedTab.stream()}, [this](const std::vector<std::any>&) { showChartTab(); },
-                       box);
+    follow(box, {dashboardCtrl().selectedTab}, [this] { showChartTab(); });
     return box;
 }
 

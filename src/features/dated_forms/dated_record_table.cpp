@@ -3,9 +3,9 @@
 #include <QFrame>
 
 #include "common_widgets/archive_toggle.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/data_table/archive_selected.h"
 #include "common_widgets/icons.h"
-#include "core/m_stream_builder.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -35,9 +35,7 @@ DataTableOptions datedRecordTableOptions(DataTableArchiving archiving, std::func
 }
 
 void showLoadErrors(DataTable* table, ObservableState<QString>& loadError) {
-    new MStreamBuilder({&loadError.stream()}, [table, &loadError](const std::vector<std::any>&) {
-        table->setLoadError(loadError());
-    }, table);
+    follow(table, {loadError}, [table, &loadError] { table->setLoadError(loadError()); });
 }
 
 }  // namespace kalvo

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/info_bar.h"
-#include "core/m_stream_builder.h"
 #include "features/appointments/appointment_card_list.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctor.h"
@@ -29,8 +29,7 @@ DoctorAppointmentsTab::DoctorAppointmentsTab(const Doctor& doctor, Appointments&
     column->addWidget(_list);
     column->addStretch(1);
 
-    _follow = new MStreamBuilder({&appointmentsStore.observableDict.stream(), &archivedShown.stream()},
-                                 [this](const std::vector<std::any>&) { redraw(); }, this);
+    _follow = follow(this, {appointmentsStore, archivedShown}, [this] { redraw(); });
 }
 
 QString DoctorAppointmentsTab::gapText(qint64 days) {

@@ -15,8 +15,8 @@ namespace kalvo {
 
 class AppointmentCardList;
 class Appointments;
+class FeedFollower;
 class InfoBar;
-class MStreamBuilder;
 
 class DoctorAppointmentsTab : public QWidget {
     Q_OBJECT
@@ -38,7 +38,7 @@ private:
     const Doctor _doctor;
     InfoBar* _empty;
     AppointmentCardList* _list;
-    MStreamBuilder* _follow;
+    FeedFollower* _follow;
 };
 
 }  // namespace kalvo

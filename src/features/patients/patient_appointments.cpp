@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
-#include "core/m_stream_builder.h"
 #include "core/printed_form.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointment_card_list.h"
@@ -36,8 +36,7 @@ PatientAppointments::PatientAppointments(const Patient& patient, QWidget* parent
     _column->setContentsMargins(kEdge, kEdge, kEdge, kEdge);
     _column->setSpacing(kEdge);
     // Builds at once, then after each burst of changes.
-    new MStreamBuilder({&appointments().observableDict.stream(), &showArchived().stream()},
-                       [this](const std::vector<std::any>&) { redraw(); }, this);
+    follow(this, {appointments(), showArchived()}, [this] { redraw(); });
 }
 
 QString PatientAppointments::gapText(qint64 days) {

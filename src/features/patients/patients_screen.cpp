@@ -7,8 +7,8 @@
 #include "common_widgets/data_table/archive_selected.h"
 #include "common_widgets/data_table/data_table.h"
 #include "common_widgets/data_table/data_table_binding.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
-#include "core/m_stream_builder.h"
 #include "core/parallel_chunks.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
@@ -60,7 +60,7 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     // every patient, and what a record computes for its pills stays with it
     // for the next drawing. What every patient's labels share is read once,
     // and a long list is made on several threads.
-    new DataTableBinding(_table, {changesOf(store), changesOf(appointments()), &localSettings().stream()}, [] {
+    bindTable(_table, {store, appointments(), localSettings()}, [] {
         std::vector<const Patient*> listed;
         listed.reserve(size_t(patients().records().size()));
         patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
@@ -68,9 +68,7 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
         return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
     });
     // A table that could not be read says so instead of showing no patients.
-    new MStreamBuilder({&store.loadError.stream()}, [this](const std::vector<std::any>&) {
-        _table->setLoadError(patients().loadError());
-    }, _table);
+    follow(_table, {store.loadError}, [this] { _table->setLoadError(patients().loadError()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

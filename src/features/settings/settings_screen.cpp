@@ -10,6 +10,7 @@
 
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/toggle_switch.h"
 #include "core/current_user.h"
@@ -83,8 +84,7 @@ SettingsScreen::SettingsScreen(QWidget* parent) : QWidget(parent) {
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(_scroll);
-    rebuild();
-    _language = kalvo::locale().changes().listen([this](const int&) { rebuild(); });
+    follow(this, {kalvo::locale().changes()}, [this] { rebuild(); });
 }
 
 QStringList SettingsScreen::readAtBuild() {

@@ -11,7 +11,6 @@
 #include <QWidget>
 
 #include "common_widgets/kept_screen.h"
-#include "core/stream.h"
 
 class QScrollArea;
 class QVBoxLayout;
@@ -49,7 +48,6 @@ private:
 
     ContentDialog* _cacheResetDialog = nullptr;
     QScrollArea* _scroll;
-    Subscription _language;
     QStringList _builtWith;
     // Something was pressed or typed in it since it was built: an open
     // row, a typed value or a draft a new screen would not show.

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
-#include "core/m_stream_builder.h"
 #include "core/settings/local_settings.h"
 #include "features/statistics/charts_controller.h"
 #include "services/localization/date_patterns.h"
@@ -101,8 +101,7 @@ ChartsRangeSelector::ChartsRangeSelector(const QColor& muted, QWidget* parent) :
     connect(_interval, &QPushButton::clicked, this, [] { chartsCtrl().toggleInterval(); });
 
     ChartsController& ctrl = chartsCtrl();
-    new MStreamBuilder({&ctrl.selectedStart.stream(), &ctrl.selectedEnd.stream(), &ctrl.selectedInterval.stream()},
-                       [this](const std::vector<std::any>&) { refresh(); }, this);
+    follow(this, {ctrl.selectedStart, ctrl.selectedEnd, ctrl.selectedInterval}, [this] { refresh(); });
 }
 
 void ChartsRangeSelector::refresh() {

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/archive_toggle.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/inputs/wheel_guard.h"
-#include "core/m_stream_builder.h"
 #include "core/printed_form.h"
 #include "features/doctors/doctors.h"
 #include "core/settings/global_settings.h"
@@ -96,20 +96,11 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
     column->addWidget(scroll, 1);
 
     ChartsController& ctrl = chartsCtrl();
-    new MStreamBuilder({&ctrl.selectedDoctor.stream(), &doctors().observableDict.stream()},
-                       [this](const std::vector<std::any>&) { refillDoctors(); }, this);
-    new MStreamBuilder({&ctrl.selectedStart.stream(), &ctrl.selectedEnd.stream(), &ctrl.selectedInterval.stream(),
-                        &ctrl.selectedDoctor.stream()},
-                       [this](const std::vector<std::any>&) {
-                           // Making the cards' charts is the costly part of the
-                           // screen: a kept, hidden screen waits for its showing.
-                           if (_everShown && !isVisible()) {
-                               _behind = true;
-                               return;
-                           }
-                           catchUp();
-                       },
-                       this);
+    follow(this, {ctrl.selectedDoctor, doctors()}, [this] { refillDoctors(); });
+    // Making the cards' charts is the costly part of the screen: a kept,
+    // hidden screen waits for its showing.
+    _cardsFollower = follow(this, {ctrl.selectedStart, ctrl.selectedEnd, ctrl.selectedInterval, ctrl.selectedDoctor},
+                            [this] { catchUp(); }, {.whileHidden = FeedFollower::WhileHidden::wait});
 }
 
 void StatsScreen::refillDoctors() {
@@ -125,17 +116,10 @@ void StatsScreen::rebuild() { buildCards(figuresNow()); }
 
 void StatsScreen::showAsNew() {
     _scroll->verticalScrollBar()->setValue(0);
-    catchUp();
-}
-
-void StatsScreen::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    _everShown = true;
-    if (_behind) catchUp();
+    _cardsFollower->refreshNow();
 }
 
 void StatsScreen::catchUp() {
-    _behind = false;
     // The cards shown stay while they would show the same.
     Figures now = figuresNow();
     if (_cards.isEmpty() || !(now == _shown)) buildCards(now);

@@ -24,6 +24,7 @@ namespace kalvo {
 
 class ChartCard;
 class ChartsRangeSelector;
+class FeedFollower;
 class FlowLayout;
 
 class StatsScreen : public QWidget, public KeptScreen {
@@ -38,9 +39,6 @@ public:
     // Builds the nine cards from what the controller holds now.
     void rebuild();
     void showAsNew() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // What the cards show, read from the controller.
@@ -75,9 +73,7 @@ private:
     FlowLayout* _flow;
     QList<ChartCard*> _cards;
     Figures _shown;
-    bool _everShown = false;
-    // A change of the range arrived while the screen was kept hidden.
-    bool _behind = false;
+    FeedFollower* _cardsFollower;
 };
 
 }  // namespace kalvo
