@@ -124,6 +124,7 @@ private slots:
     void deleteItemRemovesRowAndLogs();
     void indexesAndDoctorLabelsFollowAppointments();
     void indexKeepsTheStoresOrderInEveryBucket();
+    void firstAppointmentIsTheFirstOfThePatientsList();
     void rowsWithTheSameToothEntriesReadApart();
     void patientDoneTotalsFollowAppointments();
     void suggestionLists();
@@ -718,6 +719,59 @@ void TestRecordStores::indexKeepsTheStoresOrderInEveryBucket() {
     const QList<Appointment> done = stores.appointments.index.ofPatient("p1", AppointmentBucket::done);
     QCOMPARE(done.size(), 1);
     QCOMPARE(done.first().id, QString("b6"));
+}
+
+// The index's first appointment of a patient is the first of the
+// patient's appointment list, whichever way it is read: kept by the
+// rebuild, or found in the list when the kept one has gone.
+void TestRecordStores::firstAppointmentIsTheFirstOfThePatientsList() {
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    const QDateTime day = clock::now();
+    struct Visit {
+        QString id;
+        QString patient;
+        int days;
+        bool archived;
+    };
+    // Store order b1..b4: b2 and b3 share the earliest date, b2 archived;
+    // c1 and c2 share theirs.
+    for (const Visit& v : QList<Visit>{{"b1", "p1", 3, false},
+                                       {"b2", "p1", 1, true},
+                                       {"b3", "p1", 1, false},
+                                       {"b4", "p1", 2, false},
+                                       {"c1", "p2", 5, false},
+                                       {"c2", "p2", 5, false}}) {
+        Appointment a = appointment(v.id, v.patient, {"d1"}, day.addDays(v.days));
+        a.archived = v.archived;
+        stores.appointments.observableDict.set(a);
+    }
+    for (const char* id : {"p1", "p2", "p3"}) stores.patients.observableDict.set(patient(id, id));
+    QVERIFY(test::runQueued());
+    const AppointmentBucketIndex& index = stores.appointments.index;
+    const AppointmentIndex& fromList = index;
+    struct Case {
+        const char* patient;
+        bool withArchived;
+        QString first;
+    };
+    auto check = [&](const QList<Case>& cases) {
+        for (const Case& c : cases) {
+            const QString what = QStringLiteral("%1, archived %2").arg(c.patient).arg(c.withArchived);
+            QVERIFY2(index.firstOfPatient(c.patient, c.withArchived) == c.first, qPrintable(what));
+            QVERIFY2(fromList.AppointmentIndex::firstOfPatient(c.patient, c.withArchived) == c.first, qPrintable(what));
+            // What the screens read: the patient's own list, as the switch shows it.
+            stores.archived.set(c.withArchived);
+            const QList<Appointment> list = stores.patients.find(c.patient)->allAppointments();
+            QCOMPARE(list.isEmpty() ? QString() : list.first().id, c.first);
+            QCOMPARE(stores.patients.find(c.patient)->firstAppointmentId(), c.first);
+        }
+        stores.archived.set(false);
+    };
+    check({{"p1", true, "b2"}, {"p1", false, "b3"}, {"p2", false, "c1"}, {"p2", true, "c1"}, {"p3", false, ""}});
+    // The kept first removed before the next rebuild: the next of the list.
+    stores.appointments.observableDict.silently([&] { stores.appointments.observableDict.remove("b3"); });
+    check({{"p1", false, "b4"}, {"p1", true, "b2"}});
 }
 
 void TestRecordStores::rowsWithTheSameToothEntriesReadApart() {

@@ -3,6 +3,11 @@
 // range buttons and the interval cycle, the archive switch, and the empty
 // states of a range without appointments or with upcoming ones only.
 #include <QCalendarWidget>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QComboBox>
 #include <QPushButton>
@@ -357,6 +362,70 @@ private slots:
             QVERIFY2(fromLeadingEdge <= 4, qPrintable(QString("%1: %2..%3 in %4")
                                                           .arg(name).arg(ink.first).arg(ink.last).arg(label->width())));
         }
+    }
+
+    // Only the cards in view have their charts when the screen is shown;
+    // the others are made as they are scrolled to, already at their place
+    // and without the animation the first ones ran.
+    void chartsAreMadeAsTheirCardsComeIntoView() {
+        auto* scroll = _screen->findChild<QScrollArea*>(QStringLiteral("statsCardsScroll"));
+        QVERIFY(scroll);
+        auto inView = [&](ChartCard* card) {
+            const QRect view(card->parentWidget()->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
+            return card->geometry().intersects(view);
+        };
+        auto made = [&] {
+            QList<bool> out;
+            for (ChartCard* card : _screen->cards()) out.push_back(card->hasChart());
+            return out;
+        };
+        QList<bool> expected;
+        for (ChartCard* card : _screen->cards()) expected.push_back(inView(card));
+        QVERIFY(expected.first() && !expected.last());
+        QCOMPARE(made(), expected);
+
+        ChartCard* last = _screen->cards().last();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QVERIFY(inView(last) && last->hasChart());
+        QVERIFY(last->chart()->isVisible());
+        const QRect area = last->chart()->parentWidget()->rect().adjusted(8, 8, -8, -8);
+        QCOMPARE(last->chart()->geometry(), area);
+        auto animation = [](ChartCard* card) {
+            return qobject_cast<chart_kit::ChartFrame*>(card->chart())->view()->chart()->animationOptions();
+        };
+        QCOMPARE(animation(_screen->cards().first()), QChart::SeriesAnimations);
+        QCOMPARE(animation(last), QChart::NoAnimation);
+    }
+
+    // A chart made into a card on screen is drawn as one the card was
+    // made with.
+    void aChartMadeLaterLooksTheSame_data() {
+        QTest::addColumn<bool>("radar");
+        QTest::newRow("bar chart") << false;
+        QTest::newRow("radar chart") << true;
+    }
+    void aChartMadeLaterLooksTheSame() {
+        QFETCH(bool, radar);
+        auto make = [radar]() -> QWidget* {
+            if (radar) return new StyledRadarChart({{1, 4, 2, 0, 3, 5, 2}}, {"M", "T", "W", "T", "F", "S", "S"});
+            auto* bars = new StyledBarChart({"1", "2", "3", "4"}, {3, 5, 2, 6});
+            bars->skipAnimation();
+            return bars;
+        };
+        QWidget frame;
+        auto* row = new QHBoxLayout(&frame);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        auto* withChart = new ChartCard("Title", "Subtitle", make(), char16_t(60562));
+        auto* madeLater = new ChartCard("Title", "Subtitle", ChartCard::MakeChart(make), char16_t(60562));
+        row->addWidget(withChart);
+        row->addWidget(madeLater);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(!madeLater->hasChart());
+        madeLater->chart();
+        QCOMPARE(madeLater->chart()->geometry(), withChart->chart()->geometry());
+        QTRY_COMPARE(madeLater->grab().toImage(), withChart->grab().toImage());
     }
 
     void aRangeWithoutAppointments() {

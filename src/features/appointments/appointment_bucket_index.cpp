@@ -85,8 +85,19 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     byPatient.finish();
     byDoctor.finish();
     std::vector<PatientTotals> totals(size_t(byPatient.keyCount()));
+    std::vector<FirstPlaces> first(size_t(byPatient.keyCount()));
     QList<const Appointment*> done;
     for (qsizetype slot = 0; slot < byPatient.keyCount(); ++slot) {
+        FirstPlaces& firstOf = first[size_t(slot)];
+        // Strictly earlier: of equal dates the first in the store's order stays.
+        auto earlier = [&](quint32 place, quint32 than) {
+            return than == kNoPlace || records[place]->date < records[than]->date;
+        };
+        for (const quint32 place : byPatient.places(slot, AppointmentBucket::all)) {
+            if (earlier(place, firstOf.withArchived)) firstOf.withArchived = place;
+            if (!records[place]->archived.value_or(false) && earlier(place, firstOf.withoutArchived))
+                firstOf.withoutArchived = place;
+        }
         const std::span<const quint32> places = byPatient.places(slot, AppointmentBucket::done);
         if (places.empty()) continue;
         done.clear();
@@ -98,6 +109,7 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     _byPatient = std::move(byPatient);
     _byDoctor = std::move(byDoctor);
     _totals = std::move(totals);
+    _first = std::move(first);
     ++_generation;
 }
 
@@ -130,6 +142,18 @@ DoneTotals AppointmentBucketIndex::doneTotalsOfPatient(const QString& patientId,
     if (slot < 0) return {};
     const PatientTotals& totals = _totals[size_t(slot)];
     return withArchived ? totals.withArchived : totals.withoutArchived;
+}
+
+QString AppointmentBucketIndex::firstOfPatient(const QString& patientId, bool withArchived) const {
+    const qsizetype slot = _byPatient.slotOf(patientId);
+    if (slot < 0) return {};
+    const FirstPlaces& first = _first[size_t(slot)];
+    const quint32 place = withArchived ? first.withArchived : first.withoutArchived;
+    if (place == kNoPlace) return {};
+    const QString& id = _ids.at(place);
+    // Removed before the next rebuild: the next of the list is the first.
+    if (!_appointments.find(id)) return AppointmentIndex::firstOfPatient(patientId, withArchived);
+    return id;
 }
 
 QList<Appointment> AppointmentBucketIndex::resolve(const FiledPlaces& filed, const QString& key,

@@ -4,7 +4,8 @@
 // in the list of record ids the rebuild saw, in the store's order, packed
 // into a few arrays; reads resolve the ids against the store, so a record
 // removed before the next rebuild is simply left out. Each patient's totals
-// of done appointments are summed in the same rebuild.
+// of done appointments are summed in the same rebuild, and the first of the
+// patient's appointments found.
 #pragma once
 
 #include <QDateTime>
@@ -86,6 +87,7 @@ public:
     QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const override;
     quint64 generation() const override { return _generation; }
     DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const override;
+    QString firstOfPatient(const QString& patientId, bool withArchived) const override;
 
 private:
     // A patient's totals of done appointments, with and without the
@@ -93,6 +95,12 @@ private:
     struct PatientTotals {
         DoneTotals withArchived;
         DoneTotals withoutArchived;
+    };
+    // A patient's first appointment by date, as a place; kNoPlace without one.
+    static constexpr quint32 kNoPlace = ~quint32(0);
+    struct FirstPlaces {
+        quint32 withArchived = kNoPlace;
+        quint32 withoutArchived = kNoPlace;
     };
 
     QList<Appointment> resolve(const FiledPlaces& filed, const QString& key, AppointmentBucket bucket) const;
@@ -107,6 +115,7 @@ private:
     // By the patient's slot in `_byPatient`; read on several threads at
     // once by a long list's labels.
     std::vector<PatientTotals> _totals;
+    std::vector<FirstPlaces> _first;
     quint64 _generation = 0;
 };
 

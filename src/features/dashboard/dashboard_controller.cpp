@@ -73,8 +73,7 @@ int DashboardController::newPatientsToday() const {
     for (const Appointment& a : todayAppointments()) {
         const Patient* patient = a.findPatient();
         if (!patient) continue;
-        const QList<Appointment> all = patient->allAppointments();
-        if (!all.isEmpty() && all.first().id == a.id) ++count;
+        if (patient->firstAppointmentId() == a.id) ++count;
     }
     return count;
 }

@@ -213,6 +213,8 @@ QList<Appointment> Patient::allAppointments() const {
         [this] { return shownByDate(RecordContext::appointmentsOfPatient(id, AppointmentBucket::all)); });
 }
 
+QString Patient::firstAppointmentId() const { return RecordContext::firstAppointmentOfPatient(id); }
+
 QList<Appointment> Patient::doneAppointments() const {
     return _doneAppointments.get(
         [this] { return shownByDate(RecordContext::appointmentsOfPatient(id, AppointmentBucket::done)); });

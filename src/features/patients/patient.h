@@ -79,6 +79,9 @@ public:
     // From the appointments index, archived ones only while shown, earliest
     // first; kept until the index is rebuilt or the switch changes.
     QList<Appointment> allAppointments() const;
+    // The id of the first of allAppointments(), read without the list;
+    // empty without one.
+    QString firstAppointmentId() const;
     QList<Appointment> doneAppointments() const;
     double paymentsMade() const;
     double pricesGiven() const;

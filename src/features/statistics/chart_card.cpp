@@ -32,7 +32,36 @@ QLabel* textOf(const QString& text, qreal points) {
 }  // namespace
 
 ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* chart, char16_t icon, QWidget* parent)
-    : QWidget(parent), _title(title), _subtitle(subtitle), _chart(chart) {
+    : QWidget(parent), _title(title), _subtitle(subtitle) {
+    build(icon);
+    place(chart);
+}
+
+ChartCard::ChartCard(const QString& title, const QString& subtitle, MakeChart makeChart, char16_t icon,
+                     QWidget* parent)
+    : QWidget(parent), _title(title), _subtitle(subtitle), _makeChart(std::move(makeChart)) {
+    build(icon);
+}
+
+QWidget* ChartCard::chart() {
+    if (!_chart && _makeChart) {
+        place(_makeChart());
+        _makeChart = nullptr;
+    }
+    return _chart;
+}
+
+void ChartCard::place(QWidget* chart) {
+    _chart = chart;
+    _area->addWidget(chart);
+    // Made into a card already on screen: shown, and so laid out, before
+    // the next paint rather than at the layout's next turn.
+    if (isVisible()) chart->show();
+}
+
+void ChartCard::build(char16_t icon) {
+    const QString& title = _title;
+    const QString& subtitle = _subtitle;
     setObjectName(QStringLiteral("chartCard"));
     setFixedWidth(600);
     auto* outer = new QVBoxLayout(this);
@@ -72,10 +101,8 @@ ChartCard::ChartCard(const QString& title, const QString& subtitle, QWidget* cha
 
     auto* area = new QWidget;
     area->setFixedHeight(300);
-    auto* areaLayout = new QVBoxLayout(area);
-    areaLayout->setContentsMargins(8, 8, 8, 8);
-    chart->setParent(area);
-    areaLayout->addWidget(chart);
+    _area = new QVBoxLayout(area);
+    _area->setContentsMargins(8, 8, 8, 8);
     column->addWidget(area);
 }
 

@@ -289,8 +289,7 @@ const ChartsController::PatientFacts& ChartsController::patientFacts(
             Seen patient;
             if (const Patient* p = store.find(*a.patientID)) {
                 patient.gender = p->gender;
-                const QList<Appointment> all = p->allAppointments();
-                if (!all.isEmpty()) patient.firstId = all.first().id;
+                patient.firstId = p->firstAppointmentId();
             }
             known = seen.insert(*a.patientID, patient);
         }

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -17,6 +18,7 @@
 #include "features/doctors/doctors.h"
 #include "core/settings/global_settings.h"
 #include "features/statistics/chart_card.h"
+#include "features/statistics/charts/chart_kit.h"
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts/styled_pie.h"
@@ -86,6 +88,11 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
     _flow = new FlowLayout(_cardsArea, 0, 0);
     _flow->setLineAlignment(Qt::AlignHCenter);
     scroll->setWidget(_cardsArea);
+    // A chart is made when its card comes into view: scrolled to, the view
+    // grown, or the cards laid out anew.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { makeChartsInView(); });
+    scroll->viewport()->installEventFilter(this);
+    _cardsArea->installEventFilter(this);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +120,31 @@ void StatsScreen::refillDoctors() {
 }
 
 void StatsScreen::rebuild() { buildCards(figuresNow()); }
+
+bool StatsScreen::eventFilter(QObject* watched, QEvent* event) {
+    // A card placed or sized (also when first shown), or the view resized.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) makeChartsInView();
+    if (type == QEvent::Paint && watched == _cardsArea) _cardsPainted = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatsScreen::makeChartsInView() {
+    if (!isVisible() || _makingCharts) return;
+    const QScopedValueRollback making(_makingCharts, true);
+    // Cards just added have no place yet: they are placed first, so only
+    // those in view get their charts.
+    _flow->activate();
+    const QWidget* viewport = _scroll->viewport();
+    const QRect inView(_cardsArea->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    for (ChartCard* card : std::as_const(_cards)) {
+        if (card->hasChart() || !card->geometry().intersects(inView)) continue;
+        QWidget* chart = card->chart();
+        // Scrolled to later: drawn as the cards made with the screen ended,
+        // whose animation ran when they were first shown.
+        if (auto* frame = qobject_cast<chart_kit::ChartFrame*>(chart); frame && _cardsPainted) frame->skipAnimation();
+    }
+}
 
 void StatsScreen::showAsNew() {
     _scroll->verticalScrollBar()->setValue(0);
@@ -151,6 +183,7 @@ void StatsScreen::buildCards(const Figures& f) {
     for (ChartCard* card : std::as_const(_cards)) delete card;
     _cards.clear();
     _shown = f;
+    _cardsPainted = false;
 
     const QStringList& labels = f.labels;
     const QString interval = txt(f.interval.toLower());
@@ -168,45 +201,57 @@ void StatsScreen::buildCards(const Figures& f) {
     const std::array<int, 2> femaleMale = f.femaleMale;
     const QString distribution = txt(QStringLiteral("distributionOfAppointments"));
 
-    auto add = [this](const QString& title, const QString& subtitle, QWidget* chart, char16_t icon) {
-        auto* card = new ChartCard(title, subtitle, chart, icon, _cardsArea);
+    // The cards are laid out at once; each makes its chart when it comes
+    // into view (makeChartsInView). The charts' texts are read now.
+    auto add = [this](const QString& title, const QString& subtitle, ChartCard::MakeChart makeChart, char16_t icon) {
+        auto* card = new ChartCard(title, subtitle, std::move(makeChart), icon, _cardsArea);
+        card->installEventFilter(this);
         _flow->addWidget(card);
         _cards.push_back(card);
     };
     add(joined({txt(QStringLiteral("appointmentsPer")), interval}),
-        joined({total + QString::number(f.appointments), txt(QStringLiteral("appointments")), in,
-                n, interval}),
-        new StyledBarChart(labels, counts), 60562);
+        joined({total + QString::number(f.appointments), txt(QStringLiteral("appointments")), in, n, interval}),
+        [labels, counts] { return new StyledBarChart(labels, counts); }, 60562);
+    const QStringList money{joined({txt(QStringLiteral("payments")), currency}),
+                            joined({txt(QStringLiteral("expenses")), currency})};
     add(joined({txt(QStringLiteral("paymentsAndExpensesPer")), interval}),
         joined({total + printNumber(paid), currency, in, n, interval}),
-        new StyledLineChart(labels, {payments, f.expenses},
-                            {joined({txt(QStringLiteral("payments")), currency}),
-                             joined({txt(QStringLiteral("expenses")), currency})}),
+        [labels, lines = QList<QList<double>>{payments, f.expenses}, money] {
+            return new StyledLineChart(labels, lines, money);
+        },
         60149);
     add(joined({txt(QStringLiteral("newPatientsPer")), interval}),
         joined({txt(QStringLiteral("acquiredPatientsIn")), n, interval}),
-        new StyledLineChart(labels, {f.newPatients}, {txt(QStringLiteral("patients"))}), 59158);
+        [labels, line = f.newPatients, name = txt(QStringLiteral("patients"))] {
+            return new StyledLineChart(labels, {line}, {name});
+        },
+        59158);
     add(joined({txt(QStringLiteral("doneMissedPer")), interval}),
         joined({txt(QStringLiteral("doneAndMissedAppointmentsIn")), n, interval}),
-        new StyledStackedChart(labels, doneMissed, {txt(QStringLiteral("done")), txt(QStringLiteral("all"))}), 59861);
-    add(txt(QStringLiteral("timeOfDay")), distribution,
-        new StyledRadarChart({f.timeOfDay}, hourLabels()), 59671);
+        [labels, doneMissed, names = QStringList{txt(QStringLiteral("done")), txt(QStringLiteral("all"))}] {
+            return new StyledStackedChart(labels, doneMissed, names);
+        },
+        59861);
+    auto radar = [](const QList<double>& values, const QStringList& axes) -> ChartCard::MakeChart {
+        return [values, axes] { return new StyledRadarChart({values}, axes); };
+    };
+    add(txt(QStringLiteral("timeOfDay")), distribution, radar(f.timeOfDay, hourLabels()), 59671);
     add(txt(QStringLiteral("dayOfWeek")), distribution,
-        new StyledRadarChart({f.dayOfWeek},
-                             lookedUp({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})),
+        radar(f.dayOfWeek,
+              lookedUp({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"})),
         59583);
     QStringList days;
     for (int d = 1; d <= 31; ++d) days.push_back(QString::number(d));
-    add(txt(QStringLiteral("dayOfMonth")), distribution, new StyledRadarChart({f.dayOfMonth}, days),
-        59583);
+    add(txt(QStringLiteral("dayOfMonth")), distribution, radar(f.dayOfMonth, days), 59583);
     add(txt(QStringLiteral("monthOfYear")), distribution,
-        new StyledRadarChart({f.monthOfYear},
-                             lookedUp({"January", "February", "March", "April", "May", "June", "July", "August",
+        radar(f.monthOfYear, lookedUp({"January", "February", "March", "April", "May", "June", "July", "August",
                                        "September", "October", "November", "December"})),
         58225);
     add(txt(QStringLiteral("patientsGender")), txt(QStringLiteral("maleAndFemalePatients")),
-        new StyledPie({{txt(QStringLiteral("female")), double(femaleMale[0])},
-                       {txt(QStringLiteral("male")), double(femaleMale[1])}}),
+        [slices = StyledPie::Entries{{txt(QStringLiteral("female")), double(femaleMale[0])},
+                                                    {txt(QStringLiteral("male")), double(femaleMale[1])}}] {
+            return new StyledPie(slices);
+        },
         58863);
 }
 

@@ -40,6 +40,9 @@ public:
     void rebuild();
     void showAsNew() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     // What the cards show, read from the controller.
     struct Figures {
@@ -64,6 +67,8 @@ private:
     // Builds the cards when there are none or they would show other figures.
     void catchUp();
     void refillDoctors();
+    // Makes the charts of the cards the view shows, or shows a part of.
+    void makeChartsInView();
 
     QPushButton* _pickRange;
     QComboBox* _doctors;
@@ -74,6 +79,9 @@ private:
     QList<ChartCard*> _cards;
     Figures _shown;
     FeedFollower* _cardsFollower;
+    bool _makingCharts = false;
+    // Whether the cards have been drawn since they were built.
+    bool _cardsPainted = false;
 };
 
 }  // namespace kalvo

@@ -70,6 +70,17 @@ DoneTotals AppointmentIndex::doneTotalsOfPatient(const QString& patientId, bool 
     return doneTotalsOf(std::move(pointers), withArchived);
 }
 
+QString AppointmentIndex::firstOfPatient(const QString& patientId, bool withArchived) const {
+    const Appointment* first = nullptr;
+    const QList<Appointment> all = ofPatient(patientId, AppointmentBucket::all);
+    for (const Appointment& a : all) {
+        if (!withArchived && a.archived.value_or(false)) continue;
+        // Strictly earlier: of equal dates the first given stays.
+        if (!first || a.date < first->date) first = &a;
+    }
+    return first ? first->id : QString();
+}
+
 ArchiveFlagSwitch::ArchiveFlagSwitch(ObservableState<bool>& flag) : _flag(flag), _lastSeen(flag()) {}
 
 bool ArchiveFlagSwitch::showArchived() const { return _flag(); }
@@ -100,6 +111,10 @@ QList<Appointment> RecordContext::appointmentsOfDoctor(const QString& doctorId, 
 
 DoneTotals RecordContext::doneTotalsOfPatient(const QString& patientId) {
     return indexSlot().doneTotalsOfPatient(patientId, archiveSlot().showArchived());
+}
+
+QString RecordContext::firstAppointmentOfPatient(const QString& patientId) {
+    return indexSlot().firstOfPatient(patientId, archiveSlot().showArchived());
 }
 
 bool RecordContext::showArchived() { return archiveSlot().showArchived(); }

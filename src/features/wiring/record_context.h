@@ -66,6 +66,11 @@ public:
     // Summed from the patient's done list here; an index that keeps the
     // totals answers without reading the list.
     virtual DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const;
+    // The id of the patient's first appointment by date, ties in the order
+    // given, archived ones left out unless `withArchived`: the first of
+    // the patient's appointment list. Empty without one. Read here from
+    // the patient's list; an index that keeps it answers without the list.
+    virtual QString firstOfPatient(const QString& patientId, bool withArchived) const;
 };
 
 // Whether archived records are shown; the generation changes with the flag.
@@ -107,6 +112,8 @@ public:
     static QList<Appointment> appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket);
     // Over the done appointments the archive switch shows.
     static DoneTotals doneTotalsOfPatient(const QString& patientId);
+    // Over the appointments the archive switch shows.
+    static QString firstAppointmentOfPatient(const QString& patientId);
     static bool showArchived();
 
     // Changes whenever anything a cached appointment list depends on may

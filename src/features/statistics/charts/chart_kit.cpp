@@ -155,6 +155,10 @@ QChartView* ChartFrame::showChart(QChart* chart) {
     return _view;
 }
 
+void ChartFrame::skipAnimation() {
+    if (_view) _view->chart()->setAnimationOptions(QChart::NoAnimation);
+}
+
 void ChartFrame::showTip(const QString& text) {
     _tip = text;
     if (text.isEmpty())

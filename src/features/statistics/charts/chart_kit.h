@@ -49,6 +49,9 @@ public:
     bool isEmpty() const { return _empty != nullptr; }
     QString emptyText() const;
     QChartView* view() const { return _view; }
+    // Shows the chart at once as it ends, without its animation: for a
+    // chart made after the others of its screen had ended theirs.
+    void skipAnimation();
     // The tooltip of what the pointer is over, empty over nothing.
     QString shownTip() const { return _tip; }
 
