@@ -36,6 +36,7 @@
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/patients/patients_screen.h"
+#include "features/statistics/chart_card.h"
 #include "program_window.h"
 #include "recording_tray_host.h"
 #include "services/accounts/accounts_fixture.h"
@@ -179,6 +180,21 @@ Answer post(QNetworkAccessManager& http, const QString& url, const QByteArray& b
     return answer;
 }
 
+// Where each chart card stood in its window when it was first drawn.
+class FirstFrames : public QObject {
+public:
+    QHash<const QObject*, QRect> at;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !at.contains(watched)) {
+            if (auto* card = qobject_cast<ChartCard*>(watched))
+                at.insert(watched, QRect(card->mapTo(card->window(), QPoint(0, 0)), card->size()));
+        }
+        return false;
+    }
+};
+
 }  // namespace
 
 class TestScreenRevisits : public QObject {
@@ -211,6 +227,23 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(patients().docs().size(), kPatients, 10000);
     }
     void cleanupTestCase() { _startup.reset(); }
+
+    // Chosen for the first time, the statistics screen is drawn with its
+    // cards where they stay: its scroll bar is there from the first frame,
+    // not added a frame later with the centred cards moving aside for it.
+    void aScreensFirstFrameIsItsFinalLayout() {
+        FirstFrames frames;
+        qApp->installEventFilter(&frames);
+        chooseScreen(_root, "statistics");
+        if (QTest::currentTestFailed()) return;
+        settle();
+        QTRY_VERIFY(!frames.at.isEmpty());
+        qApp->removeEventFilter(&frames);
+        for (ChartCard* card : _root->findChildren<ChartCard*>()) {
+            if (!frames.at.contains(card)) continue;
+            QCOMPARE(frames.at.value(card), QRect(card->mapTo(card->window(), QPoint(0, 0)), card->size()));
+        }
+    }
 
     void theSecondVisitOfEveryScreenReadsNoTable() {
         for (const QString& screen : kScreens) {

@@ -1,5 +1,6 @@
 #include "app/shell/navigation_pane.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -235,14 +236,18 @@ void NavigationPane::showBody() {
     _bodyKey = key;
     if (QWidget* kept = _shelf.take(key)) {
         _body = kept;
-        _contentColumn->addWidget(_body);
-        _body->show();
-        return;
+    } else {
+        // A screen the user may not use shows nothing.
+        _body = route.enabled ? buildRouteScreen(route, _content) : new QWidget(_content);
+        if (_body->objectName().isEmpty()) _body->setObjectName(route.identifier + QStringLiteral("_body"));
     }
-    // A screen the user may not use shows nothing.
-    _body = route.enabled ? buildRouteScreen(route, _content) : new QWidget(_content);
-    if (_body->objectName().isEmpty()) _body->setObjectName(route.identifier + QStringLiteral("_body"));
     _contentColumn->addWidget(_body);
+    // Shown now rather than at the layout's next turn, and laid out to the
+    // end (a scroll bar its content needs, what moves aside for it) before
+    // anything is drawn: the screen's first frame is its final one, drawn
+    // once, instead of a frame that moves or is drawn again just after.
+    _body->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 }  // namespace kalvo

@@ -38,6 +38,9 @@ public:
         return startedStores ? startedStores->appointmentIndex().doneTotalsOfPatient(patientId, withArchived)
                              : DoneTotals();
     }
+    QString firstOfPatient(const QString& patientId, bool withArchived) const override {
+        return startedStores ? startedStores->appointmentIndex().firstOfPatient(patientId, withArchived) : QString();
+    }
     // One past the index's own once the stores are there, so nothing cached
     // before they were is served after.
     quint64 generation() const override {
