@@ -1,12 +1,12 @@
 // StatsScreen: the statistics of the selected range, interval and doctor:
 // a header with the range button, the doctor box and the archive switch,
 // the range selector, and nine chart cards flowing into as many rows as
-// the width needs. The cards are built again whenever the range, the
-// interval or the doctor changes and they would show other figures;
-// saving records meanwhile does not redraw them. Kept between visits, it
-// is shown again scrolled to the top, its cards made again when what they
-// show changed; while it is kept hidden, changes of the range wait for
-// that showing.
+// the width needs, each making its chart when it comes into view. The
+// cards are built again whenever the range, the interval or the doctor
+// changes and they would show other figures; saving records meanwhile does
+// not redraw them. Kept between visits, it is shown again scrolled to the
+// top, its cards made again when what they show changed; while it is kept
+// hidden, changes of the range wait for that showing.
 #pragma once
 
 #include <QList>
