@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config ccache python3
+  cmake ninja-build g++ make pkg-config ccache python3
   qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-websockets-dev
   qt6-image-formats-plugins libqt6opengl6-dev libxkbcommon-dev
   libsqlite3-dev sqlite3 libzip-dev zlib1g-dev nlohmann-json3-dev libgl-dev zip unzip
