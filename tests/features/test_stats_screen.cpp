@@ -372,7 +372,7 @@ private slots:
         QVERIFY(scroll);
         auto inView = [&](ChartCard* card) {
             const QRect view(card->parentWidget()->mapFrom(scroll->viewport(), QPoint(0, 0)), scroll->viewport()->size());
-            return card->geometry().intersects(view);
+            return card->chartGeometry().intersects(view);
         };
         auto made = [&] {
             QList<bool> out;
@@ -383,6 +383,16 @@ private slots:
         for (ChartCard* card : _screen->cards()) expected.push_back(inView(card));
         QVERIFY(expected.first() && !expected.last());
         QCOMPARE(made(), expected);
+        // A card whose header alone is in view makes no chart yet.
+        {
+            const int top = scroll->viewport()->mapTo(_screen.get(), QPoint(0, 0)).y();
+            StatsScreen shorter;
+            shorter.resize(1300, top + _screen->cards().at(2)->y() + 20);
+            shorter.show();
+            QVERIFY(test::runQueued());
+            QVERIFY(shorter.cards().at(0)->hasChart());
+            QVERIFY(!shorter.cards().at(2)->hasChart());
+        }
 
         ChartCard* last = _screen->cards().last();
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

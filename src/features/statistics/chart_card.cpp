@@ -51,6 +51,14 @@ QWidget* ChartCard::chart() {
     return _chart;
 }
 
+QRect ChartCard::chartGeometry() const {
+    // A card not shown yet has its parts placed first.
+    const QWidget* area = _area->parentWidget();
+    layout()->activate();
+    area->parentWidget()->layout()->activate();
+    return QRect(area->mapTo(this, QPoint(0, 0)) + pos(), area->size());
+}
+
 void ChartCard::place(QWidget* chart) {
     _chart = chart;
     _area->addWidget(chart);

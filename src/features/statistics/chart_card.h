@@ -26,6 +26,8 @@ public:
     // Made now if it was not yet, laid out and shown with the card.
     QWidget* chart();
     bool hasChart() const { return _chart != nullptr; }
+    // Where the chart stands, in the coordinates the card's geometry has.
+    QRect chartGeometry() const;
 
 private:
     void build(char16_t icon);

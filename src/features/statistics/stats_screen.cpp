@@ -138,7 +138,7 @@ void StatsScreen::makeChartsInView() {
     const QWidget* viewport = _scroll->viewport();
     const QRect inView(_cardsArea->mapFrom(viewport, QPoint(0, 0)), viewport->size());
     for (ChartCard* card : std::as_const(_cards)) {
-        if (card->hasChart() || !card->geometry().intersects(inView)) continue;
+        if (card->hasChart() || !card->chartGeometry().intersects(inView)) continue;
         QWidget* chart = card->chart();
         // Scrolled to later: drawn as the cards made with the screen ended,
         // whose animation ran when they were first shown.

@@ -67,7 +67,7 @@ private:
     // Builds the cards when there are none or they would show other figures.
     void catchUp();
     void refillDoctors();
-    // Makes the charts of the cards the view shows, or shows a part of.
+    // Makes the charts the view shows, or shows a part of.
     void makeChartsInView();
 
     QPushButton* _pickRange;
