@@ -384,14 +384,27 @@ private slots:
         QVERIFY(expected.first() && !expected.last());
         QCOMPARE(made(), expected);
         // A card whose header alone is in view makes no chart yet.
-        {
-            const int top = scroll->viewport()->mapTo(_screen.get(), QPoint(0, 0)).y();
-            StatsScreen shorter;
-            shorter.resize(1300, top + _screen->cards().at(2)->y() + 20);
-            shorter.show();
+        const int top = scroll->viewport()->mapTo(_screen.get(), QPoint(0, 0)).y();
+        StatsScreen shorter;
+        shorter.resize(1300, top + _screen->cards().at(2)->y() + 20);
+        shorter.show();
+        QVERIFY(test::runQueued());
+        QVERIFY(shorter.cards().at(0)->hasChart());
+        QVERIFY(!shorter.cards().at(2)->hasChart());
+        // Scrolled to, every chart is drawn whole: as in a screen tall
+        // enough to make them all at once, once their animations have ended.
+        auto* shorterScroll = shorter.findChild<QScrollArea*>(QStringLiteral("statsCardsScroll"));
+        for (int step = 1; step <= 8; ++step) {
+            shorterScroll->verticalScrollBar()->setValue(shorterScroll->verticalScrollBar()->maximum() * step / 8);
             QVERIFY(test::runQueued());
-            QVERIFY(shorter.cards().at(0)->hasChart());
-            QVERIFY(!shorter.cards().at(2)->hasChart());
+        }
+        StatsScreen tall;
+        tall.resize(1300, 4000);
+        tall.show();
+        QVERIFY(test::runQueued());
+        for (int i = 0; i < 9; ++i) {
+            QVERIFY(shorter.cards().at(i)->hasChart() && tall.cards().at(i)->hasChart());
+            QTRY_COMPARE(shorter.cards().at(i)->chart()->grab().toImage(), tall.cards().at(i)->chart()->grab().toImage());
         }
 
         ChartCard* last = _screen->cards().last();
@@ -436,6 +449,36 @@ private slots:
         madeLater->chart();
         QCOMPARE(madeLater->chart()->geometry(), withChart->chart()->geometry());
         QTRY_COMPARE(madeLater->grab().toImage(), withChart->grab().toImage());
+    }
+
+    // A chart shown without its animation looks as the animated one does
+    // once its animation has ended.
+    void aChartWithoutAnimationShowsTheEnd_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("bars") << 0;
+        QTest::newRow("stacked bars") << 1;
+        QTest::newRow("lines") << 2;
+    }
+    void aChartWithoutAnimationShowsTheEnd() {
+        QFETCH(int, kind);
+        const QStringList labels{"1", "2", "3", "4"};
+        auto make = [&]() -> chart_kit::ChartFrame* {
+            if (kind == 0) return new StyledBarChart(labels, {3, 5, 2, 6});
+            if (kind == 1) return new StyledStackedChart(labels, {{2, 1}, {4, 1}, {1, 1}, {5, 1}}, {"done", "all"});
+            return new StyledLineChart(labels, {{3, 5, 2, 6}}, {"visits"});
+        };
+        QWidget frame;
+        auto* row = new QHBoxLayout(&frame);
+        chart_kit::ChartFrame* animated = make();
+        chart_kit::ChartFrame* still = make();
+        still->skipAnimation();
+        for (QWidget* chart : {static_cast<QWidget*>(animated), static_cast<QWidget*>(still)}) {
+            chart->setFixedSize(300, 200);
+            row->addWidget(chart);
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QTRY_COMPARE(still->grab().toImage(), animated->grab().toImage());
     }
 
     void aRangeWithoutAppointments() {

@@ -138,11 +138,7 @@ void StatsScreen::makeChartsInView() {
     const QWidget* viewport = _scroll->viewport();
     const QRect inView(_cardsArea->mapFrom(viewport, QPoint(0, 0)), viewport->size());
     for (ChartCard* card : std::as_const(_cards)) {
-        if (card->hasChart() || !card->chartGeometry().intersects(inView)) continue;
-        QWidget* chart = card->chart();
-        // Scrolled to later: drawn as the cards made with the screen ended,
-        // whose animation ran when they were first shown.
-        if (auto* frame = qobject_cast<chart_kit::ChartFrame*>(chart); frame && _cardsPainted) frame->skipAnimation();
+        if (!card->hasChart() && card->chartGeometry().intersects(inView)) card->chart();
     }
 }
 
@@ -204,7 +200,16 @@ void StatsScreen::buildCards(const Figures& f) {
     // The cards are laid out at once; each makes its chart when it comes
     // into view (makeChartsInView). The charts' texts are read now.
     auto add = [this](const QString& title, const QString& subtitle, ChartCard::MakeChart makeChart, char16_t icon) {
-        auto* card = new ChartCard(title, subtitle, std::move(makeChart), icon, _cardsArea);
+        auto made = [this, makeChart = std::move(makeChart)] {
+            QWidget* chart = makeChart();
+            // Scrolled to later: drawn as the charts made with the screen
+            // ended, whose animation ran when they were first shown. Before
+            // it is shown, or the animation would stop where it began.
+            if (auto* frame = qobject_cast<chart_kit::ChartFrame*>(chart); frame && _cardsPainted)
+                frame->skipAnimation();
+            return chart;
+        };
+        auto* card = new ChartCard(title, subtitle, made, icon, _cardsArea);
         card->installEventFilter(this);
         _flow->addWidget(card);
         _cards.push_back(card);

@@ -50,7 +50,8 @@ public:
     QString emptyText() const;
     QChartView* view() const { return _view; }
     // Shows the chart at once as it ends, without its animation: for a
-    // chart made after the others of its screen had ended theirs.
+    // chart made after the others of its screen had ended theirs. Called
+    // before the chart is first shown.
     void skipAnimation();
     // The tooltip of what the pointer is over, empty over nothing.
     QString shownTip() const { return _tip; }
