@@ -214,4 +214,46 @@ QDateTime readDate(const Json& value, const char* key, qint64 millisecondsFrom, 
     return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
+int jsonNesting(std::string_view text, int stopAfter) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"': inString = true; break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+                if (deepest > stopAfter) return deepest;
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) --depth;
+            break;
+        default: break;
+        }
+    }
+    return deepest;
+}
+
+PeerJson parsePeerJson(std::string_view text, int maxDepth) {
+    PeerJson read;
+    if (jsonNesting(text, maxDepth) > maxDepth) {
+        read.value = Json(Json::value_t::discarded);
+        read.fault = PeerJson::Fault::tooDeep;
+        return read;
+    }
+    read.value = Json::parse(text, nullptr, false);
+    if (read.value.is_discarded()) read.fault = PeerJson::Fault::notJson;
+    return read;
+}
+
 }  // namespace kalvo

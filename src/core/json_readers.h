@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace kalvo {
@@ -89,5 +90,28 @@ QDateTime readDate(const Json& value, const char* key, qint64 millisecondsFrom, 
 // The `millisecondsFrom` that reads every number as milliseconds: table rows
 // are written by this program, always in milliseconds, early dates too.
 inline constexpr qint64 kAllDatesInMilliseconds = std::numeric_limits<qint64>::min();
+
+// JSON that another program sent (a request or reply body, a beacon, a
+// WebSocket message) is read with a bound on its nesting: copying, printing
+// or walking a value recurses, so a peer's thousands of nested brackets
+// would otherwise end the program. The deepest body this program sends
+// nests 5 levels.
+inline constexpr int kPeerJsonDepth = 64;
+
+struct PeerJson {
+    enum class Fault { none, notJson, tooDeep };
+    Json value;  // discarded unless `fault` is none
+    Fault fault = Fault::none;
+    bool ok() const { return fault == Fault::none; }
+};
+
+// Parses `text` when it nests at most `maxDepth` arrays and objects; the
+// depth is counted before anything is built, so a text past the bound costs
+// one pass over its bytes.
+PeerJson parsePeerJson(std::string_view text, int maxDepth = kPeerJsonDepth);
+// The depth of the deepest array or object in `text`, counted up to
+// `stopAfter` (a text past it gives stopAfter + 1). Brackets inside strings
+// do not count. Exact for every text the JSON parser accepts.
+int jsonNesting(std::string_view text, int stopAfter);
 
 }  // namespace kalvo

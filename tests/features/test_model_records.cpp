@@ -226,6 +226,42 @@ private slots:
         if (failure.isEmpty()) QCOMPARE(read ? printedList(*read) : QString("none"), list);
     }
 
+    // A peer's JSON is read only within the depth bound; brackets inside
+    // strings and escaped quotes do not count, and nothing deep is built.
+    void peerJsonDepth_data() {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("fault");
+        const auto nested = [](int depth, char open, char close) {
+            return QByteArray(depth, open) + QByteArray(depth, close);
+        };
+        using F = PeerJson::Fault;
+        QTest::newRow("flat object") << QByteArray(R"({"a":1})") << int(F::none);
+        QTest::newRow("64 arrays") << nested(64, '[', ']') << int(F::none);
+        QTest::newRow("65 arrays") << nested(65, '[', ']') << int(F::tooDeep);
+        QTest::newRow("100,000 arrays") << nested(100000, '[', ']') << int(F::tooDeep);
+        QTest::newRow("60,000 in a key's value")
+            << (QByteArray(R"({"username":)") + nested(60000, '[', ']') + "}") << int(F::tooDeep);
+        QTest::newRow("objects past the bound")
+            << (QByteArray().append(QByteArray(R"({"a":)").repeated(70))
+                    .append("1").append(QByteArray(70, '}')))
+            << int(F::tooDeep);
+        QTest::newRow("brackets in a string")
+            << (QByteArray("[\"") + QByteArray(5000, '[') + "\"]") << int(F::none);
+        QTest::newRow("escaped quote keeps the string open")
+            << (QByteArray(R"(["\")") + QByteArray(5000, '{') + "\"]") << int(F::none);
+        QTest::newRow("not JSON") << QByteArray("{nope") << int(F::notJson);
+        QTest::newRow("unbalanced closers") << QByteArray("]]]]") << int(F::notJson);
+    }
+
+    void peerJsonDepth() {
+        QFETCH(QByteArray, text);
+        QFETCH(int, fault);
+        const PeerJson read = parsePeerJson(std::string_view(text.constData(), size_t(text.size())));
+        QCOMPARE(int(read.fault), fault);
+        QCOMPARE(read.ok(), !read.value.is_discarded());
+        if (read.ok()) QCOMPARE(QByteArray::fromStdString(read.value.dump()), QByteArray::fromStdString(Json::parse(text.toStdString()).dump()));
+    }
+
 private:
     std::optional<test::InstalledSeam<Clock>> _clock;
 };
