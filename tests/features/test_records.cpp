@@ -9,6 +9,7 @@
 
 #include "core/record_error.h"
 #include "features/appointments/appointment.h"
+#include "features/appointments/appointment_list.h"
 #include "features/doctors/doctor.h"
 #include "features/expenses/expense.h"
 #include "features/labwork/labwork.h"
@@ -18,6 +19,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_record_context.h"
 #include "support/installed_seam.h"
+#include "support/local_time_zone.h"
 #include "support/record_reading.h"
 #include "support/test_main.h"
 #include "utils/clock.h"
@@ -436,6 +438,60 @@ private slots:
         QFETCH(bool, done);
         QFETCH(bool, missed);
         QCOMPARE(appointment("a1", "p1", {}, nowMs() + offsetMs, done).isMissed(), missed);
+    }
+
+    // Whole days are counted on the local wall clock, in a zone that moves
+    // its clocks between the two moments as in one that does not: the gap
+    // between two cards, whether an appointment is missed, and a patient's
+    // "Last visit" and days since the last appointment all agree.
+    void wholeDaysFollowTheWallClock_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("from");
+        QTest::addColumn<QDateTime>("to");
+        QTest::addColumn<qint64>("days");
+        const auto at = [](int y, int m, int d, int h, int min = 0) { return QDateTime(QDate(y, m, d), QTime(h, min)); };
+        QTest::newRow("three days over New York's spring change")
+            << QByteArray("America/New_York") << at(2025, 3, 7, 9) << at(2025, 3, 10, 9) << qint64(3);
+        QTest::newRow("three days over Lord Howe's half-hour spring change")
+            << QByteArray("Australia/Lord_Howe") << at(2025, 10, 3, 9) << at(2025, 10, 6, 9) << qint64(3);
+        QTest::newRow("three days over Berlin's spring change")
+            << QByteArray("Europe/Berlin") << at(2025, 3, 28, 9) << at(2025, 3, 31, 9) << qint64(3);
+        // 23 hours pass, yet the clock shows the same time a day later.
+        QTest::newRow("a day of 23 hours") << QByteArray("America/New_York") << at(2025, 3, 8, 9)
+                                           << at(2025, 3, 9, 9) << qint64(1);
+        // 24 hours pass, yet the clock has moved on only 23.
+        QTest::newRow("23 hours on the clock over New York's autumn change")
+            << QByteArray("America/New_York") << at(2025, 11, 1, 9) << at(2025, 11, 2, 8) << qint64(0);
+        QTest::newRow("23 hours 45 on the clock over Lord Howe's autumn change")
+            << QByteArray("Australia/Lord_Howe") << at(2026, 4, 4, 9) << at(2026, 4, 5, 8, 45) << qint64(0);
+        QTest::newRow("a minute short of a day, no change") << QByteArray("UTC") << at(2025, 3, 10, 9)
+                                                            << at(2025, 3, 11, 8, 59) << qint64(0);
+        QTest::newRow("36 hours, no change") << QByteArray("Europe/Berlin") << at(2025, 6, 1, 9)
+                                             << at(2025, 6, 2, 21) << qint64(1);
+    }
+    void wholeDaysFollowTheWallClock() {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, from);
+        QFETCH(QDateTime, to);
+        QFETCH(qint64, days);
+        test::LocalTimeZone tz(zone.constData());
+        // Made in the zone: the clock readings the table gives.
+        const QDateTime earlier(from.date(), from.time());
+        const QDateTime later(to.date(), to.time());
+        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(later));
+
+        QCOMPARE(wholeDaysApart(earlier, later), days);
+        QCOMPARE(wholeDaysApart(later, earlier), days);
+
+        FakeRecordContext context;
+        Appointment visit = appointment("a1", "p1", {"d1"}, earlier.toMSecsSinceEpoch());
+        QCOMPARE(visit.date, earlier);
+        QCOMPARE(visit.isMissed(), days >= 1);
+        visit.isDone = true;
+        context.add(visit);
+        const Patient p = patient("p1", "Ann");
+        QCOMPARE(p.daysSinceLastAppointment(), std::optional<qint64>(days));
+        QCOMPARE(p.labels().value("Last visit"), QString::number(days) + " days ago");
     }
 
     void appointmentDerivedValues() {

@@ -6,13 +6,13 @@
 #include "core/current_user.h"
 #include "features/patients/patient.h"
 #include "utils/clock.h"
+#include "utils/wall_clock_days.h"
 
 namespace kalvo {
 
 namespace {
 
 constexpr qint64 kMinuteMs = 60'000;
-constexpr qint64 kDayMs = 86'400'000;
 // Stored dates from here on are milliseconds; below it, minutes.
 constexpr qint64 kMillisecondDatesFrom = 1'000'000'000'000LL;
 
@@ -165,7 +165,7 @@ bool Appointment::locked() const {
 
 bool Appointment::isMissed() const {
     if (isDone) return false;
-    return (clock::nowMs() - date.toMSecsSinceEpoch()) / kDayMs >= 1;
+    return wall_clock::wholeDaysBetween(date, clock::now()) >= 1;
 }
 
 QSet<int> Appointment::availableWeekDays() const {

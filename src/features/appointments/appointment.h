@@ -61,7 +61,7 @@ public:
     // The doctors of `operatorsIDs` that exist, in the ids' order.
     QList<Doctor> operators() const;
 
-    // Not done and at least one whole day in the past.
+    // Not done and at least one whole day in the past on the wall clock.
     bool isMissed() const;
     // Weekdays (Monday 1 .. Sunday 7) on which any doctor is on duty; a
     // day name outside allDays() gives 0.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/wiring/record_context.h"
+#include "utils/wall_clock_days.h"
 
 namespace kalvo {
 
@@ -19,9 +20,8 @@ QList<Appointment> shownByDate(QList<Appointment> appointments) {
 }
 
 qint64 wholeDaysApart(const QDateTime& from, const QDateTime& to) {
-    constexpr qint64 kMsPerDay = 86'400'000;
-    // Integer division cuts toward zero before the sign is dropped.
-    const qint64 days = from.msecsTo(to) / kMsPerDay;
+    // Cut toward zero before the sign is dropped.
+    const qint64 days = wall_clock::wholeDaysBetween(from, to);
     return days < 0 ? -days : days;
 }
 

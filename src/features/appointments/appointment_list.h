@@ -12,8 +12,9 @@ namespace kalvo {
 
 QList<Appointment> shownByDate(QList<Appointment> appointments);
 
-// The whole days between two moments, cut toward zero and never negative:
-// 36 hours apart is 1, either way round.
+// The whole days between two moments on the local wall clock, cut toward
+// zero and never negative: 36 hours apart is 1, either way round, and 9:00
+// three calendar days later is 3 also across a change of summer time.
 qint64 wholeDaysApart(const QDateTime& from, const QDateTime& to);
 
 }  // namespace kalvo

@@ -9,12 +9,11 @@
 #include "features/appointments/appointment_list.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
+#include "utils/wall_clock_days.h"
 
 namespace kalvo {
 
 namespace {
-
-constexpr qint64 kDayMs = 86'400'000;
 
 // "12 days ago" in one allocation: a list asks it of every patient.
 QString daysAgoText(qint64 days, const QString& suffix) {
@@ -159,7 +158,7 @@ Model::Json Patient::toDatabaseJson() {
 PatientLabelContext PatientLabelContext::current() {
     const QDateTime now = clock::now();
     PatientLabelContext context;
-    context.nowMs = now.toMSecsSinceEpoch();
+    context.nowWallClockMs = wall_clock::msOf(now);
     context.year = now.date().year();
     context.showsPayments = currentUserInfo().currentUserRole() != QLatin1String("secretary");
     context.daysAgo = QLatin1Char(' ') + txt(QStringLiteral("daysAgo"));
@@ -182,7 +181,9 @@ LabelMap Patient::labels(const PatientLabelContext& context) const {
     out.reserve(5 + tags.size());
     out.insert(QStringLiteral("Age"), QString::number(context.year - birth));
     out.insert(QStringLiteral("Last visit"),
-               done.latest ? daysAgoText((context.nowMs - done.latestMs) / kDayMs, context.daysAgo) : context.noVisits);
+               done.latest ? daysAgoText(wall_clock::wholeDaysBetween(done.latestWallClockMs, context.nowWallClockMs),
+                                             context.daysAgo)
+                           : context.noVisits);
     out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
     if (context.showsPayments) {
         if (prices - payments > 0)
@@ -239,7 +240,7 @@ bool Patient::overPaid() const { return paymentsMade() > pricesGiven(); }
 std::optional<qint64> Patient::daysSinceLastAppointment() const {
     const QList<Appointment> done = doneAppointments();
     if (done.isEmpty()) return std::nullopt;
-    return (clock::nowMs() - done.last().date.toMSecsSinceEpoch()) / kDayMs;
+    return wall_clock::wholeDaysBetween(done.last().date, clock::now());
 }
 
 }  // namespace kalvo

@@ -21,7 +21,8 @@ struct PatientLabelContext {
     // As of now, for the current user and interface language.
     static PatientLabelContext current();
 
-    qint64 nowMs = 0;
+    // Now on the wall clock (wall_clock::msOf).
+    qint64 nowWallClockMs = 0;
     int year = 0;
     bool showsPayments = false;
     QString daysAgo;
@@ -88,7 +89,8 @@ public:
     double outstandingPayments() const;
     bool underPaid() const;
     bool overPaid() const;
-    // Whole days from the latest done appointment to now; none without one.
+    // Whole days on the wall clock from the latest done appointment to now;
+    // none without one.
     std::optional<qint64> daysSinceLastAppointment() const;
 
     bool operator==(const Patient&) const = default;

@@ -5,6 +5,7 @@
 #include "core/observable.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointment.h"
+#include "utils/wall_clock_days.h"
 
 namespace kalvo {
 
@@ -58,7 +59,7 @@ DoneTotals doneTotalsOf(QList<const Appointment*> done, bool withArchived) {
         totals.payments += a->paid;
         totals.latest = a->date;
     }
-    if (totals.latest) totals.latestMs = totals.latest->toMSecsSinceEpoch();
+    if (totals.latest) totals.latestWallClockMs = wall_clock::msOf(*totals.latest);
     return totals;
 }
 

@@ -42,9 +42,9 @@ struct DoneTotals {
     double payments = 0;
     // None without a done appointment.
     std::optional<QDateTime> latest;
-    // The same moment in milliseconds since the epoch (0 without one), so
-    // a list of patients converts no local times.
-    qint64 latestMs = 0;
+    // The same moment on the wall clock (wall_clock::msOf; 0 without one),
+    // so a list of patients counts its days without reading any date again.
+    qint64 latestWallClockMs = 0;
     bool operator==(const DoneTotals&) const = default;
 };
 

@@ -43,6 +43,7 @@
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"
 #include "support/installed_seam.h"
+#include "support/local_time_zone.h"
 #include "support/test_timers.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
@@ -113,26 +114,6 @@ void drop(TimelineSlot* slot, const Appointment& a) {
     QDropEvent dropped(slot->rect().center(), Qt::MoveAction, data.get(), Qt::LeftButton, {});
     QCoreApplication::sendEvent(slot, &dropped);
 }
-
-// A local time zone for one test, with the one before put back after it.
-class TimeZone {
-public:
-    explicit TimeZone(const char* zone) : _before(qgetenv("TZ")), _had(qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZone() {
-        if (_had)
-            qputenv("TZ", _before);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray _before;
-    bool _had;
-};
 
 }  // namespace
 
@@ -444,7 +425,7 @@ private slots:
         QFETCH(QDateTime, from);
         QFETCH(int, step);
         QFETCH(QDate, to);
-        TimeZone tz(zone.constData());
+        test::LocalTimeZone tz(zone.constData());
         const QDateTime start(from.date(), from.time());  // local time in the zone
         _clock->answer = [start] { return start; };
         auto screen = show();
