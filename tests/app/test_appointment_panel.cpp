@@ -304,10 +304,12 @@ private slots:
         openAppointment(appointments().get("a3"));
         Shown other(routes().frontPanel());
         QCOMPARE(other.panel().title, std::optional<QString>("  "));
-        // No chip for the unknown id: the box and "new patient" are there.
+        // No chip for the unknown id, and the box to choose one; no "New
+        // Patient", since the appointment still names its patient.
         details = other.tab<AppointmentDetails>();
         QVERIFY(chipLabels(details->patientPicker()->input()).isEmpty());
-        QVERIFY(details->newPatientButton()->isVisibleTo(details));
+        QVERIFY(details->patientPicker()->input()->field()->isVisibleTo(details));
+        QVERIFY(!details->newPatientButton()->isVisibleTo(details));
     }
 
     // A very long name is cut in its chip: the pickers, the date and time
@@ -355,7 +357,8 @@ private slots:
     }
 
     // The patient of an appointment was deleted: the panel offers the box
-    // to choose another one, and the choice is saved.
+    // to choose another one but no "New Patient", since the appointment
+    // still names its patient, and the choice is saved.
     void anAppointmentOfADeletedPatient() {
         QVERIFY(stored(patients().set(patient("p3", "Nora Lahlou"))));
         Appointment a = visit("a4", ahead(4));
@@ -370,8 +373,14 @@ private slots:
         QVERIFY(input->tags().isEmpty());
         QVERIFY(input->isFieldShown());
         QVERIFY(input->field()->isVisibleTo(details));
-        QVERIFY(details->newPatientButton()->isVisibleTo(details));
+        QVERIFY(!details->newPatientButton()->isVisibleTo(details));
         QCOMPARE(shown.copy().patientID, std::optional<QString>("p3"));
+        // Shown again anew, as each showing builds the tab.
+        shown.showTab(1);
+        shown.showTab(0);
+        details = shown.tab<AppointmentDetails>();
+        QVERIFY(!details->newPatientButton()->isVisibleTo(details));
+        input = details->patientPicker()->input();
         input->field()->setFocus();
         QTest::keyClicks(input->field(), "Amina");
         QCOMPARE(chipLabels(input).size(), 0);

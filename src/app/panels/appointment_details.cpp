@@ -119,8 +119,10 @@ void AppointmentDetails::rebuildPatientField() {
         rebuildPatientField();
     });
     _patientRow->insertWidget(0, _patient, 1);
-    // Also for a patient deleted since: the picker shows none.
-    _newPatient->setVisible(_patient->input()->tags().isEmpty());
+    // Only while the copy names no patient (a blank id names none, as the
+    // save's rule has it): a patient deleted since shows no chip, yet the
+    // appointment still names it.
+    _newPatient->setVisible(_appointment.patientID.value_or(QString()).trimmed().isEmpty());
 }
 
 void AppointmentDetails::refreshWarning() { _warning->setVisible(showsAvailabilityWarning(_appointment)); }
