@@ -3,28 +3,39 @@
 // per record (and one per kind for a new record), Save refusing with the
 // store's sentences in their order while the panel stays open, the date
 // kept to the whole hour below it and read back unchanged from the table,
-// and an order's delivered flag kept through an edit.
+// an order's delivered flag kept through an edit, and Esc in the window
+// over any of the forms' suggestion lists closing that list alone.
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 #include "app/panels/expense_panel.h"
 #include "app/panels/labwork_panel.h"
 #include "app/panels/panel.h"
 #include "app/panels/panel_screen.h"
 #include "app/panels/record_editors.h"
+#include "app/shell/kalvo_app.h"
+#include "app/shell/keyboard_shortcuts.h"
 #include "app/shell/routes.h"
+#include "common_widgets/inputs/tag_input_widget.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/picker_dialogs.h"
 #include "features/expenses/expenses.h"
+#include "features/dated_forms/suggest_box.h"
+#include "features/doctors/operators_picker.h"
 #include "features/expenses/receipt_editing.h"
 #include "features/labwork/labwork_editing.h"
 #include "features/labwork/labworks.h"
+#include "features/patients/patient_picker.h"
 #include "features/wiring/record_openers.h"
 #include "features/dated_records_fixture.h"
 #include "support/installed_seam.h"
 #include "support/ui_test_main.h"
+#include "window/shell_fixture.h"
 #include "support/wait_pending.h"
 
 using namespace kalvo;
@@ -329,6 +340,95 @@ private slots:
         QVERIFY(test::runQueued());
         QCOMPARE(labworks().find("l3")->delivered, delivered);
         QCOMPARE(labworks().find("l3")->lab, QString("Ceramica"));
+    }
+
+    // Esc as the window gets it, over each list a receipt or an order opens
+    // as the user types: the list closes, the panel and what was typed stay;
+    // the next Esc closes the panel.
+    void escapeOverASuggestionListClosesOnlyTheList_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("issuer") << "receipt" << "fieldReceiptIssuer" << "Den" << "Dental Supply";
+        QTest::newRow("issuer, no suggestions") << "receipt" << "fieldReceiptIssuer" << "zzz" << "No suggestions";
+        QTest::newRow("receipt phone") << "receipt" << "fieldLabworkPhoneNumber" << "05" << "0555";
+        QTest::newRow("receipt doctors") << "receipt" << "fieldOperators" << "Am" << "Dr Amel";
+        QTest::newRow("receipt tags") << "receipt" << "fieldReceiptTags" << "mon" << "monthly";
+        QTest::newRow("laboratory") << "order" << "fieldLabworkLabName" << "Lab" << "Lab Nord";
+        QTest::newRow("laboratory, no suggestions") << "order" << "fieldLabworkLabName" << "zzz" << "No suggestions";
+        QTest::newRow("order phone") << "order" << "fieldLabworkPhoneNumber" << "06" << "0666";
+        QTest::newRow("order patient") << "order" << "fieldAppointmentPatient" << "Ami" << "Amina Haddad";
+    }
+    void escapeOverASuggestionListClosesOnlyTheList() {
+        QFETCH(QString, kind);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, offered);
+        Expense earlier = receipt("e5", QDateTime(QDate(2024, 2, 1), QTime(9, 0)));
+        earlier.phoneNumber = "0555";
+        earlier.tags = {"monthly"};
+        QVERIFY(stored(expenses().set(earlier)));
+        Labwork earlierOrder = order("l5", QDateTime(QDate(2024, 2, 1), QTime(9, 0)), false);
+        earlierOrder.phoneNumber = "0666";
+        QVERIFY(stored(labworks().set(earlierOrder)));
+        test::logInAdmin();
+        const auto loggedOut = qScopeGuard([] { test::logOut(); });
+        KalvoApp root;
+        root.resize(1200, 800);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        // As the root view does after its first frame (once per process).
+        KeyboardShortcuts::initialize(&root);
+        const bool r = kind == "receipt";
+        r ? openExpense(std::nullopt) : openLabwork(std::nullopt);
+        std::shared_ptr<Panel> panel = routes().frontPanel();
+        QTRY_VERIFY(root.panelScreen());
+        QWidget* body = root.panelScreen()->tabBody();
+        QVERIFY(body);
+        auto* notes = body->findChild<QPlainTextEdit*>(r ? "fieldReceiptNotes" : "fieldLabworkOrderNotes");
+        notes->setPlainText("unsaved");
+
+        // The box typed into and the list it opened.
+        QLineEdit* box = nullptr;
+        QAbstractItemView* list = nullptr;
+        if (auto* suggest = body->findChild<SuggestBox*>(field)) {
+            box = suggest;
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, typed);
+            list = suggest->list();
+            QVERIFY(list);
+            QCOMPARE(static_cast<QListWidget*>(list)->item(0)->text(), offered);
+        } else {
+            auto* chips = body->findChild<QWidget*>(field);
+            QVERIFY(chips);
+            TagInputWidget* input = chips->findChild<TagInputWidget*>();
+            if (!input) input = qobject_cast<TagInputWidget*>(chips);
+            QVERIFY(input);
+            box = input->field();
+            box->setFocus();
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, typed);
+            list = input->suggestionList();
+            QVERIFY(list);
+            QStringList rows;
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                rows << list->model()->index(row, 0).data().toString();
+            QVERIFY2(rows.contains(offered), qPrintable(rows.join(", ")));
+        }
+        QTRY_VERIFY(list->isVisible());
+
+        test::pressEscapeOn(&root);
+        QTRY_VERIFY(!list->isVisible());
+        QCOMPARE(routes().panels().size(), 1);
+        QCOMPARE(routes().frontPanel(), panel);
+        QCOMPARE(box->text(), typed);
+        QCOMPARE(r ? panel->model<Expense>()->note : panel->model<Labwork>()->note, QString("unsaved"));
+
+        // With nothing above it any more, Esc closes the panel.
+        test::pressEscapeOn(&root);
+        QTRY_VERIFY(routes().panels().isEmpty());
     }
 
     void aSavedReceiptKeepsEveryField() {

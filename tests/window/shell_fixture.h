@@ -1,9 +1,13 @@
-// Shell tests: a fake user logged in through the current-user interface and
-// a route state put back to its start between cases.
+// Shell tests: a fake user logged in through the current-user interface, a
+// route state put back to its start between cases, and Esc pressed as the
+// desktop delivers it.
 #pragma once
 
+#include <QApplication>
 #include <QSet>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include "app/shell/routes.h"
 #include "core/current_user.h"
@@ -41,6 +45,19 @@ inline void resetRoutes() {
     routes().panelWidth.set(Routes::kDefaultPanelWidth);
     routes().history.clear();
     routes().currentIndex.set(0);
+    runQueued();
+}
+
+// Esc as the desktop delivers it: to the window that has the keyboard, a
+// modal dialog's while one is open (the offscreen platform does not move
+// the keyboard to a dialog by itself).
+inline void pressEscapeOn(QWidget* mainWindow) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
+    }
+    QWindow* target = QGuiApplication::focusWindow();
+    QTest::keyClick(target ? target : mainWindow->windowHandle(), Qt::Key_Escape);
     runQueued();
 }
 

@@ -38,19 +38,6 @@ QKeyEvent press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool 
     return QKeyEvent(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
 }
 
-// Esc as the desktop delivers it: to the window that has the keyboard, a
-// modal dialog's while one is open (the offscreen platform does not move
-// the keyboard to a dialog by itself).
-void pressEscapeOn(QWidget* mainWindow) {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-        modal->activateWindow();
-        QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
-    }
-    QWindow* target = QGuiApplication::focusWindow();
-    QTest::keyClick(target ? target : mainWindow->windowHandle(), Qt::Key_Escape);
-    test::runQueued();
-}
-
 // Opens one kind of thing above the root view; returns the widget that
 // stands for it while it is open.
 QWidget* openAbove(const QString& kind, KalvoApp* root) {
@@ -321,14 +308,14 @@ private slots:
         QPointer<QWidget> above = openAbove(kind, &root);
         QVERIFY(above);
         QTRY_VERIFY(above->isVisible());
-        pressEscapeOn(&root);
+        test::pressEscapeOn(&root);
         QTRY_VERIFY(!above || !above->isVisible());
         // The panel and its edits are still there.
         QCOMPARE(routes().panels().size(), 1);
         QCOMPARE(panel->model<test::FakeRecord>()->note, QString("unsaved"));
 
         // With nothing above it any more, Esc closes the panel.
-        pressEscapeOn(&root);
+        test::pressEscapeOn(&root);
         QVERIFY(routes().panels().isEmpty());
     }
 };

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "app/shell/routes.h"
+#include "common_widgets/escape_takers.h"
 #include "core/current_user.h"
 #include "features/wiring/record_openers.h"
 #include "services/app_state/launch.h"
@@ -40,11 +41,13 @@ bool installed = false;
 // Creating and saving records is for a logged-in user on a screen open to them.
 bool mayChangeRecords() { return launch().loggedIn() && routes().currentRoute().enabled; }
 
-// A popup (menu, suggestion list, flyout) or a modal dialog (the image viewer
-// among them) takes Esc for itself; the front panel and its unsaved edits
-// stay.
+// A list a form opens over its fields says it takes Esc (escape_takers);
+// a popup window (menu, flyout) or a modal dialog (the image viewer among
+// them) has the keyboard and takes it too. The front panel and its unsaved
+// edits stay.
 bool escapeBelongsToSomethingAbove() {
-    return QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
+    return escape_takers::anyShown() || QApplication::activePopupWidget() != nullptr ||
+           QApplication::activeModalWidget() != nullptr;
 }
 
 }  // namespace

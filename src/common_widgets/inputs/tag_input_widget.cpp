@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "common_widgets/escape_takers.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/inputs/tag_chip.h"
@@ -66,6 +67,8 @@ TagInputWidget::TagInputWidget(Parameters parameters, QWidget* parent)
     _completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     _completer->setWidget(_field);
     _completer->popup()->setObjectName(QStringLiteral("tagInputSuggestions"));
+    // It stands above the form: Esc closes it, not the panel.
+    escape_takers::declare(_completer->popup());
 
     connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         onTextChanged(text);

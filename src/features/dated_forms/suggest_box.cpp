@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <algorithm>
 
+#include "common_widgets/escape_takers.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -45,6 +46,8 @@ void SuggestBox::ensureList() {
         _list->setSelectionMode(QAbstractItemView::SingleSelection);
         _list->setUniformItemSizes(true);
         _list->hide();
+        // It stands above the form: Esc closes it, not the panel.
+        escape_takers::declare(_list);
         connect(_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
             if (item && item->flags().testFlag(Qt::ItemIsEnabled)) choose(item->text());
         });
