@@ -417,7 +417,8 @@ private slots:
         QTest::newRow("digits") << "150" << "150" << 150.0;
         QTest::newRow("letters among digits") << "1a2b.5c" << "12.5" << 12.5;
         QTest::newRow("letters only") << "abc" << "0.0" << 0.0;
-        QTest::newRow("a second point") << "1.2.3" << "1.23" << 1.23;
+        // Kept as typed, with no number: dropping the point would change the amount.
+        QTest::newRow("a second point") << "1.2.3" << "1.2.3" << 0.0;
         QTest::newRow("an exponent") << "1e5" << "15" << 15.0;
         QTest::newRow("negative") << "-7" << "-7" << -7.0;
         QTest::newRow("a minus inside") << "7-1" << "71" << 71.0;
@@ -450,8 +451,9 @@ private slots:
         QTest::newRow("a leading comma") << ",5" << 0.5 << false;
         QTest::newRow("a trailing comma") << "7," << 7.0 << false;
         QTest::newRow("negative with a comma") << "-3,25" << -3.25 << false;
-        QTest::newRow("a second comma is refused") << "1,2,3" << 1.23 << false;
-        QTest::newRow("a comma after a point is refused") << "1.2,3" << 1.23 << false;
+        // Kept as typed: dropping a separator would make another amount.
+        QTest::newRow("a second comma") << "1,2,3" << 0.0 << true;
+        QTest::newRow("a comma after a point") << "1.2,3" << 0.0 << true;
         QTest::newRow("a point only") << "." << 0.0 << true;
         QTest::newRow("a comma only") << "," << 0.0 << true;
         QTest::newRow("a minus only") << "-" << 0.0 << true;

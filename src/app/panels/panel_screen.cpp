@@ -25,6 +25,7 @@
 #include "common_widgets/dialogs/save_error_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/inputs/input_refusal.h"
 #include "common_widgets/popup_placement.h"
 #include "common_widgets/swipe_detector.h"
 #include "common_widgets/theme.h"
@@ -215,6 +216,12 @@ void PanelScreen::save() {
     if (_panel->busy()) return;
     // Acts only once the change check has seen a change.
     if (!_panel->modified()) return;
+    // A field whose text cannot be stored as it stands keeps the record
+    // from being saved with a value its owner does not see.
+    if (const QString refusal = inputRefusal(); !refusal.isEmpty()) {
+        showSaveError(std::make_exception_ptr(KalvoError(refusal)));
+        return;
+    }
     _panel->busy.set(true);
     auto panel = _panel;
     // Closes and reports success only once the row is written. The panel
@@ -236,6 +243,8 @@ void PanelScreen::save() {
         .catchError(this, [this](std::exception_ptr error) { showSaveError(error); })
         .catchError([](std::exception_ptr) {});
 }
+
+QString PanelScreen::inputRefusal() const { return input_refusal::firstIn(_body); }
 
 void PanelScreen::showSaveError(std::exception_ptr error) {
     if (!isVisible()) return;

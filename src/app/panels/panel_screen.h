@@ -46,6 +46,9 @@ public:
     void selectPrevious();
     void selectNext();
     void save();
+    // Why a field of the shown tab cannot be saved as it stands (the
+    // first such field's sentence); empty when every field can.
+    QString inputRefusal() const;
     void archive();
     void restore();
     void confirmDelete();

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QWindow>
 
+#include "app/panels/panel_screen.h"
 #include "app/shell/routes.h"
 #include "common_widgets/escape_takers.h"
 #include "core/current_user.h"
@@ -82,7 +83,7 @@ bool KeyboardShortcuts::handle(const QKeyEvent& event, QWidget* context) {
         switch (event.key()) {
             case Qt::Key_N: handleNewItem(); return true;
             case Qt::Key_F: focusSearchField(context); return true;
-            case Qt::Key_S: handleSave(); return true;
+            case Qt::Key_S: handleSave(context); return true;
             default: break;
         }
     }
@@ -105,13 +106,24 @@ void KeyboardShortcuts::handleNewItem() {
     }
 }
 
-void KeyboardShortcuts::handleSave() {
+void KeyboardShortcuts::handleSave(QWidget* context) {
     if (!mayChangeRecords() || routes().panels().isEmpty()) return;
     std::shared_ptr<Panel> panel = routes().panels().last();
     const QString kind = panel->subject().storeName();
     static const QStringList savedKinds{QStringLiteral("patients"), QStringLiteral("appointments"),
                                         QStringLiteral("doctors")};
     if (!savedKinds.contains(kind)) return;
+    // As the panel's Save: not while a field of its shown tab cannot be
+    // stored as it stands.
+    if (context) {
+        for (const PanelScreen* screen : context->window()->findChildren<PanelScreen*>()) {
+            if (screen->panel() != panel) continue;
+            if (const QString refusal = screen->inputRefusal(); !refusal.isEmpty()) {
+                logger(QStringLiteral("Control+S did not save the record: ") + refusal);
+                return;
+            }
+        }
+    }
     // The panel is not told: it keeps comparing with its former saved form.
     panel->subject().saveCopy().catchError([](std::exception_ptr error) {
         logger(QStringLiteral("Control+S did not save the record: ") + errorText(error));

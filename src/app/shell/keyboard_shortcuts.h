@@ -27,7 +27,7 @@ public:
 
 private:
     static void handleNewItem();
-    static void handleSave();
+    static void handleSave(QWidget* context);
     static void focusSearchField(QWidget* context);
 };
 

@@ -7,13 +7,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "common_widgets/button_styles.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/inputs/amount_field.h"
 #include "common_widgets/inputs/tag_input_widget.h"
 #include "features/appointments/appointment_form.h"
 #include "features/appointments/appointments.h"
@@ -94,26 +93,25 @@ OperativeDetails::OperativeDetails(Appointment& appointment, QWidget* parent)
     priceColumn->setContentsMargins(0, 0, 0, 0);
     priceColumn->setSpacing(0);
     _price = amountBox(QStringLiteral("fieldAppointmentPrice"), QStringLiteral("price"), _appointment.price);
-    auto* priceField = addField(priceColumn, QStringLiteral("priceIn"), _price);
-    connect(_price, &QLineEdit::textEdited, this, [this](const QString& text) {
-        _appointment.price = amountOf(text);
+    _priceReading = new AmountField(_price, typed_amount::Sign::refused, [this](double price) {
+        _appointment.price = price;
         if (_paidFollowsPrice) {
-            _appointment.paid = _appointment.price;
-            const QSignalBlocker quiet(_paid);
-            _paid->setText(amountText(_appointment.paid));
+            _appointment.paid = price;
+            _paidReading->showText(typed_amount::written(price));
         }
         markDone();
     });
+    auto* priceField = amountField(priceColumn, QStringLiteral("priceIn"), _price, _priceReading);
     auto* paidColumn = new QVBoxLayout;
     paidColumn->setContentsMargins(0, 0, 0, 0);
     paidColumn->setSpacing(0);
     _paid = amountBox(QStringLiteral("fieldAppointmentPayment"), QStringLiteral("paid"), _appointment.paid);
-    auto* paidField = addField(paidColumn, QStringLiteral("paidIn"), _paid);
-    connect(_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
+    _paidReading = new AmountField(_paid, typed_amount::Sign::refused, [this](double paid) {
         _paidFollowsPrice = false;
-        _appointment.paid = amountOf(text);
+        _appointment.paid = paid;
         markDone();
     });
+    auto* paidField = amountField(paidColumn, QStringLiteral("paidIn"), _paid, _paidReading);
     // The labels name the clinic's currency.
     for (auto [field, key] : {std::pair{priceField, QStringLiteral("priceIn")}, {paidField, QStringLiteral("paidIn")}})
         if (auto* label = field->findChild<QLabel*>(key + QStringLiteral("Label")))
@@ -136,23 +134,24 @@ OperativeDetails::OperativeDetails(Appointment& appointment, QWidget* parent)
     refresh();
 }
 
-double OperativeDetails::amountOf(const QString& text) {
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0;
-}
-
-QString OperativeDetails::amountText(double amount) { return QString::number(std::round(amount), 'f', 0); }
-
 QLineEdit* OperativeDetails::amountBox(const QString& key, const QString& placeholderKey, double amount) {
-    auto* box = new QLineEdit(amountText(amount));
+    auto* box = new QLineEdit(typed_amount::written(amount));
     box->setObjectName(key);
     box->setPlaceholderText(txt(placeholderKey));
-    // Whole amounts only: nothing but digits gets in.
-    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), box));
-    box->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The numeric keyboard, with its decimal separator.
+    box->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return box;
 }
+
+QWidget* OperativeDetails::amountField(QVBoxLayout* column, const QString& labelKey, QLineEdit* box,
+                                       AmountField* reading) {
+    QWidget* field = addField(column, labelKey, box);
+    field->layout()->addWidget(reading->message());
+    return field;
+}
+
+QLabel* OperativeDetails::priceMessage() const { return _priceReading->message(); }
+QLabel* OperativeDetails::paidMessage() const { return _paidReading->message(); }
 
 void OperativeDetails::markDone() {
     _appointment.isDone = true;

@@ -4,14 +4,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QRegularExpressionValidator>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <optional>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/inputs/amount_field.h"
 #include "core/printed_form.h"
 #include "features/dated_forms/record_form.h"
 
@@ -43,12 +40,8 @@ AmountBox::AmountBox(const QString& key, double value, std::function<void(double
     _field = new QLineEdit(printNumber(value), this);
     _field->setObjectName(key);
     _field->setClearButtonEnabled(false);
-    // Digits, and either decimal separator whatever the language: a comma
-    // must not be dropped, making 12,5 into 125.
-    _field->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]*[.,]?[0-9]*")), _field));
+    _reading = new AmountField(_field, typed_amount::Sign::allowed, [this](double number) { take(number); });
     _field->installEventFilter(this);
-    connect(_field, &QLineEdit::textEdited, this, &AmountBox::takeText);
     row->addWidget(_field, 1);
     _up = stepButton(QStringLiteral("chevronUp"), key + QStringLiteral("Up"), this);
     _down = stepButton(QStringLiteral("chevronDown"), key + QStringLiteral("Down"), this);
@@ -56,29 +49,14 @@ AmountBox::AmountBox(const QString& key, double value, std::function<void(double
     connect(_down, &QToolButton::clicked, this, [this] { step(-kSmallStep); });
     row->addWidget(_up);
     row->addWidget(_down);
-    _message = record_form::message(QStringLiteral("amountNotANumber"));
-    column->addWidget(_message);
+    column->addWidget(_reading->message());
 }
 
-std::optional<double> AmountBox::numberOf(const QString& text) {
-    QString plain = text;
-    plain.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double number = QLocale::c().toDouble(plain, &ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
-
-void AmountBox::takeText(const QString& text) {
-    const std::optional<double> number = numberOf(text);
-    _message->setVisible(!number);
-    take(number.value_or(0));
-}
+QLabel* AmountBox::message() const { return _reading->message(); }
 
 void AmountBox::step(double delta) {
     take(_value + delta);
-    const QSignalBlocker quiet(_field);
-    _field->setText(printNumber(_value));
-    _message->hide();
+    _reading->showText(printNumber(_value));
 }
 
 void AmountBox::take(double value) {

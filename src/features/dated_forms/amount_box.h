@@ -1,21 +1,23 @@
-// AmountBox: the number box of a receipt's amount and an order's price. It
-// takes digits, one decimal separator ("." or ",") and a leading minus
-// only (text with letters is refused as it is typed or pasted), and has
-// inline step buttons: one up or down, ten with Page Up and Page Down.
-// Every change reports the number to the owner. A box left without a
-// number (empty, "-", ".") stands for 0 and says so under the field, so
-// an earlier amount is never kept out of sight.
+// AmountBox: the number box of a receipt's amount and an order's price,
+// with inline step buttons: one up or down, ten with Page Up and Page Down.
+// Its text is read as every amount box reads it (AmountField): digits, a
+// decimal separator ("." or ",") and a leading minus, letters refused as
+// they are typed or pasted. Every change reports the number to the owner.
+// A box left without a number (empty, "-", ".", "1.2.3") stands for 0,
+// says so under the field and refuses Save, so an earlier amount is never
+// kept out of sight.
 #pragma once
 
 #include <QWidget>
 #include <functional>
-#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QToolButton;
 
 namespace kalvo {
+
+class AmountField;
 
 class AmountBox : public QWidget {
     Q_OBJECT
@@ -31,28 +33,23 @@ public:
     QToolButton* upButton() const { return _up; }
     QToolButton* downButton() const { return _down; }
     // Shown while the box holds no number.
-    QLabel* message() const { return _message; }
+    QLabel* message() const;
 
     // Adds `delta` to the value and shows the result.
     void step(double delta);
-
-    // The number a box's text stands for, either separator taken; none for
-    // a text without a number, such as "", "-" or ".".
-    static std::optional<double> numberOf(const QString& text);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void take(double value);
-    void takeText(const QString& text);
 
     double _value;
     std::function<void(double)> _onChanged;
     QLineEdit* _field;
+    AmountField* _reading;
     QToolButton* _up;
     QToolButton* _down;
-    QLabel* _message;
 };
 
 }  // namespace kalvo

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/inputs/date_time_picker.h"
+#include "common_widgets/validation_message.h"
 #include "services/localization/localization.h"
-#include "utils/colors.h"
 
 namespace kalvo::record_form {
 
@@ -36,20 +36,7 @@ QWidget* field(const QString& label, QWidget* control, QLabel* message) {
     return field;
 }
 
-QLabel* message(const QString& key) {
-    auto* label = new QLabel(txt(key));
-    label->setObjectName(key);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(12);
-    font.setWeight(QFont::Medium);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, accentRed().darkest);
-    label->setPalette(palette);
-    label->hide();
-    return label;
-}
+QLabel* message(const QString& key) { return validationMessage(key); }
 
 QPlainTextEdit* notes(const QString& key, const QString& labelKey, const QString& text,
                       std::function<void(const QString&)> onChange) {

@@ -27,8 +27,8 @@ inline constexpr int kMessageGap = 4;
 QString placeholder(const QString& key);
 // `label` and ":" above `control`, then `message` (if any) under it.
 QWidget* field(const QString& label, QWidget* control, QLabel* message = nullptr);
-// The text of `key` in the darkest red, hidden until the owner shows it;
-// named after the key.
+// The form's inline message of `key` (validationMessage), hidden until the
+// owner shows it.
 QLabel* message(const QString& key);
 // A multi-line box whose every change goes to `onChange`.
 QPlainTextEdit* notes(const QString& key, const QString& labelKey, const QString& text,
