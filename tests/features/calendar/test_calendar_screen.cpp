@@ -395,8 +395,10 @@ private slots:
         QVERIFY(c->state().calendarHeightRatio > 0.25);
         QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(50, 8 + h / 10));
         QVERIFY(!c->state().isDraggingDivider);
-        // A very low window leaves the day area no height, never less.
-        screen->resize(1000, 120);
+        // A very low window leaves the day area no height, never less. Low
+        // enough whatever the system's font: its rows above the split are
+        // taller or shorter with the fonts of other languages.
+        screen->resize(1000, 100);
         QTRY_VERIFY2(c->splitHeight() < 50, qPrintable(QString::number(c->splitHeight())));
         QCOMPARE(c->dayAreaHeight(), 0);
     }
