@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/inputs/date_time_picker.h"
+#include "common_widgets/theme.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
 
@@ -45,7 +46,10 @@ QLabel* message(const QString& key) {
     font.setWeight(QFont::Medium);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, accentRed().darkest);
+    // The darkest red is barely seen on the dark theme's grey: there the
+    // theme's red, lightened until it reads.
+    palette.setColor(QPalette::WindowText,
+                     Theme::isDark() ? Theme::readableText(accentRed().normal) : accentRed().darkest);
     label->setPalette(palette);
     label->hide();
     return label;

@@ -27,8 +27,9 @@ inline constexpr int kMessageGap = 4;
 QString placeholder(const QString& key);
 // `label` and ":" above `control`, then `message` (if any) under it.
 QWidget* field(const QString& label, QWidget* control, QLabel* message = nullptr);
-// The text of `key` in the darkest red, hidden until the owner shows it;
-// named after the key.
+// The text of `key` in red (the darkest in the light theme, one that reads
+// on the dark theme's surfaces in the dark), hidden until the owner shows
+// it; named after the key.
 QLabel* message(const QString& key);
 // A multi-line box whose every change goes to `onChange`.
 QPlainTextEdit* notes(const QString& key, const QString& labelKey, const QString& text,
