@@ -367,6 +367,11 @@ private slots:
         strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
         const QRect last(entries.last()->mapTo(strip->viewport(), QPoint(0, 0)), entries.last()->size());
         QVERIFY(strip->viewport()->rect().contains(last));
+        const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            strip->horizontalScrollBar()->setValue(0);
+            QVERIFY(screen.grab().save(dir + "/dashboard_today_strip_" + QTest::currentDataTag() + ".png"));
+        }
     }
 
     // The screen at the room it has beside the navigation pane of a window
