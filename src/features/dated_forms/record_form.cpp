@@ -7,7 +7,6 @@
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/theme.h"
 #include "services/localization/localization.h"
-#include "utils/colors.h"
 
 namespace kalvo::record_form {
 
@@ -46,10 +45,7 @@ QLabel* message(const QString& key) {
     font.setWeight(QFont::Medium);
     label->setFont(font);
     QPalette palette = label->palette();
-    // The darkest red is barely seen on the dark theme's grey: there the
-    // theme's red, lightened until it reads.
-    palette.setColor(QPalette::WindowText,
-                     Theme::isDark() ? Theme::readableText(accentRed().normal) : accentRed().darkest);
+    palette.setColor(QPalette::WindowText, Theme::messageRed());
     label->setPalette(palette);
     label->hide();
     return label;
