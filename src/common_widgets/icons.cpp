@@ -209,6 +209,14 @@ QPixmap Icons::pixmap(const QString& name, int size, const QColor& color, qreal 
     return pixmap;
 }
 
+QString Icons::previousChevron(Qt::LayoutDirection direction) {
+    return direction == Qt::RightToLeft ? QStringLiteral("chevronRight") : QStringLiteral("chevronLeft");
+}
+
+QString Icons::nextChevron(Qt::LayoutDirection direction) {
+    return direction == Qt::RightToLeft ? QStringLiteral("chevronLeft") : QStringLiteral("chevronRight");
+}
+
 QString Icons::nameFor(char16_t codePoint) {
     if (codePoint == 0) return QString();
     for (const auto& e : kTable) {

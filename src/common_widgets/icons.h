@@ -31,6 +31,12 @@ public:
     static QIcon icon(char16_t codePoint, const QColor& color = QColor());
     static QPixmap pixmap(const QString& name, int size, const QColor& color = QColor(), qreal devicePixelRatio = 1);
 
+    // The chevrons of a "previous" and a "next" button, which point
+    // outwards in either writing direction: in a right-to-left layout the
+    // previous one stands at the right and points right.
+    static QString previousChevron(Qt::LayoutDirection direction);
+    static QString nextChevron(Qt::LayoutDirection direction);
+
     // The table's name for a code point, "" when it has none.
     static QString nameFor(char16_t codePoint);
     static bool has(const QString& name);

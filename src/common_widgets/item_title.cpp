@@ -68,12 +68,18 @@ QFont ItemTitle::titleFont() const {
     return f;
 }
 
-QRectF ItemTitle::titleBox() const {
+qreal ItemTitle::fullBoxWidth() const {
     const QFontMetricsF fm(titleFont());
     const qreal textWidth = fm.horizontalAdvance(record().title) + 2 * kBoxPadding;
-    const qreal minWidth = qMin(_maxWidth, 100.0);
+    return qBound(qMin(_maxWidth, 100.0), textWidth, _maxWidth);
+}
+
+int ItemTitle::naturalWidth() const { return qCeil(2 * _radius + kGap + 2 + fullBoxWidth()); }
+
+QRectF ItemTitle::titleBox() const {
+    const QFontMetricsF fm(titleFont());
     const qreal available = qMax(0.0, width() - 2 * _radius - kGap - 2);
-    const qreal w = qMin(qBound(minWidth, textWidth, _maxWidth), qMax(available, 0.0));
+    const qreal w = qMin(fullBoxWidth(), available);
     const qreal h = fm.height() + 6;
     const qreal x = 2 * _radius + kGap + 1;
     QRectF box(x, (height() - h) / 2, w, h);

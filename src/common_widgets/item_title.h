@@ -40,6 +40,9 @@ public:
     // The title as drawn (cut with an ellipsis when too long).
     QString shownTitle() const;
     QRectF titleBox() const;
+    // The width that shows the avatar and the whole title, up to the
+    // maximum width: what an entry of a scrolling row keeps.
+    int naturalWidth() const;
 
     QSize sizeHint() const override;
 
@@ -49,6 +52,8 @@ protected:
 private:
     void askForPicture(const RecordTitle& r);
     QFont titleFont() const;
+    // The title box at its own width, before the widget's width cuts it.
+    qreal fullBoxWidth() const;
 
     RecordTitleSource _source;
     qreal _radius;

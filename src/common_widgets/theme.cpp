@@ -60,6 +60,8 @@ QColor Theme::readableText(const QColor& colour) {
     return readableOn(opaque, current().surface);
 }
 
+QColor Theme::messageRed() { return isDark() ? readableText(accentRed().normal) : accentRed().darkest; }
+
 void Theme::apply(ThemeMode mode) {
     current() = colorsFor(mode);
     const ThemeColors& c = current();

@@ -40,6 +40,10 @@ public:
     // light theme; in the dark one brightened until it reads on the dark
     // surfaces. The palette's shades were chosen against white.
     static QColor readableText(const QColor& colour);
+    // The red of the forms' inline validation messages: the darkest red in
+    // the light theme; in the dark one the theme's red, brightened until it
+    // reads (the darkest is barely seen on the dark grey).
+    static QColor messageRed();
 
     // Sets the style, palette and style sheet of the running application.
     static void apply(ThemeMode mode);

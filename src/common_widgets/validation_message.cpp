@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "services/localization/localization.h"
-#include "utils/colors.h"
+#include "common_widgets/theme.h"
 
 namespace kalvo {
 
@@ -16,7 +16,7 @@ QLabel* validationMessage(const QString& key) {
     font.setWeight(QFont::Medium);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, accentRed().darkest);
+    palette.setColor(QPalette::WindowText, Theme::messageRed());
     label->setPalette(palette);
     label->hide();
     return label;

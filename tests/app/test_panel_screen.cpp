@@ -519,6 +519,8 @@ private slots:
 
     void minimizedNarrowPanelShowsOnlyItsHeader() {
         auto* view = show(panelOf(stored("Ali")), 600);
+        // In a window narrower than 710, as the root layout tells it.
+        view->setLayoutWidth(600);
         QVERIFY(view->header()->minimizeButton()->isVisible());
         QTest::mouseClick(view->header()->minimizeButton(), Qt::LeftButton);
         QVERIFY(routes().panelsMinimized());

@@ -1,8 +1,9 @@
 // The patient panel over the real stores on a temporary database, shown in
 // the real panel view: its title, one panel per patient (and one for a new
-// patient), the details tab's birth year, gender and medical overview by
-// role, the photo buttons, the dental notes kept in the working copy, the
-// appointments tab's gaps and payment summary, and what Save stores.
+// patient), the details tab's birth year (its message's red in either
+// theme), gender and medical overview by role, the photo buttons, the
+// dental notes kept in the working copy, the appointments tab's gaps and
+// payment summary, and what Save stores.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTextEdit>
@@ -30,6 +32,7 @@
 #include "common_widgets/data_table/data_table_row.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/theme.h"
 #include "common_widgets/time_difference.h"
 #include "core/current_user.h"
 #include "core/settings/show_archived.h"
@@ -314,6 +317,32 @@ private slots:
         type(details->birthYearField(), "1975");
         QVERIFY(!details->birthYearMessage()->isVisibleTo(details));
         QCOMPARE(shown.copy().birth, 1975);
+    }
+
+    // The birth year's message in the forms' red: the darkest in the light
+    // theme, one reading at 4.5:1 or more on the panel's grey in the dark.
+    void theBirthYearMessageReadsInEitherTheme_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void theBirthYearMessageReadsInEitherTheme() {
+        QFETCH(bool, dark);
+        Theme::apply(dark ? ThemeMode::dark : ThemeMode::light);
+        const auto light = qScopeGuard([] { Theme::apply(ThemeMode::light); });
+        openPatient(patients().get("p1"));
+        Shown shown(routes().frontPanel());
+        auto* details = shown.tab<PatientDetails>();
+        type(details->birthYearField(), "1700");
+        QLabel* message = details->birthYearMessage();
+        QVERIFY(message->isVisibleTo(details));
+        const QColor red = message->palette().color(message->foregroundRole());
+        if (dark) {
+            const double contrast = contrastRatio(red, Theme::colorsFor(ThemeMode::dark).surface);
+            QVERIFY2(contrast >= 4.5, qPrintable(red.name() + ": " + QString::number(contrast)));
+        } else {
+            QCOMPARE(red, accentRed().darkest);
+        }
     }
 
     void choosingMaleKeepsPregnantButLocksIt() {

@@ -1,6 +1,7 @@
 // The data table on screen: chips by window width and open panels, pills
 // setting the search, row menus, archiving the selection, paging and
 // refreshing in place.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -26,6 +29,7 @@
 #include "common_widgets/data_table/data_table_title_cell.h"
 #include "common_widgets/info_bar.h"
 #include "core/pending.h"
+#include "support/ink_columns.h"
 #include "services/localization/localization.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
@@ -159,6 +163,10 @@ private slots:
     void commandBarPassesSelectionInOrder();
     void pagingControls();
     void selectionSurvivesPaging();
+    void pagingArrowsPointOutwards_data();
+    void pagingArrowsPointOutwards();
+    void pageSizeListOpensInsideTheWindow_data();
+    void pageSizeListOpensInsideTheWindow();
     void emptyList();
     void refreshKeepsTypedTextFocusAndScroll();
     void rowsBelowTheViewComeWhenScrolledTo();
@@ -602,6 +610,95 @@ void TestDataTable::pagingControls() {
     QCOMPARE(f.table->state().page(), qint64(0));
     QVERIFY(!paging->isVisibleTo(&f.window));
     QCOMPARE(f.table->visibleRows().size(), 12);
+}
+
+namespace {
+
+// Whether a chevron's glyph points right: its tip, on the middle row of
+// its ink, lies further right than the ends of its arms.
+bool pointsRight(const QIcon& icon) {
+    const QImage glyph = icon.pixmap(32, 32).toImage();
+    const test::InkSpan columns = test::inkColumns(glyph, test::opaque());
+    const test::InkSpan rows = test::inkRows(glyph, test::opaque(), columns.first, columns.last);
+    auto lastInkOf = [&glyph](int y) {
+        for (int x = glyph.width() - 1; x >= 0; --x)
+            if (glyph.pixelColor(x, y).alpha() > 128) return x;
+        return -1;
+    };
+    return lastInkOf((rows.first + rows.last) / 2) > lastInkOf(rows.first);
+}
+
+}  // namespace
+
+// Each paging arrow points away from the page text, to its own side:
+// left to right, right to left from the start, and a table turned right to
+// left while shown.
+void TestDataTable::pagingArrowsPointOutwards_data() {
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::addColumn<bool>("turnedWhileShown");
+    QTest::newRow("left to right") << false << false;
+    QTest::newRow("right to left") << true << false;
+    QTest::newRow("turned right to left") << true << true;
+}
+
+void TestDataTable::pagingArrowsPointOutwards() {
+    QFETCH(bool, rightToLeft);
+    QFETCH(bool, turnedWhileShown);
+    const auto direction = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
+    if (rightToLeft && !turnedWhileShown) QApplication::setLayoutDirection(Qt::RightToLeft);
+    Fixture f(900, patients(12));
+    if (turnedWhileShown) f.window.setLayoutDirection(Qt::RightToLeft);
+    f.table->state().choosePageSize(10);
+    auto* paging = f.table->pagination();
+    QVERIFY(paging->isVisibleTo(&f.window));
+    QCOMPARE(paging->isRightToLeft(), rightToLeft);
+    const int previous = paging->previousButton()->geometry().center().x();
+    const int next = paging->nextButton()->geometry().center().x();
+    const int text = paging->pageText()->geometry().center().x();
+    QCOMPARE(previous > text, rightToLeft);
+    QCOMPARE(next < text, rightToLeft);
+    QCOMPARE(pointsRight(paging->previousButton()->icon()), rightToLeft);
+    QCOMPARE(pointsRight(paging->nextButton()->icon()), !rightToLeft);
+}
+
+// The page-size box lies near the window's bottom edge, with the screen's
+// room below the window: its list opens inside the window all the same,
+// in either direction.
+void TestDataTable::pageSizeListOpensInsideTheWindow_data() {
+    QTest::addColumn<bool>("rightToLeft");
+    QTest::newRow("left to right") << false;
+    QTest::newRow("right to left") << true;
+}
+
+void TestDataTable::pageSizeListOpensInsideTheWindow() {
+    QFETCH(bool, rightToLeft);
+    QWidget window;
+    window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    auto* layout = new QVBoxLayout(&window);
+    auto* table = new DataTable({}, {}, &window);
+    layout->addWidget(table);
+    table->setItems(patients(30));
+    table->state().choosePageSize(10);
+    window.setGeometry(40, 20, 640, 420);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QScreen* screen = window.screen();
+    QVERIFY(screen);
+    QVERIFY2(screen->availableGeometry().bottom() > window.geometry().bottom() + 200,
+             "the screen must have room below the window");
+    QComboBox* box = table->pagination()->pageSizeBox();
+    QVERIFY(box->isVisible());
+    box->showPopup();
+    QWidget* list = box->view()->window();
+    QTRY_VERIFY(list->isVisible());
+    const QRect shown = list->geometry();
+    box->hidePopup();
+    QVERIFY2(window.geometry().contains(shown),
+             qPrintable(QString("list %1,%2 %3x%4 in window %5,%6 %7x%8")
+                            .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                            .arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+    // Beside the box, not over it.
+    QVERIFY(!shown.intersects(QRect(box->mapToGlobal(QPoint(0, 0)), box->size())));
 }
 
 void TestDataTable::selectionSurvivesPaging() {

@@ -4,11 +4,14 @@
 // once, locked and archived visits left out), the greeting's cut name, the
 // charts narrowed by the statistics doctor while the tiles are not, and the
 // buttons that open the statistics and an appointment; and that the tiles
-// show their whole captions in every language at the clinic's window sizes.
+// show their whole captions in every language at the clinic's window sizes,
+// equally tall; and that today's patients keep their names in a strip that
+// scrolls.
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTabBar>
 
@@ -306,6 +309,71 @@ private slots:
         QCOMPARE(opened, QStringList{"t3"});
     }
 
+    // A secretary's strip of 18 of today's patients, beside the pane of a
+    // window 1280, 900 and 600 px wide: each entry keeps its name (a name
+    // too long for 130 px is cut, not dropped), and the strip scrolls.
+    void todaysStripKeepsEveryNameAndScrolls_data() {
+        QTest::addColumn<QSize>("room");
+        QTest::newRow("1280") << QSize(1000, 720);
+        QTest::newRow("900") << QSize(852, 700);
+        QTest::newRow("600") << QSize(600, 800);
+    }
+    void todaysStripKeepsEveryNameAndScrolls() {
+        QFETCH(QSize, room);
+        Theme::apply(ThemeMode::light);
+        appointments().observableDict.clear();
+        const QString longName = QStringLiteral("Maximiliana Konstantinopoulou-Papadimitriou");
+        QStringList ids;
+        for (int i = 0; i < 18; ++i) {
+            Patient p;
+            p.id = QStringLiteral("s%1").arg(i);
+            p.setTitle(i == 5    ? longName
+                       : i == 9  ? QStringLiteral("سارة المصري")
+                                 : QStringLiteral("Patient %1").arg(i));
+            patients().observableDict.set(p);
+            appointments().observableDict.set(visit("v" + p.id, p.id, "d1", at(3, 14, 8, i * 3), false, 0));
+            ids << p.id;
+        }
+        const auto removed = qScopeGuard([ids] {
+            for (const QString& id : ids) patients().observableDict.remove(id);
+            appointments().observableDict.clear();
+            test::runQueued();
+        });
+        QVERIFY(test::runQueued());
+        _user->role = QStringLiteral("secretary");
+        _user->permissions = {QStringLiteral("appointments")};
+        DashboardScreen screen;
+        screen.resize(room);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto* strip = screen.findChild<QScrollArea*>(QStringLiteral("dashboardTodayStrip"));
+        QVERIFY(strip);
+        const QList<ItemTitle*> entries = strip->findChildren<ItemTitle*>();
+        QCOMPARE(entries.size(), 18);
+        for (ItemTitle* entry : entries) {
+            const QString title = entry->record().title;
+            QVERIFY2(entry->width() >= entry->naturalWidth(), qPrintable(title));
+            QVERIFY2(entry->height() <= strip->viewport()->height(), qPrintable(title));
+            if (title == longName) {
+                QCOMPARE(entry->titleBox().width(), 130.0);
+                QVERIFY2(entry->shownTitle().endsWith(QChar(0x2026)) && entry->shownTitle().size() > 10,
+                         qPrintable(entry->shownTitle()));
+            } else {
+                QCOMPARE(entry->shownTitle(), title);
+            }
+        }
+        QVERIFY(strip->horizontalScrollBar()->maximum() > 0);
+        // The last entry can be scrolled into view.
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        const QRect last(entries.last()->mapTo(strip->viewport(), QPoint(0, 0)), entries.last()->size());
+        QVERIFY(strip->viewport()->rect().contains(last));
+        const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            strip->horizontalScrollBar()->setValue(0);
+            QVERIFY(screen.grab().save(dir + "/dashboard_today_strip_" + QTest::currentDataTag() + ".png"));
+        }
+    }
+
     // The screen at the room it has beside the navigation pane of a window
     // 1280, 900 and 600 px wide (open, compact and hidden pane).
     void tilesShowTheirWholeCaptions_data() {
@@ -335,6 +403,11 @@ private slots:
         QVERIFY(strip);
         const QList<DashboardSquare*> squares = screen.findChildren<DashboardSquare*>();
         QCOMPARE(squares.size(), 3);
+        // The three stand equally tall, top to top, whichever caption takes more lines.
+        for (DashboardSquare* square : squares) {
+            QCOMPARE(square->height(), squares.first()->height());
+            QCOMPARE(square->y(), squares.first()->y());
+        }
         for (DashboardSquare* square : squares) {
             for (const char* name : {"dashboardSquareValue", "dashboardSquareCaption"}) {
                 auto* label = square->findChild<QLabel*>(QLatin1String(name));

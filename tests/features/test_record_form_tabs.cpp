@@ -1,14 +1,16 @@
 // The receipt and lab-order tabs over the real stores on a temporary
 // database: a supplier's name filling in its phone from earlier records
 // (match with and without a phone, no match, letter case, an archived
-// source), the suggestions, the inline messages while a rule fails, the
-// number box refusing letters, the paid box's words and the day-first date.
+// source), the suggestions, the inline messages while a rule fails and
+// their red in either theme, the number box refusing letters, the paid
+// box's words and the day-first date.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "common_widgets/inputs/date_time_picker.h"
 #include "common_widgets/inputs/tag_chip.h"
 #include "common_widgets/inputs/tag_input_widget.h"
+#include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
 #include "features/doctors/operators_picker.h"
 #include "features/dated_forms/amount_box.h"
@@ -33,6 +36,7 @@
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
+#include "utils/colors.h"
 
 using namespace kalvo;
 using test::stored;
@@ -359,6 +363,47 @@ private slots:
         receipt->amountField()->paidBox()->click();
         QVERIFY(tab.expense.paid);
         QCOMPARE(receipt->amountField()->paidBox()->text(), QString("Paid"));
+    }
+
+    // The inline messages of both tabs in red: the darkest in the light
+    // theme, and in the dark one a red that reads at 4.5:1 or more on the
+    // dark theme's lightest surface, the panel's.
+    void theMessagesReadInEitherTheme_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("dark");
+        for (const char* kind : {"receipt", "order"}) {
+            QTest::addRow("%s, light", kind) << QString::fromLatin1(kind) << false;
+            QTest::addRow("%s, dark", kind) << QString::fromLatin1(kind) << true;
+        }
+    }
+    void theMessagesReadInEitherTheme() {
+        QFETCH(QString, kind);
+        QFETCH(bool, dark);
+        Theme::apply(dark ? ThemeMode::dark : ThemeMode::light);
+        const auto light = qScopeGuard([] { Theme::apply(ThemeMode::light); });
+        Tab tab(kind, "");
+        QList<QLabel*> messages;
+        if (tab.isReceipt) {
+            auto* receipt = static_cast<ReceiptEditing*>(tab.widget.get());
+            messages = {receipt->amountMessage(), receipt->issuerMessage()};
+        } else {
+            auto* order = static_cast<LabworkEditing*>(tab.widget.get());
+            messages = {order->patientMessage(), order->doctorsMessage()};
+        }
+        const QColor surface = Theme::colorsFor(ThemeMode::dark).surface;
+        for (QLabel* message : messages) {
+            QVERIFY(message->isVisible());
+            const QColor shown = message->palette().color(message->foregroundRole());
+            if (dark) {
+                QVERIFY2(contrastRatio(shown, surface) >= 4.5,
+                         qPrintable(message->text() + " " + shown.name() + ": " +
+                                    QString::number(contrastRatio(shown, surface))));
+                // Still a red.
+                QVERIFY2(shown.red() > shown.green() + 60 && shown.red() > shown.blue() + 60, qPrintable(shown.name()));
+            } else {
+                QCOMPARE(shown, accentRed().darkest);
+            }
+        }
     }
 
     void theReceiptsListsEditTheWorkingCopy() {

@@ -18,7 +18,10 @@
 #include "app/shell/navigation_pane.h"
 #include "app/shell/screen_registry.h"
 #include "app/panels/panel.h"
+#include "app/panels/panel_header.h"
 #include "app/panels/panel_screen.h"
+#include "app/panels/panel_tab_strip.h"
+#include "app/panels/panel_bottom_controls.h"
 #include "app/shell/bottom_nav_bar.h"
 #include "common_widgets/theme.h"
 #include "core/delivery_queue.h"
@@ -136,15 +139,25 @@ private slots:
         QTest::addColumn<QRect>("panel");
         QTest::addColumn<bool>("barrier");
         QTest::addColumn<bool>("backMinimizes");
-        QTest::newRow("1200") << 1200 << 480.0 << false << QRect(720, 0, 480, kHeight) << false << false;
-        QTest::newRow("700") << 700 << 480.0 << false << QRect(220, 0, 480, kHeight) << true << true;
+        // The header's minimise control, and whether the panel shows whole
+        // (tabs and bottom controls) or only its header.
+        QTest::addColumn<bool>("minimiseControl");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("1200") << 1200 << 480.0 << false << QRect(720, 0, 480, kHeight) << false << false << false
+                              << true;
+        QTest::newRow("1200 minimised") << 1200 << 480.0 << true << QRect(720, 0, 480, kHeight) << false << false
+                                        << false << true;
+        QTest::newRow("700") << 700 << 480.0 << false << QRect(220, 0, 480, kHeight) << true << true << true << true;
         QTest::newRow("700 minimised") << 700 << 480.0 << true << QRect(220, kHeight - 56, 480, 56) << false
-                                       << false;
-        QTest::newRow("450 minimised") << 450 << 480.0 << true << QRect(0, kHeight - 56, 450, 56) << false << false;
-        QTest::newRow("400") << 400 << 480.0 << false << QRect(40, 0, 360, kHeight) << true << true;
-        QTest::newRow("350") << 350 << 480.0 << false << QRect(0, 0, 350, kHeight) << true << true;
-        QTest::newRow("1000 stored 900") << 1000 << 900.0 << false << QRect(280, 0, 720, kHeight) << false << false;
-        QTest::newRow("800 minimised") << 800 << 480.0 << true << QRect(320, 0, 480, kHeight) << false << false;
+                                       << false << true << false;
+        QTest::newRow("450 minimised") << 450 << 480.0 << true << QRect(0, kHeight - 56, 450, 56) << false << false
+                                       << true << false;
+        QTest::newRow("400") << 400 << 480.0 << false << QRect(40, 0, 360, kHeight) << true << true << true << true;
+        QTest::newRow("350") << 350 << 480.0 << false << QRect(0, 0, 350, kHeight) << true << true << true << true;
+        QTest::newRow("1000 stored 900") << 1000 << 900.0 << false << QRect(280, 0, 720, kHeight) << false << false
+                                         << false << true;
+        QTest::newRow("800 minimised") << 800 << 480.0 << true << QRect(320, 0, 480, kHeight) << false << false
+                                       << false << true;
     }
     void panelPlacement() {
         QFETCH(int, width);
@@ -153,6 +166,8 @@ private slots:
         QFETCH(QRect, panel);
         QFETCH(bool, barrier);
         QFETCH(bool, backMinimizes);
+        QFETCH(bool, minimiseControl);
+        QFETCH(bool, whole);
         routes().panelWidth.set(stored);
         KalvoApp app;
         app.resize(width, kHeight);
@@ -170,6 +185,10 @@ private slots:
         QCOMPARE(app.barrier()->isVisibleTo(&app), barrier);
         // The main screen never shrinks for the panel.
         QCOMPARE(app.mainScreen()->geometry(), QRect(0, 0, width, kHeight));
+        PanelScreen* view = app.panelScreen();
+        QCOMPARE(view->header()->minimizeButton()->isVisibleTo(view), minimiseControl);
+        QCOMPARE(view->tabStrip()->isVisibleTo(view), whole);
+        QCOMPARE(view->bottomControls()->isVisibleTo(view), whole);
 
         app.handleBackRequest();
         test::runQueued();
@@ -179,6 +198,36 @@ private slots:
         } else {
             QCOMPARE(routes().currentIndex(), 0);
         }
+    }
+
+    // The same panel frame, 480 wide at either width, offers minimising
+    // once the window turns narrow and stops when it widens again; a panel
+    // minimised in the narrow window shows whole in the wide one.
+    void theMinimiseControlFollowsTheWindowWidth() {
+        KalvoApp app;
+        app.resize(1200, kHeight);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        openPanel("Ada");
+        PanelScreen* view = app.panelScreen();
+        QVERIFY(view);
+        QVERIFY(!view->header()->minimizeButton()->isVisibleTo(view));
+        app.resize(700, kHeight);
+        test::runQueued();
+        QCOMPARE(app.panelScreen(), view);
+        QVERIFY(view->header()->minimizeButton()->isVisibleTo(view));
+        QTest::mouseClick(view->header()->minimizeButton(), Qt::LeftButton);
+        test::runQueued();
+        QVERIFY(routes().panelsMinimized());
+        QCOMPARE(app.panelSlot()->height(), 56);
+        QVERIFY(!view->tabStrip()->isVisibleTo(view));
+        app.resize(1200, kHeight);
+        test::runQueued();
+        QCOMPARE(app.panelSlot()->height(), kHeight);
+        QCOMPARE(app.panelScreen(), view);
+        QVERIFY(view->tabStrip()->isVisibleTo(view));
+        QVERIFY(view->bottomControls()->isVisibleTo(view));
+        QVERIFY(!view->header()->minimizeButton()->isVisibleTo(view));
     }
 
     void tappingTheBarrierMinimisesThePanels() {

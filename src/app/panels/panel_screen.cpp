@@ -17,6 +17,7 @@
 #include "app/panels/panel_tab_rules.h"
 #include "app/panels/panel_tab_strip.h"
 #include "app/shell/key_info.h"
+#include "app/shell/layout_rules.h"
 #include "app/shell/routes.h"
 #include "common_widgets/acrylic_surface.h"
 #include "common_widgets/button_styles.h"
@@ -30,6 +31,7 @@
 #include "common_widgets/swipe_detector.h"
 #include "common_widgets/theme.h"
 #include "core/settings/local_settings.h"
+#include "services/app_state/launch.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
 #include "utils/timers.h"
@@ -41,7 +43,10 @@ constexpr int kSurfaceInset = 5;
 }
 
 PanelScreen::PanelScreen(std::shared_ptr<Panel> panel, double width, QWidget* parent)
-    : QWidget(parent), _panel(std::move(panel)), _width(width) {
+    : QWidget(parent),
+      _panel(std::move(panel)),
+      _width(width),
+      _narrowWindow(LayoutRules::isNarrow(launch().layoutWidth)) {
     setObjectName(QStringLiteral("panelScreen"));
     setFocusPolicy(Qt::StrongFocus);
 
@@ -134,7 +139,14 @@ PanelScreen::~PanelScreen() {
     if (_closeConfirmation) _closeConfirmation->deleteLater();
 }
 
-bool PanelScreen::isNarrowAndMinimized() const { return routes().panelsMinimized() && _width < kNarrowWidth; }
+bool PanelScreen::isNarrowAndMinimized() const { return routes().panelsMinimized() && _narrowWindow; }
+
+void PanelScreen::setLayoutWidth(double layoutWidth) {
+    const bool narrow = LayoutRules::isNarrow(layoutWidth);
+    if (narrow == _narrowWindow) return;
+    _narrowWindow = narrow;
+    refreshContent();
+}
 
 void PanelScreen::checkForChanges() {
     const bool differs = _panel->subject().jsonText() != _panel->savedJson;
@@ -164,7 +176,7 @@ void PanelScreen::rebuildForLanguage() {
     refreshContent();
 }
 
-void PanelScreen::refreshHeader() { _header->refresh(_isNew, _width < kNarrowWidth); }
+void PanelScreen::refreshHeader() { _header->refresh(_isNew, _narrowWindow); }
 
 void PanelScreen::refreshControls() {
     _controls->refresh({_panel->busy(), _isNew, _panel->subject().archived().value_or(false), _panel->modified(),

@@ -30,15 +30,19 @@ class SwipeDetector;
 class PanelScreen : public QWidget {
     Q_OBJECT
 public:
-    // Below this view width a minimized panel shows only its header.
-    static constexpr int kNarrowWidth = 710;
-
     PanelScreen(std::shared_ptr<Panel> panel, double width, QWidget* parent = nullptr);
     ~PanelScreen() override;
 
     const std::shared_ptr<Panel>& panel() const { return _panel; }
     bool isNew() const { return _isNew; }
     double viewWidth() const { return _width; }
+
+    // The width the window gives the root layout, told at each of its
+    // passes (the last one stored is taken at first). Only in a narrow
+    // window does the header offer minimising, and does a minimised panel
+    // show only its header: a wide one keeps the panel whole.
+    void setLayoutWidth(double layoutWidth);
+    bool inNarrowWindow() const { return _narrowWindow; }
 
     // The change check of one timer run.
     void checkForChanges();
@@ -85,6 +89,7 @@ private:
 
     std::shared_ptr<Panel> _panel;
     double _width;
+    bool _narrowWindow = false;
     bool _isNew = true;
     QTimer _saveButtonCheckTimer;
     bool _leftControl = false;

@@ -19,12 +19,12 @@ PanelTabStrip::PanelTabStrip(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    auto arrow = [this](const char* name, const char* icon) {
+    auto arrow = [this](const char* name, const QString& icon) {
         auto* b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setAutoRaise(true);
         b->setFixedWidth(kArrowRoom);
-        b->setIcon(Icons::icon(QLatin1String(icon)));
+        b->setIcon(Icons::icon(icon));
         return b;
     };
     auto room = [this] {
@@ -32,9 +32,8 @@ PanelTabStrip::PanelTabStrip(QWidget* parent) : QWidget(parent) {
         w->setFixedWidth(kArrowRoom);
         return w;
     };
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    _previous = arrow("panelTabPrevious", rtl ? "chevronRight" : "chevronLeft");
-    _next = arrow("panelTabNext", rtl ? "chevronLeft" : "chevronRight");
+    _previous = arrow("panelTabPrevious", Icons::previousChevron(layoutDirection()));
+    _next = arrow("panelTabNext", Icons::nextChevron(layoutDirection()));
     _previousRoom = room();
     _nextRoom = room();
 

@@ -233,6 +233,7 @@ void KalvoApp::placePanel(double width, double height, bool hidden) {
         _panelScreen->setObjectName(key);
         _panelSlot->layout()->addWidget(_panelScreen);
     }
+    _panelScreen->setLayoutWidth(width);
     _panelSlot->show();
     _panelSlot->raise();
 }

@@ -138,11 +138,10 @@ CalendarGrid::CalendarGrid(QWidget* parent) : QWidget(parent) {
     };
     // Mirrored in right-to-left languages with the layout, so "previous"
     // stays at the start of the line.
-    const bool rtl = layoutDirection() == Qt::RightToLeft || QApplication::isRightToLeft();
-    _previous = chevron(rtl ? QStringLiteral("chevronRight") : QStringLiteral("chevronLeft"),
-                        QStringLiteral("calendarPreviousPage"));
-    _next = chevron(rtl ? QStringLiteral("chevronLeft") : QStringLiteral("chevronRight"),
-                    QStringLiteral("calendarNextPage"));
+    const Qt::LayoutDirection direction =
+        layoutDirection() == Qt::RightToLeft || QApplication::isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    _previous = chevron(Icons::previousChevron(direction), QStringLiteral("calendarPreviousPage"));
+    _next = chevron(Icons::nextChevron(direction), QStringLiteral("calendarNextPage"));
     _formatButton = new QPushButton(header);
     _formatButton->setObjectName(QStringLiteral("calendarFormatButton"));
     _header->addWidget(_previous);

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/placed_combo_box.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
 
@@ -53,7 +54,7 @@ DataTableListController::DataTableListController(QWidget* parent) : QWidget(pare
     layout->addWidget(_chips);
     layout->addStretch(1);
 
-    _sortBox = new QComboBox(this);
+    _sortBox = new PlacedComboBox(this);
     _sortBox->setObjectName(QStringLiteral("dataTableSortBy"));
     _sortBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(_sortBox, &QComboBox::activated, this, [this](int index) {

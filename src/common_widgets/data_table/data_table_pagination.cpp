@@ -1,6 +1,6 @@
 #include "common_widgets/data_table/data_table_pagination.h"
 
-#include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,6 +8,7 @@
 
 #include "common_widgets/data_table/data_table_state.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/placed_combo_box.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {
@@ -21,7 +22,6 @@ DataTablePagination::DataTablePagination(QWidget* parent) : QWidget(parent) {
     _previous = new QToolButton(this);
     _previous->setObjectName(QStringLiteral("dataTablePreviousPage"));
     _previous->setAutoRaise(true);
-    _previous->setIcon(Icons::icon(QStringLiteral("chevronLeft")));
     connect(_previous, &QToolButton::clicked, this, &DataTablePagination::previousPage);
     layout->addWidget(_previous);
 
@@ -35,16 +35,28 @@ DataTablePagination::DataTablePagination(QWidget* parent) : QWidget(parent) {
     _next = new QToolButton(this);
     _next->setObjectName(QStringLiteral("dataTableNextPage"));
     _next->setAutoRaise(true);
-    _next->setIcon(Icons::icon(QStringLiteral("chevronRight")));
     connect(_next, &QToolButton::clicked, this, &DataTablePagination::nextPage);
     layout->addWidget(_next);
 
-    _pageSize = new QComboBox(this);
+    // Under the rows, near the window's bottom edge: its list opens inside the window.
+    _pageSize = new PlacedComboBox(this);
     _pageSize->setObjectName(QStringLiteral("dataTablePageSize"));
     connect(_pageSize, &QComboBox::activated, this,
             [this](int index) { emit pageSizeChosen(_pageSize->itemData(index).toLongLong()); });
     layout->addWidget(_pageSize);
     layout->addStretch(1);
+    showArrows();
+}
+
+void DataTablePagination::showArrows() {
+    _previous->setIcon(Icons::icon(Icons::previousChevron(layoutDirection())));
+    _next->setIcon(Icons::icon(Icons::nextChevron(layoutDirection())));
+}
+
+void DataTablePagination::changeEvent(QEvent* event) {
+    // The buttons trade places with the layout; their arrows turn with them.
+    if (event->type() == QEvent::LayoutDirectionChange) showArrows();
+    QWidget::changeEvent(event);
 }
 
 void DataTablePagination::showState(qint64 page, qint64 pageCount, qint64 perPage) {

@@ -30,8 +30,12 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The arrows point outwards in the layout's direction.
+    void showArrows();
+
     QToolButton* _previous;
     QLabel* _pageText;
     QToolButton* _next;

@@ -137,8 +137,10 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
     _gridArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Transparent down to the grid, as a style sheet's transparent
     // background would make it, without styling every control of the grid.
+    // The surfaces only: the grid's buttons (the format button) keep the
+    // theme's button colours, under which their labels read.
     QPalette clear = _gridArea->palette();
-    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
         clear.setBrush(role, Qt::transparent);
     _gridArea->setPalette(clear);
     _grid = new CalendarGrid;

@@ -45,14 +45,19 @@ QLabel* sized(const QString& text, qreal points, const QString& name) {
     return label;
 }
 
-// A today's patient in the strip; a click opens the appointment.
+// A today's patient in the strip; a click opens the appointment. Each
+// keeps the width of its name (up to the maximum, longer ones cut), and the
+// strip scrolls when they do not all fit.
 class TodayEntry : public ItemTitle {
 public:
     explicit TodayEntry(const Appointment& appointment)
         : ItemTitle(RecordTitle::of(appointment), 15, 130), _appointment(appointment) {
         setObjectName(QStringLiteral("todayPatient_") + appointment.id);
         setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
+    QSize sizeHint() const override { return {naturalWidth(), ItemTitle::sizeHint().height()}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override {
@@ -205,8 +210,13 @@ QWidget* DashboardScreen::buildTopRow(const TopFigures& figures) {
 QWidget* DashboardScreen::buildTopSquares(const TopFigures& figures) {
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("dashboardSquares"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
+    // The tiles share the height of the tallest, whose caption may take
+    // more lines; the room the strip keeps for its scroll bar stays below.
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 8, 0, 8);
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
+    column->addStretch(1);
     layout->addWidget(
         new DashboardSquare(accentPurple(), 59601, figures.tiles.value(0), txt(QStringLiteral("appointmentsToday"))));
     layout->addWidget(

@@ -19,7 +19,8 @@ DashboardSquare::DashboardSquare(const AccentColor& colour, char16_t icon, const
     : QWidget(parent), _colour(colour), _value(value), _caption(caption) {
     setObjectName(QStringLiteral("dashboardSquare"));
     setFixedWidth(kWidth);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As tall as its row: the row is as tall as its tallest tile.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     setAttribute(Qt::WA_StyledBackground);
     QColor tint = colour.normal;
     tint.setAlphaF(0.12f);

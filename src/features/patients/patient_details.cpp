@@ -179,7 +179,7 @@ PatientDetails::PatientDetails(Patient& patient, std::function<void()> markModif
         _birthMessage->setText(txt(QStringLiteral("birthYearOutOfRange")) + QLatin1Char(' ') +
                                QString::number(now - kOldestAge) + QStringLiteral(" \u2013 ") + QString::number(now));
         QPalette palette = _birthMessage->palette();
-        palette.setColor(QPalette::WindowText, accentRed().darkest);
+        palette.setColor(QPalette::WindowText, Theme::messageRed());
         _birthMessage->setPalette(palette);
     }
     _birthMessage->hide();

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <ctime>
@@ -22,6 +23,7 @@
 #include "common_widgets/calendar_grid/calendar_grid.h"
 #include "common_widgets/inputs/picker_dialogs.h"
 #include "common_widgets/open_panels.h"
+#include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
@@ -48,6 +50,7 @@
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
+#include "utils/colors.h"
 
 using namespace kalvo;
 
@@ -233,6 +236,41 @@ private slots:
         QCOMPARE(c->state().gridFormat, CalendarFormat::twoWeeks);
         c->grid()->stepFormat(-1);
         QCOMPARE(c->state().gridFormat, CalendarFormat::twoWeeks);
+    }
+
+    // The format button's label against the button as drawn on screen:
+    // the colour most of its inside shows, and the one of its pixels that
+    // stands out most from it (the label's own ink) read at 4.5:1.
+    void formatButtonLabelReadsOnItsBackground_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void formatButtonLabelReadsOnItsBackground() {
+        QFETCH(bool, dark);
+        Theme::apply(dark ? ThemeMode::dark : ThemeMode::light);
+        const auto light = qScopeGuard([] { Theme::apply(ThemeMode::light); });
+        auto screen = show();
+        QVERIFY(screen);
+        QPushButton* button = cal(screen)->grid()->formatButton();
+        QVERIFY(button->isVisible());
+        const QRect inside(button->mapTo(screen.get(), QPoint(0, 0)), button->size());
+        const QImage shot = screen->grab(inside.adjusted(4, 4, -4, -4)).toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) ++counts[shot.pixel(x, y) | 0xFF000000u];
+        QRgb background = 0;
+        int most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        double best = 1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            best = std::max(best, contrastRatio(QColor::fromRgb(it.key()), QColor::fromRgb(background)));
+        QVERIFY2(best >= 4.5, qPrintable(QString("label on %1: %2").arg(QColor::fromRgb(background).name()).arg(best)));
     }
 
     void aClickPicksTheLocalDayAndKeepsTheTimeOfDay() {
