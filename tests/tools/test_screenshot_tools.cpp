@@ -112,7 +112,8 @@ private slots:
         QVERIFY2(text.contains("Patient: "), qPrintable(text));
         QVERIFY2(text.contains("Age: "), qPrintable(text));
         QVERIFY2(text.contains("Doctor: Dr Salim Haddad"), qPrintable(text));
-        QVERIFY2(text.contains("Amoxicillin-500mg"), qPrintable(text));
+        // The stored "-" is printed as a blank.
+        QVERIFY2(text.contains("1. Amoxicillin 500mg three times a day"), qPrintable(text));
         QVERIFY2(text.contains("Doctor signature:"), qPrintable(text));
     }
 };

@@ -1,8 +1,8 @@
 #include "common_widgets/inputs/image_picker.h"
 
 #include <QCamera>
-#include <QFileDialog>
 #include <QCameraDevice>
+#include <QFileDialog>
 #include <QMediaDevices>
 #include <QStandardPaths>
 
