@@ -8,6 +8,9 @@ PACKAGES=(
   cmake ninja-build g++ make pkg-config ccache python3
   qt6-base-dev qt6-svg-dev qt6-charts-dev qt6-websockets-dev
   qt6-image-formats-plugins libqt6opengl6-dev libxkbcommon-dev
+  # The camera shot: Qt Multimedia lists and runs cameras through GStreamer,
+  # whose camera source and video conversion come in these plugin packages.
+  qt6-multimedia-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev sqlite3 libzip-dev zlib1g-dev nlohmann-json3-dev libgl-dev zip unzip
   xvfb xauth x11-utils poppler-utils fonts-dejavu-core fonts-noto-core
   fonts-noto-color-emoji

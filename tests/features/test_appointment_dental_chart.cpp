@@ -385,11 +385,12 @@ private slots:
         QVERIFY(tab->deviceButton()->isEnabled());
     }
 
-    // The camera button shows only where there is a camera.
+    // The camera button shows also where there is no camera.
     void theCameraButton() {
         _copy.toothEntries = {AppointmentToothEntry("36")};
         AppointmentDentalChart* tab = show();
-        QVERIFY(!tab->cameraButton());
+        QVERIFY(tab->cameraButton());
+        QVERIFY(tab->cameraButton()->isVisible());
         QVERIFY(tab->deviceButton()->isVisible());
         QVERIFY(tab->linkButton()->isVisible());
     }

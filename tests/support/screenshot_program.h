@@ -19,6 +19,7 @@
 #include "support/test_main.h"
 #include "services/app_state/launch.h"
 #include "support/fake_current_user.h"
+#include "support/screenshot_files.h"
 #include "support/test_folders.h"
 #include "support/wait_pending.h"
 
@@ -42,14 +43,22 @@ public:
         installLoopbackLanHost();
         program = std::make_unique<KalvoProgram>();
         KalvoStartup::Options options;
+        // The program's own start-up, so that records find their patients
+        // and doctors as they do in the program.
+        options.services = program->startupServices();
         options.lanMode = [] { return QStringLiteral("server"); };
         options.makeRootView = [] { return new KalvoApp(); };
         startup = std::make_unique<KalvoStartup>(options);
     }
 
-    // Starts it and logs the administrator in; false when start-up failed.
+    // Makes the folder, starts the program and logs the administrator in;
+    // false, said on standard error, when either fails.
     bool start() {
-        if (folder.isEmpty() || !settled(startup->start())) return false;
+        if (!makeScreenshotFolder(folder)) return false;
+        if (!settled(startup->start())) {
+            sayWhy(QStringLiteral("The program did not start."));
+            return false;
+        }
         localSettings().selectedLocale = language;
         localSettings().selectedTheme = dark ? ThemeMode::dark : ThemeMode::light;
         localSettings().notifyAndPersist();
@@ -71,10 +80,10 @@ public:
     QWidget* window() const { return startup->window(); }
     // Saves a picture of `widget` (the window when none) as name + suffix.
     bool save(const QString& name, QWidget* widget = nullptr) const {
-        return (widget ? widget : window())->grab().save(path(name));
+        return savePicture((widget ? widget : window())->grab(), path(name));
     }
     // The whole screen: popups and dialogs are windows of their own.
-    bool screenShot(const QString& name) const { return window()->screen()->grabWindow(0).save(path(name)); }
+    bool screenShot(const QString& name) const { return savePicture(window()->screen()->grabWindow(0), path(name)); }
     QString path(const QString& name) const { return folder + "/" + name + suffix + ".png"; }
 
     QTemporaryDir home;

@@ -4,21 +4,33 @@
 // look at: a new appointment's details with the duty-day warning, the
 // operative details, the gallery, and the dental chart with procedures and
 // photos on two teeth, in the window (narrow: the pane under the chart)
-// and in a wide panel (side by side). Arguments: folder [ar] [dark].
+// and in a wide panel (side by side). With "camera" the camera inputs list
+// a camera, so the gallery offers it too, and the camera shot dialog is
+// pictured fed with a painted frame, before and after its picture is taken;
+// those pictures' names end in "_camera". Arguments: folder [ar] [dark]
+// [camera].
 #include <QApplication>
+#include <QCamera>
 #include <QImage>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <cstring>
 
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_tab_strip.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
+#include "common_widgets/inputs/camera_inputs.h"
+#include "common_widgets/inputs/camera_shot_dialog.h"
+#include "common_widgets/inputs/camera_viewfinder.h"
 #include "features/appointments/appointment_dental_chart.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"
 #include "services/photos/photo_files.h"
+#include "support/fake_camera_inputs.h"
 #include "support/screenshot_program.h"
 #include "utils/clock.h"
 
@@ -99,11 +111,26 @@ bool seed(bool arabic, const QString& scratch) {
     return settled(appointments().set(a));
 }
 
+// A painted frame as a camera would deliver it.
+QVideoFrame paintedFrame(const QString& folder) {
+    const QImage image = QImage(paintedPhoto(folder, 0)).convertToFormat(QImage::Format_RGB32);
+    QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::pixelFormatFromImageFormat(image.format())));
+    if (image.isNull() || !frame.map(QVideoFrame::WriteOnly)) return QVideoFrame();
+    for (int y = 0; y < image.height(); ++y)
+        memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y), size_t(image.bytesPerLine()));
+    frame.unmap();
+    return frame;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
+    const bool camera = app.arguments().contains(QStringLiteral("camera"));
+    // Before the program binds itself, which keeps what is installed.
+    if (camera) cameraInputsSeam().install(std::make_shared<test::FakeCameraInputs>(true));
     test::ScreenshotProgram program(app.arguments());
+    if (camera) program.suffix += QStringLiteral("_camera");
     if (!program.start()) return 2;
     const bool arabic = program.arabic;
     if (!seed(arabic, program.home.path())) return 1;
@@ -137,6 +164,19 @@ int main(int argc, char** argv) {
     panel->tabStrip()->tabChosen(panel->panel()->tabs.size() - 1);
     pause(1200);
     ok = program.save("appointment_gallery") && ok;
+    if (camera) {
+        auto* shot = new CameraShotDialog(nullptr, window);
+        shot->setAttribute(Qt::WA_DeleteOnClose);
+        shot->open();
+        shot->viewfinder()->sink()->setVideoFrame(paintedFrame(program.home.path()));
+        pause(600);
+        ok = program.screenShot("camera_shot") && ok;
+        shot->take();
+        pause(400);
+        ok = program.screenShot("camera_shot_taken") && ok;
+        shot->reject();
+        pause(300);
+    }
 
     panel->tabStrip()->tabChosen(2);
     pause(1200);

@@ -11,6 +11,7 @@
 #include "common_widgets/widget_seams.h"
 #include "services/core_seams.h"
 #include "services/localization/localization.h"
+#include "support/screenshot_files.h"
 #include "teeth_selector/dental_chart.h"
 #include "teeth_selector/teeth_selector.h"
 #include "teeth_selector/tooth_view.h"
@@ -48,12 +49,13 @@ bool shoot(ThemeMode mode, int language, const QString& picked, const QString& f
     const QPoint over = centreOf(shown, "26");
     QHelpEvent rest(QEvent::ToolTip, over, shown->mapToGlobal(over));
     QCoreApplication::sendEvent(shown, &rest);
-    // The fades of the picked tooth and the tooltip settle first.
-    const QList<ToothView*> teeth = chart.findChildren<ToothView*>();
-    (void)QTest::qWaitFor([&teeth] {
+    // The fades of the picked tooth and the tooltip settle first. The teeth
+    // are looked up at each check: the chart may make them anew meanwhile.
+    (void)QTest::qWaitFor([&chart] {
+        const QList<ToothView*> teeth = chart.findChildren<ToothView*>();
         return std::all_of(teeth.begin(), teeth.end(), [](const ToothView* t) { return t->shownLook() == t->targetLook(); });
     }, 2000);
-    return chart.grab().save(file);
+    return test::savePicture(chart.grab(), file);
 }
 
 }  // namespace
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     installCoreSeams();
     installWidgetSeams();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp");
+    if (!test::makeScreenshotFolder(folder)) return 1;
     bool ok = shoot(ThemeMode::light, 0, "36", folder + "/dental_chart_light.png");
     ok = shoot(ThemeMode::dark, 0, "36", folder + "/dental_chart_dark.png") && ok;
     ok = shoot(ThemeMode::light, 4, "13", folder + "/dental_chart_upper_de.png") && ok;

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         if (auto* manual = mode->findChild<Expander*>(QStringLiteral("lanManualConnection"))) manual->setExpanded(true);
         pause(200);
         const QRect area = mode->geometry().united(diagnostics->geometry());
-        ok = mode->parentWidget()->grab(area).save(program.path(name)) && ok;
+        ok = test::savePicture(mode->parentWidget()->grab(area), program.path(name)) && ok;
     };
 
     routes().navigate(*routes().getByIdentifier(QStringLiteral("settings")));

@@ -1,8 +1,10 @@
 // Not a test: saves pictures of the prescription layout editor card with a
 // background image and a block selected, of the preview dialog of an
-// appointment whose patient has an Arabic name, and that appointment's PDF
-// page rendered by pdftoppm, in the language and theme the arguments ask for.
+// appointment whose patient has an Arabic name, and of that appointment's
+// page as the program prints it, to a PDF rendered by pdftoppm, in the
+// language and theme the arguments ask for.
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -11,10 +13,10 @@
 #include "app/startup/kalvo_application.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointment.h"
+#include "features/appointments/prescription_printer.h"
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
 #include "features/prescriptions/prescription_canvas.h"
-#include "features/prescriptions/prescription_document.h"
 #include "features/prescriptions/prescription_preview_dialog.h"
 #include "features/prescriptions/visual_prescription_editor.h"
 #include "features/settings/settings_screen.h"
@@ -70,7 +72,11 @@ Appointment visit() {
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
     test::ScreenshotProgram program(app.arguments());
-    if (!program.start() || !seed()) return program.folder.isEmpty() ? 2 : 1;
+    if (!program.start()) return program.folder.isEmpty() ? 2 : 1;
+    if (!seed()) {
+        test::sayWhy(QStringLiteral("The patient and the doctor could not be stored."));
+        return 1;
+    }
     localSettings().setPrescriptionBackgroundImage(drawLetterhead(program.home.path()));
     program.show();
     bool ok = true;
@@ -79,7 +85,10 @@ int main(int argc, char** argv) {
     pause(800);
     auto* screen = program.window()->findChild<SettingsScreen*>();
     auto* editor = screen ? screen->findChild<VisualPrescriptionEditor*>() : nullptr;
-    if (!editor) return 1;
+    if (!editor) {
+        test::sayWhy(QStringLiteral("The settings screen shows no prescription layout editor."));
+        return 1;
+    }
     if (auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("settingsScroll")))
         scroll->ensureWidgetVisible(editor, 0, 0);
     // A custom text block moved down, then the patient block tapped.
@@ -91,23 +100,31 @@ int main(int argc, char** argv) {
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(60, 40));
     QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->tagRect(0).center());
     pause(400);
-    ok = editor->grab().save(program.path(QStringLiteral("prescription_editor"))) && ok;
+    ok = program.save(QStringLiteral("prescription_editor"), editor) && ok;
     ok = program.save(QStringLiteral("prescription_settings")) && ok;
 
-    const auto document = PrescriptionDocument::of(visit());
-    if (!document) return 1;
-    const QString pdf = program.path(QStringLiteral("prescription")).replace(QStringLiteral(".png"), QStringLiteral(".pdf"));
-    QFile file(pdf);
-    ok = file.open(QIODevice::WriteOnly) && file.write(document->pdf()) > 0 && ok;
-    file.close();
-    const QString page = program.path(QStringLiteral("prescription_pdf")).chopped(4);
-    ok = QProcess::execute(QStringLiteral("pdftoppm"),
-                           {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
-                            QStringLiteral("-singlefile"), pdf, page}) == 0 &&
-         ok;
-
-    (void)printingPrescription(program.window(), visit());
+    // The page as the program prints it: its printer opens the preview, and
+    // the preview's page goes to a PDF file as the print dialog's "print
+    // to file" sends it.
+    prescriptionPrinter().print(program.window(), visit());
     pause(1200);
     ok = program.screenShot(QStringLiteral("prescription_preview")) && ok;
+    auto* preview = program.window()->findChild<PrescriptionPreviewDialog*>();
+    if (!preview) {
+        test::sayWhy(QStringLiteral("The program's printer opened no preview."));
+        return 1;
+    }
+    const QString pdf = program.path(QStringLiteral("prescription")).replace(QStringLiteral(".png"), QStringLiteral(".pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    preview->printOn(printer);
+    const QString page = program.path(QStringLiteral("prescription_pdf")).chopped(4);
+    if (QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                           QStringLiteral("-singlefile"), pdf, page}) != 0) {
+        test::sayWhy(QStringLiteral("pdftoppm could not render ") + pdf);
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     pause(400);
     // The long column, drawn whole.
     auto* list = screen->findChild<QWidget*>(QStringLiteral("settingsList"));
-    ok = list && list->grab().save(program.path("settings_open_all")) && ok;
+    ok = list && program.save("settings_open_all", list) && ok;
     // A typed currency shows Save and Cancel.
     if (auto* currency = screen->findChild<QWidget*>(QStringLiteral("currency_text_field"))) {
         currency->setFocus();

@@ -106,7 +106,7 @@ bool grabChart(const QString& file, const QString& title, QWidget* chart) {
     frame.resize(600, 390);
     frame.show();
     pause(500);
-    return frame.grab().save(file);
+    return test::savePicture(frame.grab(), file);
 }
 
 bool grabCharts(const QString& folder, const QString& suffix) {
@@ -159,7 +159,10 @@ bool grabCharts(const QString& folder, const QString& suffix) {
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) return 2;
+    if (args.size() < 2) {
+        test::sayWhy(QStringLiteral("Arguments: folder [ar] [dark]"));
+        return 2;
+    }
     test::ScreenshotProgram program(args);
     if (!program.start()) return 1;
     if (!seed(program.arabic)) return 1;

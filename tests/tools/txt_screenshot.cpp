@@ -13,6 +13,7 @@
 #include "services/core_seams.h"
 #include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
+#include "support/screenshot_files.h"
 
 using namespace kalvo;
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     installCoreSeams();
     installWidgetSeams();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    if (!test::makeScreenshotFolder(folder)) return 1;
     const struct {
         int index;
         const char* file;
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
         QWidget* window = buildWindow();
         window->show();
         const QString path = QDir(folder).filePath(QString::fromLatin1(shot.file));
-        if (!window->grab().save(path)) return 1;
+        if (!test::savePicture(window->grab(), path)) return 1;
         delete window;
     }
     return 0;

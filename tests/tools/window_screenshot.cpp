@@ -27,6 +27,7 @@
 #include "services/core_seams.h"
 #include "support/fake_current_user.h"
 #include "support/fake_panel_store.h"
+#include "support/screenshot_files.h"
 #include "support/test_folders.h"
 #include "utils/paths.h"
 
@@ -35,8 +36,12 @@ using namespace kalvo;
 int main(int argc, char** argv) {
     KalvoApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 4) return 2;
+    if (args.size() < 4) {
+        test::sayWhy(QStringLiteral("Arguments: out.png width height [ar] [dark] [panel] [loggedout] [menu]"));
+        return 2;
+    }
     const QString out = args.at(1);
+    if (!test::makeScreenshotFolder(QFileInfo(out).absolutePath())) return 1;
     const QSize size(args.at(2).toInt(), args.at(3).toInt());
     const bool arabic = args.contains("ar");
     const bool dark = args.contains("dark");
@@ -96,7 +101,7 @@ int main(int argc, char** argv) {
                 const QPixmap shot = menu ? window->screen()->grabWindow(0, window->x(), window->y(), window->width(),
                                                                          window->height())
                                           : window->grab();
-                const bool saved = shot.save(out);
+                const bool saved = test::savePicture(shot, out);
                 QCoreApplication::exit(saved ? 0 : 1);
             });
         },

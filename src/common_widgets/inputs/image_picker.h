@@ -1,9 +1,11 @@
-// Picking photos from this computer for a record: a file dialog opened on
-// the picture library, without blocking. It sits behind the image picker
-// seam; tests install their own.
+// Picking photos for a record: from this computer, in a file dialog opened
+// on the picture library, or from the camera, in the camera shot dialog;
+// neither blocks. It sits behind the image picker seam; tests install
+// their own.
 #pragma once
 
 #include <QStringList>
+#include <memory>
 
 #include "core/pending.h"
 #include "utils/seam.h"
@@ -12,6 +14,8 @@ class QWidget;
 
 namespace kalvo {
 
+class CameraShotFiles;
+
 class ImagePicker {
 public:
     virtual ~ImagePicker() = default;
@@ -19,7 +23,7 @@ public:
     // (the first ones chosen), or with none when the pick was cancelled.
     virtual Pending<QStringList> pickImages(QWidget* context, int limit) = 0;
     // Whether a camera can take a photo here; asked before a camera button
-    // is shown.
+    // is shown where it shows only then.
     virtual bool hasCamera() const { return false; }
     // Settles with the path of one photo taken with the camera, or with
     // none (cancelled, or no camera).
@@ -29,14 +33,22 @@ public:
     }
 };
 
-// The desktop's file dialog, limited to image files. The toolkit build has
-// no camera capture, so it offers no camera.
-class FileDialogImagePicker : public ImagePicker {
+// The desktop's file dialog, limited to image files, and the camera shot
+// dialog over the system's camera where the camera inputs list one.
+class DesktopImagePicker : public ImagePicker {
 public:
+    DesktopImagePicker();
+    ~DesktopImagePicker() override;
+
     Pending<QStringList> pickImages(QWidget* context, int limit) override;
+    bool hasCamera() const override;
+    Pending<QStringList> takeCameraPhoto(QWidget* context) override;
+
+private:
+    std::shared_ptr<CameraShotFiles> _shots;
 };
 
-// The image picker slot; start-up installs the file dialog.
+// The image picker slot; start-up installs the desktop's.
 Seam<ImagePicker>& imagePickerSeam();
 // The installed picker.
 ImagePicker& imagePicker();

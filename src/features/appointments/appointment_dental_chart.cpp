@@ -390,11 +390,9 @@ QWidget* AppointmentDentalChart::buildMediaSection(const AppointmentToothEntry& 
     };
     _device = button(QStringLiteral("upload"), QStringLiteral("attachFromDevice"));
     connect(_device, &QPushButton::clicked, this, &AppointmentDentalChart::addMediaFromDevice);
-    // Only where the platform can take a photo.
-    if (imagePicker().hasCamera()) {
-        _camera = button(QStringLiteral("camera"), QStringLiteral("attachFromCamera"));
-        connect(_camera, &QPushButton::clicked, this, &AppointmentDentalChart::addMediaFromCamera);
-    }
+    // Shown everywhere; without a camera the picker takes nothing.
+    _camera = button(QStringLiteral("camera"), QStringLiteral("attachFromCamera"));
+    connect(_camera, &QPushButton::clicked, this, &AppointmentDentalChart::addMediaFromCamera);
     _link = button(QStringLiteral("link"), QStringLiteral("attachFromAppointment"));
     connect(_link, &QPushButton::clicked, this, &AppointmentDentalChart::linkExistingMedia);
     column->addWidget(buttons);

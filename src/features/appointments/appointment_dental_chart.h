@@ -79,7 +79,6 @@ public:
     QCheckBox* primaryBox() const { return _primaryBox; }
     QList<ToothMediaThumbnail*> thumbnails() const { return _thumbnails; }
     QPushButton* deviceButton() const { return _device; }
-    // None where there is no camera.
     QPushButton* cameraButton() const { return _camera; }
     QPushButton* linkButton() const { return _link; }
     ToothMediaLinkDialog* linkDialog() const { return _linkDialog; }
