@@ -4,13 +4,16 @@
 // separator, nothing typed is dropped, a box without a number says so and
 // Save refuses until it holds one, and a paid box that follows the price
 // shows the price's cents too.
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <functional>
 
 #include "common_widgets/content_dialog.h"
 
 #include "app/panels/record_editors.h"
+#include "app/shell/keyboard_shortcuts.h"
 #include "app/shell/routes.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/operative_details.h"
@@ -19,10 +22,12 @@
 #include "features/wiring/record_openers.h"
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
+#include "support/log_capture.h"
 #include "support/shown_panel.h"
 #include "support/ui_test_main.h"
 #include "support/wait_pending.h"
 #include "utils/clock.h"
+#include "window/shell_fixture.h"
 
 using namespace kalvo;
 using test::stored;
@@ -236,6 +241,32 @@ private slots:
         QVERIFY(!messageOf(typedInto)->isVisible());
         QVERIFY(panel.save());
         QCOMPARE(storedAmount(), 12.5);
+    }
+
+    // Control+S keeps to the same rule as the panel's Save.
+    void controlSRefusesABoxWithoutANumber() {
+        test::logInAdmin();
+        const auto loggedOut = qScopeGuard([] { test::logOut(); });
+        routes().currentIndex.set(2);
+        QVERIFY(test::runQueued());
+        QVERIFY(stored(appointments().set(visit(300, 200))));
+        openAppointment(appointments().get("a1"));
+        test::ShownPanel<Appointment> panel(routes().frontPanel(), 560);
+        panel.showTab(1);
+        QLineEdit* price = panel.tab<OperativeDetails>()->priceBox();
+        const QKeyEvent controlS(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier);
+
+        test::typeInto(price, "");
+        test::LogCapture log;
+        QVERIFY(KeyboardShortcuts::handle(controlS, panel.screen.get()));
+        QVERIFY(test::runQueued());
+        QVERIFY2(log.containsPlain("Control+S did not save the record: " + kNotANumber),
+                 qPrintable(log.plainMessages().join(" | ")));
+        QCOMPARE(appointments().find("a1")->price, 300.0);
+
+        test::typeInto(price, "99,9");
+        QVERIFY(KeyboardShortcuts::handle(controlS, panel.screen.get()));
+        QTRY_COMPARE(appointments().find("a1")->price, 99.9);
     }
 
     // A stored amount shows whole without decimals and otherwise with its

@@ -116,7 +116,10 @@ void KeyboardShortcuts::handleSave(QWidget* context) {
     // As the panel's Save: not while a field of its shown tab cannot be
     // stored as it stands.
     if (context) {
-        for (const PanelScreen* screen : context->window()->findChildren<PanelScreen*>()) {
+        QWidget* window = context->window();
+        QList<PanelScreen*> screens = window->findChildren<PanelScreen*>();
+        if (auto* own = qobject_cast<PanelScreen*>(window)) screens.prepend(own);
+        for (const PanelScreen* screen : screens) {
             if (screen->panel() != panel) continue;
             if (const QString refusal = screen->inputRefusal(); !refusal.isEmpty()) {
                 logger(QStringLiteral("Control+S did not save the record: ") + refusal);
