@@ -1,6 +1,7 @@
 #include "services/lan/lan_connections.h"
 
 #include <QTcpSocket>
+#include <QWebSocket>
 
 #include "services/lan/lan_wire.h"
 #include "utils/logger.h"
@@ -222,7 +223,11 @@ QTcpSocket* LanListener::handOver(LanConnection* connection) {
     connect(
         socket, &QTcpSocket::readyRead, socket,
         [socket, mostUnsent] {
-            if (socket->bytesToWrite() > mostUnsent) socket->abort();
+            if (socket->bytesToWrite() <= mostUnsent) return;
+            // The WebSocket made of it, once there is one, is told first, so
+            // it writes nothing more to a closed socket.
+            if (auto* webSocket = qobject_cast<QWebSocket*>(socket->parent())) webSocket->abort();
+            else socket->abort();
         },
         Qt::QueuedConnection);
     return socket;

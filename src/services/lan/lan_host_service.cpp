@@ -626,7 +626,8 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
                 connect(ws, &QWebSocket::disconnected, this, [this, ws] { removeSocket(ws); });
                 connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, ws] {
                     logger(QStringLiteral("LAN Host: WebSocket error: ") + ws->errorString());
-                    removeSocket(ws);
+                    // Its connection failed: there is nothing to close it on.
+                    removeSocket(ws, false);
                 });
             },
             [guarded](std::exception_ptr) {
@@ -637,20 +638,18 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
             });
 }
 
-void LanHostService::removeSocket(QWebSocket* socket) {
+void LanHostService::removeSocket(QWebSocket* socket, bool farewell) {
     std::erase_if(_clients, [socket](const WebSocketClient& c) { return !c.socket || c.socket == socket; });
     socket->disconnect(this);
-    socket->close();
+    if (farewell && socket->state() == QAbstractSocket::ConnectedState) socket->close();
+    else socket->abort();
     socket->deleteLater();
 }
 
 bool LanHostService::dropIfNotReading(QWebSocket* socket) {
     if (socket->bytesToWrite() <= _limits.maxUnsentWebSocketBytes) return false;
-    std::erase_if(_clients, [socket](const WebSocketClient& c) { return !c.socket || c.socket == socket; });
-    socket->disconnect(this);
     // A close frame would only queue behind what it does not read.
-    socket->abort();
-    socket->deleteLater();
+    removeSocket(socket, false);
     return true;
 }
 

@@ -113,7 +113,9 @@ private:
     // from the rows.
     Pending<Reply> handleWireList(const QString& sql, const char* key);
 
-    void removeSocket(QWebSocket* socket);
+    // Takes the socket out of the list and closes it: with a close frame
+    // when `farewell` and it is still open, else at once.
+    void removeSocket(QWebSocket* socket, bool farewell = true);
     void broadcastDataChange(const QString& table);
     // Closes every WebSocket whose token no longer opens anything, after
     // each interval for as long as the host runs.

@@ -78,6 +78,11 @@ private:
     void open(Peer& peer, int index) const {
         peer.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (peer.fd < 0) return;
+        if (peer.kind == Kind::pipeliner || peer.kind == Kind::pinger) {
+            // A small window, so what the host sends soon stays with the host.
+            const int window = 4096;
+            ::setsockopt(peer.fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        }
         sockaddr_in from{};
         from.sin_family = AF_INET;
         from.sin_addr.s_addr = htonl(INADDR_LOOPBACK + 1 + quint32(index % _shape.addresses));

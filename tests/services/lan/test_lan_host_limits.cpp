@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkRequest>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QWebSocket>
@@ -601,24 +602,36 @@ private slots:
     // unsent pongs, then the host stops reading from it or closes it; the
     // host's memory grows at most by that bound for 64 connections, and
     // /health is still answered.
+    void peersThatNeverReadHoldLittle_data() {
+        QTest::addColumn<int>("pipeliners");
+        QTest::addColumn<int>("pingers");
+        // A list of a thousand patients, over 1 MB: what the system's
+        // buffers take of it is soon full, and what a host that went on
+        // reading requests would keep grows quickly.
+        QTest::newRow("pipelined lists") << 12 << 0;
+        QTest::newRow("ping flood") << 0 << 48;
+        QTest::newRow("both") << 12 << 36;
+    }
     void peersThatNeverReadHoldLittle() {
-        // A list of about 100 KB.
-        QByteArray notes(700, 'n');
-        for (int i = 0; i < 100; ++i) {
-            AccountsFixture::await(
-                AccountsFixture::database()
-                    .execute(R"(INSERT INTO patients (id, title, notes, birth, gender, archived, created_at, updated_at)
-                                VALUES (?, 'Listed', ?, 1990, 0, 0, 1, ?))",
-                             {QStringLiteral("p%1").arg(i).toStdString(), notes.toStdString(), i})
-                    .discardValue());
-        }
+        QFETCH(int, pipeliners);
+        QFETCH(int, pingers);
+        const std::string notes(1000, 'n');
+        const auto seeded = AccountsFixture::database().transaction([notes](db::DbTransaction& t) {
+            for (int i = 0; i < lan::kListLimit; ++i) {
+                t.execute(QStringLiteral("INSERT INTO patients (id, title, notes, birth, gender, archived, created_at, "
+                                         "updated_at) VALUES (?, 'Listed', ?, 1990, 0, 0, 1, ?)"),
+                          {QStringLiteral("p%1").arg(i).toStdString(), notes, i});
+            }
+        });
+        QVERIFY(test::waitSettled(seeded));
+        QCOMPARE(test::settledError(seeded), QString());
         const QString token = logIn("sam", "pw1");
         const QByteArray auth = "authorization: Bearer " + token.toUtf8() + "\r\n";
         const QByteArray list = "GET /patients/basic HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n";
         const QByteArray listed = exchange(list);
         QCOMPARE(statusOf(listed), QByteArray("HTTP/1.1 200 OK"));
         const qint64 replyBytes = listed.size();
-        QVERIFY2(replyBytes > 64 * 1024 && replyBytes < 128 * 1024, QByteArray::number(replyBytes).constData());
+        QVERIFY2(replyBytes > 1024 * 1024, QByteArray::number(replyBytes).constData());
         // Warmed up: a few lists and a WebSocket before the idle figure.
         for (int i = 0; i < 5; ++i) QCOMPARE(statusOf(exchange(list)), QByteArray("HTTP/1.1 200 OK"));
         const qint64 idle = residentBytes();
@@ -626,29 +639,37 @@ private slots:
         const qint64 bound = 64 * (LanHostLimits::kMaxUnsentReplyBytes + LanHostLimits::kMaxUnsentWebSocketBytes);
 
         test::LoopbackFlood::Shape shape;
+        // Under 16 from each address, with room for the test's own requests.
         shape.addresses = 4;
-        shape.pipeliners = 40;
+        shape.pipeliners = pipeliners;
         shape.pipelined = list.toStdString();
-        shape.pingers = 16;
+        shape.pingers = pingers;
         shape.upgrade = ("GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
                          auth + "\r\n")
                             .toStdString();
         qint64 most = idle;
+        // Long enough for every peer to fill what it may hold many times
+        // over, ended early once past the bound. The event loop runs free
+        // meanwhile, so the host answers as fast as it can.
+        QTimer enough;
+        enough.setSingleShot(true);
         QTimer sampler;
-        connect(&sampler, &QTimer::timeout, this, [&] { most = std::max(most, residentBytes()); });
-        sampler.start(20);
-        QElapsedTimer flooding;
-        int answeredDuring = 0;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            most = std::max(most, residentBytes());
+            if (most - idle > bound) enough.start(0);
+        });
+        QSignalSpy over(&enough, &QTimer::timeout);
         {
             test::LoopbackFlood flood(port(), shape);
+            QElapsedTimer flooding;
             flooding.start();
-            // Long enough for every peer to fill what it may hold many
-            // times over, stopping early once past the bound.
-            (void)QTest::qWaitFor([&] {
-                if (health() == "HTTP/1.1 200 OK") ++answeredDuring;
-                return most - idle > bound;
-            }, 8000);
+            sampler.start(20);
+            enough.start(10000);
+            QVERIFY(over.wait(20000));
+            sampler.stop();
+            // Still answered while the peers hold their connections.
+            QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
             const qint64 sent = flood.flooded();
             const int closed = flood.closedByHost();
             flood.stop();
@@ -657,12 +678,11 @@ private slots:
                   double(idle) / 1e6, double(most - idle) / 1e6, double(flooding.elapsed()) / 1e3, double(bound) / 1e6,
                   double(sent) / 1e6, closed);
             // The pipeliners asked for far more than the bound.
-            QVERIFY(sent / qint64(list.size()) * replyBytes > 2 * bound);
+            if (pipeliners > 0) QVERIFY(sent / qint64(list.size()) * replyBytes > 2 * bound);
             // The pingers were closed for the pongs they left unread.
-            QVERIFY(closed >= shape.pingers);
+            QVERIFY(closed >= pingers);
         }
         QVERIFY2(most - idle <= bound, QByteArray::number(most - idle).constData());
-        QVERIFY(answeredDuring > 0);
         QTRY_COMPARE(_host->connectionCount(), 0);
         QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
     }
