@@ -33,6 +33,7 @@ enum class Interval {
     lanPingTimeout,    // a health check of the Doctor PC gives up after this long
     lanReconnect,        // a receptionist PC first asks a Doctor PC that went away again after this long
     lanReconnectLongest, // ... and then, doubling, at most this long apart
+    lanReplyPace,        // a receptionist PC needs an answer's body to bring a fixed amount in each stretch this long
 };
 
 class Timers {
@@ -70,6 +71,7 @@ public:
         case Interval::lanPingTimeout: return milliseconds(3000);
         case Interval::lanReconnect: return milliseconds(2000);
         case Interval::lanReconnectLongest: return milliseconds(30000);
+        case Interval::lanReplyPace: return milliseconds(15000);
         }
         return milliseconds(0);
     }

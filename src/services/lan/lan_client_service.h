@@ -24,6 +24,8 @@
 #include <QStringList>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -33,6 +35,7 @@
 #include "core/stream.h"
 #include "services/lan/lan_client_endpoints.h"
 #include "services/lan/lan_outbox_box.h"
+#include "services/lan/lan_refused_box.h"
 #include "services/lan/lan_received_records.h"
 #include "services/lan/lan_wire.h"
 
@@ -103,6 +106,30 @@ public:
     bool needsLogIn() const { return _needsLogIn; }
     // The user name of the last receptionist log-in here.
     QString receptionistUsername() const;
+    // The Doctor PC of this computer ("http://..."): the address of its
+    // last receptionist log-in in this run, else the stored manual address;
+    // "" when neither is known. Nothing is sent to or stored from another.
+    QString doctorPcHost() const;
+    // Another Doctor PC heard while this one does not answer, in its shown
+    // form: the receptionist log-in is offered there. "" when none.
+    QString offeredHost() const { return _offeredHost; }
+
+    // A forward the Doctor PC refused: it is kept, and shown, until the
+    // receptionist dismisses it.
+    struct RefusedEdit {
+        QString record;
+        QDateTime at;
+        QString reason;
+    };
+    std::vector<RefusedEdit> refusedEdits() const;
+    void dismissRefusedEdit(int index);
+    // How often a forward answered with an unexpected status is sent again
+    // before it counts as refused.
+    static constexpr int kUnexpectedResends = 5;
+
+    // Whether an open panel holds the record with this id: the versions it
+    // started from are kept as the bases of its forwards.
+    void setOpenRecords(std::function<bool(const QString&)> isOpen);
     bool isSyncing() const { return _isSyncing; }
 
     // One request to the Doctor PC (`customHost` or the adopted one); fails
@@ -137,7 +164,9 @@ private:
     struct Forward {
         QString path;
         QString label;
+        QString record;
         lan::Json body;
+        int attempts = 0;
         Promise<void> answered;
         bool reported = false;
     };
@@ -148,6 +177,8 @@ private:
     void closeListener();
     void readBeacons();
     void useManualHostIfNeeded();
+    void heardHost(const QString& address, bool fromBeacon);
+    void otherHostHeard(const QString& address);
     void setCurrentHost(const QString& address, bool fromBeacon);
     void restartHeartbeat();
     void handleHeartbeatTimeout();
@@ -164,8 +195,11 @@ private:
 
     Pending<void> syncOnConnect(const QString& reason);
     Pending<void> syncList(const ListSpec& spec);
-    Pending<void> forward(const QString& path, const QString& label, lan::Json body);
+    Pending<void> forward(const QString& path, const QString& label, const QString& record, lan::Json body);
     void sendOutbox();
+    void forwardFailed(const std::shared_ptr<Forward>& entry, std::exception_ptr error);
+    void refuse(const std::shared_ptr<Forward>& entry, const QString& reason);
+    void sendOutboxLater();
     void persistOutbox();
     void restoreOutbox();
 
@@ -196,7 +230,13 @@ private:
 
     std::deque<std::shared_ptr<Forward>> _outbox;
     std::unique_ptr<LanOutboxBox> _outboxBox;
+    std::unique_ptr<LanRefusedBox> _refusedBox;
     bool _sending = false;
+    // Holds the outbox back after an answer that asks to send again later.
+    QTimer* _outboxRetryTimer = nullptr;
+    std::chrono::milliseconds _outboxRetryDelay{0};
+    QString _offeredHost;
+    bool _checkingDoctorPc = false;
     bool _needsLogIn = false;
     LanReceivedRecords _received;
 

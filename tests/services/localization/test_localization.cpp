@@ -121,8 +121,8 @@ void TestLocalization::keySetsMatchTheFixedLists() {
 
 void TestLocalization::englishListsEmailTwiceAndHoldsItOnce() {
     const En& english = locale().texts()[0];
-    QCOMPARE(english.pairCount(), 412);
-    QCOMPARE(english.texts().size(), 411);
+    QCOMPARE(english.pairCount(), 413);
+    QCOMPARE(english.texts().size(), 412);
     QCOMPARE(txt("email"), QStringLiteral("Email"));
     for (int i = 1; i < 5; ++i) QCOMPARE(locale().texts()[static_cast<size_t>(i)].pairCount(), test::expectedKeys(_fixture, i).size());
 }
