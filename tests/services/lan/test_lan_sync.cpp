@@ -12,8 +12,10 @@
 // an edit on the Doctor PC and one here, of different fields of one
 // patient, both kept; the Doctor PC going away in the middle of a
 // synchronisation; forwards made while it is away are sent, in order, once
-// it is back.
+// it is back; an edit saved while another program holds the Doctor PC's
+// database past its busy time-out arrives once the database is free.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -117,6 +119,8 @@ private slots:
                               {Interval::lanHeartbeat, 1000ms},
                               {Interval::lanRequestTimeout, 3000ms},
                               {Interval::lanPingTimeout, 1000ms},
+                              {Interval::lanReconnect, 300ms},
+                              {Interval::lanReconnectLongest, 600ms},
                               {Interval::storeReload, 10ms},
                           }));
         sessionHooksSeam().install(std::make_shared<NoStoresOrPanels>());
@@ -337,6 +341,29 @@ private slots:
         // The later version won: the two were sent in the order they were saved.
         QCOMPARE(peerRow("patients", "q1").value("title", Json()), Json("Queued two"));
         QCOMPARE(peerRow("appointments", "qa1").value("patient_id", Json()), Json("q1"));
+    }
+
+    // The Doctor PC is busy far longer than it waits for its database, and
+    // longer than a few tries of an unexpected answer would last: the edit
+    // is kept and sent again until it is stored, and nothing is refused.
+    void anEditArrivesOnceTheBusyDatabaseIsFree() {
+        QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(_client->isConnected(), 15000);
+        const int from = _diagnostics.size();
+        QCOMPARE(askPeer("hold 6000"), QByteArray("ok"));
+        QElapsedTimer held;
+        held.start();
+        Json form = Json::parse(R"({"id":"b1","title":"Saved while busy","birth":1988})");
+        _client->upsertPatientBasic(form).catchError([](std::exception_ptr) {});
+        QTRY_VERIFY_WITH_TIMEOUT(logged("Forward of patient b1 failed", from) >= 0, 10000);
+        QVERIFY(logged("(503)", from) >= 0);
+        QVERIFY(held.elapsed() < 6000);
+        QCOMPARE(_client->outboxSize(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 20000);
+        QVERIFY(held.elapsed() >= 6000);
+        QVERIFY(_client->refusedEdits().empty());
+        QCOMPARE(logged("refused by the doctor PC", from), -1);
+        QCOMPARE(peerRow("patients", "b1").value("title", Json()), Json("Saved while busy"));
     }
 };
 
