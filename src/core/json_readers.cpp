@@ -154,7 +154,9 @@ std::optional<QStringList> simpleTextList(const std::string& text) {
 std::optional<QStringList> readTextList(const Json& value, const char* key) {
     if (value.is_string()) {
         if (auto simple = simpleTextList(value.get_ref<const std::string&>())) return simple;
-        const Json decoded = Json::parse(value.get_ref<const std::string&>(), nullptr, false);
+        // The text may come from another program: a list of texts nests one
+        // level, and nothing deeper is built.
+        const Json decoded = parsePeerJson(value.get_ref<const std::string&>(), 1).value;
         if (!decoded.is_array()) return std::nullopt;
         QStringList out;
         out.reserve(qsizetype(decoded.size()));

@@ -25,6 +25,7 @@ enum class Interval {
     lanLoginDelay,        // the first wait after too many failed log-ins of one user from one address
     lanLoginDelayLongest, // the longest such wait, reached by doubling
     lanAcceptRetry,       // the Doctor PC takes connections again after the system refused one
+    lanWebSocketUserCheck, // the Doctor PC checks that the users of its open WebSockets are still active
     longPress,         // a press held this long on a calendar block starts dragging it
     lanHeartbeat,      // a receptionist PC counts the Doctor PC as gone this long after its last beacon
     lanFallbackSync,   // a receptionist PC synchronises at least this often
@@ -63,6 +64,7 @@ public:
         case Interval::lanLoginDelay: return milliseconds(1000);
         case Interval::lanLoginDelayLongest: return milliseconds(60000);
         case Interval::lanAcceptRetry: return milliseconds(1000);
+        case Interval::lanWebSocketUserCheck: return milliseconds(2000);
         case Interval::longPress: return milliseconds(500);
         case Interval::lanHeartbeat: return milliseconds(6000);
         case Interval::lanFallbackSync: return milliseconds(300000);

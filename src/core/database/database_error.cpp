@@ -1,5 +1,7 @@
 #include "core/database/database_error.h"
 
+#include <sqlite3.h>
+
 namespace kalvo::db {
 
 namespace {
@@ -12,6 +14,22 @@ QString describe(const QString& message, const QString& sql) {
 
 DatabaseError::DatabaseError(const QString& message, int code, const QString& sql)
     : std::runtime_error(describe(message, sql).toStdString()), _message(message), _code(code), _sql(sql) {}
+
+bool DatabaseError::isClosed() const { return _message == QLatin1String("database_closed"); }
+
+DatabaseFault faultOf(const DatabaseError& error) {
+    if (error.isClosed()) return DatabaseFault::unavailable;
+    switch (error.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_FULL:
+    case SQLITE_READONLY: return DatabaseFault::unavailable;
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG: return DatabaseFault::refusedValues;
+    default: return DatabaseFault::other;
+    }
+}
 
 DatabaseFileError::DatabaseFileError(const QString& path, const DatabaseError& cause)
     : DatabaseError(cause.message(), cause.code(), cause.sql()),

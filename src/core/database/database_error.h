@@ -16,12 +16,27 @@ public:
     const QString& message() const { return _message; }
     int code() const { return _code; }
     const QString& sql() const { return _sql; }
+    // The connection was closed under the statement (a restore, a shut-down).
+    bool isClosed() const;
 
 private:
     QString _message;
     int _code;
     QString _sql;
 };
+
+// What a failed statement says about the database, by SQLite's code.
+enum class DatabaseFault {
+    // The database cannot take statements now and may soon: another
+    // program or connection holds it (busy, locked), it is closed, its disk
+    // is full or the file is read-only. The same statement may succeed later.
+    unavailable,
+    // The statement's values were refused (a constraint, a type): the same
+    // statement fails again.
+    refusedValues,
+    other,
+};
+DatabaseFault faultOf(const DatabaseError& error);
 
 // The clinic database file could not be used: opening it, reading it or
 // bringing its tables up to date failed (locked, damaged, not a database,

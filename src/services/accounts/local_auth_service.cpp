@@ -119,16 +119,21 @@ Pending<bool> LocalAuthService::authenticate(const QString& username, const QStr
 }
 
 Pending<bool> LocalAuthService::verifyCredentials(const QString& username, const QString& password) {
-    return findActiveUser(username, password)
-        .then([](const std::optional<Row>& row) { return row.has_value(); })
-        .catchError([](std::exception_ptr) { return false; });
+    return verifyCredentialsOrFail(username, password).catchError([](std::exception_ptr) { return false; });
+}
+
+Pending<bool> LocalAuthService::verifyCredentialsOrFail(const QString& username, const QString& password) {
+    return findActiveUser(username, password).then([](const std::optional<Row>& row) { return row.has_value(); });
 }
 
 Pending<std::optional<Row>> LocalAuthService::getUserForLan(const QString& username) {
+    return getUserForLanOrFail(username).catchError([](std::exception_ptr) { return std::optional<Row>(); });
+}
+
+Pending<std::optional<Row>> LocalAuthService::getUserForLanOrFail(const QString& username) {
     return DatabaseHelper::database()
         .then([username](const Database& db) { return db.query(kSelectActiveByName, {s(username)}); })
-        .then([](const Rows& rows) { return rows.empty() ? std::optional<Row>() : std::optional<Row>(rows.front()); })
-        .catchError([](std::exception_ptr) { return std::optional<Row>(); });
+        .then([](const Rows& rows) { return rows.empty() ? std::optional<Row>() : std::optional<Row>(rows.front()); });
 }
 
 Pending<std::optional<Row>> LocalAuthService::getUserByUsername(const QString& username) {

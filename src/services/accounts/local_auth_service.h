@@ -56,10 +56,13 @@ public:
     // Administrators only; the user must be active.
     Pending<bool> resetUserPassword(const QString& userId, const QString& newPassword);
 
-    // The same three, except that a failure of the database (locked,
-    // damaged, full, not writable) fails the result with its cause instead
-    // of answering false, so a screen can tell the user the real reason
-    // rather than a guess such as a taken name. Nothing is logged for it.
+    // The same three and the two checks above, except that a failure of the
+    // database (locked, damaged, full, not writable) fails the result with
+    // its cause instead of answering false or none, so a screen or a peer
+    // can be told the real reason rather than a guess such as a taken name
+    // or wrong credentials. Nothing is logged for it.
+    Pending<bool> verifyCredentialsOrFail(const QString& username, const QString& password);
+    Pending<std::optional<db::Row>> getUserForLanOrFail(const QString& username);
     Pending<bool> hasAnyUserOrFail();
     Pending<bool> createUserOrFail(const QString& username, const QString& password, const QString& role,
                                    const std::optional<QString>& email = std::nullopt,

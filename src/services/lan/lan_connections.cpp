@@ -28,6 +28,7 @@ QByteArray reasonPhrase(int status) {
     case 413: return "Payload Too Large";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
     }
 }
@@ -44,11 +45,15 @@ private:
 
 }  // namespace
 
+qint64 webSocketReadBuffer(const LanHostLimits& limits) { return limits.maxWebSocketMessageBytes + kReadSlack; }
+
 QByteArray httpHead(int status, qsizetype bodySize, bool json, bool close) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     if (json) out += "Content-Type: application/json; charset=utf-8\r\n";
     out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
     if (close) out += "Connection: close\r\n";
+    // The database is busy or closed for a moment: the peer sends again.
+    if (status == 503) out += "Retry-After: 2\r\n";
     out += "\r\n";
     return out;
 }
@@ -74,9 +79,9 @@ CountedConnection::~CountedConnection() {
     if (--_counts->perAddress[_key] <= 0) _counts->perAddress.remove(_key);
 }
 
-LanConnection::LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& limits,
+LanConnection::LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& limits, qint64 maxUnsentBytes,
                              std::unique_ptr<CountedConnection> counted)
-    : QObject(socket), _socket(socket), _counted(std::move(counted)), _reader(limits) {
+    : QObject(socket), _socket(socket), _counted(std::move(counted)), _reader(limits), _maxUnsentBytes(maxUnsentBytes) {
     // The peer waits while the socket holds a header block's worth unread.
     socket->setReadBufferSize(limits.maxHeadBytes + kReadSlack);
     for (QTimer* timer : {&_deadline, &_idle}) {
@@ -89,6 +94,7 @@ LanConnection::LanConnection(QTcpSocket* socket, const lan::HttpRequestLimits& l
     _deadline.setInterval(intervalOf(Interval::lanRequestDeadline));
     _idle.setInterval(intervalOf(Interval::lanIdleConnection));
     connect(socket, &QTcpSocket::readyRead, this, &LanConnection::readMore);
+    connect(socket, &QTcpSocket::bytesWritten, this, &LanConnection::repliesTaken);
     connect(socket, &QTcpSocket::disconnected, this, [this] { _socket->deleteLater(); });
     _deadline.start();
 }
@@ -99,6 +105,12 @@ bool LanConnection::isOpen() const { return !_closing && _socket->state() == QAb
 
 void LanConnection::readMore() {
     while (!_answering && isOpen()) {
+        if (_socket->bytesToWrite() > _maxUnsentBytes) {
+            // A peer that sends requests and takes no replies holds only
+            // what it left unread: the next request waits in the socket.
+            _heldBack = true;
+            return;
+        }
         const QByteArray unread = _socket->peek(_socket->bytesAvailable());
         const bool started = _reader.started();
         const qsizetype taken = _reader.read(unread);
@@ -151,6 +163,12 @@ void LanConnection::reply(const QByteArray& head, const QByteArray& body, bool c
     QMetaObject::invokeMethod(this, &LanConnection::readMore, Qt::QueuedConnection);
 }
 
+void LanConnection::repliesTaken() {
+    if (!_heldBack || _socket->bytesToWrite() > _maxUnsentBytes) return;
+    _heldBack = false;
+    readMore();
+}
+
 void LanConnection::refuse(const QByteArray& response) {
     if (!isOpen()) return;
     _socket->write(response);
@@ -171,8 +189,6 @@ QTcpSocket* LanConnection::handOver() {
     socket->disconnect(this);
     _deadline.stop();
     _idle.stop();
-    // WebSocket frames are read whole; their size is limited there.
-    socket->setReadBufferSize(0);
     // The WebSocket made from it is counted instead.
     _counted.reset();
     setParent(nullptr);
@@ -196,6 +212,19 @@ void LanListener::track(QObject* owner, const QHostAddress& address) { new Count
 QTcpSocket* LanListener::handOver(LanConnection* connection) {
     QTcpSocket* socket = connection->handOver();
     socket->setParent(nullptr);
+    // A frame is read whole, so one frame of the largest size fits; the rest
+    // waits in the system's buffers.
+    socket->setReadBufferSize(webSocketReadBuffer(_limits));
+    // Every ping read is answered with a pong: a peer that sends and takes
+    // nothing back is dropped once too much waits. Checked after the
+    // WebSocket has handled what was read.
+    const qint64 mostUnsent = _limits.maxUnsentWebSocketBytes;
+    connect(
+        socket, &QTcpSocket::readyRead, socket,
+        [socket, mostUnsent] {
+            if (socket->bytesToWrite() > mostUnsent) socket->abort();
+        },
+        Qt::QueuedConnection);
     return socket;
 }
 
@@ -232,7 +261,8 @@ void LanListener::incomingConnection(qintptr descriptor) {
         delete socket;
         return;
     }
-    auto* connection = new LanConnection(socket, _limits.request, std::make_unique<CountedConnection>(_counts, peer));
+    auto* connection = new LanConnection(socket, _limits.request, _limits.maxUnsentReplyBytes,
+                                         std::make_unique<CountedConnection>(_counts, peer));
     connect(connection, &LanConnection::requestRead, this, &LanListener::requestRead);
     connect(connection, &LanConnection::upgradeRead, this, &LanListener::upgradeRead);
 }

@@ -19,6 +19,10 @@ struct LanHostLimits {
     static constexpr int kMaxConnections = 64;
     static constexpr int kMaxConnectionsPerAddress = 16;
     static constexpr qint64 kMaxWebSocketMessageBytes = 64 * 1024;
+    // Replies a connection may leave unread before its next request waits.
+    static constexpr qint64 kMaxUnsentReplyBytes = 4 * 1024 * 1024;
+    // Pongs and notices a WebSocket may leave unread before it is closed.
+    static constexpr qint64 kMaxUnsentWebSocketBytes = 64 * 1024;
     static constexpr int kFreeLoginFailures = 5;
     // File descriptors kept free for this computer's own database and files.
     static constexpr int kReservedDescriptors = 256;
@@ -28,6 +32,8 @@ struct LanHostLimits {
     // Header block 16 KB and 100 lines, body 1 MB.
     lan::HttpRequestLimits request;
     qint64 maxWebSocketMessageBytes = kMaxWebSocketMessageBytes;
+    qint64 maxUnsentReplyBytes = kMaxUnsentReplyBytes;
+    qint64 maxUnsentWebSocketBytes = kMaxUnsentWebSocketBytes;
     int freeLoginFailures = kFreeLoginFailures;
     int reservedDescriptors = kReservedDescriptors;
 };

@@ -7,6 +7,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include "core/database/database_error.h"
 #include "core/database/database_helper.h"
 #include "core/errors.h"
 #include "core/settings/local_settings.h"
@@ -34,6 +35,37 @@ public:
     int status;
 };
 
+// The status of a request that failed: a refusal's own; 400 for a body
+// refused, by this host or by a column; 503 while the database cannot take
+// the work (the receptionist PC sends it again); 500 for anything else.
+int failureStatus(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Refusal& refusal) {
+        return refusal.status;
+    } catch (const lan::BadRequest&) {
+        return 400;
+    } catch (const db::DatabaseError& e) {
+        switch (db::faultOf(e)) {
+        case db::DatabaseFault::unavailable: return 503;
+        case db::DatabaseFault::refusedValues: return 400;
+        case db::DatabaseFault::other: return 500;
+        }
+    } catch (...) {
+    }
+    return 500;
+}
+
+bool isRefusal(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const Refusal&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 QByteArray jsonBytes(const lan::Json& body) { return QByteArray::fromStdString(body.dump()); }
 
 std::optional<QString> bearerToken(const QByteArray& authorization) {
@@ -44,8 +76,20 @@ std::optional<QString> bearerToken(const QByteArray& authorization) {
     return token;
 }
 
-// A path for the log: never the query, which may hold anything.
-QString loggedPath(const QString& path) { return path.left(200); }
+// A path for the log: one of the routes, never the query or another path,
+// which may hold anything.
+QString loggedPath(const QString& path) {
+    for (const char* route : {"/health", "/patients/basic", "/appointments/basic", "/doctors/sync", "/users/sync",
+                              "/auth/login", "/ws"}) {
+        if (path == QLatin1String(route)) return path;
+    }
+    return QStringLiteral("(another path)");
+}
+
+// A method for the log, kept to a short word.
+QString loggedMethod(const QByteArray& method) {
+    return method.size() <= 16 ? QString::fromLatin1(method) : QString::fromLatin1(method.left(16)) + "...";
+}
 
 // A user name for the log, as typed but kept to one short line.
 QString loggedUserName(const QString& username) {
@@ -136,6 +180,7 @@ Pending<void> LanHostService::startHost() {
                           takeWebSocket(_webSockets->nextPendingConnection());
                   });
                   _listener = listener;
+                  scheduleWebSocketUserCheck();
                   logger(QStringLiteral("LAN host HTTP server started on port %1").arg(listener->serverPort()));
                   startBroadcast();
                   _isRunning = true;
@@ -169,7 +214,8 @@ Pending<void> LanHostService::stopHost() {
     logger(QStringLiteral("LAN host server stopped"));
     const auto clients = std::move(_clients);
     _clients.clear();
-    for (const auto& socket : clients) {
+    for (const auto& client : clients) {
+        QWebSocket* socket = client.socket;
         if (!socket) continue;
         socket->disconnect(this);
         socket->close();
@@ -366,16 +412,9 @@ void LanHostService::answerWith(const Request& request, const Reply& reply) {
 
 void LanHostService::answerFailure(const Request& request, std::exception_ptr error) {
     const QString message = errorText(error);
-    int status = 500;
-    try {
-        std::rethrow_exception(error);
-    } catch (const Refusal& refusal) {
-        status = refusal.status;
-    } catch (const lan::BadRequest&) {
-        // A record the Doctor PC could not read back: nothing stored.
-        status = 400;
-    } catch (...) {
-        logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' +
+    const int status = failureStatus(error);
+    if (!isRefusal(error)) {
+        logger(QStringLiteral("LAN host error handling ") + loggedMethod(request.method) + ' ' +
                    loggedPath(request.path) + QStringLiteral(": ") + message,
                currentStackTrace());
     }
@@ -385,7 +424,7 @@ void LanHostService::answerFailure(const Request& request, std::exception_ptr er
 void LanHostService::writeReply(const Request& request, const Reply& reply) {
     LanConnection* connection = request.connection;
     if (!connection || !connection->isOpen()) {
-        logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' +
+        logger(QStringLiteral("LAN host error handling ") + loggedMethod(request.method) + ' ' +
                loggedPath(request.path) + QStringLiteral(": the connection closed before the reply"));
         return;
     }
@@ -461,7 +500,8 @@ Pending<LanHostService::Reply> LanHostService::handleLogin(const Request& reques
     // Tries of a pair that failed too often wait, unchecked.
     if (_logins->waitLeft(credentials.username, peer) > 0)
         return Pending<Reply>::failedWith(Refusal(429, QStringLiteral("Too Many Requests")));
-    return _auth.verifyCredentials(credentials.username, credentials.password)
+    // A database that cannot answer is no wrong password: it fails the request.
+    return _auth.verifyCredentialsOrFail(credentials.username, credentials.password)
         .then(this, [this, username = credentials.username, peer](bool valid) -> Pending<Reply> {
             if (!valid) {
                 const qint64 wait = _logins->failed(username, peer);
@@ -475,7 +515,7 @@ Pending<LanHostService::Reply> LanHostService::handleLogin(const Request& reques
                     Reply{401, jsonBytes(lan::errorBody(QStringLiteral("Invalid credentials"))), true, {}});
             }
             _logins->succeeded(username, peer);
-            return _auth.getUserForLan(username).then(this, [this](const std::optional<db::Row>& row) {
+            return _auth.getUserForLanOrFail(username).then(this, [this](const std::optional<db::Row>& row) {
                 const QString token = uuid();
                 const Reply reply{200, jsonBytes(lan::loginReply(token, row)), true, {}};
                 // A user gone since the check gets a token that opens nothing.
@@ -554,6 +594,7 @@ LanHostService::Reply LanHostService::storedReply(const QString& table, const QS
 
 void LanHostService::takeWebSocket(QWebSocket* socket) {
     socket->setParent(this);
+    socket->setReadBufferSize(webSocketReadBuffer(_limits));
     // A message past the limit closes the socket (1009); its parts are not
     // kept beyond it.
     socket->setMaxAllowedIncomingMessageSize(quint64(_limits.maxWebSocketMessageBytes));
@@ -580,7 +621,7 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
                     return;
                 }
                 QWebSocket* ws = guarded;
-                _clients.push_back(guarded);
+                _clients.push_back({guarded, ws->request().rawHeader("authorization")});
                 logger(QStringLiteral("LAN Host: New WebSocket client connected"));
                 connect(ws, &QWebSocket::disconnected, this, [this, ws] { removeSocket(ws); });
                 connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, ws] {
@@ -597,25 +638,64 @@ void LanHostService::takeWebSocket(QWebSocket* socket) {
 }
 
 void LanHostService::removeSocket(QWebSocket* socket) {
-    std::erase_if(_clients, [socket](const QPointer<QWebSocket>& s) { return !s || s == socket; });
+    std::erase_if(_clients, [socket](const WebSocketClient& c) { return !c.socket || c.socket == socket; });
     socket->disconnect(this);
     socket->close();
     socket->deleteLater();
+}
+
+bool LanHostService::dropIfNotReading(QWebSocket* socket) {
+    if (socket->bytesToWrite() <= _limits.maxUnsentWebSocketBytes) return false;
+    std::erase_if(_clients, [socket](const WebSocketClient& c) { return !c.socket || c.socket == socket; });
+    socket->disconnect(this);
+    // A close frame would only queue behind what it does not read.
+    socket->abort();
+    socket->deleteLater();
+    return true;
 }
 
 void LanHostService::broadcastDataChange(const QString& table) {
     if (_clients.empty()) return;
     const QString notice = QString::fromUtf8(lan::encodeChangeNotice(table, clock::nowMs()));
     const auto clients = _clients;
-    for (const auto& socket : clients) {
+    for (const auto& client : clients) {
+        QWebSocket* socket = client.socket;
         if (!socket) continue;
         if (socket->state() != QAbstractSocket::ConnectedState || socket->sendTextMessage(notice) <= 0) {
             removeSocket(socket);
             continue;
         }
         socket->flush();
+        dropIfNotReading(socket);
     }
-    std::erase_if(_clients, [](const QPointer<QWebSocket>& s) { return !s; });
+    std::erase_if(_clients, [](const WebSocketClient& c) { return !c.socket; });
+}
+
+void LanHostService::scheduleWebSocketUserCheck() {
+    const quint64 generation = _generation;
+    afterInterval(Interval::lanWebSocketUserCheck, this, [this, generation] {
+        // A stop ends the checks of the host it stopped.
+        if (generation != _generation) return;
+        checkWebSocketUsers();
+        scheduleWebSocketUserCheck();
+    });
+}
+
+void LanHostService::checkWebSocketUsers() {
+    for (const auto& client : _clients) {
+        Request check;
+        check.authorization = client.authorization;
+        authorize(check, nullptr)
+            .subscribe(
+                this, [](const Caller&) {},
+                [this, socket = client.socket](std::exception_ptr error) {
+                    // A busy database is no reason to close it; a dead token is.
+                    if (socket && failureStatus(error) == 401) {
+                        logger(QStringLiteral("LAN Host: WebSocket closed: its user may no longer use it"));
+                        removeSocket(socket);
+                    }
+                });
+    }
 }
 
 namespace {

@@ -11,7 +11,9 @@
 // it is read, and record POSTs that queued up are checked and stored
 // together in one job of the database worker, then answered in order. Guarded routes need a token this computer
 // issued, whose user is still active with the same password, and the
-// patient and appointment routes the user's permission for them.
+// patient and appointment routes the user's permission for them. An open
+// WebSocket is closed once its user is deleted, deactivated or has a new
+// password: the users of the open ones are checked every 2 seconds.
 #pragma once
 
 #include <QHostAddress>
@@ -113,6 +115,12 @@ private:
 
     void removeSocket(QWebSocket* socket);
     void broadcastDataChange(const QString& table);
+    // Closes every WebSocket whose token no longer opens anything, after
+    // each interval for as long as the host runs.
+    void scheduleWebSocketUserCheck();
+    void checkWebSocketUsers();
+    // Drops a WebSocket whose peer leaves too much of what it is sent unread.
+    bool dropIfNotReading(QWebSocket* socket);
 
     LocalSettings& _settings;
     LocalAuthService& _auth;
@@ -125,7 +133,12 @@ private:
     QWebSocketServer* _webSockets = nullptr;
     QUdpSocket* _beaconSocket = nullptr;
     QTimer* _beaconTimer = nullptr;
-    std::vector<QPointer<QWebSocket>> _clients;
+    // An open WebSocket and the token it was opened with.
+    struct WebSocketClient {
+        QPointer<QWebSocket> socket;
+        QByteArray authorization;
+    };
+    std::vector<WebSocketClient> _clients;
     bool _isRunning = false;
     bool _starting = false;
 

@@ -1,5 +1,6 @@
 #include "services/lan/lan_posted_records.h"
 
+#include "core/database/database_error.h"
 #include "core/database/database_helper.h"
 #include "services/accounts/permission_map.h"
 #include "services/accounts/user_rows.h"
@@ -85,6 +86,13 @@ Pending<std::vector<PostOutcome>> storeQueuedPosts(std::vector<QueuedPost> posts
                 t.execute(QStringLiteral("SAVEPOINT lan_post"));
                 try {
                     storePostedWrite(t, *post.write);
+                } catch (const db::DatabaseError& e) {
+                    // A database that cannot take writes now (busy, full,
+                    // read-only) fails the whole run, each post to be sent
+                    // again; SQLite may have undone the transaction itself.
+                    if (db::faultOf(e) == db::DatabaseFault::unavailable) throw;
+                    outcome.error = std::current_exception();
+                    t.execute(QStringLiteral("ROLLBACK TO lan_post"));
                 } catch (...) {
                     outcome.error = std::current_exception();
                     t.execute(QStringLiteral("ROLLBACK TO lan_post"));

@@ -67,7 +67,8 @@ struct PostOutcome {
 
 // Checks and stores every post in order, in one transaction; one outcome
 // per post. Fails whole (nothing stored) when the transaction cannot begin
-// or commit.
+// or commit, or when the database cannot take a write now (busy, locked,
+// closed, full or read-only).
 Pending<std::vector<PostOutcome>> storeQueuedPosts(std::vector<QueuedPost> posts);
 
 }  // namespace kalvo::lan

@@ -38,7 +38,7 @@ std::string textFormOr(const Json& map, const char* key) {
     return v ? textForm(*v).toStdString() : std::string();
 }
 
-[[noreturn]] void refuse(const QString& message) { throw KalvoError(message); }
+[[noreturn]] void refuse(const QString& message) { throw BadRequest(message); }
 
 QString quoted(const char* key) { return QLatin1Char('"') + QLatin1String(key) + QLatin1Char('"'); }
 
@@ -119,8 +119,7 @@ std::string postedToothEntries(const Json& body) {
     const char* key = "toothEntries";
     const Json* v = find(body, key);
     if (!v) return "[]";
-    Json list = *v;
-    if (v->is_string()) list = Json::parse(v->get<std::string>(), nullptr, false);
+    Json list = v->is_string() ? parsePeerJson(v->get_ref<const std::string&>()).value : *v;
     if (!list.is_array()) refuse(quoted(key) + QStringLiteral(" must be a list of tooth entries"));
     for (const auto& entry : list) {
         if (!entry.is_object()) refuse(quoted(key) + QStringLiteral(" must be a list of tooth entries"));
@@ -262,37 +261,18 @@ Json loginReply(const QString& token, const std::optional<db::Row>& user) {
     return reply;
 }
 
-namespace {
-
-// The decoder's message without the piece of input it quotes ("last read:
-// '...'"), which may be a password: it goes into replies and the log.
-QString withoutQuotedInput(const std::string& message) {
-    static const std::string quoteStart = "; last read: '";
-    static const std::string expected = "'; expected ";
-    const size_t at = message.find(quoteStart);
-    if (at == std::string::npos) return QString::fromStdString(message);
-    // The quoted input may hold anything; what the decoder adds after it
-    // comes last.
-    const size_t after = message.rfind(expected);
-    const std::string rest = after != std::string::npos && after >= at ? message.substr(after + 1) : std::string();
-    return QString::fromStdString(message.substr(0, at) + rest);
-}
-
-}  // namespace
-
 Json decodeBody(const QByteArray& body) {
     auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(body);
     if (decoder.hasError()) refuse(QStringLiteral("The request body is not UTF-8"));
     if (text.trimmed().isEmpty()) return Json::object();
-    Json decoded;
-    try {
-        decoded = Json::parse(text.toStdString());
-    } catch (const Json::exception& e) {
-        refuse(withoutQuotedInput(e.what()));
-    }
-    if (!decoded.is_object()) refuse(QStringLiteral("Invalid JSON payload"));
-    return decoded;
+    // The decoder's own messages quote the input (a number, a password).
+    PeerJson read = parsePeerJson(std::string_view(body.constData(), size_t(body.size())));
+    if (read.fault == PeerJson::Fault::tooDeep)
+        refuse(QStringLiteral("The request body nests more than %1 levels deep").arg(kPeerJsonDepth));
+    if (read.fault == PeerJson::Fault::notJson) refuse(QStringLiteral("The request body is not JSON"));
+    if (!read.value.is_object()) refuse(QStringLiteral("Invalid JSON payload"));
+    return std::move(read.value);
 }
 
 Json userToWire(const db::Row& row) {
@@ -469,6 +449,10 @@ bool sameColumn(const Json& a, const Json& b) {
     const auto& x = a.get_ref<const std::string&>();
     const auto& y = b.get_ref<const std::string&>();
     if (!x.starts_with('[') || !y.starts_with('[')) return false;
+    // Texts a peer sent, compared (in any key order) only within the
+    // nesting bound: the comparison recurses.
+    if (jsonNesting(x, kPeerJsonDepth) > kPeerJsonDepth || jsonNesting(y, kPeerJsonDepth) > kPeerJsonDepth)
+        return false;
     const auto parsedX = nlohmann::json::parse(x, nullptr, false);
     const auto parsedY = nlohmann::json::parse(y, nullptr, false);
     return !parsedX.is_discarded() && parsedX == parsedY;

@@ -28,8 +28,11 @@ inline const char* const kServiceName = "kalvo_lan_host";
 // The longest record id a peer may send.
 inline constexpr int kMaxIdLength = 64;
 
-// A posted record the Doctor PC's own reader could not read back once
-// stored: the host answers 400 and writes nothing.
+// A request body the host refuses: not UTF-8, not JSON, not an object,
+// nested too deep, or with content that fails a check (a wrong type, an id
+// or photo name that is no plain name, a record the Doctor PC's own reader
+// could not read back once stored). The host answers 400 and writes
+// nothing; the message names what is wrong and never quotes the body.
 class BadRequest : public KalvoError {
 public:
     using KalvoError::KalvoError;
@@ -75,8 +78,9 @@ Json encodeLoginRequest(const QString& username, const QString& password);
 Json loginReply(const QString& token, const std::optional<db::Row>& user);
 
 // A request body: UTF-8, blank gives an empty object, otherwise a JSON
-// object ("Invalid JSON payload" for any other JSON value; the decoder's
-// message for text that is no JSON).
+// object nested at most kPeerJsonDepth levels. Anything else is refused
+// (BadRequest: "Invalid JSON payload" for another JSON value), with a
+// message that names the fault and quotes nothing of the body.
 Json decodeBody(const QByteArray& body);
 
 // Rows of the Doctor PC's tables to their wire objects, in key order.

@@ -1,8 +1,10 @@
 // The Doctor PC's LAN host over real sockets on 127.0.0.1 and a real
 // temporary database, driven by a client of our own: every route's status
 // and body, tokens and their revocation, permissions, checked input, the
-// WebSocket and its change notices, stalled connections, the beacon sent to
-// a loopback port, and start and stop by this computer's settings.
+// WebSocket and its change notices (and its closing once its user may no
+// longer use it), stalled connections, a database another program holds
+// (503, to be sent again), the beacon sent to a loopback port, and start
+// and stop by this computer's settings.
 #include "services/lan/lan_host_service.h"
 #include "services/lan/lan_tokens.h"
 
@@ -16,7 +18,9 @@
 #include <QUdpSocket>
 #include <QWebSocket>
 
+#include "core/database/database_helper.h"
 #include "core/database/db_worker.h"
+#include "database/unusable_database.h"
 #include "core/json_readers.h"
 #include "features/appointments/appointment.h"
 #include "features/patients/patient.h"
@@ -26,6 +30,7 @@
 #include "services/accounts/password_digest.h"
 #include "services/lan/lan_host_fixture.h"
 #include "support/installed_seam.h"
+#include "support/log_capture.h"
 #include "support/test_main.h"
 #include "support/test_timers.h"
 #include "utils/timers.h"
@@ -172,15 +177,15 @@ private slots:
         QTest::newRow("unknown path") << QByteArray("GET") << "/nothing" << "" << QByteArray() << 404
                                       << R"({"error":"Not Found"})";
         QTest::newRow("empty patient POST") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("  ")
-                                            << 500 << "error";
+                                            << 400 << "error";
         QTest::newRow("empty appointment POST") << QByteArray("POST") << "/appointments/basic" << "sam"
-                                                << QByteArray("") << 500 << R"({"error":"patientId is required"})";
-        QTest::newRow("array body") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("[1]") << 500
+                                                << QByteArray("") << 400 << R"({"error":"patientId is required"})";
+        QTest::newRow("array body") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("[1]") << 400
                                     << R"({"error":"Invalid JSON payload"})";
-        QTest::newRow("not json") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("{oops") << 500
-                                  << "error";
+        QTest::newRow("not json") << QByteArray("POST") << "/patients/basic" << "sam" << QByteArray("{oops") << 400
+                                  << R"({"error":"The request body is not JSON"})";
         QTest::newRow("wrong type") << QByteArray("POST") << "/patients/basic" << "sam"
-                                    << QByteArray(R"({"birth":"1990"})") << 500
+                                    << QByteArray(R"({"birth":"1990"})") << 400
                                     << "{\"error\":\"\\\"birth\\\" must be a whole number\"}";
         QTest::newRow("id climbs out") << QByteArray("POST") << "/patients/basic" << "sam"
                                        << QByteArray(R"({"id":"../x","birth":1990})") << 400
@@ -511,7 +516,7 @@ private slots:
         QCOMPARE(notice["dataType"], Json("appointments"));
         QVERIFY(statusLine(poster.readAll()).startsWith("HTTP/1.1 200"));
         // A refused POST announces nothing; the next stored one announces once.
-        QCOMPARE(call("POST", "/appointments/basic", "{}", token).status, 500);
+        QCOMPARE(call("POST", "/appointments/basic", "{}", token).status, 400);
         QCOMPARE(call("POST", "/patients/basic", R"({"name":"X","birth":1,"gender":0})", token).status, 200);
         QTRY_COMPARE(notices.size(), 2);
         QCOMPARE(Json::parse(notices[1].toStdString())["dataType"], Json("patients"));
@@ -617,11 +622,11 @@ private slots:
             {"/patients/basic", "abcdefghijklmno", R"({"id":"p3","birth":1990})", "HTTP/1.1 401 Unauthorized"},
             {"/patients/basic", ned, R"({"id":"p4","birth":1990})", "HTTP/1.1 403 Forbidden"},
             {"/patients/basic", gone, R"({"id":"p6","birth":1990})", "HTTP/1.1 401 Unauthorized"},
-            {"/patients/basic", sam, "{oops", "HTTP/1.1 500 Internal Server Error"},
+            {"/patients/basic", sam, "{oops", "HTTP/1.1 400 Bad Request"},
             {"/appointments/basic", sam, R"({"id":"a1","patientId":"nobody"})", "HTTP/1.1 400 Bad Request"},
             {"/patients/basic", sam, R"({"id":"p2","name":"Second","birth":1991,"gender":1})", "HTTP/1.1 200 OK"},
             {"/appointments/basic", sam, R"({"id":"a2","patientId":"p2"})", "HTTP/1.1 200 OK"},
-            {"/patients/basic", sam, R"({"id":"p5","birth":"1990"})", "HTTP/1.1 500 Internal Server Error"},
+            {"/patients/basic", sam, R"({"id":"p5","birth":"1990"})", "HTTP/1.1 400 Bad Request"},
         };
         auto gate = std::make_shared<QSemaphore>();
         auto busy = db::DbWorker::submit<void>([gate](db::SqliteConnection&) { gate->acquire(); });
@@ -656,6 +661,123 @@ private slots:
         // The host goes on answering one request after another.
         QCOMPARE(_host->requestsWaiting(), 0);
         QCOMPARE(call("GET", "/patients/basic", {}, sam).status, 200);
+    }
+
+    // Another program holds the database file past the busy time-out: what
+    // needs the database is answered 503 with "Retry-After: 2" (the
+    // receptionist PC keeps the edit and sends it again), nothing is
+    // written, a log-in is no wrong password, and once the file is free the
+    // same request goes through.
+    void heldDatabaseAsksToSendAgain_data() {
+        QTest::addColumn<bool>("exclusive");  // readers kept out too, else only writers
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("held");  // the status while the file is held
+        const QByteArray patient = R"({"id":"p7","name":"Held","birth":1990,"gender":0})";
+        const QByteArray appointment = R"({"id":"a7","patientId":"p1"})";
+        const QByteArray login = R"({"username":"sam","password":"pw1"})";
+        QTest::newRow("patient POST, write lock") << false << QByteArray("POST") << "/patients/basic" << patient << 503;
+        QTest::newRow("appointment POST, write lock")
+            << false << QByteArray("POST") << "/appointments/basic" << appointment << 503;
+        QTest::newRow("patient POST, exclusive lock") << true << QByteArray("POST") << "/patients/basic" << patient << 503;
+        QTest::newRow("list, write lock") << false << QByteArray("GET") << "/patients/basic" << QByteArray() << 200;
+        QTest::newRow("list, exclusive lock") << true << QByteArray("GET") << "/patients/basic" << QByteArray() << 503;
+        QTest::newRow("users, exclusive lock") << true << QByteArray("GET") << "/users/sync" << QByteArray() << 503;
+        QTest::newRow("log-in, exclusive lock") << true << QByteArray("POST") << "/auth/login" << login << 503;
+    }
+    void heldDatabaseAsksToSendAgain() {
+        QFETCH(bool, exclusive);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, held);
+        insertPatient("p1", 1);
+        const QString token = logIn("sam", "pw1");
+        const int patientsBefore = count("patients");
+        const int appointmentsBefore = count("appointments");
+        // The worker's connection opens again with a short busy time-out.
+        db::SqliteConnection::setBusyTimeout(std::chrono::milliseconds(50));
+        auto restore = qScopeGuard([] { db::SqliteConnection::setBusyTimeout(db::SqliteConnection::kBusyTimeout); });
+        db::DatabaseHelper::shutdown();
+        const QByteArray request = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " +
+                                   token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                                   "\r\n\r\n" + body;
+        test::LogCapture log;
+        {
+            test::HeldLock lock(db::DatabaseHelper::getDbFilePath(),
+                                exclusive ? test::HeldLock::Kind::exclusive : test::HeldLock::Kind::write);
+            QCOMPARE(lock.error(), QString());
+            const QByteArray answer = raw(request, "}");
+            QCOMPARE(statusLine(answer).left(12), "HTTP/1.1 " + QByteArray::number(held));
+            if (held == 503) {
+                QVERIFY2(answer.contains("\r\nRetry-After: 2\r\n"), answer.constData());
+                QVERIFY2(answer.contains("database is locked"), answer.constData());
+                QVERIFY(log.containsPlain(QStringLiteral("database is locked")));
+            }
+            // The host goes on answering what needs no database.
+            QCOMPARE(statusLine(raw("GET /health HTTP/1.1\r\nHost: x\r\n\r\n", "}")), QByteArray("HTTP/1.1 200 OK"));
+        }
+        QCOMPARE(count("patients"), patientsBefore);
+        QCOMPARE(count("appointments"), appointmentsBefore);
+        // Sent again once the file is free, it is taken.
+        QCOMPARE(statusLine(raw(request, "}")), QByteArray("HTTP/1.1 200 OK"));
+        if (path == QLatin1String("/patients/basic") && method == "POST") QCOMPARE(count("patients"), patientsBefore + 1);
+        if (path == QLatin1String("/appointments/basic")) QCOMPARE(count("appointments"), appointmentsBefore + 1);
+    }
+
+    // An open WebSocket hears of changes only while its user may log in:
+    // deleting or deactivating the user, or giving it a new password,
+    // closes it at the next check; another change of the user does not.
+    void webSocketClosedOnceItsUserMayNoLongerUseIt_data() {
+        QTest::addColumn<QString>("change");  // SQL run on u1 (sam)
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("deactivated") << "UPDATE users SET active = 0 WHERE id = 'u1'" << true;
+        QTest::newRow("deleted") << "DELETE FROM users WHERE id = 'u1'" << true;
+        QTest::newRow("new password")
+            << QString("UPDATE users SET password = '%1' WHERE id = 'u1'").arg(hashPassword("other")) << true;
+        QTest::newRow("new role") << "UPDATE users SET role = 'doctor' WHERE id = 'u1'" << false;
+    }
+    void webSocketClosedOnceItsUserMayNoLongerUseIt() {
+        QFETCH(QString, change);
+        QFETCH(bool, closed);
+        // The checks run when the test says the interval has passed.
+        auto timers = std::make_shared<test::HeldTimers>();
+        test::InstalledSeam<Timers> installed(timersSeam(), timers);
+        AccountsFixture::await(_host->stopHost());
+        AccountsFixture::await(_host->startHost());
+        insertPatient("p1", 1);
+        const QString sam = logIn("sam", "pw1");
+        const QString ned = logIn("ned", "pw2");
+        QWebSocket samSocket;
+        QWebSocket nedSocket;
+        int samNotices = 0;
+        int nedNotices = 0;
+        connect(&samSocket, &QWebSocket::textMessageReceived, this, [&] { ++samNotices; });
+        connect(&nedSocket, &QWebSocket::textMessageReceived, this, [&] { ++nedNotices; });
+        for (auto [socket, token] : {std::pair{&samSocket, sam}, std::pair{&nedSocket, ned}}) {
+            QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(_host->serverPort())));
+            request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+            socket->open(request);
+        }
+        QTRY_COMPARE(_host->clientCount(), 2);
+        AccountsFixture::await(AccountsFixture::database().execute(change).discardValue());
+        QVERIFY(timers->fire(Interval::lanWebSocketUserCheck) >= 1);
+        if (closed) {
+            QTRY_COMPARE(samSocket.state(), QAbstractSocket::UnconnectedState);
+            QTRY_COMPARE(_host->clientCount(), 1);
+            // Its token opens nothing any more.
+            QCOMPARE(call("GET", "/users/sync", {}, sam).status, 401);
+        }
+        // The checks go on after each interval.
+        QCOMPARE(timers->pending(Interval::lanWebSocketUserCheck), 1);
+        // A stored record is announced to the sockets left open, and only to them.
+        QCOMPARE(call("POST", "/appointments/basic", R"({"id":"a9","patientId":"p1"})", ned).status, 200);
+        QTRY_COMPARE(nedNotices, 1);
+        if (closed) QCOMPARE(samNotices, 0);
+        else QTRY_COMPARE(samNotices, 1);
+        QCOMPARE(samSocket.state() == QAbstractSocket::ConnectedState, !closed);
+        QCOMPARE(nedSocket.state(), QAbstractSocket::ConnectedState);
     }
 
     void beaconGoesOutEveryInterval() {

@@ -4,8 +4,9 @@
 // caps per address and in all, WebSocket messages over their limit, the
 // slow-down of repeated failed log-ins, the file descriptors kept free for
 // this computer's own files, a flood of peers far past the caps that leaves
-// this computer's event loop and database working, and nothing secret in
-// replies or the log.
+// this computer's event loop and database working, nothing secret in
+// replies or the log and no request text quoted there, JSON nested past
+// the bound, and peers that send and never read what they are sent.
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkRequest>
@@ -126,6 +127,19 @@ public:
 private:
     std::vector<int> _taken;
 };
+
+// `depth` arrays, one in the other.
+QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+
+// This process's resident memory, in bytes.
+qint64 residentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
 
 int highestOpenDescriptor() {
     int highest = 0;
@@ -399,19 +413,19 @@ private slots:
         QTest::addColumn<QByteArray>("request");  // "{auth}" as above
         QTest::addColumn<QByteArray>("status");
         QTest::newRow("log-in body cut short")
-            << post("/auth/login", "{\"username\":\"sam\",\"password\":\"hunter2-secret") << QByteArray("HTTP/1.1 500");
+            << post("/auth/login", "{\"username\":\"sam\",\"password\":\"hunter2-secret") << QByteArray("HTTP/1.1 400");
         QTest::newRow("log-in body without its end")
-            << post("/auth/login", R"({"username":"sam","password":"hunter2-secret")") << QByteArray("HTTP/1.1 500");
+            << post("/auth/login", R"({"username":"sam","password":"hunter2-secret")") << QByteArray("HTTP/1.1 400");
         QTest::newRow("log-in body with a stray letter")
-            << post("/auth/login", R"({"username":"sam","password":"hunter2-secret"x})") << QByteArray("HTTP/1.1 500");
+            << post("/auth/login", R"({"username":"sam","password":"hunter2-secret"x})") << QByteArray("HTTP/1.1 400");
         QTest::newRow("wrong password") << post("/auth/login", R"({"username":"sam","password":"hunter2-secret"})")
                                         << QByteArray("HTTP/1.1 401");
         QTest::newRow("broken body with a query")
             << post("/patients/basic?password=hunter2-secret", "{\"notes\":\"hunter2-secret", "{auth}")
-            << QByteArray("HTTP/1.1 500");
+            << QByteArray("HTTP/1.1 400");
         QTest::newRow("wrong type with a query")
             << post("/patients/basic?hunter2-secret", R"({"birth":"hunter2-secret"})", "{auth}")
-            << QByteArray("HTTP/1.1 500");
+            << QByteArray("HTTP/1.1 400");
     }
     void nothingSecretInRepliesOrTheLog() {
         QFETCH(QByteArray, request);
@@ -428,6 +442,229 @@ private slots:
         for (const QString& message : log.plainMessages()) {
             QVERIFY2(!message.contains("hunter2") && !message.contains("?"), qPrintable(message));
         }
+    }
+
+    // JSON nested far past the bound, as a log-in, a record, its base or a
+    // WebSocket message, is refused (400) before it is built; the host
+    // goes on serving and writes nothing. At the bound a body is taken.
+    void deepJsonIsRefused_data() {
+        QTest::addColumn<QByteArray>("path");  // "/ws": sent as a WebSocket message
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");       // 101: the WebSocket stays open
+        constexpr int kDeep = 60000;
+        const QByteArray deep = nested(kDeep);
+        // A text that holds JSON nested as deep.
+        const QByteArray deepText = '"' + nested(kDeep) + '"';
+        const QByteArray patient = R"("id":"p1","name":"Deep","birth":1990,"gender":0)";
+        QTest::newRow("log-in user name") << QByteArray("/auth/login")
+                                          << QByteArray(R"({"username":)" + deep + R"(,"password":"pw1"})") << 400;
+        QTest::newRow("log-in password") << QByteArray("/auth/login")
+                                         << QByteArray(R"({"username":"sam","password":)" + deep + "}") << 400;
+        QTest::newRow("log-in unknown key")
+            << QByteArray("/auth/login") << QByteArray(R"({"username":"sam","password":"pw1","x":)" + deep + "}")
+            << 400;
+        QTest::newRow("object in object") << QByteArray("/auth/login")
+                                          << QByteArray(R"({"a":)").repeated(kDeep) + "1" + QByteArray(kDeep, '}')
+                                          << 400;
+        QTest::newRow("patient unknown key")
+            << QByteArray("/patients/basic") << QByteArray("{" + patient + R"(,"extra":{"k":)" + deep + "}}") << 400;
+        QTest::newRow("patientId") << QByteArray("/appointments/basic") << QByteArray(R"({"patientId":)" + deep + "}")
+                                   << 400;
+        QTest::newRow("base") << QByteArray("/patients/basic")
+                              << QByteArray("{" + patient + R"(,"base":{"name":)" + deep + "}}") << 400;
+        QTest::newRow("tooth entries as their text")
+            << QByteArray("/appointments/basic")
+            << QByteArray("{\"patientId\":\"p1\",\"toothEntries\":\"[{\\\"a\\\":" + deep + "}]\"}") << 400;
+        // Texts that look nested are texts: a name and its base that differ
+        // are compared without building them.
+        QTest::newRow("deep-looking name over its base")
+            << QByteArray("/patients/basic")
+            << QByteArray(R"({"id":"p1","name":)" + deepText + R"(,"birth":1990,"gender":0,"base":{"name":")" +
+                          nested(kDeep - 1) + R"(","birth":1990,"gender":0}})")
+            << 200;
+        QTest::newRow("WebSocket message") << QByteArray("/ws") << nested(30000) << 101;
+        // The bound counts the body itself: 64 levels are taken, 65 are not.
+        QTest::newRow("64 levels") << QByteArray("/patients/basic")
+                                   << QByteArray("{" + patient + R"(,"extra":)" + nested(63) + "}") << 200;
+        QTest::newRow("65 levels") << QByteArray("/patients/basic")
+                                   << QByteArray("{" + patient + R"(,"extra":)" + nested(64) + "}") << 400;
+    }
+    void deepJsonIsRefused() {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QVERIFY(body.size() < 1024 * 1024);
+        const QString token = logIn("sam", "pw1");
+        AccountsFixture::await(AccountsFixture::database()
+                                   .execute(R"(INSERT INTO patients (id, title, birth, gender, archived, created_at,
+                                               updated_at) VALUES ('p1', 'Was', 1990, 0, 0, 1, 1))")
+                                   .discardValue());
+        test::LogCapture log;
+        if (path == "/ws") {
+            QNetworkRequest request(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port())));
+            request.setRawHeader("authorization", "Bearer " + token.toUtf8());
+            QWebSocket ws;
+            int notices = 0;
+            connect(&ws, &QWebSocket::textMessageReceived, this, [&] { ++notices; });
+            ws.open(request);
+            QTRY_COMPARE(_host->clientCount(), 1);
+            ws.sendTextMessage(QString::fromUtf8(body));
+            QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
+            // Ignored as every message is: the socket still hears of changes.
+            const QByteArray stored = exchange(post("/patients/basic", R"({"id":"p2","birth":1990,"gender":0})",
+                                                    "authorization: Bearer " + token.toUtf8() + "\r\n"));
+            QCOMPARE(statusOf(stored), QByteArray("HTTP/1.1 200 OK"));
+            QTRY_COMPARE(notices, 1);
+            QCOMPARE(ws.state(), QAbstractSocket::ConnectedState);
+            return;
+        }
+        const QByteArray answer = exchange(post(path, body, "authorization: Bearer " + token.toUtf8() + "\r\n"));
+        QCOMPARE(statusOf(answer).left(12), "HTTP/1.1 " + QByteArray::number(status));
+        if (status == 400) {
+            QVERIFY2(bodyOf(answer).size() < 200, bodyOf(answer).left(200).constData());
+            QCOMPARE(qtext(AccountsFixture::query("SELECT title FROM patients WHERE id = 'p1'")[0]["title"]),
+                     QStringLiteral("Was"));
+            QCOMPARE(AccountsFixture::query("SELECT id FROM appointments").size(), size_t(0));
+        }
+        // The log names the fault in a line, without the body (a stack trace
+        // may follow it).
+        for (const QString& message : log.plainMessages()) {
+            QVERIFY2(message.section('\n', 0, 0).size() < 300 && !message.contains(QStringLiteral("[[[[[[[[")),
+                     qPrintable(message.left(300)));
+        }
+        QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    // An error says what is wrong and never quotes the request: not a long
+    // number, text or key the decoder stopped at, not in the reply and not
+    // in the log.
+    void errorsQuoteNoRequestText_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("error");  // what the reply names
+        const QByteArray digits = QByteArray("1234567890").repeated(20000);
+        const QByteArray letters = QByteArray("zqxjkvwbyf").repeated(10000);
+        QTest::newRow("200,000-digit user name")
+            << QByteArray("/auth/login") << QByteArray(R"({"username":)" + digits + R"(,"password":"pw1"})")
+            << QByteArray("not JSON");
+        QTest::newRow("200,000-digit password")
+            << QByteArray("/auth/login") << QByteArray(R"({"username":"sam","password":)" + digits + "}")
+            << QByteArray("not JSON");
+        QTest::newRow("200,000-digit birth")
+            << QByteArray("/patients/basic") << QByteArray(R"({"name":"A","birth":)" + digits + R"(,"gender":0})")
+            << QByteArray("not JSON");
+        QTest::newRow("long negative exponent number")
+            << QByteArray("/patients/basic") << QByteArray(R"({"birth":-)" + digits + "e99999}") << QByteArray("not JSON");
+        QTest::newRow("text never ended") << QByteArray("/auth/login")
+                                          << QByteArray("{\"username\":\"sam\",\"password\":\"" + letters)
+                                          << QByteArray("not JSON");
+        QTest::newRow("long key then garbage")
+            << QByteArray("/patients/basic") << QByteArray("{\"" + letters + "\":" + letters + "}")
+            << QByteArray("not JSON");
+        QTest::newRow("long text where a year belongs")
+            << QByteArray("/patients/basic") << QByteArray(R"({"birth":")" + letters + R"(","gender":0})")
+            << QByteArray("\"birth\" must be a whole number");
+        QTest::newRow("long id") << QByteArray("/patients/basic")
+                                 << QByteArray(R"({"id":")" + letters + R"(","birth":1990,"gender":0})")
+                                 << QByteArray("\"id\" must be at most 64 characters");
+        QTest::newRow("long patient id")
+            << QByteArray("/appointments/basic") << QByteArray(R"({"patientId":")" + letters + R"("})")
+            << QByteArray("\"patientId\" must be at most 64 characters");
+        QTest::newRow("long text, broken UTF-8")
+            << QByteArray("/patients/basic") << QByteArray("{\"name\":\"" + letters + "\xff\xfe\"}")
+            << QByteArray("not UTF-8");
+    }
+    void errorsQuoteNoRequestText() {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, error);
+        const QString token = logIn("sam", "pw1");
+        test::LogCapture log;
+        const QByteArray answer = exchange(post(path, body, "authorization: Bearer " + token.toUtf8() + "\r\n"));
+        QCOMPARE(statusOf(answer), QByteArray("HTTP/1.1 400 Bad Request"));
+        QVERIFY2(answer.size() < 400, answer.left(400).constData());
+        const QString named = qtext(Json::parse(bodyOf(answer).toStdString(), nullptr, false).value("error", Json("")));
+        QVERIFY2(named.contains(QString::fromUtf8(error)), qPrintable(named));
+        for (const QByteArray& quoted : {QByteArray("12345678901234"), QByteArray("zqxjkvwbyfzqxj")}) {
+            QVERIFY2(!answer.contains(quoted), answer.constData());
+            // The log's line names the fault; a stack trace may follow it.
+            for (const QString& message : log.plainMessages())
+                QVERIFY2(!message.contains(QString::fromLatin1(quoted)) && message.section('\n', 0, 0).size() < 300,
+                         qPrintable(message.left(300)));
+        }
+        QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
+    }
+
+    // Peers that send and never read what they are sent: pipeliners asking
+    // for a list again and again, and WebSockets flooding pings. Each holds
+    // at most 4 MB of unsent replies (and one reply more) or 64 KB of
+    // unsent pongs, then the host stops reading from it or closes it; the
+    // host's memory grows at most by that bound for 64 connections, and
+    // /health is still answered.
+    void peersThatNeverReadHoldLittle() {
+        // A list of about 100 KB.
+        QByteArray notes(700, 'n');
+        for (int i = 0; i < 100; ++i) {
+            AccountsFixture::await(
+                AccountsFixture::database()
+                    .execute(R"(INSERT INTO patients (id, title, notes, birth, gender, archived, created_at, updated_at)
+                                VALUES (?, 'Listed', ?, 1990, 0, 0, 1, ?))",
+                             {QStringLiteral("p%1").arg(i).toStdString(), notes.toStdString(), i})
+                    .discardValue());
+        }
+        const QString token = logIn("sam", "pw1");
+        const QByteArray auth = "authorization: Bearer " + token.toUtf8() + "\r\n";
+        const QByteArray list = "GET /patients/basic HTTP/1.1\r\nHost: x\r\n" + auth + "\r\n";
+        const QByteArray listed = exchange(list);
+        QCOMPARE(statusOf(listed), QByteArray("HTTP/1.1 200 OK"));
+        const qint64 replyBytes = listed.size();
+        QVERIFY2(replyBytes > 64 * 1024 && replyBytes < 128 * 1024, QByteArray::number(replyBytes).constData());
+        // Warmed up: a few lists and a WebSocket before the idle figure.
+        for (int i = 0; i < 5; ++i) QCOMPARE(statusOf(exchange(list)), QByteArray("HTTP/1.1 200 OK"));
+        const qint64 idle = residentBytes();
+        QVERIFY(idle > 0);
+        const qint64 bound = 64 * (LanHostLimits::kMaxUnsentReplyBytes + LanHostLimits::kMaxUnsentWebSocketBytes);
+
+        test::LoopbackFlood::Shape shape;
+        shape.addresses = 4;
+        shape.pipeliners = 40;
+        shape.pipelined = list.toStdString();
+        shape.pingers = 16;
+        shape.upgrade = ("GET /ws HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n" +
+                         auth + "\r\n")
+                            .toStdString();
+        qint64 most = idle;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { most = std::max(most, residentBytes()); });
+        sampler.start(20);
+        QElapsedTimer flooding;
+        int answeredDuring = 0;
+        {
+            test::LoopbackFlood flood(port(), shape);
+            flooding.start();
+            // Long enough for every peer to fill what it may hold many
+            // times over, stopping early once past the bound.
+            (void)QTest::qWaitFor([&] {
+                if (health() == "HTTP/1.1 200 OK") ++answeredDuring;
+                return most - idle > bound;
+            }, 8000);
+            const qint64 sent = flood.flooded();
+            const int closed = flood.closedByHost();
+            flood.stop();
+            qInfo("host memory idle %.1f MB, at most %.1f MB above it while flooded for %.1f s "
+                  "(bound %.1f MB); peers sent %.1f MB, the host closed %d of them",
+                  double(idle) / 1e6, double(most - idle) / 1e6, double(flooding.elapsed()) / 1e3, double(bound) / 1e6,
+                  double(sent) / 1e6, closed);
+            // The pipeliners asked for far more than the bound.
+            QVERIFY(sent / qint64(list.size()) * replyBytes > 2 * bound);
+            // The pingers were closed for the pongs they left unread.
+            QVERIFY(closed >= shape.pingers);
+        }
+        QVERIFY2(most - idle <= bound, QByteArray::number(most - idle).constData());
+        QVERIFY(answeredDuring > 0);
+        QTRY_COMPARE(_host->connectionCount(), 0);
+        QCOMPARE(health(), QByteArray("HTTP/1.1 200 OK"));
     }
 
     void descriptorsKeptForOwnFiles() {
@@ -491,7 +728,12 @@ private slots:
         QTimer sampler;
         connect(&sampler, &QTimer::timeout, this, [&] { mostHeld = std::max(mostHeld, _host->connectionCount()); });
         sampler.start(5);
-        test::LoopbackFlood flood(port(), {idle, drippers, 50ms, 20});
+        test::LoopbackFlood::Shape shape;
+        shape.idle = idle;
+        shape.drippers = drippers;
+        shape.dripEvery = 50ms;
+        shape.addresses = 20;
+        test::LoopbackFlood flood(port(), shape);
         // Held up to the cap in all, the others closed, and held ones closed
         // for their deadline too.
         QTRY_VERIFY_WITH_TIMEOUT(mostHeld == LanHostLimits::kMaxConnections && flood.closedByHost() > idle + drippers,
