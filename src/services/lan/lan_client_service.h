@@ -7,15 +7,22 @@
 // logs a computer in as a receptionist PC.
 //
 // Departures from the plain protocol that keep data and secrets safe: the
-// bearer token goes only to the host that issued it; requests and pings
-// have transfer time-outs, so a hung Doctor PC cannot hold a
-// synchronisation for good; forwards go out one at a time in the order
-// they were saved, each with the version of the record its edit started
-// from, and one that fails stays queued in a box of this computer and is
-// sent again, in order, at the next adoption of the Doctor PC; a Doctor PC
-// that went away is asked again, less and less often, until it answers;
-// during the receptionist log-in nothing is written before the file
-// database has been closed.
+// Doctor PC is the address of the last receptionist log-in (before one in
+// this run, the stored manual address), and no other address is adopted,
+// asked or believed: another Doctor PC heard while this one does not answer
+// is only offered for a log-in; the bearer token goes only to the host that
+// issued it; every answer is read within bounds of time and size, so a
+// Doctor PC that hangs, trickles or swells its answer cannot hold a
+// synchronisation or exhaust memory, and a broken answer is a failure,
+// never an empty list; list elements the record kinds could not read are
+// skipped; forwards go out one at a time in the order they were saved,
+// each with the version of the record its edit started from, and stay
+// queued in a box of this computer until the Doctor PC accepts them: one
+// it did not get, or that met a busy Doctor PC, is sent again after a
+// growing wait, one it refused goes to a kept list of refused edits that
+// the badge counts; a Doctor PC that went away is asked again, less and
+// less often, until it answers; during the receptionist log-in nothing is
+// written before the file database has been closed.
 #pragma once
 
 #include <QDateTime>

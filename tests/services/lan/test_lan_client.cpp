@@ -5,8 +5,10 @@
 // ignores, the heartbeat, the manual address, the scans of the log-in
 // dialog, the guards of a synchronisation, a hanging request, what a
 // Doctor PC's own client does, coming back to a Doctor PC that went away,
-// the outbox kept over a restart, a log-in the Doctor PC refuses, and the
-// versions a forward takes its base from.
+// the outbox kept over a restart, a log-in the Doctor PC refuses, a second
+// Doctor PC that never takes over (also after a restart without a token),
+// beacons within the nesting bound, and the versions a forward takes its
+// base from, kept only for records an open panel holds.
 #include "services/lan/lan_client_service.h"
 
 #include <QDir>

@@ -274,6 +274,8 @@ private slots:
     // the Doctor PC, which arrives here while the record is open; the
     // receptionist saves the phone she changed. Both stay.
     void editsOfDifferentFieldsOnBothPcsBothSurvive() {
+        // The patient's panel is open here while the doctor's edit comes.
+        _client->setOpenRecords([](const QString& id) { return id == QLatin1String("p1"); });
         const auto opened = localRows("SELECT * FROM patients WHERE id = 'p1'");
         QCOMPARE(opened.size(), size_t(1));
         Json form = Json::object();
@@ -293,6 +295,7 @@ private slots:
         QCOMPARE(stored.value("teeth", Json()), Json(R"({"11":"crown"})"));
         QTRY_COMPARE_WITH_TIMEOUT(localRows("SELECT phone FROM patients WHERE id = 'p1'").front()["phone"],
                                   Json("555-0101"), 15000);
+        _client->setOpenRecords(nullptr);
     }
 
     void doctorPcGoesAwayInTheMiddleOfASynchronisation() {
@@ -360,7 +363,7 @@ private slots:
         QVERIFY(held.elapsed() < 6000);
         QCOMPARE(_client->outboxSize(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 20000);
-        QVERIFY(held.elapsed() >= 6000);
+        QVERIFY2(held.elapsed() >= 6000, qPrintable(_diagnostics.mid(from).join('\n')));
         QVERIFY(_client->refusedEdits().empty());
         QCOMPARE(logged("refused by the doctor PC", from), -1);
         QCOMPARE(peerRow("patients", "b1").value("title", Json()), Json("Saved while busy"));
