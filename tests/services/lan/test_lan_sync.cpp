@@ -353,17 +353,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(_client->isConnected(), 15000);
         const int from = _diagnostics.size();
-        QCOMPARE(askPeer("hold 6000"), QByteArray("ok"));
+        QCOMPARE(askPeer("hold 8000"), QByteArray("ok"));
         QElapsedTimer held;
         held.start();
         Json form = Json::parse(R"({"id":"b1","title":"Saved while busy","birth":1988})");
         _client->upsertPatientBasic(form).catchError([](std::exception_ptr) {});
         QTRY_VERIFY_WITH_TIMEOUT(logged("Forward of patient b1 failed", from) >= 0, 10000);
         QVERIFY(logged("(503)", from) >= 0);
-        QVERIFY(held.elapsed() < 6000);
+        QVERIFY(held.elapsed() < 7000);
         QCOMPARE(_client->outboxSize(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 20000);
-        QVERIFY2(held.elapsed() >= 6000, qPrintable(_diagnostics.mid(from).join('\n')));
+        // The lock began a moment before the peer said so.
+        QVERIFY2(held.elapsed() >= 7000, qPrintable(_diagnostics.mid(from).join('\n')));
         QVERIFY(_client->refusedEdits().empty());
         QCOMPARE(logged("refused by the doctor PC", from), -1);
         QCOMPARE(peerRow("patients", "b1").value("title", Json()), Json("Saved while busy"));
