@@ -30,10 +30,11 @@ enum class Interval {
     lanHeartbeat,      // a receptionist PC counts the Doctor PC as gone this long after its last beacon
     lanFallbackSync,   // a receptionist PC synchronises at least this often
     lanScan,           // the receptionist log-in listens for Doctor PCs this long
-    lanRequestTimeout, // a request to the Doctor PC that moves no data for this long fails
+    lanRequestTimeout, // a request to the Doctor PC whose answer has not begun this long after it was sent fails
     lanPingTimeout,    // a health check of the Doctor PC gives up after this long
     lanReconnect,        // a receptionist PC first asks a Doctor PC that went away again after this long
     lanReconnectLongest, // ... and then, doubling, at most this long apart
+    lanReplyPace,        // a receptionist PC needs an answer's body to bring a fixed amount in each stretch this long
 };
 
 class Timers {
@@ -72,6 +73,7 @@ public:
         case Interval::lanPingTimeout: return milliseconds(3000);
         case Interval::lanReconnect: return milliseconds(2000);
         case Interval::lanReconnectLongest: return milliseconds(30000);
+        case Interval::lanReplyPace: return milliseconds(15000);
         }
         return milliseconds(0);
     }

@@ -2,6 +2,7 @@
 
 #include "app/panels/data_table_panels.h"
 #include "app/panels/record_editors.h"
+#include "common_widgets/open_panels.h"
 #include "app/shell/kalvo_app.h"
 #include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
@@ -155,6 +156,8 @@ KalvoProgram::KalvoProgram()
 
     // What the data tables know of the open panels.
     openPanelsSeam().install(_openPanels);
+    // The LAN client keeps the versions an open panel's edit started from.
+    sharedLanClientService()->setOpenRecords([](const QString& id) { return openPanels().holds(id); });
 
     screenRegistry().registerScreen(QStringLiteral("loginScreen"), [] { return new Login(); });
     screenRegistry().registerScreen(QStringLiteral("receptionistLogin"), [] { return new ReceptionistLoginScreen(); });

@@ -8,6 +8,7 @@
 #include "core/settings/local_settings.h"
 #include "features/lan/receptionist_login_dialog.h"
 #include "services/lan/lan_client_service.h"
+#include "services/localization/localization.h"
 #include "utils/clock.h"
 
 namespace kalvo {
@@ -27,7 +28,8 @@ QColor withAlpha(QColor color, qreal alpha) {
 
 LanStatusIndicator::Look LanStatusIndicator::lookFor(const QString& lanMode, const QString& status,
                                                      const std::optional<QDateTime>& lastSyncAt,
-                                                     const QDateTime& now, bool needsLogIn) {
+                                                     const QDateTime& now, bool needsLogIn, int refusedEdits,
+                                                     const QString& offeredHost) {
     Look look;
     if (lanMode != QLatin1String("client")) return look;
     look.shown = true;
@@ -40,7 +42,16 @@ LanStatusIndicator::Look LanStatusIndicator::lookFor(const QString& lanMode, con
     if (status != QLatin1String("connected")) {
         look.color = kRed;
         look.label = QStringLiteral("Offline");
-        look.tooltip = QStringLiteral("Disconnected\nCheck your network connection");
+        look.tooltip = offeredHost.isEmpty()
+                           ? QStringLiteral("Disconnected\nCheck your network connection")
+                           : QStringLiteral("Disconnected\nA doctor PC answers at ") + offeredHost +
+                                 QStringLiteral(": click to log in there");
+        return look;
+    }
+    if (refusedEdits > 0) {
+        look.color = kOrange;
+        look.label = txt(QStringLiteral("editsNotAccepted")).replace(QStringLiteral("{count}"), QString::number(refusedEdits));
+        look.tooltip = look.label + QStringLiteral("\nSee Receptionist diagnostics in Settings");
         return look;
     }
     look.label = QStringLiteral("LAN");
@@ -85,7 +96,7 @@ LanStatusIndicator::LanStatusIndicator(LanClientService& client, LocalSettings& 
 
 void LanStatusIndicator::refresh() {
     _look = lookFor(_settings.lanMode, _settings.lanDiscoveryStatus, _client.lastSyncAt(), clock::now(),
-                    _client.needsLogIn());
+                    _client.needsLogIn(), int(_client.refusedEdits().size()), _client.offeredHost());
     setVisible(_look.shown);
     const bool pressable = _look.shown && (_client.needsLogIn() || !_client.isConnected());
     setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -102,14 +113,15 @@ ReceptionistLoginDialog* LanStatusIndicator::logInDialog() const { return _logIn
 
 void LanStatusIndicator::activate() {
     if (!_look.shown) return;
-    if (_client.needsLogIn()) {
+    const bool offered = !_client.isConnected() && !_client.offeredHost().isEmpty();
+    if (_client.needsLogIn() || offered) {
         if (_logIn) {
             _logIn->raise();
             return;
         }
         _logIn = new ReceptionistLoginDialog(_client, window());
         _logIn->setAttribute(Qt::WA_DeleteOnClose);
-        _logIn->fillIn(_settings.lanManualHost, _client.receptionistUsername());
+        _logIn->fillIn(offered ? _client.offeredHost() : _settings.lanManualHost, _client.receptionistUsername());
         _logIn->open();
         return;
     }

@@ -1,10 +1,12 @@
 // LanStatusIndicator: the LAN badge of the navigation pane on a receptionist
-// PC: a coloured dot and "LAN", "Offline" or "Log in again", with the
-// connection and the age of the last synchronisation in its tooltip. It
-// shows nothing on a Doctor PC, and is redrawn at every diagnostics line and
-// settings change. Pressed, it offers what the state needs, to every user:
-// the receptionist log-in when the Doctor PC refused this one, a new
-// attempt to reach the Doctor PC while offline.
+// PC: a coloured dot and "LAN", "Offline", "Log in again" or how many edits
+// the Doctor PC did not accept, with the connection and the age of the last
+// synchronisation in its tooltip. It shows nothing on a Doctor PC, and is
+// redrawn at every diagnostics line and settings change. Pressed, it offers
+// what the state needs, to every user: the receptionist log-in when the
+// Doctor PC refused this one, or when another Doctor PC answers while this
+// one does not (with that address filled in), a new attempt to reach the
+// Doctor PC while offline.
 #pragma once
 
 #include <QColor>
@@ -32,9 +34,12 @@ public:
         QString label;
         QString tooltip;
     };
-    // What the badge shows for this mode, status and last stored list at `now`.
+    // What the badge shows for this mode, status and last stored list at
+    // `now`, with the edits the Doctor PC refused and the address of another
+    // Doctor PC offered for a log-in ("" when none).
     static Look lookFor(const QString& lanMode, const QString& status, const std::optional<QDateTime>& lastSyncAt,
-                        const QDateTime& now, bool needsLogIn = false);
+                        const QDateTime& now, bool needsLogIn = false, int refusedEdits = 0,
+                        const QString& offeredHost = QString());
 
     explicit LanStatusIndicator(QWidget* parent = nullptr);
     LanStatusIndicator(LanClientService& client, LocalSettings& settings, QWidget* parent = nullptr);

@@ -79,6 +79,12 @@ ReceptDiagnosticsCard::ReceptDiagnosticsCard(LanClientService& client, LocalSett
     _lastSync->setObjectName(QStringLiteral("lastSyncLine"));
     column->addWidget(_lastSync);
 
+    _refused = new QWidget(card);
+    _refused->setObjectName(QStringLiteral("refusedEdits"));
+    new QVBoxLayout(_refused);
+    _refused->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_refused);
+
     _log = new QListWidget(card);
     _log->setObjectName(QStringLiteral("diagnosticsLog"));
     _log->setFixedHeight(160);
@@ -117,8 +123,46 @@ void ReceptDiagnosticsCard::refresh() {
     _lastSync->setText(last ? txt("Last sync finished at ") +
                                   last->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                             : txt("No sync has completed yet."));
+    refreshRefusedEdits();
     _log->clear();
     for (auto line = _lines.crbegin(); line != _lines.crend(); ++line) _log->addItem(*line);
+}
+
+void ReceptDiagnosticsCard::refreshRefusedEdits() {
+    auto* rows = static_cast<QVBoxLayout*>(_refused->layout());
+    while (QLayoutItem* item = rows->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto refused = _client.refusedEdits();
+    _refused->setVisible(!refused.empty());
+    if (refused.empty()) return;
+    auto* title = new QLabel(txt("Edits the doctor PC did not accept"), _refused);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    rows->addWidget(title);
+    for (int i = 0; i < int(refused.size()); ++i) {
+        const auto& edit = refused[size_t(i)];
+        auto* row = new QWidget(_refused);
+        row->setObjectName(QStringLiteral("refusedEdit"));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* text = new QLabel(edit.record + QStringLiteral(" – ") +
+                                    edit.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                                    QStringLiteral(" – ") + edit.reason,
+                                row);
+        text->setObjectName(QStringLiteral("refusedEditText"));
+        text->setWordWrap(true);
+        text->setTextFormat(Qt::PlainText);
+        line->addWidget(text, 1);
+        auto* dismiss = new QPushButton(txt("Dismiss"), row);
+        dismiss->setObjectName(QStringLiteral("dismissRefusedEdit"));
+        // The card is redrawn by the diagnostics line the dismissal writes.
+        connect(dismiss, &QPushButton::clicked, this, [this, i] { _client.dismissRefusedEdit(i); });
+        line->addWidget(dismiss);
+        rows->addWidget(row);
+    }
 }
 
 }  // namespace kalvo

@@ -1,7 +1,9 @@
 // ReceptDiagnosticsCard: the settings card with the LAN client's connection
 // status, its last synchronisation, the actions "Retry discovery", "Sync
-// now" and "Clear log", and the diagnostics log, newest line first. It
-// follows the log and this computer's settings while it lives.
+// now" and "Clear log", the edits the Doctor PC did not accept (each with
+// its record, time and the Doctor PC's reason, and a Dismiss button), and
+// the diagnostics log, newest line first. It follows the log and this
+// computer's settings while it lives.
 #pragma once
 
 #include <QStringList>
@@ -29,6 +31,8 @@ public:
     void refresh();
 
 private:
+    void refreshRefusedEdits();
+
     LanClientService& _client;
     LocalSettings& _settings;
     QStringList _lines;
@@ -37,6 +41,7 @@ private:
     QPushButton* _clear;
     InfoBar* _status;
     QLabel* _lastSync;
+    QWidget* _refused;
     QListWidget* _log;
     Subscription _logSub;
     Subscription _settingsChanges;

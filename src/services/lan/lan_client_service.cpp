@@ -16,6 +16,8 @@
 #include "core/settings/local_settings.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/offline_login_service.h"
+#include "services/lan/lan_bounded_answer.h"
+#include "services/lan/lan_list_elements.h"
 #include "services/app_state/launch.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
@@ -29,12 +31,27 @@ namespace {
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 const QString kClient = QStringLiteral("client");
 
-// A request the Doctor PC answered outside 200-299.
+// A request the Doctor PC answered outside 200-299, with the reason its
+// answer gave.
 class LanRequestError : public KalvoError {
 public:
-    LanRequestError(int status, const QString& message) : KalvoError(message), status(status) {}
+    LanRequestError(int status, const QString& message, const QString& reason)
+        : KalvoError(message), status(status), reason(reason) {}
     int status;
+    QString reason;
 };
+
+// The "error" of an error answer, short enough to show; "" when none.
+QString refusalReason(const QByteArray& body) {
+    constexpr qsizetype kShown = 300;
+    const PeerJson parsed = parsePeerJson(std::string_view(body.constData(), size_t(body.size())));
+    QString reason;
+    if (parsed.ok() && parsed.value.is_object()) {
+        const auto error = parsed.value.find("error");
+        if (error != parsed.value.end() && error->is_string()) reason = qtext(*error);
+    }
+    return reason.size() > kShown ? reason.left(kShown) + QStringLiteral("…") : reason;
+}
 
 // The status of a failed request's answer; 0 when none came.
 int answeredStatus(const std::exception_ptr& error) {
@@ -110,6 +127,7 @@ LanClientService::LanClientService(LocalSettings& settings, LocalAuthService& au
     : _settings(settings), _auth(auth), _login(login), _loggedIn(loggedIn),
       _beaconListener(std::move(beaconListener)) {
     _outboxBox = std::make_unique<LanOutboxBox>();
+    _refusedBox = std::make_unique<LanRefusedBox>();
     _http = new QNetworkAccessManager(this);
     // The Doctor PC is on this network: no proxy stands between.
     _http->setProxy(QNetworkProxy::NoProxy);
@@ -126,13 +144,41 @@ Pending<void> LanClientService::initialize() {
                                    return _outboxBox->startAfresh().discardValue().catchError(
                                        [](std::exception_ptr) {});
                                });
-    return whenAll({_settings.ready(), outbox}).then(this, [this] {
+    Pending<void> refused = _refusedBox->ready().catchError(this, [this](std::exception_ptr error) {
+        logger(QStringLiteral("The list of refused LAN edits could not be read: ") + errorText(error));
+        return _refusedBox->startAfresh().discardValue().catchError([](std::exception_ptr) {});
+    });
+    return whenAll({_settings.ready(), outbox, refused}).then(this, [this] {
         _settingsChanges = _settings.stream().listen([this](LocalSettings* const&) { evaluateMode(); });
         evaluateMode();
     });
 }
 
 QString LanClientService::receptionistUsername() const { return _login.username; }
+
+QString LanClientService::doctorPcHost() const {
+    if (!_tokenHost.isEmpty()) return _tokenHost;
+    return normalizeHost(_settings.lanManualHost.trimmed());
+}
+
+void LanClientService::setOpenRecords(std::function<bool(const QString&)> isOpen) {
+    _received.setOpenRecords(std::move(isOpen));
+}
+
+std::vector<LanClientService::RefusedEdit> LanClientService::refusedEdits() const {
+    std::vector<RefusedEdit> out;
+    for (const auto& entry : _refusedBox->entries)
+        out.push_back({entry.record, QDateTime::fromMSecsSinceEpoch(entry.atMs), entry.reason});
+    return out;
+}
+
+void LanClientService::dismissRefusedEdit(int index) {
+    if (index < 0 || index >= int(_refusedBox->entries.size())) return;
+    const QString record = _refusedBox->entries[size_t(index)].record;
+    _refusedBox->entries.erase(_refusedBox->entries.begin() + index);
+    _refusedBox->notifyAndPersist();
+    pushDiagnostic(QStringLiteral("Dismissed the refused edit of ") + record);
+}
 
 bool LanClientService::isConnected() const {
     return _settings.lanMode == kClient && _settings.lanDiscoveryStatus == QLatin1String("connected");
@@ -202,6 +248,7 @@ void LanClientService::stop() {
     if (_discoverySocket || !_currentHost.isEmpty()) pushDiagnostic(QStringLiteral("Receptionist LAN client stopped"));
     dropTimer(_heartbeatTimer);
     dropTimer(_periodicSyncTimer);
+    dropTimer(_outboxRetryTimer);
     stopReconnecting();
     closeListener();
     closeChannel();
@@ -253,7 +300,7 @@ void LanClientService::readBeacons() {
             continue;
         }
         if (beacon.kind != lan::BeaconReading::Kind::accepted) continue;
-        setCurrentHost(senderText(datagram) + QLatin1Char(':') + QString::number(beacon.port), true);
+        heardHost(senderText(datagram) + QLatin1Char(':') + QString::number(beacon.port), true);
     }
 }
 
@@ -271,7 +318,7 @@ void LanClientService::useManualHostIfNeeded() {
             // The setting may have changed while the ping ran.
             if (_settings.lanMode != kClient || _settings.lanAutoDiscoveryEnabled) return;
             if (reachable) {
-                setCurrentHost(address, false);
+                heardHost(address, false);
                 pushDiagnostic(QStringLiteral("Manual host reachable at ") + address);
             } else {
                 setStatus(QStringLiteral("failed"));
@@ -297,7 +344,35 @@ void LanClientService::retryDiscovery() {
 
 LanHostScan* LanClientService::scanForHosts(QObject* parent) const { return new LanHostScan(_beaconListener, parent); }
 
+// Only this computer's Doctor PC is adopted; any other is a Doctor PC the
+// receptionist may choose by logging in there.
+void LanClientService::heardHost(const QString& address, bool fromBeacon) {
+    if (normalizeHost(address) == doctorPcHost()) setCurrentHost(address, fromBeacon);
+    else otherHostHeard(address);
+}
+
+// Another Doctor PC changes nothing while this one answers; when it does
+// not, the log-in there is offered.
+void LanClientService::otherHostHeard(const QString& address) {
+    const QString shown = stripScheme(normalizeHost(address));
+    if (_checkingDoctorPc || shown == _offeredHost) return;
+    const QString doctorPc = doctorPcHost();
+    auto answers = doctorPc.isEmpty() ? Pending<bool>::resolved(false) : pingHost(doctorPc);
+    _checkingDoctorPc = true;
+    answers.subscribe(
+        this,
+        [this, shown, doctorPc](bool reachable) {
+            _checkingDoctorPc = false;
+            if (_settings.lanMode != kClient || doctorPc != doctorPcHost() || reachable) return;
+            _offeredHost = shown;
+            pushDiagnostic(QStringLiteral("A doctor PC answers at ") + shown +
+                           QStringLiteral(" – log in there to use it"));
+        },
+        [this](std::exception_ptr) { _checkingDoctorPc = false; });
+}
+
 void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
+    _offeredHost.clear();
     stopReconnecting();
     _currentHost = normalizeHost(address);
     const QString shown = stripScheme(_currentHost);
@@ -309,7 +384,7 @@ void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
     syncOnConnect(QStringLiteral("auto-connect"));
     // Whatever could not be sent before goes now, in order; with a log-in
     // the Doctor PC refused it waits for the next one.
-    if (!_outbox.empty() && !_sending && !_needsLogIn) {
+    if (!_outbox.empty() && !_sending && !_needsLogIn && !_outboxRetryTimer) {
         pushDiagnostic(QStringLiteral("Sending %1 queued record(s) to the doctor PC").arg(_outbox.size()));
         sendOutbox();
     }
@@ -354,9 +429,8 @@ void LanClientService::tryReconnect() {
     if (_reconnectTimer) _reconnectTimer->deleteLater();
     _reconnectTimer = nullptr;
     if (_settings.lanMode != kClient || isConnected()) return;
-    QString address = _settings.lanAutoDiscoveryEnabled ? stripScheme(_currentHost) : _settings.lanManualHost;
-    if (address.trimmed().isEmpty()) address = _settings.lanDiscoveredHost;
-    address = address.trimmed();
+    // Only this computer's Doctor PC is asked.
+    const QString address = stripScheme(doctorPcHost());
     // Nothing known to ask: beacons or the settings bring one.
     if (address.isEmpty()) return;
     const auto waited = _reconnectDelay;
@@ -400,6 +474,10 @@ void LanClientService::connectWebSocket(const QString& base) {
     }
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     socket->setProxy(QNetworkProxy::NoProxy);
+    // A change notice is a few dozen bytes: nothing larger is read.
+    socket->setMaxAllowedIncomingMessageSize(quint64(lan::kOtherAnswerBytes));
+    socket->setMaxAllowedIncomingFrameSize(quint64(lan::kOtherAnswerBytes));
+    socket->setReadBufferSize(lan::kOtherAnswerBytes);
     _channel = socket;
     QNetworkRequest request(url);
     if (_token && base == _tokenHost) request.setRawHeader("authorization", "Bearer " + _token->toUtf8());
@@ -417,13 +495,11 @@ void LanClientService::connectWebSocket(const QString& base) {
     socket->open(request);
 }
 
+// Requests go to this computer's Doctor PC and nowhere else.
 QString LanClientService::ensureHost() {
-    if (!_currentHost.isEmpty()) return _currentHost;
-    QString host = _settings.lanDiscoveredHost.trimmed();
-    if (host.isEmpty()) host = _settings.lanManualHost.trimmed();
+    const QString host = doctorPcHost();
     if (host.isEmpty()) throw KalvoError(QStringLiteral("No LAN host detected"));
-    _currentHost = normalizeHost(host);
-    return _currentHost;
+    return host;
 }
 
 // --- requests ---------------------------------------------------------------
@@ -431,15 +507,26 @@ QString LanClientService::ensureHost() {
 Pending<bool> LanClientService::pingHost(const QString& base) {
     QNetworkRequest request(QUrl(base + QStringLiteral("/health")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
-    request.setTransferTimeout(milliseconds(Interval::lanPingTimeout));
-    QNetworkReply* reply = _http->get(request);
-    Promise<bool> reachable;
-    connect(reply, &QNetworkReply::finished, this, [reply, reachable] {
-        reply->deleteLater();
-        reachable.resolve(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200);
+    request.setRawHeader("accept-encoding", "identity");
+    // The whole answer within the ping's time: an endless or trickled one
+    // is no answer.
+    const lan::AnswerBounds bounds{lan::kOtherAnswerBytes, Interval::lanPingTimeout, Interval::lanPingTimeout};
+    return lan::readBoundedAnswer(_http->get(request), bounds).then([](const lan::LanAnswer& answer) {
+        return answer.status == 200;
     });
-    return reachable.pending();
 }
+
+namespace {
+
+// The list routes may answer with up to a thousand records; every other
+// answer is small.
+qsizetype answerBound(const QString& path, const QByteArray& method) {
+    static const QStringList lists = {QStringLiteral("/doctors/sync"), QStringLiteral("/users/sync"),
+                                      QStringLiteral("/patients/basic"), QStringLiteral("/appointments/basic")};
+    return method == "GET" && lists.contains(path) ? lan::kListAnswerBytes : lan::kOtherAnswerBytes;
+}
+
+}  // namespace
 
 Pending<lan::Json> LanClientService::request(const QString& path, const QByteArray& method,
                                              const std::optional<lan::Json>& body, const QString& customHost) {
@@ -453,42 +540,33 @@ Pending<lan::Json> LanClientService::request(const QString& path, const QByteArr
     }
     QNetworkRequest request(QUrl(base + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
-    // A Doctor PC that stops answering fails the request instead of
-    // holding it (and a synchronisation waiting on it) for good.
-    request.setTransferTimeout(milliseconds(Interval::lanRequestTimeout));
+    // The bounds count the bytes as they come, uncompressed.
+    request.setRawHeader("accept-encoding", "identity");
     // The token opens the Doctor PC that issued it, and goes to no other.
     if (_token && base == _tokenHost) request.setRawHeader("authorization", "Bearer " + _token->toUtf8());
     QNetworkReply* reply = body ? _http->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
                                 : _http->sendCustomRequest(request, method);
-    Promise<lan::Json> answer;
     const bool logIn = path == QLatin1String("/auth/login");
-    connect(reply, &QNetworkReply::finished, this, [this, reply, answer, logIn] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (status == 401 && !logIn) markLoggedOut();
-        const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
-        if (status == 0) {
-            answer.rejectWith(KalvoError(reply->errorString()));
-            return;
-        }
-        if (status < 200 || status > 299) {
-            answer.rejectWith(LanRequestError(status, QStringLiteral("LAN request failed (%1): %2")
-                                                          .arg(status)
-                                                          .arg(QString::fromUtf8(bytes))));
-            return;
-        }
-        if (bytes.trimmed().isEmpty()) {
-            answer.resolve(lan::Json::object());
-            return;
-        }
-        lan::Json parsed = lan::Json::parse(bytes.toStdString(), nullptr, false);
-        if (!parsed.is_object()) {
-            answer.rejectWith(KalvoError(QStringLiteral("The doctor PC's answer is not a JSON object")));
-            return;
-        }
-        answer.resolve(std::move(parsed));
-    });
-    return answer.pending();
+    return lan::readBoundedAnswer(reply, {answerBound(path, method), Interval::lanRequestTimeout, std::nullopt})
+        .then(this, [this, logIn, base](const lan::LanAnswer& answer) -> lan::Json {
+            const int status = answer.status;
+            if (status == 0) throw KalvoError(answer.failure);
+            // Only the Doctor PC's refusal of its own token asks for a log-in.
+            if (status == 401 && !logIn && base == doctorPcHost()) markLoggedOut();
+            if (status < 200 || status > 299) {
+                throw LanRequestError(status, QStringLiteral("LAN request failed (%1): %2")
+                                                  .arg(status)
+                                                  .arg(QString::fromUtf8(answer.body)),
+                                      refusalReason(answer.body));
+            }
+            if (answer.body.trimmed().isEmpty()) return lan::Json::object();
+            PeerJson parsed = parsePeerJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
+            if (parsed.fault == PeerJson::Fault::tooDeep)
+                throw KalvoError(QStringLiteral("The doctor PC's answer nests too deeply"));
+            if (!parsed.ok() || !parsed.value.is_object())
+                throw KalvoError(QStringLiteral("The doctor PC's answer is not a JSON object"));
+            return std::move(parsed.value);
+        });
 }
 
 void LanClientService::markLoggedOut() {
@@ -519,20 +597,41 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
         .then(this,
               [this, spec](const lan::Json& reply) {
                   const auto found = reply.find(spec.key);
-                  auto list = std::make_shared<lan::Json>(found == reply.end() ? lan::Json::array() : *found);
-                  if (!list->is_array())
+                  if (found != reply.end() && !found->is_array())
                       throw KalvoError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(spec.key)));
+                  // Only what passes its checks is stored and remembered.
+                  auto remembered = std::make_shared<std::vector<lan::Json>>();
+                  int stored = 0;
                   db::DbBatch batch;
                   const qint64 now = clock::nowMs();
-                  for (const auto& element : *list) batch.insert(QString::fromLatin1(spec.table), spec.fromWire(element, now), spec.conflict);
+                  int skipped = 0;
+                  if (found != reply.end()) {
+                      for (const auto& element : *found) {
+                          QString fault = lan::listElementFault(QLatin1String(spec.table), element);
+                          if (fault.isEmpty()) {
+                              try {
+                                  batch.insert(QString::fromLatin1(spec.table), spec.fromWire(element, now),
+                                               spec.conflict);
+                                  ++stored;
+                                  if (spec.stampsSync) remembered->push_back(element);
+                                  continue;
+                              } catch (const std::exception& e) {
+                                  fault = QString::fromUtf8(e.what());
+                              }
+                          }
+                          ++skipped;
+                          logger(QStringLiteral("Skipped a %1 record of the doctor PC's list: ").arg(QLatin1String(spec.noun)) +
+                                 fault);
+                      }
+                  }
+                  if (skipped > 0)
+                      pushDiagnostic(QStringLiteral("Skipped %1 malformed %2 records").arg(skipped).arg(QLatin1String(spec.noun)));
                   // During the receptionist log-in, only into the new database.
                   return _databaseSwitched.then([] { return db::DatabaseHelper::database(); })
                       .then([batch](const db::Database& database) { return database.commit(batch); })
-                      .then(this, [this, spec, list] {
-                          if (spec.stampsSync) {
-                              for (const auto& element : *list) _received.remember(QLatin1String(spec.table), element);
-                          }
-                          return int(list->size());
+                      .then(this, [this, spec, stored, remembered] {
+                          for (const lan::Json& element : *remembered) _received.remember(QLatin1String(spec.table), element);
+                          return stored;
                       });
               })
         .then(this,
@@ -614,39 +713,90 @@ std::optional<qint64> editedFromStamp(const lan::Json& form) {
 
 }  // namespace
 
+namespace {
+
+// The record as the receptionist knows it, for the list of refused edits.
+QString describedRecord(const char* kind, const QString& id, const QString& what) {
+    QString out = QLatin1String(kind);
+    if (!what.trimmed().isEmpty()) out += QLatin1Char(' ') + what.trimmed();
+    return out + QStringLiteral(" (") + id + QLatin1Char(')');
+}
+
+QString textAt(const lan::Json& form, const char* key) {
+    const auto it = form.find(key);
+    return it != form.end() && it->is_string() ? qtext(*it) : QString();
+}
+
+// What the Doctor PC's answer to a forward asks of the outbox.
+enum class ForwardOutcome {
+    sendLater,        // no answer, or busy: sent again after a while
+    sendLaterCounted, // unexpected: sent again a few times, then refused
+    waitForLogIn,     // the token is no longer taken
+    refused,          // the record itself was refused
+};
+
+ForwardOutcome outcomeOf(int status) {
+    if (status == 0 || status == 429 || status == 503) return ForwardOutcome::sendLater;
+    if (status == 401) return ForwardOutcome::waitForLogIn;
+    if (status >= 400 && status <= 499) return ForwardOutcome::refused;
+    return ForwardOutcome::sendLaterCounted;
+}
+
+QString reasonOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const LanRequestError& refused) {
+        if (!refused.reason.isEmpty()) return refused.reason;
+        return QStringLiteral("Answered with status %1").arg(refused.status);
+    } catch (...) {
+        return errorText(error);
+    }
+}
+
+}  // namespace
+
 Pending<void> LanClientService::upsertPatientBasic(const nlohmann::ordered_json& patient) {
     const QString id = qtext(patient.value("id", lan::Json("")));
     lan::Json body = lan::patientPostBody(patient, clock::nowMs());
     if (auto base = _received.baseFor(QStringLiteral("patients"), id, editedFromStamp(patient)))
         body[lan::kBaseKey] = std::move(*base);
-    return forward(QStringLiteral("/patients/basic"), QStringLiteral("patient ") + id, std::move(body));
+    return forward(QStringLiteral("/patients/basic"), QStringLiteral("patient ") + id,
+                   describedRecord("patient", id, textAt(patient, "title")), std::move(body));
 }
 
 Pending<void> LanClientService::upsertAppointmentBasic(const nlohmann::ordered_json& appointment) {
     const QString id = qtext(appointment.value("id", lan::Json("")));
     lan::Json body = lan::appointmentPostBody(appointment, clock::nowMs());
+    QString when;
+    const auto date = body.find("date");
+    if (date != body.end() && date->is_number_integer())
+        when = QDateTime::fromMSecsSinceEpoch(date->get<qint64>()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (auto base = _received.baseFor(QStringLiteral("appointments"), id, editedFromStamp(appointment)))
         body[lan::kBaseKey] = std::move(*base);
-    return forward(QStringLiteral("/appointments/basic"), QStringLiteral("appointment ") + id, std::move(body));
+    return forward(QStringLiteral("/appointments/basic"), QStringLiteral("appointment ") + id,
+                   describedRecord("appointment", id, when), std::move(body));
 }
 
-Pending<void> LanClientService::forward(const QString& path, const QString& label, lan::Json body) {
+Pending<void> LanClientService::forward(const QString& path, const QString& label, const QString& record,
+                                        lan::Json body) {
     if (_settings.lanMode != kClient) return Pending<void>::resolved();
     auto entry = std::make_shared<Forward>();
     entry->path = path;
     entry->label = label;
+    entry->record = record;
     entry->body = std::move(body);
     // Behind every earlier one: an older version of a record never
     // overtakes a newer one on its way to the Doctor PC.
     _outbox.push_back(entry);
     persistOutbox();
-    if (!_needsLogIn) sendOutbox();
+    sendOutbox();
     return entry->answered.pending();
 }
 
 void LanClientService::persistOutbox() {
     _outboxBox->entries.clear();
-    for (const auto& entry : _outbox) _outboxBox->entries.push_back({entry->path, entry->label, entry->body});
+    for (const auto& entry : _outbox)
+        _outboxBox->entries.push_back({entry->path, entry->label, entry->body, entry->attempts, entry->record});
     _outboxBox->notifyAndPersist();
 }
 
@@ -657,7 +807,9 @@ void LanClientService::restoreOutbox() {
         auto entry = std::make_shared<Forward>();
         entry->path = kept.path;
         entry->label = kept.label;
+        entry->record = kept.record.isEmpty() ? kept.label : kept.record;
         entry->body = kept.body;
+        entry->attempts = kept.attempts;
         // Nobody waits for these any more; the diagnostics tell.
         entry->answered.pending().catchError([](std::exception_ptr) {});
         entry->reported = true;
@@ -668,8 +820,10 @@ void LanClientService::restoreOutbox() {
     persistOutbox();
 }
 
+// One forward at a time, oldest first; the next waits until this one is
+// accepted or refused, so a retried forward holds back the ones after it.
 void LanClientService::sendOutbox() {
-    if (_sending || _outbox.empty()) return;
+    if (_sending || _outbox.empty() || _needsLogIn || _outboxRetryTimer) return;
     _sending = true;
     const std::shared_ptr<Forward> entry = _outbox.front();
     request(entry->path, "POST", entry->body)
@@ -677,6 +831,7 @@ void LanClientService::sendOutbox() {
             this,
             [this, entry](const lan::Json&) {
                 _sending = false;
+                _outboxRetryDelay = std::chrono::milliseconds(0);
                 if (!_outbox.empty() && _outbox.front() == entry) {
                     _outbox.pop_front();
                     persistOutbox();
@@ -687,26 +842,72 @@ void LanClientService::sendOutbox() {
             },
             [this, entry](std::exception_ptr error) {
                 _sending = false;
-                const int status = answeredStatus(error);
-                // A record the Doctor PC refused is refused again next time;
-                // only one that did not get through (or a token it no longer
-                // takes) waits for the next connection.
-                const bool keep = status == 0 || status == 401;
-                if (keep) {
-                    pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") +
-                                   errorText(error) + QStringLiteral(" – kept to send at the next connection"));
-                    entry->reported = true;
-                } else {
-                    pushDiagnostic(QStringLiteral("Forward of ") + entry->label +
-                                   QStringLiteral(" refused by the doctor PC: ") + errorText(error));
-                    if (!_outbox.empty() && _outbox.front() == entry) {
-                        _outbox.pop_front();
-                        persistOutbox();
-                    }
-                }
-                if (!entry->answered.isSettled()) entry->answered.reject(error);
-                if (!keep) sendOutbox();
+                forwardFailed(entry, error);
             });
+}
+
+void LanClientService::forwardFailed(const std::shared_ptr<Forward>& entry, std::exception_ptr error) {
+    if (!entry->answered.isSettled()) entry->answered.reject(error);
+    entry->reported = true;
+    const bool isFront = !_outbox.empty() && _outbox.front() == entry;
+    switch (outcomeOf(answeredStatus(error))) {
+    case ForwardOutcome::refused:
+        refuse(entry, reasonOf(error));
+        sendOutbox();
+        return;
+    case ForwardOutcome::sendLaterCounted:
+        ++entry->attempts;
+        if (entry->attempts > kUnexpectedResends) {
+            refuse(entry, reasonOf(error));
+            sendOutbox();
+            return;
+        }
+        if (isFront) persistOutbox();
+        pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
+                       QStringLiteral(" – sent again later (%1 of %2)").arg(entry->attempts).arg(kUnexpectedResends));
+        sendOutboxLater();
+        return;
+    case ForwardOutcome::sendLater:
+        pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
+                       QStringLiteral(" – kept to send at the next connection"));
+        sendOutboxLater();
+        return;
+    case ForwardOutcome::waitForLogIn:
+        pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
+                       QStringLiteral(" – kept to send at the next connection"));
+        return;
+    }
+}
+
+// Out of the outbox into the kept list of refused edits, which the badge
+// counts and the diagnostics card shows until dismissed.
+void LanClientService::refuse(const std::shared_ptr<Forward>& entry, const QString& reason) {
+    pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" refused by the doctor PC: ") + reason);
+    if (!_outbox.empty() && _outbox.front() == entry) {
+        _outbox.pop_front();
+        persistOutbox();
+    }
+    lan::Json body = entry->body;
+    body.erase(lan::kBaseKey);
+    _refusedBox->entries.push_back({entry->record, clock::nowMs(), reason, entry->path, std::move(body)});
+    _refusedBox->notifyAndPersist();
+}
+
+// The outbox waits, longer after each failed attempt in a row, then tries
+// again while connected; an adoption in between does not hurry it.
+void LanClientService::sendOutboxLater() {
+    if (_outboxRetryTimer) return;
+    if (_outboxRetryDelay.count() == 0) _outboxRetryDelay = intervalOf(Interval::lanReconnect);
+    _outboxRetryTimer = new QTimer(this);
+    _outboxRetryTimer->setSingleShot(true);
+    _outboxRetryTimer->setInterval(_outboxRetryDelay);
+    _outboxRetryDelay = std::min(_outboxRetryDelay * 2, intervalOf(Interval::lanReconnectLongest));
+    connect(_outboxRetryTimer, &QTimer::timeout, this, [this] {
+        _outboxRetryTimer->deleteLater();
+        _outboxRetryTimer = nullptr;
+        if (isConnected()) sendOutbox();
+    });
+    _outboxRetryTimer->start();
 }
 
 // --- receptionist log-in ------------------------------------------------------

@@ -7,15 +7,22 @@
 // logs a computer in as a receptionist PC.
 //
 // Departures from the plain protocol that keep data and secrets safe: the
-// bearer token goes only to the host that issued it; requests and pings
-// have transfer time-outs, so a hung Doctor PC cannot hold a
-// synchronisation for good; forwards go out one at a time in the order
-// they were saved, each with the version of the record its edit started
-// from, and one that fails stays queued in a box of this computer and is
-// sent again, in order, at the next adoption of the Doctor PC; a Doctor PC
-// that went away is asked again, less and less often, until it answers;
-// during the receptionist log-in nothing is written before the file
-// database has been closed.
+// Doctor PC is the address of the last receptionist log-in (before one in
+// this run, the stored manual address), and no other address is adopted,
+// asked or believed: another Doctor PC heard while this one does not answer
+// is only offered for a log-in; the bearer token goes only to the host that
+// issued it; every answer is read within bounds of time and size, so a
+// Doctor PC that hangs, trickles or swells its answer cannot hold a
+// synchronisation or exhaust memory, and a broken answer is a failure,
+// never an empty list; list elements the record kinds could not read are
+// skipped; forwards go out one at a time in the order they were saved,
+// each with the version of the record its edit started from, and stay
+// queued in a box of this computer until the Doctor PC accepts them: one
+// it did not get, or that met a busy Doctor PC, is sent again after a
+// growing wait, one it refused goes to a kept list of refused edits that
+// the badge counts; a Doctor PC that went away is asked again, less and
+// less often, until it answers; during the receptionist log-in nothing is
+// written before the file database has been closed.
 #pragma once
 
 #include <QDateTime>
@@ -24,6 +31,8 @@
 #include <QStringList>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -33,6 +42,7 @@
 #include "core/stream.h"
 #include "services/lan/lan_client_endpoints.h"
 #include "services/lan/lan_outbox_box.h"
+#include "services/lan/lan_refused_box.h"
 #include "services/lan/lan_received_records.h"
 #include "services/lan/lan_wire.h"
 
@@ -103,6 +113,30 @@ public:
     bool needsLogIn() const { return _needsLogIn; }
     // The user name of the last receptionist log-in here.
     QString receptionistUsername() const;
+    // The Doctor PC of this computer ("http://..."): the address of its
+    // last receptionist log-in in this run, else the stored manual address;
+    // "" when neither is known. Nothing is sent to or stored from another.
+    QString doctorPcHost() const;
+    // Another Doctor PC heard while this one does not answer, in its shown
+    // form: the receptionist log-in is offered there. "" when none.
+    QString offeredHost() const { return _offeredHost; }
+
+    // A forward the Doctor PC refused: it is kept, and shown, until the
+    // receptionist dismisses it.
+    struct RefusedEdit {
+        QString record;
+        QDateTime at;
+        QString reason;
+    };
+    std::vector<RefusedEdit> refusedEdits() const;
+    void dismissRefusedEdit(int index);
+    // How often a forward answered with an unexpected status is sent again
+    // before it counts as refused.
+    static constexpr int kUnexpectedResends = 5;
+
+    // Whether an open panel holds the record with this id: the versions it
+    // started from are kept as the bases of its forwards.
+    void setOpenRecords(std::function<bool(const QString&)> isOpen);
     bool isSyncing() const { return _isSyncing; }
 
     // One request to the Doctor PC (`customHost` or the adopted one); fails
@@ -137,7 +171,9 @@ private:
     struct Forward {
         QString path;
         QString label;
+        QString record;
         lan::Json body;
+        int attempts = 0;
         Promise<void> answered;
         bool reported = false;
     };
@@ -148,6 +184,8 @@ private:
     void closeListener();
     void readBeacons();
     void useManualHostIfNeeded();
+    void heardHost(const QString& address, bool fromBeacon);
+    void otherHostHeard(const QString& address);
     void setCurrentHost(const QString& address, bool fromBeacon);
     void restartHeartbeat();
     void handleHeartbeatTimeout();
@@ -164,8 +202,11 @@ private:
 
     Pending<void> syncOnConnect(const QString& reason);
     Pending<void> syncList(const ListSpec& spec);
-    Pending<void> forward(const QString& path, const QString& label, lan::Json body);
+    Pending<void> forward(const QString& path, const QString& label, const QString& record, lan::Json body);
     void sendOutbox();
+    void forwardFailed(const std::shared_ptr<Forward>& entry, std::exception_ptr error);
+    void refuse(const std::shared_ptr<Forward>& entry, const QString& reason);
+    void sendOutboxLater();
     void persistOutbox();
     void restoreOutbox();
 
@@ -196,7 +237,13 @@ private:
 
     std::deque<std::shared_ptr<Forward>> _outbox;
     std::unique_ptr<LanOutboxBox> _outboxBox;
+    std::unique_ptr<LanRefusedBox> _refusedBox;
     bool _sending = false;
+    // Holds the outbox back after an answer that asks to send again later.
+    QTimer* _outboxRetryTimer = nullptr;
+    std::chrono::milliseconds _outboxRetryDelay{0};
+    QString _offeredHost;
+    bool _checkingDoctorPc = false;
     bool _needsLogIn = false;
     LanReceivedRecords _received;
 

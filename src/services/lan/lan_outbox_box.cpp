@@ -19,7 +19,11 @@ void LanOutboxBox::fromJson(const Json& map) {
             !body->is_object())
             throw KalvoError(QStringLiteral("A forward of lan_outbox is unreadable"));
         const auto label = item.find("label");
-        read.push_back({qtext(*path), label != item.end() && label->is_string() ? qtext(*label) : QString(), *body});
+        const auto attempts = item.find("attempts");
+        const auto record = item.find("record");
+        read.push_back({qtext(*path), label != item.end() && label->is_string() ? qtext(*label) : QString(), *body,
+                        attempts != item.end() && attempts->is_number_integer() ? attempts->get<int>() : 0,
+                        record != item.end() && record->is_string() ? qtext(*record) : QString()});
     }
     entries = std::move(read);
 }
@@ -31,6 +35,8 @@ LanOutboxBox::Json LanOutboxBox::toJson() const {
         item["path"] = entry.path.toStdString();
         item["label"] = entry.label.toStdString();
         item["body"] = entry.body;
+        item["attempts"] = entry.attempts;
+        item["record"] = entry.record.toStdString();
         list.push_back(std::move(item));
     }
     Json out = Json::object();

@@ -19,6 +19,11 @@ public:
         QString path;
         QString label;
         nlohmann::ordered_json body;
+        // Answers with an unexpected status so far.
+        int attempts = 0;
+        // The record as the receptionist knows it; "" in boxes written
+        // before it was kept.
+        QString record;
     };
 
     LanOutboxBox();

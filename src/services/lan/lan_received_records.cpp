@@ -19,13 +19,22 @@ std::optional<qint64> stampOf(const lan::Json& wire) {
 void LanReceivedRecords::remember(const QString& table, const lan::Json& wire) {
     const auto id = wire.find("id");
     if (id == wire.end() || !id->is_string()) return;
-    auto& versions = _versions[{table, qtext(*id)}];
+    const QString recordId = qtext(*id);
+    auto& versions = _versions[{table, recordId}];
     // The list repeats unchanged records at every synchronisation.
-    if (!versions.empty() && versions.back() == wire) return;
-    const auto stamp = stampOf(wire);
-    std::erase_if(versions, [&stamp](const lan::Json& kept) { return stamp && stampOf(kept) == stamp; });
-    versions.push_back(wire);
-    if (versions.size() > kVersionsKept) versions.erase(versions.begin());
+    if (versions.empty() || versions.back() != wire) {
+        const auto stamp = stampOf(wire);
+        std::erase_if(versions, [&stamp](const lan::Json& kept) { return stamp && stampOf(kept) == stamp; });
+        versions.push_back(wire);
+    }
+    // A panel closed since: no edit can start from the older ones any more.
+    const size_t kept = isOpen(recordId) ? kVersionsKept : 1;
+    if (versions.size() > kept) versions.erase(versions.begin(), versions.end() - std::ptrdiff_t(kept));
+}
+
+size_t LanReceivedRecords::versionsOf(const QString& table, const QString& id) const {
+    const auto found = _versions.find({table, id});
+    return found == _versions.end() ? 0 : found->second.size();
 }
 
 std::optional<lan::Json> LanReceivedRecords::baseFor(const QString& table, const QString& id,

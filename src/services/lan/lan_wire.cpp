@@ -184,14 +184,14 @@ BeaconReading decodeBeacon(const QByteArray& datagram) {
         reading.error = QStringLiteral("The datagram is not UTF-8");
         return reading;
     }
-    Json beacon;
-    try {
-        beacon = Json::parse(text.toStdString());
-    } catch (const Json::exception& e) {
+    PeerJson parsed = parsePeerJson(datagram.toStdString());
+    if (!parsed.ok()) {
         reading.kind = BeaconReading::Kind::invalid;
-        reading.error = QString::fromUtf8(e.what());
+        reading.error = parsed.fault == PeerJson::Fault::tooDeep ? QStringLiteral("The datagram nests too deeply")
+                                                                 : QStringLiteral("The datagram is not JSON");
         return reading;
     }
+    const Json& beacon = parsed.value;
     const Json* service = find(beacon, "service");
     if (!service || !service->is_string() || service->get<std::string>() != kServiceName) return reading;
     reading.kind = BeaconReading::Kind::accepted;
@@ -211,7 +211,9 @@ QByteArray encodeChangeNotice(const QString& dataType, qint64 timestampMs) {
 }
 
 std::optional<QString> decodeChangeNotice(const QByteArray& message) {
-    const Json notice = Json::parse(message.toStdString(), nullptr, false);
+    const PeerJson parsed = parsePeerJson(message.toStdString());
+    if (!parsed.ok()) return std::nullopt;
+    const Json& notice = parsed.value;
     const Json* type = find(notice, "type");
     if (!type || !type->is_string() || type->get<std::string>() != "data_changed") return std::nullopt;
     const Json* dataType = find(notice, "dataType");

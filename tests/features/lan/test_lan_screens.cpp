@@ -175,6 +175,144 @@ private slots:
         badge->logInDialog()->reject();
     }
 
+    // Another Doctor PC answers while this one does not (the Doctor PC came
+    // back at a new address): the badge offers the log-in there.
+    void badgeOffersTheLogInAtANewAddress() {
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        test::FakeDoctorPc movedTo;
+        QVERIFY(movedTo.listen());
+        QWidget window;
+        auto* badge = new LanStatusIndicator(*_pc.client, *_pc.settings, &window);
+        window.show();
+        _pc.login->username = QStringLiteral("rita");
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanAutoDiscoveryEnabled = true;
+        _pc.settings->lanManualHost = QStringLiteral("127.0.0.1:1");
+        _pc.settings->notifyAndPersist();
+        QTRY_VERIFY(_pc.client->beaconListenerPort() != 0);
+        sendBeacon(movedTo.address().section(':', 1).toLatin1());
+        QTRY_COMPARE(_pc.client->offeredHost(), movedTo.address());
+        QCOMPARE(movedTo.requests, 0);
+        QTRY_COMPARE(badge->toolTip(), "Disconnected\nA doctor PC answers at " + movedTo.address() +
+                                           ": click to log in there");
+        QCOMPARE(child<QLabel>(badge, "lanStatusLabel")->text(), QStringLiteral("Offline"));
+        QTest::mouseClick(badge, Qt::LeftButton);
+        QVERIFY(badge->logInDialog());
+        QCOMPARE(child<QLineEdit>(badge->logInDialog(), "receptionistHostField")->text(), movedTo.address());
+        QCOMPARE(child<QLineEdit>(badge->logInDialog(), "receptionistUsernameField")->text(), QStringLiteral("rita"));
+        badge->logInDialog()->reject();
+    }
+
+    // What each answer of the Doctor PC to a forward does to the outbox,
+    // the kept list of refused edits and the badge, at once and after the
+    // next adoption of the Doctor PC.
+    void forwardOutcomes_data() {
+        QTest::addColumn<QList<int>>("answers");  // the statuses before a 200; 0: no answer
+        QTest::addColumn<int>("outboxAfter");
+        QTest::addColumn<int>("refusedAfter");
+        QTest::addColumn<QString>("badgeAfter");
+        QTest::addColumn<int>("outboxEnd");
+        QTest::addColumn<int>("refusedEnd");
+        QTest::addColumn<QString>("badgeEnd");
+        QTest::addColumn<int>("accepted");
+        const QString lan = QStringLiteral("LAN"), logIn = QStringLiteral("Log in again"),
+                      one = QStringLiteral("1 edits not accepted");
+        QTest::newRow("200") << QList<int>{} << 0 << 0 << lan << 0 << 0 << lan << 1;
+        for (int refusal : {400, 403, 404, 413})
+            QTest::addRow("%d", refusal) << QList<int>{refusal} << 0 << 1 << one << 0 << 1 << one << 0;
+        QTest::newRow("401") << QList<int>{401} << 1 << 0 << logIn << 1 << 0 << logIn << 0;
+        QTest::newRow("429") << QList<int>{429} << 1 << 0 << lan << 0 << 0 << lan << 1;
+        QTest::newRow("500 once") << QList<int>{500} << 1 << 0 << lan << 0 << 0 << lan << 1;
+        QTest::newRow("500 six times") << QList<int>(6, 500) << 1 << 0 << lan << 0 << 1 << one << 0;
+        QTest::newRow("503") << QList<int>{503} << 1 << 0 << lan << 0 << 0 << lan << 1;
+        QTest::newRow("no answer") << QList<int>{0, 0, 0} << 1 << 0 << lan << 0 << 0 << lan << 1;
+    }
+    void forwardOutcomes() {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, outboxAfter);
+        QFETCH(int, refusedAfter);
+        QFETCH(QString, badgeAfter);
+        QFETCH(int, outboxEnd);
+        QFETCH(int, refusedEnd);
+        QFETCH(QString, badgeEnd);
+        QFETCH(int, accepted);
+        // The Doctor PC stays adopted; a new attempt comes after a short wait.
+        test::InstalledSeam<Timers> timers(timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
+                                                             {Interval::lanHeartbeat, 600000ms},
+                                                             {Interval::lanPingTimeout, 1500ms},
+                                                             {Interval::lanRequestTimeout, 1500ms},
+                                                             {Interval::lanReconnect, 400ms},
+                                                             {Interval::lanReconnectLongest, 400ms},
+                                                         }));
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        test::FakeDoctorPc doctorPc;
+        doctorPc.postStatuses = answers;
+        QVERIFY(doctorPc.listen());
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanAutoDiscoveryEnabled = false;
+        _pc.settings->lanManualHost = doctorPc.address();
+        _pc.settings->notifyAndPersist();
+        QTRY_VERIFY(_pc.client->isConnected());
+        LanStatusIndicator badge(*_pc.client, *_pc.settings);
+        const auto logged = [this](const QString& text) {
+            return _pc.client->diagnosticLog().join('\n').contains(text);
+        };
+
+        _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"f1","title":"Forwarded","birth":1990})"))
+            .catchError([](std::exception_ptr) {});
+        QTRY_VERIFY(answers.isEmpty() ? _pc.client->outboxSize() == 0 : logged("Forward of patient f1"));
+        badge.refresh();
+        QCOMPARE(_pc.client->outboxSize(), outboxAfter);
+        QCOMPARE(int(_pc.client->refusedEdits().size()), refusedAfter);
+        QCOMPARE(badge.look().label, badgeAfter);
+
+        _pc.client->clearDiagnostics();
+        _pc.client->retryDiscovery();
+        QTRY_VERIFY(logged("Manual host reachable at "));
+        QTRY_COMPARE_WITH_TIMEOUT(_pc.client->outboxSize(), outboxEnd, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(_pc.client->refusedEdits().size()), refusedEnd, 10000);
+        QVERIFY(test::runQueued());
+        badge.refresh();
+        QCOMPARE(badge.look().label, badgeEnd);
+        QCOMPARE(int(doctorPc.posted.size()), accepted);
+        if (refusedEnd) QCOMPARE(_pc.client->refusedEdits().front().reason, doctorPc.refusalReason);
+    }
+
+    // A refused edit stays listed, with its record, time and the Doctor
+    // PC's reason, also after a restart, until it is dismissed.
+    void refusedEditsAreListedUntilDismissed() {
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        test::FakeDoctorPc doctorPc;
+        doctorPc.postStatuses = {400};
+        doctorPc.refusalReason = QStringLiteral("The patient of the appointment does not exist");
+        QVERIFY(doctorPc.listen());
+        _pc.settings->lanMode = QStringLiteral("client");
+        _pc.settings->lanAutoDiscoveryEnabled = false;
+        _pc.settings->lanManualHost = doctorPc.address();
+        _pc.settings->notifyAndPersist();
+        QTRY_VERIFY(_pc.client->isConnected());
+        const qint64 date = QDateTime(QDate(2026, 5, 4), QTime(9, 30)).toMSecsSinceEpoch();
+        lan::Json visit = lan::Json::parse(R"({"id":"ap1","patient_id":"gone1"})");
+        visit["date"] = date;
+        _pc.client->upsertAppointmentBasic(visit).catchError([](std::exception_ptr) {});
+        QTRY_COMPARE(_pc.client->refusedEdits().size(), size_t(1));
+
+        QVERIFY(_pc.quit());
+        QVERIFY(_pc.make(scanPort()));
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        QCOMPARE(_pc.client->refusedEdits().size(), size_t(1));
+        ReceptDiagnosticsCard card(*_pc.client, *_pc.settings);
+        auto* text = child<QLabel>(&card, "refusedEditText");
+        QVERIFY(text);
+        QVERIFY2(text->text().startsWith(QStringLiteral("appointment 2026-05-04 09:30 (ap1) – ")), qPrintable(text->text()));
+        QVERIFY(text->text().endsWith(QStringLiteral(" – The patient of the appointment does not exist")));
+        QVERIFY(text->text().contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        child<QPushButton>(&card, "dismissRefusedEdit")->click();
+        QCOMPARE(_pc.client->refusedEdits().size(), size_t(0));
+        QTRY_VERIFY(!child<QLabel>(&card, "refusedEditText"));
+        QVERIFY(_pc.client->diagnosticLog().last().endsWith(QStringLiteral("Dismissed the refused edit of appointment 2026-05-04 09:30 (ap1)")));
+    }
+
     void lanModeCardServerView() {
         LanModeSettings card(*_pc.settings);
         auto* views = card.findChild<QWidget*>("lanServerView");

@@ -1,7 +1,9 @@
 // A stand-in Doctor PC on a loopback port for the LAN client's tests. It
-// answers "/health", the log-in (any password), empty lists and every POST
-// with its id, and keeps the bodies posted, in order. It can refuse every
-// guarded route with 401, go away and listen again on the same port. Made
+// answers "/health", the log-in (any password), its lists (empty unless
+// given) and every POST with its id, and keeps the bodies posted, in order.
+// It can refuse every guarded route with 401, answer the next POSTs with
+// given statuses (0: the connection dropped unanswered), go away and listen
+// again on the same port. Made
 // with a target port, it answers nothing itself and passes every
 // connection on to the real host there, as the way to a Doctor PC that
 // goes away and comes back.
@@ -38,6 +40,14 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(_port); }
 
     bool refuseLogIns = false;
+    // The statuses of the next POSTs, in order; 200 once used up.
+    QList<int> postStatuses;
+    // The reason of every refusal it answers.
+    QString refusalReason = QStringLiteral("Refused for the test");
+    // The elements of its patients list.
+    lan::Json patients = lan::Json::array();
+    // Every request it took, answered or not.
+    int requests = 0;
     // Passing on: the next request for the patients list finds the Doctor PC gone.
     bool cutAtPatients = false;
     // Answered 200, in order of arrival.
@@ -99,9 +109,19 @@ private:
         }
     }
     void answer(QTcpSocket* socket, const QByteArray& method, const QString& path, const QByteArray& body) {
+        ++requests;
         int status = 200;
         lan::Json reply = lan::Json::object();
-        if (path == QLatin1String("/health")) {
+        if (method == "POST" && path != QLatin1String("/auth/login") && !refuseLogIns && !postStatuses.isEmpty()) {
+            status = postStatuses.takeFirst();
+            if (status == 0) {
+                socket->abort();
+                return;
+            }
+            if (status != 200) reply = lan::errorBody(refusalReason);
+        }
+        if (status != 200) {
+        } else if (path == QLatin1String("/health")) {
             reply = lan::healthBody(QStringLiteral("server"), false, 0);
         } else if (path == QLatin1String("/auth/login")) {
             reply["token"] = "faketoken000001";
@@ -114,6 +134,8 @@ private:
             posted << posted_;
             postedPaths << path;
             reply = lan::idBody(qtext(posted_.value("id", lan::Json(""))));
+        } else if (path == QLatin1String("/patients/basic")) {
+            reply["patients"] = patients;
         } else {
             const QString key = path.section(QLatin1Char('/'), 1, 1);
             reply[key.toStdString()] = lan::Json::array();

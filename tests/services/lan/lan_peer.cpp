@@ -7,14 +7,20 @@
 //   patient <id> <name>   stores that patient as this computer's own edit
 //   allergies <id> <text> changes only that patient's allergies, as an edit here
 //   get <table> <id>      prints the row as JSON, or "none"
+//   hold <ms>             another program holds the database file for that
+//                         long, past the host's busy time-out (kept short here)
 //   quit                  ends the program
 // Beacons go to the loopback discard port; nothing leaves the computer.
+#include <sqlite3.h>
+
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QStandardPaths>
 #include <cstdio>
 
 #include "core/database/database_helper.h"
+#include "core/database/sqlite_connection.h"
 #include "core/delivering_application.h"
 #include "core/settings/local_settings.h"
 #include "services/accounts/local_auth_service.h"
@@ -122,6 +128,8 @@ int main(int argc, char** argv) {
     test::setDocumentsDir(folder + QStringLiteral("/documents"));
     test::setAppSupportDir(folder + QStringLiteral("/support"));
     installCoreSeams();
+    // A database another program holds answers "busy" soon.
+    db::SqliteConnection::setBusyTimeout(std::chrono::milliseconds(300));
 
     const db::Database database = openDatabase();
     seed(database);
@@ -154,6 +162,19 @@ int main(int argc, char** argv) {
                 .discardValue()
                 .subscribe([] { say("ok"); },
                            [](std::exception_ptr e) { say("error " + errorText(e).toUtf8()); });
+        } else if (words.value(0) == QLatin1String("hold") && words.size() == 2) {
+            sqlite3* other = nullptr;
+            if (sqlite3_open(db::DatabaseHelper::getDbFilePath().toUtf8().constData(), &other) != SQLITE_OK ||
+                sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                sqlite3_close(other);
+                say("error the database could not be held");
+                return;
+            }
+            QTimer::singleShot(words[1].toInt(), &app, [other] {
+                sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_close(other);
+            });
+            say("ok");
         } else if (words.value(0) == QLatin1String("get") && words.size() == 3) {
             const QString table = words[1];
             if (table != QLatin1String("patients") && table != QLatin1String("appointments")) {

@@ -59,7 +59,7 @@ public:
         auth.reset();
         settings.reset();
         for (const QString& box : {LocalSettings::kBoxName, QStringLiteral("local_auth"),
-                                   QStringLiteral("offline-login"), LanOutboxBox::kBoxName})
+                                   QStringLiteral("offline-login"), LanOutboxBox::kBoxName, LanRefusedBox::kBoxName})
             BoxStore::instance().close(box);
         return true;
     }

@@ -5,8 +5,10 @@
 // ignores, the heartbeat, the manual address, the scans of the log-in
 // dialog, the guards of a synchronisation, a hanging request, what a
 // Doctor PC's own client does, coming back to a Doctor PC that went away,
-// the outbox kept over a restart, a log-in the Doctor PC refuses, and the
-// versions a forward takes its base from.
+// the outbox kept over a restart, a log-in the Doctor PC refuses, a second
+// Doctor PC that never takes over (also after a restart without a token),
+// beacons within the nesting bound, and the versions a forward takes its
+// base from, kept only for records an open panel holds.
 #include "services/lan/lan_client_service.h"
 
 #include <QDir>
@@ -151,7 +153,8 @@ private slots:
     }
 
     void beaconsAdoptAndTheHeartbeatExpires() {
-        becomeReceptionist(true);
+        // The Doctor PC of this computer: its beacons adopt it.
+        becomeReceptionist(true, QStringLiteral("127.0.0.1:4545"));
         QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
         QVERIFY(logged(QStringLiteral("Listening for doctor PC beacons on port")));
 
@@ -181,6 +184,31 @@ private slots:
         QTRY_VERIFY(logged(QStringLiteral("Sync postponed (periodic-fallback) – waiting for connection")));
     }
 
+    // A beacon is read within the same nesting bound as every other JSON a
+    // peer sends: one level past it is refused before it is built.
+    void beaconsWithinTheNestingBound_data() {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("at the bound") << kPeerJsonDepth << true;
+        QTest::newRow("one past") << kPeerJsonDepth + 1 << false;
+        QTest::newRow("thousands past") << 30000 << false;
+    }
+    void beaconsWithinTheNestingBound() {
+        QFETCH(int, depth);
+        QFETCH(bool, adopted);
+        becomeReceptionist(true, QStringLiteral("127.0.0.1:4545"));
+        QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        // The beacon object itself is the first level.
+        const QByteArray nested = QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']');
+        beacon(R"({"service":"kalvo_lan_host","port":4545,"extra":)" + nested + "}");
+        if (adopted) {
+            QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("connected"));
+        } else {
+            QTRY_VERIFY(logged(QStringLiteral("Ignored invalid beacon: The datagram nests too deeply")));
+            QCOMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
+        }
+    }
+
     void manualAddressWhereNothingAnswers() {
         becomeReceptionist(false, QStringLiteral("  127.0.0.1:1  "));
         QTRY_VERIFY(logged(QStringLiteral("Manual host unreachable at 127.0.0.1:1")));
@@ -197,7 +225,7 @@ private slots:
 
     void aHangingDoctorPcDoesNotHoldTheSynchronisation() {
         SilentHost silent;
-        becomeReceptionist(true);
+        becomeReceptionist(true, QStringLiteral("127.0.0.1:%1").arg(silent.port()));
         QTRY_COMPARE(_pc.settings->lanDiscoveryStatus, QStringLiteral("searching"));
         beacon(QByteArray(R"({"service":"kalvo_lan_host","port":)") + QByteArray::number(silent.port()) + "}");
         QTRY_VERIFY(logged(QStringLiteral("Starting LAN data sync (auto-connect)")));
@@ -295,6 +323,79 @@ private slots:
         QCOMPARE(doctorPc.posted[0]["name"], lan::Json("Waits"));
     }
 
+    // A second Doctor PC on the network (as every fresh install is) never
+    // takes over: nothing goes to it and nothing of it is stored, also
+    // after this one went away; the log-in there is only offered. After a
+    // restart without a token, this computer's Doctor PC is still the one
+    // it logged in to, which asks for the log-in again.
+    void aSecondDoctorPcNeverTakesOver() {
+        test::FakeDoctorPc doctorPc;
+        test::FakeDoctorPc stranger;
+        stranger.refuseLogIns = true;
+        stranger.patients = lan::Json::parse(R"([{"id":"imp1","name":"IMPOSTOR PATIENT","birth":1990,"gender":0}])");
+        QVERIFY(doctorPc.listen());
+        QVERIFY(stranger.listen());
+        const auto loggedIn =
+            _pc.client->connectAsReceptionist(doctorPc.address(), QStringLiteral("rita"), QStringLiteral("pw"));
+        QVERIFY(test::waitSettled(loggedIn, 10000));
+        QCOMPARE(test::settledError(loggedIn), QString());
+        _pc.settings->setLanAutoDiscovery(true);
+        QTRY_VERIFY(_pc.client->beaconListenerPort() != 0);
+        const auto beaconOf = [](const test::FakeDoctorPc& host) {
+            return QByteArray(R"({"service":"kalvo_lan_host","port":)") + host.address().section(':', 1).toLatin1() + "}";
+        };
+        beacon(beaconOf(doctorPc));
+        QTRY_VERIFY(_pc.client->isConnected());
+
+        // While the Doctor PC answers, the stranger's beacons change nothing.
+        for (int i = 0; i < 3; ++i) beacon(beaconOf(stranger));
+        QTRY_VERIFY(logged(QStringLiteral("LAN data sync completed")));
+        QVERIFY(test::runQueued());
+        QCOMPARE(_pc.client->currentHost(), QStringLiteral("http://") + doctorPc.address());
+        QCOMPARE(_pc.client->offeredHost(), QString());
+
+        // The Doctor PC goes away: the stranger is offered, and no more.
+        doctorPc.goAway();
+        QTRY_VERIFY(!_pc.client->isConnected());
+        beacon(beaconOf(stranger));
+        QTRY_COMPARE(_pc.client->offeredHost(), stranger.address());
+        _pc.client->upsertPatientBasic(lan::Json::parse(R"({"id":"s1","title":"Saved","birth":1990})"))
+            .catchError([](std::exception_ptr) {});
+        QTRY_VERIFY(logged(QStringLiteral("kept to send at the next connection")));
+        beacon(beaconOf(stranger));
+        QVERIFY(test::runQueued());
+        QCOMPARE(_pc.client->outboxSize(), 1);
+        QCOMPARE(stranger.requests, 0);
+        QVERIFY(!_pc.client->needsLogIn());
+
+        // A restart: no token, the same Doctor PC, which refuses until the
+        // receptionist logs in again; the stranger still gets nothing.
+        QVERIFY(_pc.quit());
+        QVERIFY(_pc.make());
+        QVERIFY(test::waitSettled(_pc.client->initialize()));
+        QCOMPARE(_pc.client->doctorPcHost(), QStringLiteral("http://") + doctorPc.address());
+        doctorPc.refuseLogIns = true;
+        QVERIFY(doctorPc.listen());
+        beacon(beaconOf(stranger));
+        beacon(beaconOf(doctorPc));
+        QTRY_VERIFY(_pc.client->needsLogIn());
+        QCOMPARE(_pc.client->outboxSize(), 1);
+        beacon(beaconOf(stranger));
+        QVERIFY(test::runQueued());
+        QCOMPARE(stranger.requests, 0);
+        QCOMPARE(_pc.client->offeredHost(), QString());
+
+        doctorPc.refuseLogIns = false;
+        const auto again =
+            _pc.client->connectAsReceptionist(doctorPc.address(), QStringLiteral("rita"), QStringLiteral("pw"));
+        QVERIFY(test::waitSettled(again, 10000));
+        QCOMPARE(test::settledError(again), QString());
+        QTRY_COMPARE(_pc.client->outboxSize(), 0);
+        QCOMPARE(doctorPc.posted.size(), 1);
+        QCOMPARE(doctorPc.posted[0]["name"], lan::Json("Saved"));
+        QCOMPARE(stranger.requests, 0);
+    }
+
     void baseIsTheVersionTheEditStartedFrom_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<qint64>("editedFrom");  // -1: no stamp
@@ -310,6 +411,8 @@ private slots:
         QFETCH(qint64, editedFrom);
         QFETCH(QString, base);
         LanReceivedRecords received;
+        // The receptionist has p1 open in a panel.
+        received.setOpenRecords([](const QString& open) { return open == QLatin1String("p1"); });
         const auto old = lan::Json::parse(R"({"id":"p1","phone":"old","updatedAt":10})");
         // Every synchronisation lists it again.
         received.remember("patients", old);
@@ -319,6 +422,40 @@ private slots:
         const auto found = received.baseFor("patients", id, editedFrom < 0 ? std::nullopt : std::optional(editedFrom));
         QCOMPARE(found.has_value(), !base.isEmpty());
         if (found) QCOMPARE(qtext((*found)["phone"]), base);
+    }
+
+    // Only the latest version of a record no panel holds is kept, whatever
+    // came before; of one held open, each version that came while it was.
+    void receivedVersionsKeepWhatAnEditCanStartFrom_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("closedSince");
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<QString>("base");  // of an edit that started from version 2
+        QTest::newRow("never open") << false << false << 1 << "v9";
+        QTest::newRow("open while they came") << true << false << 8 << "v2";
+        QTest::newRow("closed since") << true << true << 1 << "v9";
+    }
+    void receivedVersionsKeepWhatAnEditCanStartFrom() {
+        QFETCH(bool, open);
+        QFETCH(bool, closedSince);
+        QFETCH(int, kept);
+        QFETCH(QString, base);
+        bool held = open;
+        LanReceivedRecords received;
+        received.setOpenRecords([&held](const QString&) { return held; });
+        lan::Json wire = lan::Json::parse(R"({"id":"p1"})");
+        for (int v = 1; v <= 9; ++v) {
+            wire["updatedAt"] = v;
+            wire["phone"] = QStringLiteral("v%1").arg(v).toStdString();
+            received.remember("patients", wire);
+        }
+        if (closedSince) {
+            held = false;
+            // The next synchronisation lists it unchanged.
+            received.remember("patients", wire);
+        }
+        QCOMPARE(int(received.versionsOf("patients", "p1")), kept);
+        QCOMPARE(qtext((*received.baseFor("patients", "p1", qint64(2)))["phone"]), base);
     }
 
     // Beacons are broadcast, which reaches every socket on the port; a

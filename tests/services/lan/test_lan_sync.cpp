@@ -12,8 +12,10 @@
 // an edit on the Doctor PC and one here, of different fields of one
 // patient, both kept; the Doctor PC going away in the middle of a
 // synchronisation; forwards made while it is away are sent, in order, once
-// it is back.
+// it is back; an edit saved while another program holds the Doctor PC's
+// database past its busy time-out arrives once the database is free.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -117,6 +119,8 @@ private slots:
                               {Interval::lanHeartbeat, 1000ms},
                               {Interval::lanRequestTimeout, 3000ms},
                               {Interval::lanPingTimeout, 1000ms},
+                              {Interval::lanReconnect, 300ms},
+                              {Interval::lanReconnectLongest, 600ms},
                               {Interval::storeReload, 10ms},
                           }));
         sessionHooksSeam().install(std::make_shared<NoStoresOrPanels>());
@@ -270,6 +274,8 @@ private slots:
     // the Doctor PC, which arrives here while the record is open; the
     // receptionist saves the phone she changed. Both stay.
     void editsOfDifferentFieldsOnBothPcsBothSurvive() {
+        // The patient's panel is open here while the doctor's edit comes.
+        _client->setOpenRecords([](const QString& id) { return id == QLatin1String("p1"); });
         const auto opened = localRows("SELECT * FROM patients WHERE id = 'p1'");
         QCOMPARE(opened.size(), size_t(1));
         Json form = Json::object();
@@ -289,6 +295,7 @@ private slots:
         QCOMPARE(stored.value("teeth", Json()), Json(R"({"11":"crown"})"));
         QTRY_COMPARE_WITH_TIMEOUT(localRows("SELECT phone FROM patients WHERE id = 'p1'").front()["phone"],
                                   Json("555-0101"), 15000);
+        _client->setOpenRecords(nullptr);
     }
 
     void doctorPcGoesAwayInTheMiddleOfASynchronisation() {
@@ -337,6 +344,30 @@ private slots:
         // The later version won: the two were sent in the order they were saved.
         QCOMPARE(peerRow("patients", "q1").value("title", Json()), Json("Queued two"));
         QCOMPARE(peerRow("appointments", "qa1").value("patient_id", Json()), Json("q1"));
+    }
+
+    // The Doctor PC is busy far longer than it waits for its database, and
+    // longer than a few tries of an unexpected answer would last: the edit
+    // is kept and sent again until it is stored, and nothing is refused.
+    void anEditArrivesOnceTheBusyDatabaseIsFree() {
+        QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(_client->isConnected(), 15000);
+        const int from = _diagnostics.size();
+        QCOMPARE(askPeer("hold 8000"), QByteArray("ok"));
+        QElapsedTimer held;
+        held.start();
+        Json form = Json::parse(R"({"id":"b1","title":"Saved while busy","birth":1988})");
+        _client->upsertPatientBasic(form).catchError([](std::exception_ptr) {});
+        QTRY_VERIFY_WITH_TIMEOUT(logged("Forward of patient b1 failed", from) >= 0, 10000);
+        QVERIFY(logged("(503)", from) >= 0);
+        QVERIFY(held.elapsed() < 7000);
+        QCOMPARE(_client->outboxSize(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_client->outboxSize(), 0, 20000);
+        // The lock began a moment before the peer said so.
+        QVERIFY2(held.elapsed() >= 7000, qPrintable(_diagnostics.mid(from).join('\n')));
+        QVERIFY(_client->refusedEdits().empty());
+        QCOMPARE(logged("refused by the doctor PC", from), -1);
+        QCOMPARE(peerRow("patients", "b1").value("title", Json()), Json("Saved while busy"));
     }
 };
 

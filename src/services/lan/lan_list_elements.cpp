@@ -1,0 +1,180 @@
+#include "services/lan/lan_list_elements.h"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/json_readers.h"
+#include "utils/path_component.h"
+
+namespace kalvo::lan {
+
+namespace {
+
+// What a key's value must be, as the reader of the stored row takes it.
+enum class Takes {
+    id,          // required: a plain name of at most kMaxIdLength characters
+    text,        // a text
+    optionalId,  // a text: "" or an id as above
+    year,        // required: a whole number within the reader's range
+    zeroOrOne,   // required: the integer 0 or 1
+    flag,        // a flag or a number
+    textList,    // a list of texts, or the JSON text of one
+    idList,      // a list of ids, or the JSON text of one
+    number,      // a number, or its text
+    stamp,       // an integer
+    date,        // a number within the range of dates
+    entries,     // a list of tooth-entry objects, or the JSON text of one
+    permissions, // a map or its JSON text
+};
+
+struct Key {
+    const char* name;
+    Takes takes;
+};
+
+const std::vector<Key>& keysOf(const QString& table) {
+    static const std::vector<Key> users = {
+        {"id", Takes::id},        {"username", Takes::text},         {"email", Takes::text},
+        {"role", Takes::text},    {"permissions", Takes::permissions}, {"doctor_id", Takes::optionalId},
+        {"updatedAt", Takes::stamp}, {"createdAt", Takes::stamp},
+    };
+    static const std::vector<Key> doctors = {
+        {"id", Takes::id},           {"title", Takes::text},         {"email", Takes::text},
+        {"dutyDays", Takes::textList}, {"lockToUserIDs", Takes::idList}, {"updatedAt", Takes::stamp},
+        {"createdAt", Takes::stamp},
+    };
+    static const std::vector<Key> patients = {
+        {"id", Takes::id},
+        {"name", Takes::text},
+        {"phone", Takes::text},
+        {"email", Takes::text},
+        {"tags", Takes::textList},
+        {"notes", Takes::text},
+        {"birth", Takes::year},
+        {"gender", Takes::zeroOrOne},
+        {"address", Takes::text},
+        {"medical_history", Takes::text},
+        {"allergies", Takes::text},
+        {"medications", Takes::text},
+        {"medical_alerts", Takes::text},
+        {"blood_pressure", Takes::text},
+        {"emergency_contact", Takes::text},
+        {"requires_antibiotic", Takes::flag},
+        {"pregnant", Takes::flag},
+        {"smoker", Takes::flag},
+        {"profile_image", Takes::text},
+        {"updatedAt", Takes::stamp},
+        {"createdAt", Takes::stamp},
+    };
+    static const std::vector<Key> appointments = {
+        {"id", Takes::id},
+        {"patientId", Takes::optionalId},
+        {"operatorIds", Takes::idList},
+        {"date", Takes::date},
+        {"time", Takes::text},
+        {"preOpNotes", Takes::text},
+        {"postOpNotes", Takes::text},
+        {"prescriptions", Takes::textList},
+        {"price", Takes::number},
+        {"paid", Takes::number},
+        {"imgs", Takes::textList},
+        {"toothEntries", Takes::entries},
+        {"updatedAt", Takes::stamp},
+        {"createdAt", Takes::stamp},
+    };
+    static const std::vector<Key> none;
+    if (table == QLatin1String("users")) return users;
+    if (table == QLatin1String("doctors")) return doctors;
+    if (table == QLatin1String("patients")) return patients;
+    if (table == QLatin1String("appointments")) return appointments;
+    return none;
+}
+
+bool isId(const Json& value) {
+    if (!value.is_string()) return false;
+    const QString id = qtext(value);
+    return id.size() <= kMaxIdLength && isPlainPathComponent(id);
+}
+
+// A list given as a list, or as its JSON text (which the reader decodes,
+// and of which it skips what does not decode).
+bool isListOf(const Json& value, bool (*element)(const Json&)) {
+    if (value.is_string()) return true;
+    if (!value.is_array()) return false;
+    for (const auto& item : value) {
+        if (!element(item)) return false;
+    }
+    return true;
+}
+
+bool isText(const Json& value) { return value.is_string(); }
+bool isObject(const Json& value) { return value.is_object(); }
+
+bool reads(const Json& value, Takes takes) {
+    try {
+        switch (takes) {
+        case Takes::id: return isId(value);
+        case Takes::text: return value.is_string();
+        case Takes::optionalId: return value.is_string() && (value.get_ref<const std::string&>().empty() || isId(value));
+        case Takes::year: {
+            const qint64 year = readWholeNumber(value, "birth");
+            return year >= std::numeric_limits<int>::min() && year <= std::numeric_limits<int>::max();
+        }
+        case Takes::zeroOrOne: return value.is_number_integer() && (value == Json(0) || value == Json(1));
+        case Takes::flag: return value.is_boolean() || value.is_number_integer() || value.is_number_unsigned();
+        case Takes::textList: return isListOf(value, &isText);
+        case Takes::idList: return isListOf(value, &isId);
+        case Takes::number: return std::isfinite(readNumericText(value, "number"));
+        case Takes::stamp:
+            return value.is_number_integer() ||
+                   (value.is_number_unsigned() &&
+                    value.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<qint64>::max()));
+        case Takes::date: readDate(value, "date", kAllDatesInMilliseconds, 1); return true;
+        case Takes::entries: return isListOf(value, &isObject);
+        case Takes::permissions: return value.is_object() || value.is_string();
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+bool required(Takes takes) { return takes == Takes::id || takes == Takes::year || takes == Takes::zeroOrOne; }
+
+QString whatItTakes(Takes takes) {
+    switch (takes) {
+    case Takes::id: return QStringLiteral("a plain name of at most %1 characters").arg(kMaxIdLength);
+    case Takes::text: return QStringLiteral("a text");
+    case Takes::optionalId: return QStringLiteral("an id");
+    case Takes::year: return QStringLiteral("a year");
+    case Takes::zeroOrOne: return QStringLiteral("0 or 1");
+    case Takes::flag: return QStringLiteral("a flag");
+    case Takes::textList: return QStringLiteral("a list of texts");
+    case Takes::idList: return QStringLiteral("a list of ids");
+    case Takes::number: return QStringLiteral("a number");
+    case Takes::stamp: return QStringLiteral("a whole number");
+    case Takes::date: return QStringLiteral("a date");
+    case Takes::entries: return QStringLiteral("a list of tooth entries");
+    case Takes::permissions: return QStringLiteral("a map of permissions");
+    }
+    return QString();
+}
+
+}  // namespace
+
+QString listElementFault(const QString& table, const Json& element) {
+    if (!element.is_object()) return QStringLiteral("the element is not an object");
+    for (const Key& key : keysOf(table)) {
+        const auto found = element.find(key.name);
+        const bool absent = found == element.end() || found->is_null();
+        if (absent) {
+            if (required(key.takes)) return QLatin1Char('"') + QLatin1String(key.name) + QStringLiteral("\" is missing");
+            continue;
+        }
+        if (!reads(*found, key.takes))
+            return QLatin1Char('"') + QLatin1String(key.name) + QStringLiteral("\" must be ") + whatItTakes(key.takes);
+    }
+    return QString();
+}
+
+}  // namespace kalvo::lan
