@@ -1,5 +1,7 @@
 #include "core/database/database_error.h"
 
+#include <sqlite3.h>
+
 namespace kalvo::db {
 
 namespace {
@@ -12,6 +14,14 @@ QString describe(const QString& message, const QString& sql) {
 
 DatabaseError::DatabaseError(const QString& message, int code, const QString& sql)
     : std::runtime_error(describe(message, sql).toStdString()), _message(message), _code(code), _sql(sql) {}
+
+DatabaseClosedForRestore::DatabaseClosedForRestore() : DatabaseError(kMessage, SQLITE_BUSY) {}
+
+bool isUnavailableForNow(const DatabaseError& error) {
+    if (dynamic_cast<const DatabaseClosedForRestore*>(&error)) return true;
+    // The primary code: an extended one keeps it in its low byte.
+    return (error.code() & 0xff) == SQLITE_FULL;
+}
 
 DatabaseFileError::DatabaseFileError(const QString& path, const DatabaseError& cause)
     : DatabaseError(cause.message(), cause.code(), cause.sql()),

@@ -23,6 +23,21 @@ private:
     QString _sql;
 };
 
+// A statement refused because a restore is replacing the database files:
+// from the moment it starts until the restored database is open, nothing
+// may write, since whatever it wrote would be lost with the old files.
+// Asking again once the restore has ended works.
+class DatabaseClosedForRestore : public DatabaseError {
+public:
+    static inline const QString kMessage =
+        QStringLiteral("A restore is in progress. Save again when it has finished.");
+    DatabaseClosedForRestore();
+};
+
+// Whether the database could not take a statement now but may take it
+// later, unchanged: closed for a restore, or the disk full.
+bool isUnavailableForNow(const DatabaseError& error);
+
 // The clinic database file could not be used: opening it, reading it or
 // bringing its tables up to date failed (locked, damaged, not a database,
 // read-only, disk full). Carries the file's path beside SQLite's reason,

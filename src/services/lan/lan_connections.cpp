@@ -28,6 +28,7 @@ QByteArray reasonPhrase(int status) {
     case 413: return "Payload Too Large";
     case 429: return "Too Many Requests";
     case 431: return "Request Header Fields Too Large";
+    case 503: return "Service Unavailable";
     default: return "Internal Server Error";
     }
 }
@@ -48,6 +49,8 @@ QByteArray httpHead(int status, qsizetype bodySize, bool json, bool close) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     if (json) out += "Content-Type: application/json; charset=utf-8\r\n";
     out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
+    // The database could not take it now: asked again, it may.
+    if (status == 503) out += "Retry-After: 2\r\n";
     if (close) out += "Connection: close\r\n";
     out += "\r\n";
     return out;

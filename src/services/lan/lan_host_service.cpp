@@ -374,6 +374,12 @@ void LanHostService::answerFailure(const Request& request, std::exception_ptr er
     } catch (const lan::BadRequest&) {
         // A record the Doctor PC could not read back: nothing stored.
         status = 400;
+    } catch (const db::DatabaseError& e) {
+        // Sent again later, the same request can succeed.
+        if (db::isUnavailableForNow(e)) status = 503;
+        logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' +
+                   loggedPath(request.path) + QStringLiteral(": ") + message,
+               status == 503 ? QString() : currentStackTrace());
     } catch (...) {
         logger(QStringLiteral("LAN host error handling ") + QString::fromLatin1(request.method) + ' ' +
                    loggedPath(request.path) + QStringLiteral(": ") + message,

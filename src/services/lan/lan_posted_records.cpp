@@ -86,6 +86,9 @@ Pending<std::vector<PostOutcome>> storeQueuedPosts(std::vector<QueuedPost> posts
                 try {
                     storePostedWrite(t, *post.write);
                 } catch (...) {
+                    // Gone with the whole transaction: the batch fails with
+                    // this first cause.
+                    if (!t.isActive()) throw;
                     outcome.error = std::current_exception();
                     t.execute(QStringLiteral("ROLLBACK TO lan_post"));
                 }
