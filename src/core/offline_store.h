@@ -404,6 +404,8 @@ private:
             .then(this->lifetime(), [this, tableName](const TableRead& read) {
                 if (!read.value) {
                     keepUnchanged(read.state);
+                    // Read as the store last saw it: a failure since is over.
+                    setLoadError(QString());
                     return;
                 }
                 replaceWithRead(tableName, std::move(**read.value));

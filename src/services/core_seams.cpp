@@ -5,6 +5,7 @@
 #include "core/lan_client_hooks.h"
 #include "core/settings/lan_mode.h"
 #include "services/app_state/version_service.h"
+#include "services/backups/durable_files.h"
 #include "services/url_opener/url_opener.h"
 #include "services/lan/lan_client_endpoints.h"
 #include "services/lan/lan_host_endpoints.h"
@@ -22,6 +23,7 @@ void installCoreSeams() {
     foldersSeam().installIfEmpty(std::make_shared<SystemFolders>());
     lanModeSeam().installIfEmpty(std::make_shared<SettingsLanMode>());
     boxCompactionSeam().installIfEmpty(std::make_shared<DiskCompactionFiles>());
+    fileWritesSeam().installIfEmpty(std::make_shared<SystemFileWrites>());
     linkOpenerSeam().installIfEmpty(std::make_shared<DesktopLinkOpener>());
     versionReaderSeam().installIfEmpty(std::make_shared<StampedVersionReader>());
     lanClientSeam().installIfEmpty(std::make_shared<DisconnectedLanClient>());

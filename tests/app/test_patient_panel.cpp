@@ -44,6 +44,11 @@
 #include "features/patients/patients_screen.h"
 #include "features/wiring/record_openers.h"
 #include "common_widgets/inputs/tag_input_widget.h"
+#include "core/box/box_store.h"
+#include "core/database/database_helper.h"
+#include "features/settings/backups_settings.h"
+#include "services/backups/local_backup_service.h"
+#include "support/held_stop_point.h"
 #include "support/store_fixture.h"
 #include "support/fake_current_user.h"
 #include "support/fake_image_picker.h"
@@ -306,6 +311,62 @@ private slots:
         QTRY_VERIFY(routes().panels().isEmpty());
         QCOMPARE(patients().find("p1")->birth, 1980);
         QCOMPARE(patients().find("p1")->title(), QString("Amina B."));
+    }
+
+    // A save while a restore runs would be lost with the old files: it is
+    // refused with a sentence that says why, the panel stays open with its
+    // edits, and the backups card shows the restore with its buttons
+    // disabled. Once the restore has ended the same save is stored.
+    void aSaveDuringARestoreIsRefusedAndKeepsTheEdits() {
+        LocalBackupService backups;
+        auto closeBox = qScopeGuard([] { BoxStore::instance().close(LocalBackupService::kBoxName); });
+        const Pending<std::optional<BackupInfo>> made = backups.createBackup(QStringLiteral("before"));
+        QVERIFY(test::waitSettled(made, 20000) && made.value());
+        BackupsSettings card(backups);
+        card.show();
+        auto* create = card.findChild<QPushButton*>("backupsCreateNew");
+        auto* restore = card.findChild<QPushButton*>("backupsRestore");
+        auto* running = card.findChild<InfoBar*>("backupsRestoreRunning");
+        QVERIFY(test::runQueued());
+        QVERIFY(!running->isVisible() && create->isEnabled() && restore->isEnabled());
+
+        test::HeldStopPoint extracted("restore-database-extracted");
+        const Pending<bool> restored = backups.restoreBackup(made.value()->filePath);
+        QVERIFY(extracted.waitReached());
+        QVERIFY(test::runQueued());
+        QVERIFY(running->isVisible());
+        QVERIFY(!create->isEnabled() && !restore->isEnabled());
+        if (const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            card.resize(700, 420);
+            QVERIFY(QTest::qWaitForWindowExposed(&card));
+            QVERIFY(card.grab().save(dir + "/backups_card_restore_running.png"));
+        }
+
+        openPatient(patients().get("p1"));
+        const std::shared_ptr<Panel> panel = routes().frontPanel();
+        Shown shown(panel);
+        type(shown.tab<PatientDetails>()->nameField(), "Amina During");
+        shown.pressSave();
+        QTRY_VERIFY(shown.screen->openDialog() && shown.screen->openDialog()->isVisible());
+        QVERIFY(shown.dialogTexts().contains("A restore is in progress. Save again when it has finished."));
+        if (const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR"); !dir.isEmpty())
+            QVERIFY(shown.screen->window()->grab().save(dir + "/panel_save_during_restore.png"));
+        shown.screen->openDialog()->closeWith(QDialog::Rejected);
+        QVERIFY(test::runQueued());
+        QVERIFY(routes().panels().contains(panel));
+        QCOMPARE(shown.copy().title(), QString("Amina During"));
+        QCOMPARE(shown.tab<PatientDetails>()->nameField()->text(), QString("Amina During"));
+
+        extracted.release();
+        QVERIFY(test::waitSettled(restored, 20000) && restored.value());
+        QVERIFY(test::runQueued());
+        QVERIFY(!running->isVisible() && create->isEnabled() && restore->isEnabled());
+        QVERIFY(shown.save());
+        const auto rows = db::DatabaseHelper::database().then([](const db::Database& database) {
+            return database.query(QStringLiteral("SELECT title FROM patients WHERE id = 'p1'"));
+        });
+        QVERIFY(test::waitSettled(rows) && !rows.hasError());
+        QCOMPARE(rows.value().at(0).at("title"), db::Row("Amina During"));
     }
 
     void aYearTypedAfterTheMessageTakesItAway() {

@@ -1,6 +1,7 @@
 // The database worker and the row API: order of statements, transactions
 // and batches run whole, values and their types, fixed column lists,
 // replies on the user-interface thread and the drain at shut-down.
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <algorithm>
 #include <atomic>
@@ -323,6 +324,64 @@ private slots:
         QVERIFY(test::waitSettled(unchanged));
         QVERIFY(!unchanged.value().value);
         QCOMPARE(unchanged.value().state, read.value().state);
+    }
+
+    // While a restore holds the database closed, no statement reaches the
+    // files: every kind of write fails at once, whichever handle it was
+    // asked of, and every kind of read waits, then runs on the database
+    // opened afterwards.
+    void aRestoreRefusesWritesAtOnceAndHoldsReads() {
+        _db.insertOrReplace("patients", patientRow("p1", "Ann"));
+        QVERIFY(test::waitSettled(DatabaseHelper::closeForRestore()));
+        auto reopen = qScopeGuard([] { DatabaseHelper::openAfterRestore(); });
+        auto gated = DatabaseHelper::database();
+        QVERIFY(gated.isSettled() && !gated.hasError());
+        const std::vector<std::pair<const char*, std::function<Pending<void>(const Database&)>>> writes{
+            {"insert", [](const Database& d) { return d.insert("patients", patientRow("p2", "Bob")).discardValue(); }},
+            {"insertOrReplace", [](const Database& d) { return d.insertOrReplace("patients", patientRow("p2", "Bob")); }},
+            {"noted", [](const Database& d) { return d.insertOrReplaceNoted("patients", patientRow("p2", "Bob")).discardValue(); }},
+            {"update", [](const Database& d) { return d.update("patients", {{"title", "X"}}, "id = ?", {"p1"}).discardValue(); }},
+            {"delete", [](const Database& d) { return d.deleteById("patients", "p1").discardValue(); }},
+            {"deleteWhere", [](const Database& d) { return d.deleteWhere("patients", "id = ?", {"p1"}).discardValue(); }},
+            {"execute", [](const Database& d) { return d.execute("DELETE FROM patients").discardValue(); }},
+            {"transaction", [](const Database& d) {
+                 return d.transaction([](DbTransaction& t) { t.insert("patients", patientRow("p2", "Bob")); });
+             }},
+        };
+        for (const Database& handle : {_db, gated.value()}) {
+            for (const auto& [name, write] : writes) {
+                const Pending<void> refused = write(handle);
+                // Without waiting for the restore: only what is queued runs.
+                QVERIFY(test::runQueued());
+                QVERIFY2(refused.isSettled() && refused.hasError(), name);
+                QCOMPARE(test::settledError(refused), QString("DatabaseException(" + DatabaseClosedForRestore::kMessage + ")"));
+            }
+        }
+        auto rows = _db.query("SELECT title FROM patients ORDER BY rowid");
+        auto all = gated.value().selectAll("patients");
+        auto state = _db.tableState("patients");
+        QVERIFY(test::runQueued());
+        QVERIFY(!rows.isSettled() && !all.isSettled() && !state.isSettled());
+
+        // The restore swapped in a database with one other patient.
+        {
+            test::RawSqlite raw(DatabaseHelper::getDbFilePath());
+            QCOMPARE(raw.exec("DELETE FROM patients; INSERT INTO patients (id, title, birth, gender, created_at, "
+                              "updated_at) VALUES ('r1', 'Restored', 1990, 0, 1, 1)"),
+                     QString());
+        }
+        reopen.dismiss();
+        DatabaseHelper::openAfterRestore();
+        QVERIFY(test::waitSettled(rows) && test::waitSettled(all) && test::waitSettled(state));
+        QCOMPARE(test::settledError(rows), QString());
+        QCOMPARE(rows.value().size(), size_t(1));
+        QCOMPARE(rows.value()[0].at("title"), Row("Restored"));
+        QCOMPARE(all.value().size(), size_t(1));
+        // Written again once it is open.
+        QVERIFY(test::waitSettled(DatabaseHelper::database()));
+        _db = DatabaseHelper::database().value();
+        _db.insertOrReplace("patients", patientRow("p2", "Bob"));
+        QCOMPARE(titles(), (QStringList{"Restored", "Bob"}));
     }
 
     // Batched rows read exactly as whole queries do: every kind of value,

@@ -18,6 +18,7 @@
 #include "common_widgets/data_table/data_table_command_button.h"
 #include "common_widgets/data_table/data_table_list_controller.h"
 #include "common_widgets/data_table/data_table_pagination.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/data_table/data_table_pill.h"
 #include "common_widgets/data_table/data_table_row.h"
 #include "common_widgets/data_table/data_table_search_field.h"
@@ -56,10 +57,8 @@ DataTable::DataTable(DataTableOptions options, DataTableHooks hooks, QWidget* pa
     _noItems->setVisible(false);
     layout->addWidget(_noItems);
 
-    auto* loadError = new InfoBar(this);
-    loadError->setObjectName(QStringLiteral("dataTableLoadError"));
-    loadError->setSeverity(InfoBar::Severity::error);
-    _loadError = loadError;
+    _loadError = new StoreLoadFailure(this);
+    _loadError->setObjectName(QStringLiteral("dataTableLoadError"));
     _loadError->setVisible(false);
     layout->addWidget(_loadError);
 
@@ -144,10 +143,21 @@ void DataTable::pressAction(int index) {
     if (action.onPressed) action.onPressed(QStringList(_state.selectedIds()));
 }
 
-void DataTable::setLoadError(const QString& message) {
-    _loadError->setTitle(message);
+void DataTable::setLoadError(const QString& message, std::function<void()> retry) {
+    _loadError->setFailure(message, std::move(retry));
     _loadError->setVisible(!message.isEmpty());
     if (_drawn) refresh();
+}
+
+void DataTable::followLoads(std::vector<StoreLoad> loads) {
+    std::vector<Feed> feeds;
+    for (const StoreLoad& load : loads) feeds.emplace_back(*load.error);
+    follow(this, feeds, [this, loads] {
+        setLoadError(firstLoadFailure(loads), [loads] {
+            for (const StoreLoad& load : loads)
+                if (!(*load.error)().isEmpty() && load.retry) load.retry();
+        });
+    });
 }
 
 bool DataTable::anyPanelOpen() const { return _hooks.anyPanelOpen ? _hooks.anyPanelOpen() : openPanels().any(); }
@@ -259,8 +269,12 @@ void DataTable::refresh() {
         _searchField->showSearchTerm(_state.searchTerm());
         _controller->showState(rows.size(), filtered, sortKeys, _state.sortBy(), _state.sortDirection());
         updateChips();
-        // A list that failed to load is not an empty one.
-        _noItems->setVisible(filtered == 0 && _loadError->title().isEmpty());
+        // A list that failed to load is not an empty one, nor one of the
+        // records memory still holds.
+        const bool failed = _loadError->hasFailure();
+        _controller->setVisible(!failed);
+        _listView->setVisible(!failed);
+        _noItems->setVisible(filtered == 0 && !failed);
 
         _pageRows = rows;
         // Rows already shown stay, so a redraw keeps the scrolling; further
@@ -271,6 +285,7 @@ void DataTable::refresh() {
         for (qsizetype i = shown; i < _rows.size(); ++i) _rows.at(i)->setVisible(false);
 
         _pagination->showState(_state.page(), _state.pageCount(), _state.perPage());
+        if (failed) _pagination->setVisible(false);
     } while (_refreshAgain);
     _refreshing = false;
 }

@@ -16,6 +16,7 @@
 #include "common_widgets/data_table/data_table_hooks.h"
 #include "common_widgets/data_table/data_table_item.h"
 #include "common_widgets/data_table/data_table_state.h"
+#include "common_widgets/store_load_failure.h"
 #include "core/stream.h"
 
 class QFrame;
@@ -71,8 +72,12 @@ public:
     void setItems(std::vector<DataTableItem> items);
 
     // Why the records could not be loaded (a store's loadError), shown in
-    // place of the "no items" line; "" hides it.
-    void setLoadError(const QString& message);
+    // place of the rows, their count and the "no items" line, with Retry
+    // when `retry` is given; "" shows the rows again.
+    void setLoadError(const QString& message, std::function<void()> retry = {});
+    // Shows the first failure of these stores' loads in place of the rows,
+    // from now on, with Retry.
+    void followLoads(std::vector<StoreLoad> loads);
 
     DataTableState& state() { return _state; }
     const DataTableOptions& options() const { return _options; }
@@ -92,7 +97,8 @@ public:
     DataTablePagination* pagination() const { return _pagination; }
     QScrollArea* listView() const { return _listView; }
     QWidget* noItemsBar() const { return _noItems; }
-    InfoBar* loadErrorBar() const { return _loadError; }
+    InfoBar* loadErrorBar() const { return _loadError->bar(); }
+    StoreLoadFailure* loadFailure() const { return _loadError; }
     QToolBar* commandBar() const { return _commandBar; }
     QList<DataTableRow*> visibleRows() const;
     // The row menu of a record, built as when its button is pressed; the
@@ -128,7 +134,7 @@ private:
     DataTableSearchField* _searchField = nullptr;
     DataTableListController* _controller = nullptr;
     QWidget* _noItems = nullptr;
-    InfoBar* _loadError = nullptr;
+    StoreLoadFailure* _loadError = nullptr;
     QScrollArea* _listView = nullptr;
     QWidget* _rowsContent = nullptr;
     QVBoxLayout* _rowsLayout = nullptr;

@@ -1,6 +1,7 @@
 // The error dialog shown when a save or a delete is refused: the "error"
-// title, the error's sentence without a leading "Exception: ", and a close
-// button. Panels and the appointment card's done box both show this one.
+// title, the error's sentence without a leading "Exception: " (a save
+// refused during a restore: the looked-up sentence that says so), and a
+// close button. Panels and the appointment card's done box both show this one.
 #pragma once
 
 #include <QString>

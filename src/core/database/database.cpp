@@ -10,59 +10,59 @@ void Database::checkOpen(const SqliteConnection& connection, quint64 serial) {
 }
 
 Pending<Rows> Database::query(const QString& sql, const Params& params) const {
-    return run<Rows>([sql, params](SqliteConnection& c) { return c.query(sql, params); });
+    return run<Rows>(Access::read, [sql, params](SqliteConnection& c) { return c.query(sql, params); });
 }
 
 Pending<ExecResult> Database::execute(const QString& sql, const Params& params) const {
-    return run<ExecResult>([sql, params](SqliteConnection& c) { return c.execute(sql, params); });
+    return run<ExecResult>(Access::write, [sql, params](SqliteConnection& c) { return c.execute(sql, params); });
 }
 
 Pending<Rows> Database::selectAll(const QString& table, const QString& orderBy) const {
-    return run<Rows>([table, orderBy](SqliteConnection& c) { return c.selectAll(table, orderBy); });
+    return run<Rows>(Access::read, [table, orderBy](SqliteConnection& c) { return c.selectAll(table, orderBy); });
 }
 
 Pending<ExecResult> Database::insert(const QString& table, const Row& row, Conflict conflict) const {
-    return run<ExecResult>([table, row, conflict](SqliteConnection& c) { return c.insert(table, row, conflict); });
+    return run<ExecResult>(Access::write, [table, row, conflict](SqliteConnection& c) { return c.insert(table, row, conflict); });
 }
 
 Pending<void> Database::insertOrReplace(const QString& table, const Row& row) const {
-    return run<void>([table, row](SqliteConnection& c) { c.insert(table, row, Conflict::replace); });
+    return run<void>(Access::write, [table, row](SqliteConnection& c) { c.insert(table, row, Conflict::replace); });
 }
 
 Pending<std::int64_t> Database::update(const QString& table, const Row& row, const QString& where,
                                        const Params& whereParams) const {
-    return run<std::int64_t>(
+    return run<std::int64_t>(Access::write,
         [table, row, where, whereParams](SqliteConnection& c) { return c.update(table, row, where, whereParams); });
 }
 
 Pending<TableState> Database::tableState(const QString& table) const {
-    return run<TableState>([table](SqliteConnection& c) { return c.tableState(table); });
+    return run<TableState>(Access::read, [table](SqliteConnection& c) { return c.tableState(table); });
 }
 
 Pending<TableWrite> Database::insertOrReplaceNoted(const QString& table, const Row& row) const {
-    return run<TableWrite>([table, row](SqliteConnection& c) {
+    return run<TableWrite>(Access::write, [table, row](SqliteConnection& c) {
         return noted(c, table, [&] { return c.insert(table, row, Conflict::replace).changes; });
     });
 }
 
 Pending<TableWrite> Database::deleteByIdNoted(const QString& table, const QString& id) const {
-    return run<TableWrite>([table, id](SqliteConnection& c) {
+    return run<TableWrite>(Access::write, [table, id](SqliteConnection& c) {
         return noted(c, table, [&] { return c.deleteById(table, id); });
     });
 }
 
 Pending<std::int64_t> Database::deleteById(const QString& table, const QString& id) const {
-    return run<std::int64_t>([table, id](SqliteConnection& c) { return c.deleteById(table, id); });
+    return run<std::int64_t>(Access::write, [table, id](SqliteConnection& c) { return c.deleteById(table, id); });
 }
 
 Pending<std::int64_t> Database::deleteWhere(const QString& table, const QString& where,
                                             const Params& whereParams) const {
-    return run<std::int64_t>(
+    return run<std::int64_t>(Access::write,
         [table, where, whereParams](SqliteConnection& c) { return c.deleteWhere(table, where, whereParams); });
 }
 
 Pending<void> Database::commit(const DbBatch& batch) const {
-    return run<void>([batch](SqliteConnection& c) {
+    return run<void>(Access::write, [batch](SqliteConnection& c) {
         inTransaction<void>(c, [&batch](DbTransaction& t) { batch.runIn(t); });
     });
 }

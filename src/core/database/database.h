@@ -4,6 +4,11 @@
 // order texts are fixed texts of the calling code; values always go in as
 // "?" parameters. A handle of a connection that has been closed fails every
 // call with "database_closed".
+//
+// While a restore replaces the database files (DatabaseHelper::
+// closeForRestore), no call reaches them: every write fails at once with
+// DatabaseClosedForRestore, and every read waits and then runs on the
+// restored database, whichever handle it was asked of.
 #pragma once
 
 #include <limits>
@@ -17,6 +22,13 @@
 #include "core/pending.h"
 
 namespace kalvo::db {
+
+class Database;
+
+// Whether a restore holds the database closed now.
+bool closedForRestore();
+// The database once the restore under way has ended and it is open again.
+Pending<Database> databaseAfterRestore();
 
 // A read that was skipped when the table stood where the caller last saw it.
 template <class U>
@@ -59,7 +71,7 @@ public:
                      Finish finish) const {
         using T = std::invoke_result_t<Start&>;
         using U = std::invoke_result_t<Finish&, T&&>;
-        return run<U>([table, orderBy, batchRows, start = std::move(start), fold = std::move(fold),
+        return run<U>(Access::read, [table, orderBy, batchRows, start = std::move(start), fold = std::move(fold),
                        finish = std::move(finish)](SqliteConnection& c) mutable {
             T value = start();
             c.selectBatches(table, orderBy, batchRows,
@@ -74,7 +86,7 @@ public:
                    Finish finish) const {
         using T = std::invoke_result_t<Start&>;
         using U = std::invoke_result_t<Finish&, T&&>;
-        return run<U>([sql, params, batchRows, start = std::move(start), fold = std::move(fold),
+        return run<U>(Access::read, [sql, params, batchRows, start = std::move(start), fold = std::move(fold),
                        finish = std::move(finish)](SqliteConnection& c) mutable {
             T value = start();
             c.queryBatches(sql, params, batchRows, [&value, &fold](RowBatch&& batch) { fold(value, std::move(batch)); });
@@ -91,9 +103,17 @@ public:
     // in one go, so the result is always one moment's table.
     template <class Start, class Fold, class Finish>
     auto foldSlicesUnlessAt(const std::optional<TableState>& known, const QString& table, size_t sliceRows,
-                            size_t batchRows, Start start, Fold fold, Finish finish) const {
+                            size_t batchRows, Start start, Fold fold, Finish finish) const
+        -> Pending<TableRead<std::invoke_result_t<Finish&, std::invoke_result_t<Start&>&&>>> {
         using T = std::invoke_result_t<Start&>;
         using U = std::invoke_result_t<Finish&, T&&>;
+        if (closedForRestore()) {
+            return databaseAfterRestore().then(
+                [known, table, sliceRows, batchRows, start = std::move(start), fold = std::move(fold),
+                 finish = std::move(finish)](const Database& restored) {
+                    return restored.foldSlicesUnlessAt(known, table, sliceRows, batchRows, start, fold, finish);
+                });
+        }
         struct Progress {
             bool begun = false;
             TableState state;
@@ -160,8 +180,16 @@ public:
     Pending<void> commit(const DbBatch& batch) const;
 
 private:
+    enum class Access { read, write };
+
     template <class T, class Work>
-    Pending<T> run(Work work) const {
+    Pending<T> run(Access access, Work work) const {
+        if (closedForRestore()) {
+            if (access == Access::write) return Pending<T>::failedWith(DatabaseClosedForRestore());
+            auto held = std::make_shared<Work>(std::move(work));
+            return databaseAfterRestore().then(
+                [held](const Database& restored) { return restored.run<T>(Access::read, *held); });
+        }
         const quint64 serial = _serial;
         return DbWorker::submit<T>([serial, work = std::move(work)](SqliteConnection& c) mutable {
             checkOpen(c, serial);
@@ -217,7 +245,7 @@ R Database::inTransaction(SqliteConnection& connection, const std::function<R(Db
 template <class Body>
 auto Database::transaction(Body body) const {
     using R = std::invoke_result_t<Body&, DbTransaction&>;
-    return run<R>([body = std::move(body)](SqliteConnection& c) mutable -> R {
+    return run<R>(Access::write, [body = std::move(body)](SqliteConnection& c) mutable -> R {
         return inTransaction<R>(c, std::function<R(DbTransaction&)>(std::move(body)));
     });
 }

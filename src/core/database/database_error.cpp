@@ -15,6 +15,8 @@ QString describe(const QString& message, const QString& sql) {
 DatabaseError::DatabaseError(const QString& message, int code, const QString& sql)
     : std::runtime_error(describe(message, sql).toStdString()), _message(message), _code(code), _sql(sql) {}
 
+DatabaseClosedForRestore::DatabaseClosedForRestore() : DatabaseError(kMessage, SQLITE_BUSY) {}
+
 bool DatabaseError::isClosed() const { return _message == QLatin1String("database_closed"); }
 
 DatabaseFault faultOf(const DatabaseError& error) {

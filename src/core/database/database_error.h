@@ -25,6 +25,17 @@ private:
     QString _sql;
 };
 
+// A statement refused because a restore is replacing the database files:
+// from the moment it starts until the restored database is open, nothing
+// may write, since whatever it wrote would be lost with the old files.
+// Asking again once the restore has ended works (its fault is unavailable).
+class DatabaseClosedForRestore : public DatabaseError {
+public:
+    static inline const QString kMessage =
+        QStringLiteral("A restore is in progress. Save again when it has finished.");
+    DatabaseClosedForRestore();
+};
+
 // What a failed statement says about the database, by SQLite's code.
 enum class DatabaseFault {
     // The database cannot take statements now and may soon: another

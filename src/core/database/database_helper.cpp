@@ -18,6 +18,9 @@ namespace {
 struct HelperState {
     std::optional<Pending<Database>> current;
     quint64 attempt = 0;
+    // Restores that hold the database closed, and what waits for them.
+    int restores = 0;
+    std::optional<Promise<void>> restored;
 };
 
 HelperState& state() {
@@ -48,8 +51,32 @@ Pending<Database> openDatabase() {
 
 }  // namespace
 
+bool closedForRestore() { return state().restores > 0; }
+
+Pending<Database> databaseAfterRestore() {
+    auto& s = state();
+    if (!s.restored) return DatabaseHelper::database();
+    return s.restored->pending().then([] { return DatabaseHelper::database(); });
+}
+
+Pending<void> DatabaseHelper::closeForRestore() {
+    auto& s = state();
+    if (s.restores++ == 0) s.restored.emplace();
+    return close();
+}
+
+void DatabaseHelper::openAfterRestore() {
+    auto& s = state();
+    if (s.restores == 0 || --s.restores > 0) return;
+    Promise<void> restored = *s.restored;
+    s.restored.reset();
+    restored.resolve();
+}
+
 Pending<Database> DatabaseHelper::database() {
     auto& s = state();
+    // A handle that opens nothing: its reads wait, its writes are refused.
+    if (s.restores > 0) return Pending<Database>::resolved(Database());
     if (s.current) return *s.current;
     const quint64 attempt = ++s.attempt;
     Pending<Database> opening = openDatabase().catchError([attempt](std::exception_ptr error) -> Database {

@@ -23,6 +23,13 @@ public:
     // Closes the open database, if any; the next database() opens afresh in
     // the LAN mode of that moment.
     static Pending<void> close();
+    // From a restore's start until its database is open: closes the
+    // database, then fails every write at once (DatabaseClosedForRestore)
+    // and holds every read until openAfterRestore; database() meanwhile
+    // gives a handle that does the same. Restores asked for while one runs
+    // keep it closed until the last has ended.
+    static Pending<void> closeForRestore();
+    static void openAfterRestore();
     // True when database() gives an open database; false on any failure.
     static Pending<bool> databaseExists();
 

@@ -30,6 +30,10 @@ public:
         return _connection.deleteWhere(table, where, whereParams);
     }
     std::int64_t deleteById(const QString& table, const QString& id) { return _connection.deleteById(table, id); }
+    // False once SQLite has rolled the transaction back itself (a full
+    // disk, an I/O error): nothing is left to roll back to, and the error
+    // that did it is the one to report.
+    bool isActive() const { return _connection.inTransaction(); }
 
 private:
     SqliteConnection& _connection;

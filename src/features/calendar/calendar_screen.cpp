@@ -7,6 +7,7 @@
 
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/feed_follower.h"
+#include "common_widgets/store_load_failure.h"
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
@@ -63,6 +64,8 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_calendar);
+    // Appointments that could not be read are no empty days.
+    showLoadFailureInPlaceOf(_calendar->body(), {StoreLoad::of(appointments())});
     refreshDoctorBox();
     // The calendar was just made from what the stores hold now.
     Appointments& store = appointments();

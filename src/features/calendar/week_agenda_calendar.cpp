@@ -366,6 +366,8 @@ void WeekAgendaCalendar::add() {
 
 int WeekAgendaCalendar::splitHeight() const { return _split->height(); }
 
+QWidget* WeekAgendaCalendar::body() const { return _split; }
+
 int WeekAgendaCalendar::dayAreaHeight() const {
     const int h = splitHeight();
     return std::max(0, int(h - _state.calendarHeightRatio * h - kDayAreaShortfall));

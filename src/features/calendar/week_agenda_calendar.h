@@ -124,6 +124,8 @@ public:
     QPushButton* todayButton() const { return _todayButton; }
     QLabel* monthTitle() const { return _monthTitle; }
     AgendaDivider* divider() const { return _divider; }
+    // The grid, the divider and the day area together, under the bars.
+    QWidget* body() const;
 
     // Refreshes everything from the state and the inputs.
     void rebuild();

@@ -14,10 +14,13 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/store_load_failure.h"
 #include "core/current_user.h"
 #include "features/dashboard/dashboard_controller.h"
 #include "features/dashboard/dashboard_square.h"
+#include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
+#include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"
 #include "core/settings/global_settings.h"
 #include "features/statistics/charts/styled_bar_chart.h"
@@ -96,6 +99,8 @@ DashboardScreen::DashboardScreen(std::function<void()> openFullStats, QWidget* p
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(16, 12, 16, 12);
     fill(topNow());
+    follow(this, {appointments().loadError, patients().loadError}, [this] { fill(topNow()); },
+           {.refreshAtOnce = false});
 }
 
 void DashboardScreen::showAsNew() {
@@ -120,6 +125,8 @@ DashboardScreen::TopFigures DashboardScreen::topNow() {
     f.demo = launch().isDemo;
     f.charts = user.hasPermission(QStringLiteral("reports")) || f.admin;
     const DashboardController& ctrl = dashboardCtrl();
+    f.loadFailure = firstLoadFailure({StoreLoad::of(appointments()), StoreLoad::of(patients())});
+    if (!f.loadFailure.isEmpty()) return f;
     if (f.charts) {
         f.tiles = {QString::number(ctrl.todayAppointments().size()), QString::number(ctrl.newPatientsToday()),
                    QString::number(ctrl.paymentsToday(), 'f', 2)};
@@ -146,14 +153,16 @@ void DashboardScreen::fill(const TopFigures& figures) {
     divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
     _column->addWidget(divider);
 
-    const bool charts = figures.charts;
+    const bool charts = figures.charts && figures.loadFailure.isEmpty();
     if (!charts && _charts) {
         delete _charts.data();
         _tabs = nullptr;
         _chartArea = nullptr;
         _chartShown = {};
     }
-    if (charts) {
+    if (!figures.loadFailure.isEmpty()) {
+        _column->addWidget(new StoreLoadFailure({StoreLoad::of(appointments()), StoreLoad::of(patients())}), 1);
+    } else if (charts) {
         _column->addWidget(buildTopSquares(figures));
         if (_charts)
             showChartTab();

@@ -59,6 +59,9 @@ private:
         bool charts = false;
         bool strip = false;
         QStringList tiles;
+        // Why a table the tiles, the strip and the charts read failed to
+        // load; shown in their place.
+        QString loadFailure;
         bool operator==(const TopFigures&) const = default;
     };
     static TopFigures topNow();

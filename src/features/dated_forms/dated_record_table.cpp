@@ -34,8 +34,4 @@ DataTableOptions datedRecordTableOptions(DataTableArchiving archiving, std::func
     return options;
 }
 
-void showLoadErrors(DataTable* table, ObservableState<QString>& loadError) {
-    follow(table, {loadError}, [table, &loadError] { table->setLoadError(loadError()); });
-}
-
 }  // namespace kalvo

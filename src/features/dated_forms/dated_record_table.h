@@ -28,9 +28,6 @@ struct DatedRecordActions {
 DataTableOptions datedRecordTableOptions(DataTableArchiving archiving, std::function<void()> notify,
                                          DatedRecordActions actions);
 
-// Shows each change of `loadError` in the table; both live as long as it.
-void showLoadErrors(DataTable* table, ObservableState<QString>& loadError);
-
 // The table over `store`, which outlives it.
 template <class S>
 DataTable* datedRecordTable(S& store, DatedRecordActions actions, QWidget* parent) {
@@ -38,7 +35,7 @@ DataTable* datedRecordTable(S& store, DatedRecordActions actions, QWidget* paren
         datedRecordTableOptions(DataTableArchiving::of(store), [&store] { store.notify(); }, std::move(actions)),
         DataTableHooks{}, parent);
     bindStore(table, store);
-    showLoadErrors(table, store.loadError);
+    table->followLoads({StoreLoad::of(store)});
     return table;
 }
 

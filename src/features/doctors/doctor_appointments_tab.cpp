@@ -4,6 +4,7 @@
 
 #include "common_widgets/feed_follower.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/store_load_failure.h"
 #include "features/appointments/appointment_card_list.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctor.h"
@@ -27,9 +28,11 @@ DoctorAppointmentsTab::DoctorAppointmentsTab(const Doctor& doctor, Appointments&
 
     _list = new AppointmentCardList({AppointmentSections::doctors}, &DoctorAppointmentsTab::gapText, this);
     column->addWidget(_list);
+    _failure = new StoreLoadFailure({StoreLoad::of(appointmentsStore)}, this);
+    column->addWidget(_failure);
     column->addStretch(1);
 
-    _follow = follow(this, {appointmentsStore, archivedShown}, [this] { redraw(); });
+    _follow = follow(this, {appointmentsStore, appointmentsStore.loadError, archivedShown}, [this] { redraw(); });
 }
 
 QString DoctorAppointmentsTab::gapText(qint64 days) {
@@ -38,9 +41,12 @@ QString DoctorAppointmentsTab::gapText(qint64 days) {
 }
 
 void DoctorAppointmentsTab::redraw() {
-    const QList<Appointment> upcoming = _doctor.upcomingAppointments();
-    _empty->setVisible(upcoming.isEmpty());
-    _list->setVisible(!upcoming.isEmpty());
+    // Appointments that could not be read are not "none upcoming".
+    const bool failed = !firstLoadFailure(_failure->loads()).isEmpty();
+    _failure->setVisible(failed);
+    const QList<Appointment> upcoming = failed ? QList<Appointment>() : _doctor.upcomingAppointments();
+    _empty->setVisible(!failed && upcoming.isEmpty());
+    _list->setVisible(!failed && !upcoming.isEmpty());
     _list->setAppointments(upcoming);
 }
 

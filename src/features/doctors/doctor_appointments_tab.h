@@ -17,6 +17,7 @@ class AppointmentCardList;
 class Appointments;
 class FeedFollower;
 class InfoBar;
+class StoreLoadFailure;
 
 class DoctorAppointmentsTab : public QWidget {
     Q_OBJECT
@@ -38,6 +39,7 @@ private:
     const Doctor _doctor;
     InfoBar* _empty;
     AppointmentCardList* _list;
+    StoreLoadFailure* _failure;
     FeedFollower* _follow;
 };
 

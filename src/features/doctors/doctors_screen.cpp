@@ -53,6 +53,8 @@ DoctorsScreen::DoctorsScreen(Doctors& doctorsStore, Appointments& appointmentsSt
     StoreBinding<Doctor> binding;
     binding.alsoFollow = {changesOf(appointmentsStore)};
     bindStore(_table, _doctors, std::move(binding));
+    // Counts of appointments that could not be read would read as none.
+    _table->followLoads({StoreLoad::of(_doctors), StoreLoad::of(appointmentsStore)});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

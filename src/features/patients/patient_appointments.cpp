@@ -10,6 +10,7 @@
 #include "common_widgets/feed_follower.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/payment_pill.h"
+#include "common_widgets/store_load_failure.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
 #include "core/printed_form.h"
@@ -36,7 +37,7 @@ PatientAppointments::PatientAppointments(const Patient& patient, QWidget* parent
     _column->setContentsMargins(kEdge, kEdge, kEdge, kEdge);
     _column->setSpacing(kEdge);
     // Builds at once, then after each burst of changes.
-    follow(this, {appointments(), showArchived()}, [this] { redraw(); });
+    follow(this, {appointments(), appointments().loadError, showArchived()}, [this] { redraw(); });
 }
 
 QString PatientAppointments::gapText(qint64 days) {
@@ -57,6 +58,12 @@ void PatientAppointments::redraw() {
     _divider = nullptr;
     _summary = nullptr;
 
+    // Appointments that could not be read are not "no appointments".
+    const std::vector<StoreLoad> loads{StoreLoad::of(appointments())};
+    if (!firstLoadFailure(loads).isEmpty()) {
+        _column->addWidget(new StoreLoadFailure(loads, this));
+        return;
+    }
     const QList<Appointment> shown = _patient.allAppointments();
     if (shown.isEmpty()) {
         _empty = new InfoBar(this);

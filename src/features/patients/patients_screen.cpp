@@ -67,8 +67,9 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
         const PatientLabelContext context = PatientLabelContext::current();
         return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
     });
-    // A table that could not be read says so instead of showing no patients.
-    follow(_table, {store.loadError}, [this] { _table->setLoadError(patients().loadError()); });
+    // A table that could not be read says so instead of showing no patients
+    // (or patients whose visits and payments could not be read).
+    _table->followLoads({StoreLoad::of(store), StoreLoad::of(appointments())});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

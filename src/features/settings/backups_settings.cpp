@@ -8,6 +8,7 @@
 
 #include "common_widgets/button_styles.h"
 #include "common_widgets/content_dialog.h"
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/inputs/file_dialogs.h"
@@ -69,20 +70,28 @@ BackupsSettings::BackupsSettings(LocalBackupService& service, QWidget* parent) :
         QStringLiteral("Backups contain all your clinic data including patients, appointments, and settings."));
     _card->addChild(information);
 
+    _restoreRunning = new InfoBar;
+    _restoreRunning->setObjectName(QStringLiteral("backupsRestoreRunning"));
+    _restoreRunning->setSeverity(InfoBar::Severity::warning);
+    _restoreRunning->setTitle(QStringLiteral("Restore in progress"));
+    _restoreRunning->setMessage(
+        QStringLiteral("The clinic's data is being restored. Nothing can be saved until the restore has finished."));
+    _card->addChild(_restoreRunning);
+
     auto* buttons = new QWidget;
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* create = new QPushButton(Icons::icon(QStringLiteral("save")), txt(QStringLiteral("createNew")), buttons);
-    create->setObjectName(QStringLiteral("backupsCreateNew"));
-    applyButtonStyle(create, accentButtonStyle());
-    connect(create, &QPushButton::clicked, this, &BackupsSettings::createNew);
-    auto* restore =
+    _create = new QPushButton(Icons::icon(QStringLiteral("save")), txt(QStringLiteral("createNew")), buttons);
+    _create->setObjectName(QStringLiteral("backupsCreateNew"));
+    applyButtonStyle(_create, accentButtonStyle());
+    connect(_create, &QPushButton::clicked, this, &BackupsSettings::createNew);
+    _restore =
         new QPushButton(Icons::icon(QStringLiteral("openFolder")), txt(QStringLiteral("restoreBackup")), buttons);
-    restore->setObjectName(QStringLiteral("backupsRestore"));
-    connect(restore, &QPushButton::clicked, this, &BackupsSettings::restoreBackup);
-    row->addWidget(create);
-    row->addWidget(restore);
+    _restore->setObjectName(QStringLiteral("backupsRestore"));
+    connect(_restore, &QPushButton::clicked, this, &BackupsSettings::restoreBackup);
+    row->addWidget(_create);
+    row->addWidget(_restore);
     row->addStretch(1);
     _card->addChild(buttons);
 
@@ -100,6 +109,14 @@ BackupsSettings::BackupsSettings(LocalBackupService& service, QWidget* parent) :
                              "• Images and documents"})
         lines->addWidget(textLine(QString::fromUtf8(line), list));
     _card->addChild(list);
+    follow(this, {_service.restoreRunning}, [this] { showRestoreRunning(); });
+}
+
+void BackupsSettings::showRestoreRunning() {
+    const bool running = _service.restoreRunning();
+    _restoreRunning->setVisible(running);
+    _create->setEnabled(!running);
+    _restore->setEnabled(!running);
 }
 
 void BackupsSettings::createNew() {

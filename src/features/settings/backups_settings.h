@@ -12,6 +12,7 @@ class QPushButton;
 namespace kalvo {
 
 class ContentDialog;
+class InfoBar;
 class LocalBackupService;
 class ServiceItem;
 
@@ -32,9 +33,13 @@ private:
     void restoreBackup();
     void restoreFrom(const QString& path);
     void showDialog(const QString& title, const QString& text);
+    void showRestoreRunning();
 
     LocalBackupService& _service;
     ServiceItem* _card;
+    InfoBar* _restoreRunning;
+    QPushButton* _create;
+    QPushButton* _restore;
     QPointer<ContentDialog> _dialog;
 };
 

@@ -11,11 +11,15 @@
 
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/feed_follower.h"
+#include "common_widgets/store_load_failure.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/inputs/wheel_guard.h"
 #include "core/printed_form.h"
+#include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
+#include "features/expenses/expenses.h"
+#include "features/patients/patients.h"
 #include "core/settings/global_settings.h"
 #include "features/statistics/chart_card.h"
 #include "features/statistics/charts/chart_kit.h"
@@ -101,12 +105,17 @@ StatsScreen::StatsScreen(QWidget* parent) : QWidget(parent) {
     column->addWidget(_selector);
     column->addWidget(divider);
     column->addWidget(scroll, 1);
+    // Figures over records that could not be read would read as none.
+    showLoadFailureInPlaceOf(scroll, {StoreLoad::of(appointments()), StoreLoad::of(expenses()),
+                                      StoreLoad::of(patients())});
 
     ChartsController& ctrl = chartsCtrl();
     follow(this, {ctrl.selectedDoctor, doctors()}, [this] { refillDoctors(); });
     // Making the cards' charts is the costly part of the screen: a kept,
     // hidden screen waits for its showing.
-    _cardsFollower = follow(this, {ctrl.selectedStart, ctrl.selectedEnd, ctrl.selectedInterval, ctrl.selectedDoctor},
+    _cardsFollower = follow(this,
+                            {ctrl.selectedStart, ctrl.selectedEnd, ctrl.selectedInterval, ctrl.selectedDoctor,
+                             appointments().loadError, expenses().loadError, patients().loadError},
                             [this] { catchUp(); }, {.whileHidden = FeedFollower::WhileHidden::wait});
 }
 

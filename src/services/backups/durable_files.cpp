@@ -12,6 +12,19 @@
 
 #include "core/errors.h"
 
+namespace kalvo {
+
+ssize_t SystemFileWrites::write(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
+
+namespace {
+Seam<FileWrites> writesSlot(QStringLiteral("file writes"),
+                            [] { return std::shared_ptr<FileWrites>(std::make_shared<SystemFileWrites>()); });
+}  // namespace
+
+Seam<FileWrites>& fileWritesSeam() { return writesSlot; }
+
+}  // namespace kalvo
+
 namespace kalvo::durable {
 
 namespace {
@@ -21,21 +34,29 @@ QString reason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 
+void writeAll(int fd, const char* data, qint64 size, const QString& path) {
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = writesSlot().write(fd, data + written, size_t(size - written));
+        if (n < 0 && errno == EINTR) continue;
+        // A short write tells no reason; the next one gives it.
+        if (n <= 0) throw KalvoError("Cannot write " + path + ": " + (n < 0 ? reason() : QStringLiteral("nothing written")));
+        written += n;
+    }
+}
+
+QString partialPath(const QString& path) { return path + QStringLiteral(".part"); }
+
 void writeFile(const QString& path, const QByteArray& bytes) {
-    const QString part = path + ".part";
+    const QString part = partialPath(path);
     const int fd = ::open(native(part).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw KalvoError("Cannot write " + part + ": " + reason());
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const QString why = reason();
-            ::close(fd);
-            ::unlink(native(part).constData());
-            throw KalvoError("Cannot write " + part + ": " + why);
-        }
-        written += n;
+    try {
+        writeAll(fd, bytes.constData(), bytes.size(), part);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(native(part).constData());
+        throw;
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
         const QString why = reason();

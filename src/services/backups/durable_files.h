@@ -5,13 +5,45 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
+
+#include "utils/seam.h"
+
+namespace kalvo {
+
+// The system's write(2) on an open file, behind a seam so that a test can
+// make a disk fill up part-way through a write, as a nearly full one does.
+class FileWrites {
+public:
+    virtual ~FileWrites() = default;
+    // As write(2): the bytes written, or -1 with errno set.
+    virtual ssize_t write(int fd, const void* data, size_t size) = 0;
+};
+
+class SystemFileWrites : public FileWrites {
+public:
+    ssize_t write(int fd, const void* data, size_t size) override;
+};
+
+// The file writes slot; start-up installs the system's.
+Seam<FileWrites>& fileWritesSeam();
+
+}  // namespace kalvo
 
 namespace kalvo::durable {
 
-// Writes `bytes` to a file beside `path`, syncs it and renames it over
-// `path`, then syncs the folder. The file is readable by this user alone.
-// Throws KalvoError.
+// Writes all `size` bytes to the open file `fd`, going on after a short
+// write; throws KalvoError "Cannot write " + path + ": " + the system's
+// reason for the write that failed.
+void writeAll(int fd, const char* data, qint64 size, const QString& path);
+
+// Writes `bytes` to a file beside `path` (partialPath), syncs it and
+// renames it over `path`, then syncs the folder. The file is readable by
+// this user alone. Throws KalvoError.
 void writeFile(const QString& path, const QByteArray& bytes);
+// Where writeFile writes before the file takes its name; a process killed
+// meanwhile leaves it behind.
+QString partialPath(const QString& path);
 // Removes the file (when present) and syncs its folder.
 void removeFile(const QString& path);
 // Syncs a file or folder to disk; failures are ignored (a folder on a file

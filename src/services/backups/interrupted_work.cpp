@@ -71,6 +71,18 @@ InterruptedWorkFolders InterruptedWork::programFolders() {
 InterruptedWorkOutcome InterruptedWork::recover(const InterruptedWorkFolders& folders) {
     InterruptedWorkOutcome outcome;
     if (folders.databaseFolder.isEmpty()) return outcome;
+    // A marker whose writing was cut short never took its name, so no swap
+    // relied on it.
+    const QString halfWrittenMarker = durable::partialPath(SwapMarker::pathIn(folders.databaseFolder));
+    if (QFileInfo::exists(halfWrittenMarker)) {
+        try {
+            durable::removeFile(halfWrittenMarker);
+            outcome.log << "Removed the half-written restore marker " + halfWrittenMarker;
+        } catch (const std::exception& e) {
+            // Harmless where it is: the next start tries again.
+            outcome.log << QString::fromUtf8(e.what());
+        }
+    }
     if (const auto marker = SwapMarker::read(folders.databaseFolder)) outcome.notice = settleSwap(*marker, outcome.log);
 
     // Without a marker nothing live was moved yet: what a restore staged is

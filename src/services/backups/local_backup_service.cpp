@@ -364,6 +364,14 @@ Pending<std::optional<BackupInfo>> LocalBackupService::makeBackup(QString name, 
                 file.close();
             });
         }();
+        // A damaged snapshot is no backup: a restore would refuse it, and
+        // kept as the newest it would push a sound one out. Checked off
+        // the worker, so statements go on meanwhile.
+        const QString snapshotPath = staged->filePath(kDatabaseFolder + "/" + db::schema::kFileName);
+        database = database.then([snapshotPath] {
+            return runInBackground<void>(
+                [snapshotPath] { checkClinicDatabase(snapshotPath, QStringLiteral("The clinic database")); });
+        });
         database = loggingFailure(database.then([staged] {
             writeFile(staged->filePath(kDatabaseFolder + "/" + kVersionFile),
                       QByteArray::number(db::schema::kVersion));
@@ -459,7 +467,17 @@ bool LocalBackupService::deleteBackup(const QString& path) {
 }
 
 Pending<bool> LocalBackupService::restoreBackup(const QString& archivePath) {
-    return afterOthers<bool>([this, archivePath] { return restore(archivePath); });
+    // Whatever were written from now on would be lost with the old files.
+    db::DatabaseHelper::closeForRestore();
+    if (_restoresAsked++ == 0) restoreRunning.set(true);
+    return afterOthers<bool>([this, archivePath] { return restore(archivePath); })
+        .finally([] {
+            // The restored database opens for the reads held meanwhile.
+            db::DatabaseHelper::openAfterRestore();
+        })
+        .finally(lifetime(), [this] {
+            if (--_restoresAsked == 0) restoreRunning.set(false);
+        });
 }
 
 Pending<bool> LocalBackupService::restore(const QString& archivePath) {
@@ -493,9 +511,8 @@ Pending<bool> LocalBackupService::restore(const QString& archivePath) {
                              archive.version,
                              _copier};
             auto log = std::make_shared<QStringList>();
-            // Queued right after the close, so any statement asked for from
-            // now on waits for the swap and opens its result.
-            db::DatabaseHelper::close();
+            // The database was closed when the restore was asked for, and
+            // nothing has reached it since.
             return db::DbWorker::submit<void>([plan, log](db::SqliteConnection& live) {
                        swapInBackup(live, plan, *log);
                    })

@@ -56,8 +56,11 @@ public:
                                                     const QString& description = QString(),
                                                     bool isAutomatic = false);
     // Restores an archive; false when it failed (logged), with the live data
-    // as it was.
+    // as it was. From the call until the restored database is open the
+    // database takes no writes and holds its reads (closeForRestore).
     Pending<bool> restoreBackup(const QString& archivePath);
+    // True from a restore's request until it has ended.
+    ObservableState<bool> restoreRunning{false};
     // Deletes one of our archives and its history entries; true when a file
     // was deleted.
     bool deleteBackup(const QString& path);
@@ -91,6 +94,7 @@ private:
     std::shared_ptr<BackupFileCopier> _copier;
     Pending<void> _queue = Pending<void>::resolved();
     int _running = 0;  // backups and restores asked for and not yet ended
+    int _restoresAsked = 0;  // restores asked for and not yet ended
     std::vector<Promise<void>> _whenIdle;
 };
 

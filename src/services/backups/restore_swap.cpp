@@ -266,25 +266,24 @@ QString resolvedPhotoFolder(const QString& configured) {
     return target.isEmpty() ? QDir::cleanPath(info.symLinkTarget()) : target;
 }
 
-void checkClinicDatabase(const QString& path) {
+void checkClinicDatabase(const QString& path, const QString& whose) {
     try {
         db::SqliteConnection check;
         check.open(path);
         const std::string sound = firstText(check.query(QStringLiteral("PRAGMA quick_check")));
-        if (sound != "ok") throw KalvoError("The backup's database is damaged: " + QString::fromStdString(sound));
+        if (sound != "ok") throw KalvoError(whose + " is damaged: " + QString::fromStdString(sound));
         const db::Rows tables =
             check.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"),
                         {std::string("users"), std::string("patients")});
         const int version = check.userVersion();
         check.close();
         if (tables.size() != 2)
-            throw KalvoError(QStringLiteral("The backup's database is not a clinic database: it lacks the users "
-                                            "and patients tables"));
+            throw KalvoError(whose + " is not a clinic database: it lacks the users and patients tables");
         if (version < 1 || version > db::schema::kVersion)
-            throw KalvoError("The backup's database is not a clinic database: its schema version is " +
+            throw KalvoError(whose + " is not a clinic database: its schema version is " +
                              QString::number(version));
     } catch (const db::DatabaseError& e) {
-        throw KalvoError("The backup's database cannot be read: " + QString::fromUtf8(e.what()));
+        throw KalvoError(whose + " cannot be read: " + QString::fromUtf8(e.what()));
     }
 }
 

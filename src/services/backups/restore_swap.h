@@ -80,6 +80,7 @@ QString resolvedPhotoFolder(const QString& configured);
 
 // Throws KalvoError unless the file is a sound database of this program:
 // the users and patients tables present and a schema version from 1 to 8.
-void checkClinicDatabase(const QString& path);
+// The error's sentence begins with `whose` (which database was checked).
+void checkClinicDatabase(const QString& path, const QString& whose = QStringLiteral("The backup's database"));
 
 }  // namespace kalvo

@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "core/errors.h"
+#include "services/backups/durable_files.h"
 #include "utils/path_component.h"
 #include "utils/paths.h"
 
@@ -55,11 +59,23 @@ struct EntryFile {
 
 constexpr qint64 kChunk = 1 << 20;
 
+// Closes a file written to whatever happens.
+struct OutFile {
+    int fd = -1;
+    explicit OutFile(const QString& path) {
+        // The clinic's data: readable by this user alone from the start.
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) throw KalvoError("Cannot write " + path + ": " + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    ~OutFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+};
+
 void extractEntry(zip_t* archive, qint64 index, const QString& entryName, const QString& targetPath) {
-    QFile out(targetPath);
-    // The clinic's data: readable by this user alone from the start.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw KalvoError("Cannot write " + targetPath + ": " + out.errorString());
+    OutFile out(targetPath);
     EntryFile entry(zip_fopen_index(archive, zip_uint64_t(index), 0));
     if (!entry.file) throw KalvoError("Cannot read " + entryName + ": " + QString::fromUtf8(zip_strerror(archive)));
     QByteArray buffer(kChunk, Qt::Uninitialized);
@@ -69,10 +85,12 @@ void extractEntry(zip_t* archive, qint64 index, const QString& entryName, const 
             throw KalvoError("Cannot read " + entryName + ": " +
                              QString::fromUtf8(zip_error_strerror(zip_file_get_error(entry.file))));
         if (got == 0) break;
-        if (out.write(buffer.constData(), got) != got)
-            throw KalvoError("Cannot write " + targetPath + ": " + out.errorString());
+        // Unbuffered, so the reason of a failed write is the system's own.
+        durable::writeAll(out.fd, buffer.constData(), got, targetPath);
     }
-    if (!out.flush()) throw KalvoError("Cannot write " + targetPath + ": " + out.errorString());
+    const int closed = ::close(out.fd);
+    out.fd = -1;
+    if (closed != 0) throw KalvoError("Cannot write " + targetPath + ": " + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 }  // namespace

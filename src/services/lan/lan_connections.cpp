@@ -52,9 +52,9 @@ QByteArray httpHead(int status, qsizetype bodySize, bool json, bool close) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     if (json) out += "Content-Type: application/json; charset=utf-8\r\n";
     out += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
-    if (close) out += "Connection: close\r\n";
-    // The database is busy or closed for a moment: the peer sends again.
+    // The database could not take it now: asked again, it may.
     if (status == 503) out += "Retry-After: 2\r\n";
+    if (close) out += "Connection: close\r\n";
     out += "\r\n";
     return out;
 }

@@ -89,11 +89,15 @@ Pending<std::vector<PostOutcome>> storeQueuedPosts(std::vector<QueuedPost> posts
                 } catch (const db::DatabaseError& e) {
                     // A database that cannot take writes now (busy, full,
                     // read-only) fails the whole run, each post to be sent
-                    // again; SQLite may have undone the transaction itself.
-                    if (db::faultOf(e) == db::DatabaseFault::unavailable) throw;
+                    // again; so does one whose transaction SQLite has undone
+                    // itself, with this first cause.
+                    if (db::faultOf(e) == db::DatabaseFault::unavailable || !t.isActive()) throw;
                     outcome.error = std::current_exception();
                     t.execute(QStringLiteral("ROLLBACK TO lan_post"));
                 } catch (...) {
+                    // Gone with the whole transaction: the batch fails with
+                    // this first cause.
+                    if (!t.isActive()) throw;
                     outcome.error = std::current_exception();
                     t.execute(QStringLiteral("ROLLBACK TO lan_post"));
                 }

@@ -10,8 +10,12 @@
 #include <zip.h>
 
 #include "core/database/sqlite_connection.h"
+#include "database/unusable_database.h"
 #include "core/errors.h"
 #include "services/backups/backup_rules.h"
+#include "services/backups/durable_files.h"
+#include "services/backups/interrupted_work.h"
+#include "services/backups/restore_swap.h"
 #include "services/backups/zip_archive.h"
 #include "services/backups/backup_fixture.h"
 #include "support/log_capture.h"
@@ -70,6 +74,22 @@ QStringList tempFolders(const QString& prefix) {
 BackupInfo entry(const QString& name, qint64 timestamp, bool automatic, const QString& path) {
     return BackupInfo{name, QStringLiteral("d"), timestamp, path, 1, automatic};
 }
+
+// A disk that fills up part-way through the first write: half of it is
+// written, and the rest is refused as a full disk refuses it.
+class FillingDisk : public FileWrites {
+public:
+    ssize_t write(int fd, const void* data, size_t size) override {
+        if (_full.exchange(true)) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, data, std::max<size_t>(1, size / 2));
+    }
+
+private:
+    std::atomic<bool> _full{false};
+};
 
 // A copier that fails from its `failAt`-th copy on.
 class FailingCopier : public BackupFileCopier {
@@ -352,6 +372,71 @@ private slots:
         QVERIFY(service.history().empty());
     }
 
+    // A damaged database makes no backup: a restore would refuse the
+    // archive, and kept as the newest it would push a sound one out. The
+    // automatic backup is tried again at the next start.
+    void damagedDatabaseMakesNoBackupUntilItIsSound() {
+        BackupClinic clinic;
+        clinic.fill();
+        test::settledVoid(db::DatabaseHelper::close());
+        QVERIFY(test::damageTable(clinic.databaseFile(), QStringLiteral("patients")));
+        {
+            LocalBackupService service;
+            test::LogCapture log;
+            test::settledVoid(service.initialize());
+            QVERIFY(service.history().empty());
+            QCOMPARE(service.lastBackupTime, qint64(0));
+            // Which database, and SQLite's reason.
+            QVERIFY2(service.lastBackupError().startsWith("The clinic database ") &&
+                         service.lastBackupError().contains("malformed"),
+                     qPrintable(service.lastBackupError()));
+            QVERIFY(log.containsPlain("Error creating backup: " + service.lastBackupError()));
+            QCOMPARE(QDir(clinic.backups()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList());
+            // A manual one is refused the same way.
+            QVERIFY(!test::settledValue(service.createBackup(QStringLiteral("manual"))));
+            QVERIFY(service.history().empty());
+            QVERIFY(!QFileInfo::exists(clinic.backups() + "/manual.kalvobackup"));
+        }
+        BoxStore::instance().close(LocalBackupService::kBoxName);
+
+        // The next start, with the database sound again.
+        test::settledVoid(db::DatabaseHelper::close());
+        for (const QString& file : db::DatabaseHelper::getDatabaseFiles()) QVERIFY(QFile::remove(file));
+        clinic.addPatient(QStringLiteral("p9"), QStringLiteral("Sound"));
+        LocalBackupService next;
+        test::settledVoid(next.initialize());
+        QCOMPARE(int(next.history().size()), 1);
+        QVERIFY(next.history().front().isAutomatic);
+        QVERIFY(QFileInfo(next.history().front().filePath).isFile());
+        QCOMPARE(next.lastBackupError(), QString());
+    }
+
+    // A disk that fills during the extraction: the log says so in the
+    // system's words, and the live data is as it was.
+    void fullDiskDuringExtractionNamesIt() {
+        BackupClinic clinic;
+        clinic.fill();
+        LocalBackupService service;
+        const auto made = test::settledValue(service.createBackup(QStringLiteral("round")));
+        QVERIFY(made);
+        clinic.addPatient(QStringLiteral("p3"), QStringLiteral("Cid"));
+        test::settledVoid(db::DatabaseHelper::close());
+        const auto databaseBefore = test::treeBytes(clinic.databaseFolder());
+        const auto photosBefore = test::treeBytes(clinic.photos());
+
+        test::InstalledSeam<FileWrites> disk(fileWritesSeam(), std::make_shared<FillingDisk>());
+        test::LogCapture log;
+        QVERIFY(!test::settledValue(service.restoreBackup(made->filePath)));
+        QVERIFY(log.containsPlain("Error extracting backup: "));
+        QVERIFY(log.containsPlain(": No space left on device"));
+        QVERIFY(!log.containsPlain("Unknown error"));
+        test::settledVoid(db::DatabaseHelper::close());
+        QCOMPARE(test::treeBytes(clinic.databaseFolder()), databaseBefore);
+        QCOMPARE(test::treeBytes(clinic.photos()), photosBefore);
+        QCOMPARE(clinic.patientTitles(), (QStringList{"Ann", "Bob", "Cid"}));
+    }
+
     void restoreGivesBackEveryByte() {
         BackupClinic clinic;
         clinic.fill();
@@ -590,6 +675,34 @@ private slots:
         QVERIFY(!QFileInfo::exists(out.path() + "/database/kalvo_clinic.db-wal") ||
                 QFileInfo(out.path() + "/database/kalvo_clinic.db-wal").size() == 0);
         copy.close();
+    }
+
+    void startUpRemovesAHalfWrittenRestoreMarker() {
+        BackupClinic clinic;
+        clinic.fill();
+        test::settledVoid(db::DatabaseHelper::close());
+        const QString marker = SwapMarker::pathIn(clinic.databaseFolder());
+        // Killed while the marker was written: only its partial file exists.
+        test::writeBytes(marker + ".part", "{\"archive\":\"/somewhere/x.kalvob");
+        QDir().mkpath(clinic.backups());
+        test::writeBytes(clinic.backups() + "/kept.kalvobackup", "an archive");
+        const auto databaseBefore = test::treeBytes(clinic.databaseFolder());
+        const auto photosBefore = test::treeBytes(clinic.photos());
+        const auto backupsBefore = test::treeBytes(clinic.backups());
+
+        const InterruptedWorkOutcome outcome = InterruptedWork::recover(
+            {clinic.databaseFolder(), clinic.photos(), clinic.backups()});
+        QVERIFY(!QFileInfo::exists(marker + ".part"));
+        QVERIFY(!QFileInfo::exists(marker));
+        auto databaseAfter = databaseBefore;
+        databaseAfter.remove(QFileInfo(marker).fileName() + ".part");
+        QCOMPARE(test::treeBytes(clinic.databaseFolder()), databaseAfter);
+        QCOMPARE(test::treeBytes(clinic.photos()), photosBefore);
+        QCOMPARE(test::treeBytes(clinic.backups()), backupsBefore);
+        QCOMPARE(QDir(clinic.databaseFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+        QVERIFY(outcome.log.join('\n').contains(marker + ".part"));
+        // No swap had begun: there is nothing to tell the user.
+        QCOMPARE(outcome.notice, QString());
     }
 
     void entryNameRule_data() {

@@ -28,7 +28,12 @@
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/local_auth_service.h"
 #include "services/accounts/password_digest.h"
+#include "database/unusable_database.h"
+#include "services/backups/local_backup_service.h"
 #include "services/lan/lan_host_fixture.h"
+#include "support/held_stop_point.h"
+#include "support/log_capture.h"
+#include "support/wait_pending.h"
 #include "support/installed_seam.h"
 #include "support/log_capture.h"
 #include "support/test_main.h"
@@ -597,6 +602,101 @@ private slots:
         QStringList sent;
         for (int i = 0; i < kPosts; ++i) sent << QStringLiteral("Queued %1").arg(i);
         QCOMPARE(stored, sent);
+    }
+
+    // From the moment a restore starts until its database is open a post is
+    // refused with 503 and a time to try again, and stored nowhere; a read
+    // waits, then reads the restored data; afterwards posts are stored.
+    void postsDuringARestoreAreRefusedAndReadsWait() {
+        insertPatient("p1", 10);
+        const QString token = logIn("sam", "pw1");
+        LocalBackupService backups;
+        auto closeBox = qScopeGuard([] { BoxStore::instance().close(LocalBackupService::kBoxName); });
+        const std::optional<BackupInfo> made = AccountsFixture::await(backups.createBackup(QStringLiteral("before")));
+        QVERIFY(made);
+        insertPatient("p2", 10);
+
+        test::HeldStopPoint extracted("restore-database-extracted");
+        const Pending<bool> restored = backups.restoreBackup(made->filePath);
+        QVERIFY(extracted.waitReached());
+        auto post = [&](const QByteArray& name) {
+            const QByteArray body = "{\"id\":\"" + name + "\",\"name\":\"" + name + "\",\"birth\":1990,\"gender\":0}";
+            return raw("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token.toUtf8() +
+                           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body,
+                       "}");
+        };
+        const QByteArray refused = post("during");
+        QCOMPARE(statusLine(refused), QByteArray("HTTP/1.1 503 Service Unavailable"));
+        QVERIFY(refused.contains("\r\nRetry-After: 2\r\n"));
+        QVERIFY(refused.contains("A restore is in progress"));
+
+        QTcpSocket reader;
+        reader.connectToHost(QHostAddress::LocalHost, _host->serverPort());
+        QVERIFY(reader.waitForConnected(5000));
+        reader.write("GET /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token.toUtf8() + "\r\n\r\n");
+        QTRY_COMPARE(_host->requestsWaiting(), 1);
+        QVERIFY(test::runQueued());
+        QCOMPARE(reader.bytesAvailable(), 0);
+        QVERIFY(!restored.isSettled());
+
+        extracted.release();
+        QVERIFY(AccountsFixture::await(restored));
+        QByteArray read;
+        QTRY_VERIFY((read += reader.readAll()).endsWith("]}"));
+        QCOMPARE(statusLine(read), QByteArray("HTTP/1.1 200 OK"));
+        const Json listed = Json::parse(read.mid(read.indexOf("\r\n\r\n") + 4).toStdString());
+        QCOMPARE(int(listed["patients"].size()), 1);
+        QCOMPARE(listed["patients"][0]["id"], Json("p1"));
+        QCOMPARE(count("patients"), 1);
+
+        QCOMPARE(statusLine(post("after")), QByteArray("HTTP/1.1 200 OK"));
+        QCOMPARE(AccountsFixture::query("SELECT id FROM patients ORDER BY id").size(), size_t(2));
+        QVERIFY(AccountsFixture::query("SELECT id FROM patients WHERE id = 'during'").empty());
+    }
+
+    // A batch of posts into a full database: SQLite may roll the whole
+    // transaction back itself, and what follows must not hide why. Each
+    // post is answered 503 with the full disk as its reason, and the log
+    // names it too.
+    void postsIntoAFullDatabaseAre503WithTheCause() {
+        const QString token = logIn("sam", "pw1");
+        AccountsFixture::await(db::DatabaseHelper::close());
+        // No page more than the file has now.
+        test::PageLimit full(1);
+        QCOMPARE(count("patients"), 0);
+        test::LogCapture log;
+        auto gate = std::make_shared<QSemaphore>();
+        auto busy = db::DbWorker::submit<void>([gate](db::SqliteConnection&) { gate->acquire(); });
+        auto opened = qScopeGuard([gate] { gate->release(); });
+        constexpr int kPosts = 3;
+        std::vector<std::unique_ptr<QTcpSocket>> posters;
+        for (int i = 0; i < kPosts; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            socket->bind(QHostAddress(QStringLiteral("127.0.0.2")), 0);
+            socket->connectToHost(QHostAddress::LocalHost, _host->serverPort());
+            QVERIFY(socket->waitForConnected(5000));
+            const QByteArray body = "{\"name\":\"Full " + QByteArray::number(i) +
+                                    "\",\"birth\":1990,\"gender\":0,\"notes\":\"" + QByteArray(200000, 'n') + "\"}";
+            socket->write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token.toUtf8() +
+                          "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            QTRY_COMPARE(_host->requestsWaiting(), i + 1);
+            posters.push_back(std::move(socket));
+        }
+        opened.dismiss();
+        gate->release();
+        std::vector<QByteArray> answers(kPosts);
+        QTRY_VERIFY(std::all_of(posters.begin(), posters.end(), [&, i = 0](const auto& socket) mutable {
+            answers[size_t(i)] += socket->readAll();
+            return answers[size_t(i++)].endsWith('}');
+        }));
+        for (const QByteArray& answer : answers) {
+            QCOMPARE(statusLine(answer), QByteArray("HTTP/1.1 503 Service Unavailable"));
+            QVERIFY(answer.contains("\r\nRetry-After: 2\r\n"));
+            QVERIFY2(answer.contains("database or disk is full"), answer.constData());
+        }
+        QVERIFY(log.containsPlain("POST /patients/basic: DatabaseException(database or disk is full)"));
+        QVERIFY(!log.containsPlain("no such savepoint"));
+        QCOMPARE(count("patients"), 0);
     }
 
     // Posts that queued up behind a busy database are stored together, yet

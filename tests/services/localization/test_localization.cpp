@@ -112,7 +112,7 @@ void TestLocalization::keySetsMatchTheFixedLists() {
     QFETCH(int, language);
     const En& table = locale().texts()[static_cast<size_t>(language)];
     const QStringList expected = test::expectedKeys(_fixture, language);
-    QCOMPARE(expected.size(), 412);
+    QCOMPARE(expected.size(), 414);
     // Same keys, and in the order of the English table.
     QCOMPARE(table.keys(), expected);
     QCOMPARE(table.texts().size(), expected.size());
@@ -121,8 +121,8 @@ void TestLocalization::keySetsMatchTheFixedLists() {
 
 void TestLocalization::englishListsEmailTwiceAndHoldsItOnce() {
     const En& english = locale().texts()[0];
-    QCOMPARE(english.pairCount(), 413);
-    QCOMPARE(english.texts().size(), 412);
+    QCOMPARE(english.pairCount(), 415);
+    QCOMPARE(english.texts().size(), 414);
     QCOMPARE(txt("email"), QStringLiteral("Email"));
     for (int i = 1; i < 5; ++i) QCOMPARE(locale().texts()[static_cast<size_t>(i)].pairCount(), test::expectedKeys(_fixture, i).size());
 }
