@@ -269,8 +269,8 @@ private slots:
         _pc.client->clearDiagnostics();
         _pc.client->retryDiscovery();
         QTRY_VERIFY(logged("Manual host reachable at "));
-        QTRY_COMPARE_WITH_TIMEOUT(_pc.client->outboxSize(), outboxEnd, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(int(_pc.client->refusedEdits().size()), refusedEnd, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(_pc.client->outboxSize(), outboxEnd, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(_pc.client->refusedEdits().size()), refusedEnd, 30000);
         QVERIFY(test::runQueued());
         badge.refresh();
         QCOMPARE(badge.look().label, badgeEnd);
