@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/panels/appointment_panel.h"
+#include "app/panels/data_table_panels.h"
 #include "app/panels/panel_screen.h"
 #include "app/shell/routes.h"
 #include "bench_runs.h"
