@@ -75,9 +75,21 @@ public:
     }
 
     bool contains(const QString& id) const { return _at.contains(id); }
+    // Where the record stands: a number that grows with the map's order,
+    // -1 when the id is not stored. It changes when records are added
+    // before it or removed, but records always compare in the map's order.
+    qint64 orderOf(const QString& id) const { return _at.value(id, -1); }
     const R* find(const QString& id) const {
         auto it = _at.constFind(id);
         if (it == _at.constEnd()) return nullptr;
+        const auto [block, at] = split(it.value());
+        return &_blocks.at(block).at(at);
+    }
+    // The stored record and its `orderOf` in one look-up.
+    const R* find(const QString& id, qint64* order) const {
+        auto it = _at.constFind(id);
+        if (it == _at.constEnd()) return nullptr;
+        *order = it.value();
         const auto [block, at] = split(it.value());
         return &_blocks.at(block).at(at);
     }
@@ -274,6 +286,17 @@ public:
     }
 
     void notifyView() { notifyObservers({DictEvent{DictEventType::modify, kIgnoreViewId}}); }
+    // The same for records changed silently, named so that a view kept
+    // beside the map takes just those: "__ignore_view__" first (persisting
+    // change processing skips the notice), then each id once as modified.
+    template <class Ids>
+    void notifyViewOf(const Ids& ids) {
+        DictEvents events;
+        events.reserve(qsizetype(ids.size()) + 1);
+        events.push_back({DictEventType::modify, kIgnoreViewId});
+        for (const QString& id : ids) events.push_back({DictEventType::modify, id});
+        notifyObservers(events);
+    }
 
     // A copy taken now; later changes do not show in it.
     RecordMap<R> docs() const { return _map; }

@@ -418,8 +418,8 @@ private:
         if (_seen->state != state) return;  // a write in between; the next load reads
         if (_addedSinceRead.isEmpty()) return;
         this->observableDict.silently([&] { placeAllAsLoaded(_addedSinceRead); });
-        _addedSinceRead.clear();
-        this->observableDict.notifyView();
+        const QSet<QString> placed = std::exchange(_addedSinceRead, {});
+        this->observableDict.notifyViewOf(placed);
     }
 
     // Moves the record to where a load puts it: newest created first, and
@@ -520,7 +520,7 @@ private:
             }
             placeAllAsLoaded(added);
         });
-        this->observableDict.notifyView();
+        this->observableDict.notifyViewOf(ids);
     }
 
     void replaceWithRead(const QString& tableName, ReadTable read) {
