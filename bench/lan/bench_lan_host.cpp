@@ -9,10 +9,10 @@
 //   while a fifth asks for /health again and again: the time until all are
 //   answered and the slowest health answer, without and with the store
 //   reload that start-up wires to every stored record;
-// - the same with 200 appointment POSTs from 20 addresses, the stores
-//   taking each record as the program does, and single appointment POSTs
-//   one after the other: the longest the window's thread went without
-//   turning for one (aims: every /health within 100 ms, the burst answered
+// - the same with 200 appointment POSTs over 40 connections from 20
+//   addresses, the stores taking each record as the program does, and
+//   single appointment POSTs one after the other: the longest the window's
+//   thread went without turning for one (aims: every /health within 100 ms, the burst answered
 //   within 2 s at 20k/100k; one POST's stall under 10 ms at 100k/500k).
 // With "--large" the clinic has 100,000 patients and 500,000 appointments.
 // Prints medians. Run on demand: build/bench/bench_lan_host [--large] [runs]
@@ -99,6 +99,11 @@ QByteArray postRequest(const char* path, const QByteArray& token, const QByteArr
 // addresses; meanwhile one more address asks for /health, each time its
 // last answer came.
 PostBurst postBurst(quint16 port, const QByteArray& token, int posts, const BurstShape& shape) {
+    // The host counts the last burst's connections until it sees them
+    // close; a burst beyond its bound of connections would be refused.
+    QElapsedTimer closing;
+    closing.start();
+    bench::waitFor([&] { return closing.elapsed() >= 300; });
     std::vector<std::unique_ptr<QTcpSocket>> posters;
     for (int from = 1; from <= shape.addresses; ++from) {
         for (int i = 0; i < shape.connectionsPerAddress; ++i) {
@@ -316,7 +321,7 @@ int main(int argc, char** argv) {
 
     const int patientCount = shape.patients;
     const BurstShape appointmentPosts{"/appointments/basic",
-                                      [patientCount](int i) { return appointmentBody(i, patientCount); }, 20, 3};
+                                      [patientCount](int i) { return appointmentBody(i, patientCount); }, 20, 2};
     std::printf("\n%-34s %10s %9s %7s %8s %12s %12s %10s\n", "200 appointment POSTs, 20 PCs", "all ms", "answered",
                 "failed", "health", "slowest ms", "median ms", "stall ms");
     printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts, appointmentPosts));
