@@ -325,10 +325,13 @@ int main(int argc, char** argv) {
     std::printf("\n%-34s %10s %9s %7s %8s %12s %12s %10s\n", "200 appointment POSTs, 20 PCs", "all ms", "answered",
                 "failed", "health", "slowest ms", "median ms", "stall ms");
     printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts, appointmentPosts));
-    const SingleStalls single = singlePostStalls(host.serverPort(), token, 15, kPosts, patientCount);
+    const qsizetype storedBefore = appointments().records().size();
+    constexpr int kSingles = 15;
+    const SingleStalls single = singlePostStalls(host.serverPort(), token, kSingles, kPosts, patientCount);
     std::printf("\none appointment POST, the window thread's longest stall: median %.1f ms, slowest %.1f ms "
-                "(aim under 10 ms at 100k/500k)\n",
-                single.medianMs, single.slowestMs);
+                "(aim under 10 ms at 100k/500k); the store took %lld of %d\n",
+                single.medianMs, single.slowestMs, static_cast<long long>(appointments().records().size() - storedBefore),
+                kSingles);
     bench::awaitOrExit(host.stopHost());
     return 0;
 }

@@ -145,17 +145,34 @@ public:
     // Puts a new record just before `beforeId` (at the end when that is not
     // stored); a known id keeps its place, as with insert.
     bool insertBefore(const QString& beforeId, const QString& id, R record) {
-        auto before = _at.constFind(beforeId);
-        if (before == _at.constEnd() || _at.contains(id)) return insert(id, std::move(record));
-        const auto [block, at] = split(before.value());
-        qsizetype flat = at;
-        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
-        QList<R>& records = _blocks[block];
-        records.insert(at, std::move(record));
-        _ids.insert(flat, id);
-        _at.insert(id, join(block, at));
-        for (qsizetype i = at + 1; i < records.size(); ++i) _at[_ids.at(flat + i - at)] = join(block, i);
+        if (_at.contains(id) || !placeBefore(beforeId, id, std::move(record))) return insert(id, std::move(record));
+        _ids.insert(flatOf(id), id);
         return true;
+    }
+    // Moves stored records, one after the other, each to just before its
+    // `before` id (to the end when that is not stored; not at all when it
+    // is the record itself): as many moves one by one, but only the blocks
+    // the records leave and enter are re-indexed, and the list of ids is
+    // made once.
+    void moveAll(const QList<std::pair<QString, QString>>& moves) {
+        bool moved = false;
+        for (const auto& [id, before] : moves) {
+            auto it = _at.constFind(id);
+            if (it == _at.constEnd() || before == id) continue;
+            const auto [block, at] = split(it.value());
+            R record = std::move(_blocks[block][at]);
+            takeOut(id, block, at);
+            if (!placeBefore(before, id, std::move(record))) {
+                if (_blocks.isEmpty()) _blocks.emplace_back();
+                QList<R>& last = _blocks.last();
+                _at.insert(id, join(_blocks.size() - 1, last.size()));
+                last.push_back(std::move(record));
+            }
+            moved = true;
+        }
+        if (!moved) return;
+        _ids.clear();
+        forEach([this](const R& r) { _ids.push_back(r.id); });
     }
     // Room for `count` records in all, so a whole table goes in without
     // growing the map on the way.
@@ -171,13 +188,8 @@ public:
         auto it = _at.constFind(id);
         if (it == _at.constEnd()) return false;
         const auto [block, at] = split(it.value());
-        _at.erase(it);
-        qsizetype flat = at;
-        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
-        QList<R>& records = _blocks[block];
-        records.removeAt(at);
-        _ids.removeAt(flat);
-        for (qsizetype i = at; i < records.size(); ++i) _at[_ids.at(flat + i - at)] = join(block, i);
+        _ids.removeAt(flatOf(id));
+        takeOut(id, block, at);
         return true;
     }
     void clear() {
@@ -187,6 +199,34 @@ public:
     }
 
 private:
+    // Where the stored record stands in the list of ids.
+    qsizetype flatOf(const QString& id) const {
+        const auto [block, at] = split(_at.value(id));
+        qsizetype flat = at;
+        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
+        return flat;
+    }
+    // Takes the record out of its block and its place; the list of ids is
+    // the caller's.
+    void takeOut(const QString& id, qsizetype block, qsizetype at) {
+        _at.remove(id);
+        QList<R>& records = _blocks[block];
+        records.removeAt(at);
+        for (qsizetype i = at; i < records.size(); ++i) _at[records.at(i).id] = join(block, i);
+    }
+    // Puts a record not stored just before `beforeId` in its block; false
+    // when `beforeId` is not stored. The list of ids is the caller's.
+    bool placeBefore(const QString& beforeId, const QString& id, R&& record) {
+        auto before = _at.constFind(beforeId);
+        if (before == _at.constEnd() || beforeId == id) return false;
+        const auto [block, at] = split(before.value());
+        QList<R>& records = _blocks[block];
+        records.insert(at, std::move(record));
+        _at.insert(id, join(block, at));
+        for (qsizetype i = at + 1; i < records.size(); ++i) _at[records.at(i).id] = join(block, i);
+        return true;
+    }
+
     // A place is its block's number in the high half and the record's
     // place in that block in the low half.
     static qint64 join(qsizetype block, qsizetype at) { return (qint64(block) << 32) | qint64(at); }
@@ -252,6 +292,13 @@ public:
 
     void remove(const QString& id) {
         if (_map.erase(id)) notifyObservers({DictEvent{DictEventType::remove, id}});
+    }
+
+    // Moves stored records one after the other, each to just before its
+    // `before` id (to the end when that is not stored), in one change.
+    void moveAll(const QList<std::pair<QString, QString>>& moves) {
+        _map.moveAll(moves);
+        notifyObservers({DictEvent{DictEventType::modify, kIgnoreViewId}});
     }
 
     // Moves a stored record to just before `beforeId` (to the end when that
