@@ -8,9 +8,16 @@
 // - 200 patient POSTs sent at once over 60 connections from four addresses
 //   while a fifth asks for /health again and again: the time until all are
 //   answered and the slowest health answer, without and with the store
-//   reload that start-up wires to every stored record.
-// Prints medians. Run on demand: build/bench/bench_lan_host [runs]
+//   reload that start-up wires to every stored record;
+// - the same with 200 appointment POSTs over 40 connections from 20
+//   addresses, the stores taking each record as the program does, and
+//   single appointment POSTs one after the other: the longest the window's
+//   thread went without turning for one (aims: every /health within 100 ms, the burst answered
+//   within 2 s at 20k/100k; one POST's stall under 10 ms at 100k/500k).
+// With "--large" the clinic has 100,000 patients and 500,000 appointments.
+// Prints medians. Run on demand: build/bench/bench_lan_host [--large] [runs]
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
@@ -18,6 +25,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "bench_lan_support.h"
@@ -25,6 +33,7 @@
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "features/wiring/initialize_stores.h"
+#include "features/appointments/appointments.h"
 #include "features/patients/patients.h"
 #include "services/lan/lan_host_service.h"
 #include "services/lan/lan_wire.h"
@@ -63,22 +72,49 @@ struct PostBurst {
     double longestStallMs = 0;
 };
 
-// `posts` patient POSTs written at once over connections from four
-// addresses; meanwhile a fifth address asks for /health, each time its
+// A patient POST's body, or an appointment's for one of the generated
+// patients and doctors, a day apart each and in the future.
+QByteArray patientBody(int i) { return R"({"name":"Burst )" + QByteArray::number(i) + R"(","birth":1990,"gender":0})"; }
+
+QByteArray appointmentBody(int i, int patients) {
+    const qint64 date = QDateTime(QDate::currentDate().addDays(400 + i), QTime(10, 0)).toMSecsSinceEpoch();
+    return R"({"patientId":"p)" + QByteArray::number(i * 7 % patients).rightJustified(14, '0') +
+           R"(","operatorIds":["d)" + QByteArray::number(i % bench::kGeneratedDoctors) + R"("],"date":)" +
+           QByteArray::number(date) + R"(,"time":"10:00","price":100,"paid":0,"isDone":false})";
+}
+
+struct BurstShape {
+    const char* path;
+    std::function<QByteArray(int)> body;
+    int addresses;
+    int connectionsPerAddress;
+};
+
+QByteArray postRequest(const char* path, const QByteArray& token, const QByteArray& body) {
+    return QByteArray("POST ") + path + " HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " + token +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// `posts` POSTs written at once over connections from the shape's
+// addresses; meanwhile one more address asks for /health, each time its
 // last answer came.
-PostBurst postBurst(quint16 port, const QByteArray& token, int posts) {
-    constexpr int kConnectionsPerAddress = 15;
+PostBurst postBurst(quint16 port, const QByteArray& token, int posts, const BurstShape& shape) {
+    // The host counts the last burst's connections until it sees them
+    // close; a burst beyond its bound of connections would be refused.
+    QElapsedTimer closing;
+    closing.start();
+    bench::waitFor([&] { return closing.elapsed() >= 300; });
     std::vector<std::unique_ptr<QTcpSocket>> posters;
-    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-        for (int i = 0; i < kConnectionsPerAddress; ++i) {
+    for (int from = 1; from <= shape.addresses; ++from) {
+        for (int i = 0; i < shape.connectionsPerAddress; ++i) {
             auto socket = std::make_unique<QTcpSocket>();
-            socket->bind(QHostAddress(QString::fromLatin1(from)), 0);
+            socket->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(from)), 0);
             socket->connectToHost(QHostAddress::LocalHost, port);
             posters.push_back(std::move(socket));
         }
     }
     QTcpSocket health;
-    health.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0);
+    health.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(shape.addresses + 1)), 0);
     health.connectToHost(QHostAddress::LocalHost, port);
     bench::waitFor([&] {
         return health.state() == QAbstractSocket::ConnectedState &&
@@ -115,12 +151,8 @@ PostBurst postBurst(quint16 port, const QByteArray& token, int posts) {
         sinceTick.start();
     });
     ticks.start();
-    for (int i = 0; i < posts; ++i) {
-        const QByteArray body = R"({"name":"Burst )" + QByteArray::number(i) + R"(","birth":1990,"gender":0})";
-        posters[size_t(i) % posters.size()]->write("POST /patients/basic HTTP/1.1\r\nHost: x\r\nauthorization: Bearer " +
-                                                   token + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-                                                   "\r\n\r\n" + body);
-    }
+    for (int i = 0; i < posts; ++i)
+        posters[size_t(i) % posters.size()]->write(postRequest(shape.path, token, shape.body(i)));
     std::vector<double> healthMs;
     QElapsedTimer asked;
     QByteArray healthGot;
@@ -153,11 +185,53 @@ PostBurst postBurst(quint16 port, const QByteArray& token, int posts) {
     return burst;
 }
 
+// One appointment POST at a time, each once the last is answered and the
+// stores have taken it: the longest gap of a 1 ms timer over each, median
+// and slowest.
+struct SingleStalls {
+    double medianMs = 0;
+    double slowestMs = 0;
+};
+
+SingleStalls singlePostStalls(quint16 port, const QByteArray& token, int count, int firstBody, int patients) {
+    QTcpSocket poster;
+    poster.connectToHost(QHostAddress::LocalHost, port);
+    bench::waitFor([&] { return poster.state() == QAbstractSocket::ConnectedState; });
+    std::vector<double> stalls;
+    for (int i = 0; i < count; ++i) {
+        double longest = 0;
+        QElapsedTimer sinceTick;
+        sinceTick.start();
+        QTimer ticks;
+        ticks.setInterval(1);
+        QObject::connect(&ticks, &QTimer::timeout, &ticks, [&] {
+            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.start();
+        });
+        ticks.start();
+        bench::exchange(poster, postRequest("/appointments/basic", token, appointmentBody(firstBody + i, patients)));
+        // The store takes the row after the answer; a few ticks see it in.
+        QElapsedTimer after;
+        after.start();
+        bench::waitFor([&] { return after.elapsed() >= 150; });
+        stalls.push_back(longest);
+    }
+    return {median(stalls), *std::max_element(stalls.begin(), stalls.end())};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     KalvoCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    QStringList args = app.arguments().mid(1);
+    const bool large = args.removeAll(QStringLiteral("--large")) > 0;
+    const int runs = !args.isEmpty() ? std::max(1, args.first().toInt()) : 9;
+    bench::ClinicShape shape;
+    if (large) {
+        shape.patients = 100000;
+        shape.appointments = 500000;
+    }
+    std::printf("clinic: %d patients, %d appointments\n", shape.patients, shape.appointments);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QTemporaryDir dir;
     bench::installBenchSeams(dir.path());
@@ -168,9 +242,13 @@ int main(int argc, char** argv) {
     auto takeIntoStores = std::make_shared<bool>(false);
     bench::BenchDoctorPc doctorPc(bench::awaitOrExit(db::DatabaseHelper::database()),
                                   [takeIntoStores](const QString& table, const QString& id) {
-                                      if (*takeIntoStores && table == QLatin1String("patients"))
-                                          patients().takeStoredRows({id}).subscribe([] {}, [](std::exception_ptr) {});
-                                  });
+                                      if (!*takeIntoStores) return;
+                                      Pending<void> taken = table == QLatin1String("patients")
+                                                                ? patients().takeStoredRows({id})
+                                                                : appointments().takeStoredRows({id});
+                                      taken.subscribe([] {}, [](std::exception_ptr) {});
+                                  },
+                                  shape);
     LanHostService& host = doctorPc.host();
     if (!host.isRunning()) {
         std::fprintf(stderr, "the host did not start\n");
@@ -235,10 +313,25 @@ int main(int argc, char** argv) {
                     burst.failed, burst.healthAnswers, burst.slowestHealthMs, burst.medianHealthMs,
                     burst.longestStallMs);
     };
-    printBurst("no store reload", postBurst(host.serverPort(), token, kPosts));
+    const BurstShape patientPosts{"/patients/basic", &patientBody, 4, 15};
+    printBurst("no store reload", postBurst(host.serverPort(), token, kPosts, patientPosts));
     bench::awaitOrExit(initializeStores());
     *takeIntoStores = true;
-    printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts));
+    printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts, patientPosts));
+
+    const int patientCount = shape.patients;
+    const BurstShape appointmentPosts{"/appointments/basic",
+                                      [patientCount](int i) { return appointmentBody(i, patientCount); }, 20, 2};
+    std::printf("\n%-34s %10s %9s %7s %8s %12s %12s %10s\n", "200 appointment POSTs, 20 PCs", "all ms", "answered",
+                "failed", "health", "slowest ms", "median ms", "stall ms");
+    printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts, appointmentPosts));
+    const qsizetype storedBefore = appointments().records().size();
+    constexpr int kSingles = 15;
+    const SingleStalls single = singlePostStalls(host.serverPort(), token, kSingles, kPosts, patientCount);
+    std::printf("\none appointment POST, the window thread's longest stall: median %.1f ms, slowest %.1f ms "
+                "(aim under 10 ms at 100k/500k); the store took %lld of %d\n",
+                single.medianMs, single.slowestMs, static_cast<long long>(appointments().records().size() - storedBefore),
+                kSingles);
     bench::awaitOrExit(host.stopHost());
     return 0;
 }

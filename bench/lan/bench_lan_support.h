@@ -59,12 +59,13 @@ public:
     }
 };
 
-// The Doctor PC: the generated clinic in the database with the
+// The Doctor PC: the generated clinic (of `shape`) in the database with the
 // administrator "bench" (password "bench"), served on a free loopback port.
 class BenchDoctorPc {
 public:
-    explicit BenchDoctorPc(const db::Database& database, LanHostService::RecordStored recordStored = {}) {
-        generateClinic(database);
+    explicit BenchDoctorPc(const db::Database& database, LanHostService::RecordStored recordStored = {},
+                           const ClinicShape& shape = {}) {
+        generateClinic(database, shape);
         db::Row user = db::Row::object();
         user["id"] = "benchuser";
         user["username"] = "bench";

@@ -75,9 +75,21 @@ public:
     }
 
     bool contains(const QString& id) const { return _at.contains(id); }
+    // Where the record stands: a number that grows with the map's order,
+    // -1 when the id is not stored. It changes when records are added
+    // before it or removed, but records always compare in the map's order.
+    qint64 orderOf(const QString& id) const { return _at.value(id, -1); }
     const R* find(const QString& id) const {
         auto it = _at.constFind(id);
         if (it == _at.constEnd()) return nullptr;
+        const auto [block, at] = split(it.value());
+        return &_blocks.at(block).at(at);
+    }
+    // The stored record and its `orderOf` in one look-up.
+    const R* find(const QString& id, qint64* order) const {
+        auto it = _at.constFind(id);
+        if (it == _at.constEnd()) return nullptr;
+        *order = it.value();
         const auto [block, at] = split(it.value());
         return &_blocks.at(block).at(at);
     }
@@ -133,17 +145,34 @@ public:
     // Puts a new record just before `beforeId` (at the end when that is not
     // stored); a known id keeps its place, as with insert.
     bool insertBefore(const QString& beforeId, const QString& id, R record) {
-        auto before = _at.constFind(beforeId);
-        if (before == _at.constEnd() || _at.contains(id)) return insert(id, std::move(record));
-        const auto [block, at] = split(before.value());
-        qsizetype flat = at;
-        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
-        QList<R>& records = _blocks[block];
-        records.insert(at, std::move(record));
-        _ids.insert(flat, id);
-        _at.insert(id, join(block, at));
-        for (qsizetype i = at + 1; i < records.size(); ++i) _at[_ids.at(flat + i - at)] = join(block, i);
+        if (_at.contains(id) || !placeBefore(beforeId, id, std::move(record))) return insert(id, std::move(record));
+        _ids.insert(flatOf(id), id);
         return true;
+    }
+    // Moves stored records, one after the other, each to just before its
+    // `before` id (to the end when that is not stored; not at all when it
+    // is the record itself): as many moves one by one, but only the blocks
+    // the records leave and enter are re-indexed, and the list of ids is
+    // made once.
+    void moveAll(const QList<std::pair<QString, QString>>& moves) {
+        bool moved = false;
+        for (const auto& [id, before] : moves) {
+            auto it = _at.constFind(id);
+            if (it == _at.constEnd() || before == id) continue;
+            const auto [block, at] = split(it.value());
+            R record = std::move(_blocks[block][at]);
+            takeOut(id, block, at);
+            if (!placeBefore(before, id, std::move(record))) {
+                if (_blocks.isEmpty()) _blocks.emplace_back();
+                QList<R>& last = _blocks.last();
+                _at.insert(id, join(_blocks.size() - 1, last.size()));
+                last.push_back(std::move(record));
+            }
+            moved = true;
+        }
+        if (!moved) return;
+        _ids.clear();
+        forEach([this](const R& r) { _ids.push_back(r.id); });
     }
     // Room for `count` records in all, so a whole table goes in without
     // growing the map on the way.
@@ -159,13 +188,8 @@ public:
         auto it = _at.constFind(id);
         if (it == _at.constEnd()) return false;
         const auto [block, at] = split(it.value());
-        _at.erase(it);
-        qsizetype flat = at;
-        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
-        QList<R>& records = _blocks[block];
-        records.removeAt(at);
-        _ids.removeAt(flat);
-        for (qsizetype i = at; i < records.size(); ++i) _at[_ids.at(flat + i - at)] = join(block, i);
+        _ids.removeAt(flatOf(id));
+        takeOut(id, block, at);
         return true;
     }
     void clear() {
@@ -175,6 +199,34 @@ public:
     }
 
 private:
+    // Where the stored record stands in the list of ids.
+    qsizetype flatOf(const QString& id) const {
+        const auto [block, at] = split(_at.value(id));
+        qsizetype flat = at;
+        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
+        return flat;
+    }
+    // Takes the record out of its block and its place; the list of ids is
+    // the caller's.
+    void takeOut(const QString& id, qsizetype block, qsizetype at) {
+        _at.remove(id);
+        QList<R>& records = _blocks[block];
+        records.removeAt(at);
+        for (qsizetype i = at; i < records.size(); ++i) _at[records.at(i).id] = join(block, i);
+    }
+    // Puts a record not stored just before `beforeId` in its block; false
+    // when `beforeId` is not stored. The list of ids is the caller's.
+    bool placeBefore(const QString& beforeId, const QString& id, R&& record) {
+        auto before = _at.constFind(beforeId);
+        if (before == _at.constEnd() || beforeId == id) return false;
+        const auto [block, at] = split(before.value());
+        QList<R>& records = _blocks[block];
+        records.insert(at, std::move(record));
+        _at.insert(id, join(block, at));
+        for (qsizetype i = at + 1; i < records.size(); ++i) _at[records.at(i).id] = join(block, i);
+        return true;
+    }
+
     // A place is its block's number in the high half and the record's
     // place in that block in the low half.
     static qint64 join(qsizetype block, qsizetype at) { return (qint64(block) << 32) | qint64(at); }
@@ -242,6 +294,13 @@ public:
         if (_map.erase(id)) notifyObservers({DictEvent{DictEventType::remove, id}});
     }
 
+    // Moves stored records one after the other, each to just before its
+    // `before` id (to the end when that is not stored), in one change.
+    void moveAll(const QList<std::pair<QString, QString>>& moves) {
+        _map.moveAll(moves);
+        notifyObservers({DictEvent{DictEventType::modify, kIgnoreViewId}});
+    }
+
     // Moves a stored record to just before `beforeId` (to the end when that
     // is not stored).
     void moveBefore(const QString& id, const QString& beforeId) {
@@ -274,6 +333,17 @@ public:
     }
 
     void notifyView() { notifyObservers({DictEvent{DictEventType::modify, kIgnoreViewId}}); }
+    // The same for records changed silently, named so that a view kept
+    // beside the map takes just those: "__ignore_view__" first (persisting
+    // change processing skips the notice), then each id once as modified.
+    template <class Ids>
+    void notifyViewOf(const Ids& ids) {
+        DictEvents events;
+        events.reserve(qsizetype(ids.size()) + 1);
+        events.push_back({DictEventType::modify, kIgnoreViewId});
+        for (const QString& id : ids) events.push_back({DictEventType::modify, id});
+        notifyObservers(events);
+    }
 
     // A copy taken now; later changes do not show in it.
     RecordMap<R> docs() const { return _map; }

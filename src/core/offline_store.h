@@ -420,8 +420,8 @@ private:
         if (_seen->state != state) return;  // a write in between; the next load reads
         if (_addedSinceRead.isEmpty()) return;
         this->observableDict.silently([&] { placeAllAsLoaded(_addedSinceRead); });
-        _addedSinceRead.clear();
-        this->observableDict.notifyView();
+        const QSet<QString> placed = std::exchange(_addedSinceRead, {});
+        this->observableDict.notifyViewOf(placed);
     }
 
     // Moves the record to where a load puts it: newest created first, and
@@ -442,32 +442,78 @@ private:
     }
 
     // The places `placeAsLoaded` gives the records one after the other,
-    // worked out on the ids alone and made in one rearrangement: moving
-    // each record on its own re-indexes the whole map every time, which
-    // held the event loop for seconds when a burst of records arrived.
+    // found in one pass over the map and made in one move of those records:
+    // moving each on its own, or arranging the whole map, held the event
+    // loop for seconds when a burst of records arrived at a large clinic.
+    // The records that stay keep their order; the first of them created
+    // before a moment is found by halving over the lowest creation moment
+    // up to each. The moving ones stand in the gaps between them, in order
+    // within a gap, and are few.
     template <class Ids>
     void placeAllAsLoaded(const Ids& added) {
         if (added.size() <= 1) {
             for (const QString& id : added) placeAsLoaded(id);
             return;
         }
-        std::vector<std::pair<QString, qint64>> order;
-        order.reserve(this->records().size());
-        for (const QString& id : this->records().keys())
-            order.emplace_back(id, this->find(id)->createdAt.value_or(0));
+        std::vector<const R*> moving;
         for (const QString& id : added) {
-            auto at = std::find_if(order.begin(), order.end(), [&id](const auto& entry) { return entry.first == id; });
-            if (at == order.end()) continue;
-            const std::pair<QString, qint64> moved = *at;
-            order.erase(at);
-            const auto before = std::find_if(order.begin(), order.end(),
-                                             [&moved](const auto& entry) { return entry.second < moved.second; });
-            order.insert(before, moved);
+            if (const R* record = this->find(id)) moving.push_back(record);
         }
-        QList<QString> ids;
-        ids.reserve(qsizetype(order.size()));
-        for (const auto& entry : order) ids.push_back(entry.first);
-        this->observableDict.arrange(ids);
+        std::sort(moving.begin(), moving.end());
+        struct Floating {
+            QString id;
+            qint64 created;
+            size_t gap;  // before the staying record of this number; their count for the end
+            qint64 seq;  // order within the gap
+        };
+        std::vector<const R*> staying;
+        std::vector<qint64> lowest;
+        std::vector<Floating> floating;
+        staying.reserve(size_t(this->records().size()));
+        lowest.reserve(size_t(this->records().size()));
+        qint64 seq = 0;
+        this->records().forEach([&](const R& r) {
+            const qint64 created = r.createdAt.value_or(0);
+            if (std::binary_search(moving.begin(), moving.end(), &r)) {
+                floating.push_back({r.id, created, staying.size(), seq++});
+                return;
+            }
+            staying.push_back(&r);
+            lowest.push_back(lowest.empty() ? created : std::min(lowest.back(), created));
+        });
+        QList<std::pair<QString, QString>> moves;
+        for (const QString& id : added) {
+            auto self = std::find_if(floating.begin(), floating.end(), [&id](const Floating& f) { return f.id == id; });
+            if (self == floating.end()) continue;
+            Floating x = std::move(*self);
+            floating.erase(self);
+            // The first record created before x: a staying one, or a moving
+            // one in a gap up to that one's, whichever comes first.
+            const size_t firstStaying = size_t(
+                std::partition_point(lowest.begin(), lowest.end(), [&x](qint64 low) { return low >= x.created; }) -
+                lowest.begin());
+            const Floating* target = nullptr;
+            for (const Floating& f : floating) {
+                if (f.created >= x.created || f.gap > firstStaying) continue;
+                if (!target || f.gap < target->gap || (f.gap == target->gap && f.seq < target->seq)) target = &f;
+            }
+            QString before;
+            if (target) {
+                before = target->id;
+                x.gap = target->gap;
+                x.seq = target->seq;
+                for (Floating& f : floating) {
+                    if (f.gap == x.gap && f.seq >= x.seq) ++f.seq;
+                }
+            } else {
+                if (firstStaying < staying.size()) before = staying[firstStaying]->id;
+                x.gap = firstStaying;
+                x.seq = seq++;
+            }
+            moves.push_back({x.id, before});
+            floating.push_back(std::move(x));
+        }
+        this->observableDict.moveAll(moves);
     }
 
     void startTake() {
@@ -522,7 +568,7 @@ private:
             }
             placeAllAsLoaded(added);
         });
-        this->observableDict.notifyView();
+        this->observableDict.notifyViewOf(ids);
     }
 
     void replaceWithRead(const QString& tableName, ReadTable read) {

@@ -90,6 +90,8 @@ private slots:
     void mergeSortSurvivesInconsistentComparison();
     void longListSortsAsOneMergeSort_data();
     void longListSortsAsOneMergeSort();
+    void aNewListOfTheSameRecordsSortsAsAWholeSortWould_data();
+    void aNewListOfTheSameRecordsSortsAsAWholeSortWould();
 };
 
 void TestDataTableState::fold_data() {
@@ -630,6 +632,73 @@ void TestDataTableState::longListSortsAsOneMergeSort() {
     QStringList wanted;
     for (int i : expected) wanted << QString::number(i);
     QCOMPARE(shown, wanted);
+}
+
+void TestDataTableState::aNewListOfTheSameRecordsSortsAsAWholeSortWould_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("byLabel");
+    QTest::addColumn<qint64>("direction");
+    // Whether the shown order differs from the first list's.
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("the same list again") << "none" << false << qint64(1) << false;
+    QTest::newRow("one title changed") << "one" << false << qint64(1) << true;
+    QTest::newRow("one title changed, descending") << "one" << false << qint64(-1) << true;
+    QTest::newRow("titles changed to ties") << "ties" << false << qint64(1) << true;
+    QTest::newRow("many titles changed") << "many" << false << qint64(-1) << true;
+    QTest::newRow("a record added") << "added" << false << qint64(1) << true;
+    QTest::newRow("two records changed places") << "swapped" << false << qint64(1) << true;
+    QTest::newRow("the same list, by a label") << "none" << true << qint64(1) << false;
+    QTest::newRow("one label changed") << "label" << true << qint64(1) << true;
+    QTest::newRow("a title changed, by a label") << "one" << true << qint64(-1) << false;
+}
+
+void TestDataTableState::aNewListOfTheSameRecordsSortsAsAWholeSortWould() {
+    QFETCH(QString, change);
+    QFETCH(bool, byLabel);
+    QFETCH(qint64, direction);
+    QFETCH(bool, moves);
+    const QStringList values{"10", "abc", "9 days", "", "Mar 2024", "#7", "x1y", "-0", "0", "B"};
+    QRandomGenerator random(11);
+    auto list = [&](int count) {
+        std::vector<DataTableItem> items;
+        for (int i = 0; i < count; ++i)
+            items.push_back(item(QString::number(i), QStringLiteral("Name %1").arg(random.bounded(300)),
+                                 {{"k", values.at(int(random.bounded(values.size())))}}));
+        return items;
+    };
+    auto wholeOrder = [](DataTableState& state) {
+        state.choosePageSize(500);
+        QStringList shown;
+        for (qint64 page = 0; page < state.pageCount(); ++page) {
+            shown << ids(state.sortedItems());
+            state.nextPage();
+        }
+        return shown;
+    };
+    const std::vector<DataTableItem> first = list(6000);
+    std::vector<DataTableItem> second = first;
+    if (change == "one") second[4321].title = "name 17";
+    if (change == "ties") {
+        for (size_t i : {5u, 77u, 2048u, 4095u}) second[i].title = second[100].title;
+    }
+    if (change == "many") {
+        for (size_t i = 0; i < second.size(); i += 7) second[i].title = "Name " + QString::number(i % 50);
+    }
+    if (change == "added") second.insert(second.begin() + 3000, item("new", "Name 5"));
+    if (change == "swapped") std::swap(second[10], second[5000]);
+    if (change == "label") second[123].labels = {{"k", "-0"}};
+
+    DataTableState kept(direction);
+    if (byLabel) kept.setSortBy(0);
+    kept.setItems(first);
+    const QStringList before = wholeOrder(kept);
+    kept.setItems(second);
+    DataTableState fresh(direction);
+    if (byLabel) fresh.setSortBy(0);
+    fresh.setItems(second);
+    const QStringList after = wholeOrder(kept);
+    QCOMPARE(after, wholeOrder(fresh));
+    QCOMPARE(after != before, moves);
 }
 
 KALVO_CORE_TEST_MAIN(TestDataTableState)

@@ -52,6 +52,8 @@ private slots:
     void recordMapFromBlocks_data();
     void recordMapFromBlocks();
     void recordMapKeepsPlacesAfterChanges();
+    void movingSeveralRecordsIsMovingEachInTurn_data();
+    void movingSeveralRecordsIsMovingEachInTurn();
     void setAllOfAMapTakesItOver();
     void stateCallSemantics();
     void changesAreHeardWithoutTheirValues();
@@ -324,6 +326,43 @@ void TestObservables::recordMapKeepsPlacesAfterChanges() {
     QVERIFY(map.isEmpty() && !map.find("c"));
     QVERIFY(map.insert("x", {"x", 1}));
     QCOMPARE(contentsOf(map), QString("x=1"));
+}
+
+void TestObservables::movingSeveralRecordsIsMovingEachInTurn_data() {
+    QTest::addColumn<QString>("blocks");
+    // "id>before" pairs, in turn; "id>" moves to the end.
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("to the front") << "a=1 b=2|c=3" << "c>a" << "c=3 a=1 b=2";
+    QTest::newRow("to the end") << "a=1 b=2|c=3" << "a>" << "b=2 c=3 a=1";
+    QTest::newRow("into another block") << "a=1 b=2|c=3 d=4" << "a>d" << "b=2 c=3 a=1 d=4";
+    QTest::newRow("before one moved already") << "a=1|b=2|c=3 d=4" << "d>a c>d" << "c=3 d=4 a=1 b=2";
+    QTest::newRow("before itself stays") << "a=1 b=2" << "b>b" << "a=1 b=2";
+    QTest::newRow("unknown record") << "a=1 b=2" << "x>a" << "a=1 b=2";
+    QTest::newRow("before an unknown one: the end") << "a=1 b=2 c=3" << "a>x" << "b=2 c=3 a=1";
+    QTest::newRow("out of an emptied block") << "a=1|b=2|c=3" << "b>a c>a" << "b=2 c=3 a=1";
+}
+
+void TestObservables::movingSeveralRecordsIsMovingEachInTurn() {
+    QFETCH(QString, blocks);
+    QFETCH(QString, moves);
+    QFETCH(QString, expected);
+    RecordMap<Rec> map = RecordMap<Rec>::fromBlocks(blocksOf(blocks));
+    QList<std::pair<QString, QString>> pairs;
+    for (const QString& move : moves.split(' ', Qt::SkipEmptyParts))
+        pairs.push_back({move.section('>', 0, 0), move.section('>', 1)});
+    map.moveAll(pairs);
+    QCOMPARE(contentsOf(map), expected);
+    QStringList ids;
+    map.forEach([&ids](const Rec& r) { ids << r.id; });
+    QCOMPARE(map.keys(), ids);
+    // Later changes find every place again.
+    QVERIFY(map.insert("z", {"z", 26}));
+    QVERIFY(map.erase(ids.first()));
+    QStringList left = expected.split(' ');
+    left.removeFirst();
+    left << "z=26";
+    QCOMPARE(contentsOf(map), left.join(' '));
 }
 
 void TestObservables::setAllOfAMapTakesItOver() {

@@ -177,8 +177,11 @@ private slots:
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
         test::runQueued();
+        // The table holds only the store's own write: nothing is read, and
+        // the record it added is named as put where a load puts it.
         QCOMPARE(heard.notifications.size(), size_t(1));
-        QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        QCOMPARE(heard.notifications[0],
+                 (DictEvents{{DictEventType::modify, kIgnoreViewId}, {DictEventType::modify, "m1"}}));
         QCOMPARE(store->docs().keys(), QStringList{"m1"});
 
         // An emptied table empties the store, with the same one notification.
@@ -603,9 +606,20 @@ private slots:
         QCOMPARE(store->tableReads(), reads);
         QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
         QCOMPARE(store->find("mid")->title, QString("M2"));
+        // Each read's notice is for the views alone and names the ids it took.
         QCOMPARE(heard.notifications.size(), size_t(2));
-        for (const auto& events : heard.notifications)
-            QCOMPARE(events, (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        QList<QSet<QString>> named;
+        for (const auto& events : heard.notifications) {
+            QVERIFY(!events.isEmpty());
+            QCOMPARE(events.first(), (DictEvent{DictEventType::modify, kIgnoreViewId}));
+            QSet<QString> ids;
+            for (qsizetype i = 1; i < events.size(); ++i) {
+                QCOMPARE(events.at(i).type, DictEventType::modify);
+                ids.insert(events.at(i).id);
+            }
+            named.push_back(ids);
+        }
+        QCOMPARE(named, (QList<QSet<QString>>{{"new"}, {"mid", "gone"}}));
         // The table changed past the store: the next load reads it, and
         // finds what memory already holds.
         QVERIFY(test::waitSettled(store->load()));

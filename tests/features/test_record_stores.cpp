@@ -94,6 +94,57 @@ int countPlain(const test::LogCapture& log, const QString& text) {
     return n;
 }
 
+
+// Writes the appointment's row past the store, as a LAN peer or a restore does.
+bool writeRowPastTheStore(const Appointment& appointment) {
+    Appointment stamped = appointment;
+    Model::Json row = stamped.toDatabaseJson();
+    for (auto& [key, value] : row.items()) {
+        if (value.is_boolean()) value = value.get<bool>() ? 1 : 0;
+    }
+    auto database = db::DatabaseHelper::database();
+    if (!test::waitSettled(database) || database.hasError()) return false;
+    auto written = database.value().insertOrReplace(QStringLiteral("appointments"), row);
+    return test::waitSettled(written) && !written.hasError();
+}
+
+bool deleteRowPastTheStore(const QString& id) {
+    auto database = db::DatabaseHelper::database();
+    if (!test::waitSettled(database) || database.hasError()) return false;
+    auto deleted = database.value().deleteById(QStringLiteral("appointments"), id);
+    return test::waitSettled(deleted) && !deleted.hasError();
+}
+
+// Everything the index answers for every key it holds, keys sorted: each
+// bucket's ids in order, the totals and first appointments with and
+// without the archived ones, and the counts.
+QStringList indexDump(const AppointmentBucketIndex& index) {
+    const QList<AppointmentBucket> buckets{AppointmentBucket::upcoming, AppointmentBucket::done,
+                                           AppointmentBucket::past, AppointmentBucket::all};
+    QStringList out;
+    QStringList patients = index.patientKeys();
+    patients.sort();
+    for (const QString& p : patients) {
+        QStringList line{"patient " + p};
+        for (AppointmentBucket b : buckets) line << index.idsOfPatient(p, b).join(',');
+        for (bool withArchived : {true, false}) {
+            const DoneTotals t = index.doneTotalsOfPatient(p, withArchived);
+            line << QString::number(t.prices) << QString::number(t.payments) << QString::number(t.latestMs)
+                 << index.firstOfPatient(p, withArchived);
+        }
+        out << line.join(" | ");
+    }
+    QStringList doctors = index.doctorKeys();
+    doctors.sort();
+    for (const QString& d : doctors) {
+        QStringList line{"doctor " + d};
+        for (AppointmentBucket b : buckets) line << index.idsOfDoctor(d, b).join(',');
+        out << line.join(" | ");
+    }
+    out << QString("%1 patients, %2 doctors").arg(index.patientCount()).arg(index.doctorCount());
+    return out;
+}
+
 }  // namespace
 
 class TestRecordStores : public QObject {
@@ -125,6 +176,8 @@ private slots:
     void indexesAndDoctorLabelsFollowAppointments();
     void indexKeepsTheStoresOrderInEveryBucket();
     void firstAppointmentIsTheFirstOfThePatientsList();
+    void incrementalIndexEqualsARebuiltOne_data();
+    void incrementalIndexEqualsARebuiltOne();
     void rowsWithTheSameToothEntriesReadApart();
     void patientDoneTotalsFollowAppointments();
     void suggestionLists();
@@ -772,6 +825,115 @@ void TestRecordStores::firstAppointmentIsTheFirstOfThePatientsList() {
     // The kept first removed before the next rebuild: the next of the list.
     stores.appointments.observableDict.silently([&] { stores.appointments.observableDict.remove("b3"); });
     check({{"p1", false, "b4"}, {"p1", true, "b2"}});
+}
+
+void TestRecordStores::incrementalIndexEqualsARebuiltOne_data() {
+    QTest::addColumn<QString>("change");
+    // Whether the change may rebuild the index whole.
+    QTest::addColumn<bool>("rebuilds");
+    QTest::newRow("add") << "add" << false;
+    QTest::newRow("edit that moves a day") << "day" << false;
+    QTest::newRow("edit that moves the patient") << "patient" << false;
+    QTest::newRow("edit that moves a doctor") << "doctor" << false;
+    QTest::newRow("marked done") << "done" << false;
+    QTest::newRow("archive") << "archive" << false;
+    QTest::newRow("delete") << "delete" << false;
+    QTest::newRow("removed from the map") << "remove" << false;
+    QTest::newRow("LAN batch") << "batch" << false;
+    QTest::newRow("synchronisation") << "sync" << true;
+    QTest::newRow("restore") << "restore" << true;
+}
+
+void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
+    QFETCH(QString, change);
+    QFETCH(bool, rebuilds);
+    test::FakeLanClientScope lan;
+    const QDateTime now(QDate(2031, 3, 10), QTime(12, 0));
+    test::InstalledSeam<Clock> clock(clockSeam(), std::make_shared<test::FakeClock>(now));
+    test::StoreSet stores;
+    QVERIFY(stores.loaded());
+    for (const char* id : {"d1", "d2", "d3"}) QCOMPARE(OUTCOME(stores.doctors.set(doctor(id, id))), QString());
+    auto at = [&](int days, int hour = 10) { return QDateTime(now.date().addDays(days), QTime(hour, 0)); };
+    auto visit = [&](const QString& id, const QString& patient, QStringList doctors, int days, bool done,
+                     double price = 0, double paid = 0) {
+        Appointment a = appointment(id, patient, std::move(doctors), at(days));
+        a.isDone = done;
+        a.price = price;
+        a.paid = paid;
+        if (done) a.toothEntries = {AppointmentToothEntry("11", "filling", "")};
+        return a;
+    };
+    // Upcoming, done, past and archived ones, two patients sharing a date,
+    // written past the store and read in whole.
+    const QList<Appointment> clinic{visit("a1", "p1", {"d1"}, 1, false),
+                                    visit("a2", "p1", {"d2"}, -3, true, 100, 80),
+                                    visit("a3", "p2", {"d1", "d2"}, -5, true, 50, 50),
+                                    visit("a4", "p2", {"d3"}, 2, false),
+                                    visit("a5", "p3", {"d1"}, -1, false),
+                                    visit("a6", "p3", {"d2"}, -2, true, 70, 90),
+                                    visit("a7", "p3", {"d3"}, -2, true, 30, 0),
+                                    visit("a8", "", {"d1"}, 3, false)};
+    for (const Appointment& a : clinic) QVERIFY(writeRowPastTheStore(a));
+    QVERIFY(test::waitSettled(stores.appointments.load()));
+    QVERIFY(test::runQueued());
+    QCOMPARE(stores.appointments.records().size(), clinic.size());
+    const AppointmentBucketIndex& index = stores.appointments.index;
+    const QStringList before = indexDump(index);
+    const int rebuildsBefore = index.rebuilds();
+
+    auto stored = [&](const QString& id) { return *stores.appointments.find(id); };
+    if (change == "add") {
+        QCOMPARE(OUTCOME(stores.appointments.set(visit("a9", "p1", {"d3"}, 4, false))), QString());
+    } else if (change == "day") {
+        // A done one, whose date the patient's totals carry.
+        Appointment a = stored("a2");
+        a.date = at(-10, 15);
+        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    } else if (change == "patient") {
+        Appointment a = stored("a2");
+        a.patientID = QStringLiteral("p3");
+        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    } else if (change == "doctor") {
+        Appointment a = stored("a3");
+        a.operatorsIDs = {"d3"};
+        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+    } else if (change == "done") {
+        Appointment a = stored("a4");
+        a.toothEntries = {AppointmentToothEntry("21", "crown", "")};
+        a.price = 40;
+        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+        QCOMPARE(OUTCOME(stores.appointments.setDone("a4", true)), QString());
+    } else if (change == "archive") {
+        QCOMPARE(OUTCOME(stores.appointments.archive("a6")), QString());
+    } else if (change == "delete") {
+        QCOMPARE(OUTCOME(stores.appointments.deleteItem("a3")), QString());
+    } else if (change == "remove") {
+        stores.appointments.observableDict.remove("a7");
+    } else {
+        // A new one, one moved to another patient and day, one gone.
+        Appointment moved = stored("a1");
+        moved.patientID = QStringLiteral("p2");
+        moved.date = at(-4);
+        QVERIFY(writeRowPastTheStore(visit("b1", "p2", {"d2"}, 5, false)));
+        QVERIFY(writeRowPastTheStore(moved));
+        QVERIFY(deleteRowPastTheStore("a5"));
+        if (change == "batch") {
+            QVERIFY(test::waitSettled(stores.appointments.takeStoredRows({"b1", "a1", "a5"})));
+        } else if (change == "sync") {
+            const int reads = stores.appointments.tableReads();
+            test::FakeLanClient::fireDataSynced();
+            QTRY_VERIFY(stores.appointments.tableReads() > reads);
+        } else {
+            QVERIFY(test::waitSettled(stores.appointments.load()));
+        }
+    }
+    QVERIFY(test::runQueued());
+    const QStringList after = indexDump(index);
+    QVERIFY2(after != before, "the change shows in the index");
+    AppointmentBucketIndex rebuilt(stores.appointments.observableDict);
+    rebuilt.rebuild(clock::now());
+    QCOMPARE(after, indexDump(rebuilt));
+    if (!rebuilds) QCOMPARE(index.rebuilds(), rebuildsBefore);
 }
 
 void TestRecordStores::rowsWithTheSameToothEntriesReadApart() {

@@ -185,21 +185,59 @@ void DataTableState::ensureOrder() {
     const std::optional<QString> key = sortLabelKey();
     if (_orderVersion == _itemsVersion && _orderKey == key && _orderDirection == _sortDirection) return;
     ensurePrepared();
-    _order.resize(_items.size());
-    for (size_t i = 0; i < _order.size(); ++i) _order[i] = static_cast<int>(i);
     const int direction = _sortDirection < 0 ? -1 : (_sortDirection > 0 ? 1 : 0);
+    std::vector<QString> texts;
     if (!key) {
-        const auto& titles = _lowerTitles;
-        mergeSortInRuns(_order, [&titles, direction](int a, int b) {
-            return direction * QString::compare(titles[size_t(a)], titles[size_t(b)], Qt::CaseSensitive);
-        });
+        texts = _lowerTitles;
     } else {
-        std::vector<DataTableSortKey> keys;
-        keys.reserve(_items.size());
-        for (const auto& item : _items) keys.emplace_back(item.label(*key).value_or(QString()));
-        mergeSortInRuns(_order,
-                        [&keys, direction](int a, int b) { return direction * keys[size_t(a)].compare(keys[size_t(b)]); });
+        texts = mapInChunks(_items, [&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
     }
+    // The same records in the same places, sorted the same way: only the
+    // records whose text changed can move.
+    bool samePlaces = _orderKey == key && _orderDirection == _sortDirection && _orderIds.size() == _items.size() &&
+                      _order.size() == _items.size();
+    std::vector<int> moved;
+    for (size_t i = 0; samePlaces && i < _items.size(); ++i) {
+        if (_orderIds[i] != _items[i].id)
+            samePlaces = false;
+        else if (_orderTexts[i] != texts[i])
+            moved.push_back(int(i));
+    }
+    // Titles compare as a consistent order, so a stable sort puts them by
+    // text and then by place: each moved record goes back where that order
+    // puts it, as a whole sort would. Label keys mix numbers and texts and
+    // may not compare consistently; they sort whole once any has changed.
+    constexpr size_t kMovedShare = 16;
+    const bool keep = samePlaces && moved.empty();
+    const bool reinsert = samePlaces && !key && !moved.empty() && moved.size() <= _items.size() / kMovedShare;
+    if (reinsert) {
+        std::vector<char> isMoved(_items.size(), 0);
+        for (int m : moved) isMoved[size_t(m)] = 1;
+        std::erase_if(_order, [&isMoved](int i) { return isMoved[size_t(i)] != 0; });
+        auto before = [&texts, direction](int a, int b) {
+            const int c = direction * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+            return c != 0 ? c < 0 : a < b;
+        };
+        for (int m : moved) _order.insert(std::lower_bound(_order.begin(), _order.end(), m, before), m);
+    } else if (!keep) {
+        _order.resize(_items.size());
+        for (size_t i = 0; i < _order.size(); ++i) _order[i] = static_cast<int>(i);
+        if (!key) {
+            mergeSortInRuns(_order, [&texts, direction](int a, int b) {
+                return direction * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+            });
+        } else {
+            std::vector<DataTableSortKey> keys = mapInChunks(texts, [](const QString& text) { return DataTableSortKey(text); });
+            mergeSortInRuns(_order, [&keys, direction](int a, int b) {
+                return direction * keys[size_t(a)].compare(keys[size_t(b)]);
+            });
+        }
+    }
+    if (!samePlaces) {
+        _orderIds.resize(_items.size());
+        for (size_t i = 0; i < _items.size(); ++i) _orderIds[i] = _items[i].id;
+    }
+    _orderTexts = std::move(texts);
     _orderVersion = _itemsVersion;
     _orderKey = key;
     _orderDirection = _sortDirection;

@@ -6,7 +6,8 @@
 // Derived lists are computed on demand and remembered until what they
 // depend on changes, so one drawing that asks several times pays once; the
 // sorted order of all records does not depend on the search and survives
-// keystrokes.
+// keystrokes, and a new list of the same records keeps it as far as what
+// it was sorted by did not change.
 #pragma once
 
 #include <QList>
@@ -125,6 +126,11 @@ private:
     std::optional<QString> _orderKey;
     qint64 _orderDirection = 0;
     std::vector<int> _order;
+    // What the order was made from: the id in each place and the text it
+    // sorted by. A new list with the same ids in the same places keeps the
+    // order where no text changed, and moves only the records whose text did.
+    std::vector<QString> _orderIds;
+    std::vector<QString> _orderTexts;
 };
 
 }  // namespace kalvo

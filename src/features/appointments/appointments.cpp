@@ -201,8 +201,8 @@ void Appointments::init() {
     OfflineStore<Appointment>::init();
     observableDict.observe(ObserverKey::named(this, "Appointments::dropPrescriptions"),
                            [this](const DictEvents&) { _prescriptions.reset(); });
-    observableDict.observe(ObserverKey::named(this, "Appointments::rebuildIndexes"),
-                           [this](const DictEvents&) { index.rebuild(clock::now()); });
+    observableDict.observe(ObserverKey::named(this, "Appointments::refileIndexes"),
+                           [this](const DictEvents& events) { index.apply(events, clock::now()); });
     index.rebuild(clock::now());
     _listening = true;
     localSettings().observe(ObserverKey::named(this, kSettingsListener),

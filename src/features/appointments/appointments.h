@@ -34,7 +34,7 @@ public:
     Appointments(GlobalSettings& settings, bool demoMode, ObservableState<bool>& showArchived);
     ~Appointments() override;
 
-    // Rebuilt after every change notification of the dictionary (from init on).
+    // Follows every change notification of the dictionary (from init on).
     AppointmentBucketIndex index{observableDict};
     // A doctor id, or "" for no filter; changed by updateDoctorFilter only.
     ObservableState<QString> doctorFilter{QString()};

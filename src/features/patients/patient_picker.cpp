@@ -11,9 +11,13 @@ namespace kalvo {
 
 namespace {
 
+// Read in place: the list needs each patient's id and name only, and a
+// copy of every record took a third of a second at 100,000 patients.
 TagInputItems visiblePatients() {
+    const Patients& store = patients();
     TagInputItems items;
-    patients().filtered().forEach([&](const Patient& p) { items << TagInputItem{p.id, p.title()}; });
+    items.reserve(store.records().size());
+    store.forEachFiltered([&](const Patient& p) { items << TagInputItem{p.id, p.title()}; });
     return items;
 }
 

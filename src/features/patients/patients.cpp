@@ -53,7 +53,7 @@ void Patients::forEachFiltered(const std::function<void(const Patient&)>& visit)
         return;
     }
     QSet<QString> seen;
-    _appointments().filtered().forEach([&](const Appointment& a) {
+    _appointments().forEachFiltered([&](const Appointment& a) {
         if (a.patientID && !a.patientID->isEmpty()) seen.insert(*a.patientID);
     });
     records().forEach([&](const Patient& p) {
