@@ -129,7 +129,8 @@ QStringList indexDump(const AppointmentBucketIndex& index) {
         for (AppointmentBucket b : buckets) line << index.idsOfPatient(p, b).join(',');
         for (bool withArchived : {true, false}) {
             const DoneTotals t = index.doneTotalsOfPatient(p, withArchived);
-            line << QString::number(t.prices) << QString::number(t.payments) << QString::number(t.latestMs)
+            line << QString::number(t.prices) << QString::number(t.payments)
+                 << (t.latest ? t.latest->toString(Qt::ISODateWithMs) : QString()) << QString::number(t.latestWallClockMs)
                  << index.firstOfPatient(p, withArchived);
         }
         out << line.join(" | ");
