@@ -93,12 +93,13 @@ int runReceptionist(int argc, char** argv) {
         say("error " + (loggedIn.isSettled() ? errorText(loggedIn.error()) : QStringLiteral("no log-in")));
         return 3;
     }
-    // Ready once the synchronisations the log-in started have ended: a
-    // read of theirs would hold the host's later requests behind it.
-    const auto synchronised = [&] {
-        return QTest::qWaitFor([&] { return !pc.client->isSyncing(); }, 30000);
-    };
-    if (!synchronised() || (QTest::qWait(500), !synchronised())) return 3;
+    // Ready once the synchronisation the log-in started has ended: a read
+    // of its own would hold the host's later requests behind it.
+    const bool synchronised = QTest::qWaitFor([&] {
+        return !pc.client->isSyncing() &&
+               pc.client->diagnosticLog().filter(QStringLiteral("LAN data sync completed")).size() > 0;
+    }, 30000);
+    if (!synchronised) return 3;
     say(QStringLiteral("ready"));
 
     QFile input;
