@@ -116,6 +116,7 @@ public:
     // delete is logged and raised (the record stays out of memory).
     Pending<void> deleteItem(const QString& id) {
         if (!this->has(id)) return Pending<void>::resolved();
+        if (db::closedForRestore()) return refusedDuringRestore();
         this->noteChanged(id);
         this->observableDict.remove(id);
         _addedSinceRead.remove(id);
@@ -184,6 +185,7 @@ private:
     // logged and fails the result. Building the row stamps the record; the
     // stored one keeps the stamps its row gets.
     Pending<void> _keepAndWrite(const R& record) {
+        if (db::closedForRestore()) return refusedDuringRestore();
         R stamped = record;
         Json row = stamped.toDatabaseJson();
         if (!this->has(stamped.id)) _addedSinceRead.insert(stamped.id);
@@ -193,6 +195,15 @@ private:
             logger("Error saving " + tableName + " item to database: " + errorText(error));
             std::rethrow_exception(error);
         });
+    }
+
+    // A write asked for while a restore replaces the table changes nothing,
+    // memory included: memory would otherwise show as saved what the
+    // restored table never holds (a load that ends after the restore keeps
+    // what changed while it ran).
+    static Pending<void> refusedDuringRestore() {
+        logger(QStringLiteral("Not saved: ") + db::DatabaseClosedForRestore::kMessage);
+        return Pending<void>::failedWith(db::DatabaseClosedForRestore());
     }
 
     // Rows hold flags as 1 and 0.

@@ -1,8 +1,9 @@
 // Every view that reads the appointments, over the real stores, while the
-// appointments table could not be loaded: each shows which table failed,
-// SQLite's reason and Retry where its appointments would be, and none
-// shows a count, a sum or a "nothing here" text made of records that could
-// not be read. Retry reads the table again and brings the view back.
+// appointments table could not be loaded, and the pickers of patients and
+// doctors while theirs could not: each shows which table failed, SQLite's
+// reason and Retry where the records would be, and none shows a count, a
+// sum, a "nothing here" text or a list made of records that could not be
+// read. Retry reads the table again and brings the view back.
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -17,7 +18,9 @@
 #include "features/doctors/doctor_appointments_tab.h"
 #include "features/doctors/doctors.h"
 #include "features/doctors/doctors_screen.h"
+#include "features/doctors/operators_picker.h"
 #include "features/patients/patient_appointments.h"
+#include "features/patients/patient_picker.h"
 #include "features/patients/patients.h"
 #include "features/patients/patients_screen.h"
 #include "features/statistics/stats_screen.h"
@@ -33,8 +36,17 @@ using namespace kalvo;
 
 namespace {
 
-const QString kFailure =
-    QStringLiteral("Could not load the appointments from the clinic database: database disk image is malformed");
+// What a store whose table could not be read says.
+QString failureOf(const QString& table) {
+    return "Could not load the " + table + " from the clinic database: database disk image is malformed";
+}
+
+// The load error of the store of `table`.
+ObservableState<QString>& loadErrorOf(const QString& table) {
+    if (table == QLatin1String("patients")) return patients().loadError;
+    if (table == QLatin1String("doctors")) return doctors().loadError;
+    return appointments().loadError;
+}
 
 using MakeView = std::function<QWidget*()>;
 
@@ -80,39 +92,53 @@ private slots:
         QVERIFY(saved(appointments().set(a)));
         QVERIFY(test::runQueued());
     }
-    void cleanup() { appointments().loadError.set(QString()); }
+    void cleanup() {
+        for (const char* table : {"appointments", "patients", "doctors"}) loadErrorOf(table).set(QString());
+    }
     void cleanupTestCase() {
         test::StoreSet::clearProgramStores();
         _user.reset();
     }
 
-    void aFailedLoadStandsInPlaceOfTheAppointments_data() {
+    void aFailedLoadStandsInPlaceOfWhatTheTableFeeds_data() {
+        // The table that could not be read.
+        QTest::addColumn<QString>("table");
         QTest::addColumn<MakeView>("make");
-        // What the appointments feed, shown once they are read.
+        // What the table feeds, shown once it is read.
         QTest::addColumn<QStringList>("content");
         QTest::newRow("calendar grid, day list and timeline")
-            << MakeView([] { return new CalendarScreen(); })
+            << "appointments" << MakeView([] { return new CalendarScreen(); })
             << QStringList{"calendarGridArea", "calendarDayArea"};
         QTest::newRow("dashboard tiles and charts")
-            << MakeView([] { return new DashboardScreen(); })
+            << "appointments" << MakeView([] { return new DashboardScreen(); })
             << QStringList{"dashboardTileStrip", "dashboardSquares", "dashboardCharts", "dashboardToday"};
-        QTest::newRow("statistics") << MakeView([] { return new StatsScreen(); })
+        QTest::newRow("statistics") << "appointments" << MakeView([] { return new StatsScreen(); })
                                     << QStringList{"statsCardsScroll"};
         QTest::newRow("a patient's appointments")
-            << MakeView([] { return new PatientAppointments(*patients().find("p1")); })
+            << "appointments" << MakeView([] { return new PatientAppointments(*patients().find("p1")); })
             << QStringList{"appointmentCardList", "noAppointmentsFound", "patientAppointmentsDivider"};
         QTest::newRow("a doctor's appointments")
+            << "appointments"
             << MakeView([] { return new DoctorAppointmentsTab(*doctors().find("d1"), appointments(), showArchived()); })
             << QStringList{"appointmentCardList", "noUpcomingAppointments"};
-        QTest::newRow("the doctors' counts") << MakeView([] { return new DoctorsScreen(); })
+        QTest::newRow("the doctors' counts") << "appointments" << MakeView([] { return new DoctorsScreen(); })
                                              << QStringList{"dataTableListView", "dataTableNoItems"};
-        QTest::newRow("the patients' visits") << MakeView([] { return new PatientsScreen(); })
+        QTest::newRow("the patients' visits") << "appointments" << MakeView([] { return new PatientsScreen(); })
                                               << QStringList{"dataTableListView", "dataTableNoItems"};
+        // The pickers of an appointment's patient and doctors.
+        QTest::newRow("the patient picker")
+            << "patients" << MakeView([] { return new PatientPicker(QStringLiteral("p1"), {}); })
+            << QStringList{"tagInputField", "tagChips", "tagInputListButton"};
+        QTest::newRow("the doctors picker")
+            << "doctors" << MakeView([] { return new OperatorsPicker({QStringLiteral("d1")}, {}); })
+            << QStringList{"tagInputField", "tagChips", "tagInputListButton"};
     }
-    void aFailedLoadStandsInPlaceOfTheAppointments() {
+    void aFailedLoadStandsInPlaceOfWhatTheTableFeeds() {
+        QFETCH(QString, table);
         QFETCH(MakeView, make);
         QFETCH(QStringList, content);
-        appointments().loadError.set(kFailure);
+        const QString kFailure = failureOf(table);
+        loadErrorOf(table).set(kFailure);
         std::unique_ptr<QWidget> view(make());
         view->resize(1100, 800);
         view->show();
@@ -139,7 +165,7 @@ private slots:
         // The table reads again, and what it feeds is back.
         const QPointer<StoreLoadFailure> failure = shown.front();
         QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
-        QTRY_VERIFY(appointments().loadError().isEmpty());
+        QTRY_VERIFY(loadErrorOf(table)().isEmpty());
         QVERIFY(test::runQueued());
         QTRY_VERIFY(!failure || !failure->isVisible());
         QVERIFY(!visibleOf(view.get(), content).isEmpty());

@@ -1,7 +1,7 @@
 // The panel frame over the table store on a temporary database: the change check,
 // Save with its error dialog, archive, restore, delete with confirmation,
-// the close confirmation, tabs, keys, the switcher, resizing and the photo
-// follow.
+// the close confirmation, tabs, keys, the switcher, resizing, the photo
+// follow, and an edit moved over another stored version of its record.
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include "app/panels/panel_screen.h"
 #include "app/panels/panel_switcher.h"
 #include "app/panels/panel_tab_strip.h"
+#include "app/panels/panels_after_restore.h"
 #include "app/row_store.h"
 #include "app/shell/routes.h"
 #include "common_widgets/content_dialog.h"
@@ -601,6 +602,51 @@ private slots:
         _store->observableDict.set(other);
         QVERIFY(test::runQueued());
         QVERIFY(model(view).imgs.isEmpty());
+    }
+
+    // An edit moved over another stored version of its record (after a
+    // restore): what the edit changed, added or cleared stays so; every
+    // other field is the stored one's.
+    void anEditMovedOverTheStoredRecordKeepsOnlyWhatItChanged_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("merged");
+        QTest::newRow("nothing stored changed") << R"({"id":"a","title":"Old","note":"n"})"
+                                                << R"({"id":"a","title":"New","note":"n"})"
+                                                << R"({"id":"a","title":"Old","note":"n"})"
+                                                << R"({"id":"a","title":"New","note":"n"})";
+        QTest::newRow("another field stored otherwise") << R"({"id":"a","title":"Old","note":"n"})"
+                                                        << R"({"id":"a","title":"New","note":"n"})"
+                                                        << R"({"id":"a","title":"Old","note":"restored"})"
+                                                        << R"({"id":"a","title":"New","note":"restored"})";
+        QTest::newRow("the edited field stored otherwise") << R"({"id":"a","title":"Old"})"
+                                                           << R"({"id":"a","title":"New"})"
+                                                           << R"({"id":"a","title":"Restored"})"
+                                                           << R"({"id":"a","title":"New"})";
+        QTest::newRow("a field the edit cleared") << R"({"id":"a","title":"T","note":"n"})"
+                                                  << R"({"id":"a","title":"T"})"
+                                                  << R"({"id":"a","title":"T","note":"restored"})"
+                                                  << R"({"id":"a","title":"T"})";
+        QTest::newRow("a field the edit filled") << R"({"id":"a","title":"T"})"
+                                                 << R"({"id":"a","title":"T","note":"typed"})"
+                                                 << R"({"id":"a","title":"T"})"
+                                                 << R"({"id":"a","title":"T","note":"typed"})";
+        QTest::newRow("a field only the stored one has") << R"({"id":"a","title":"Old"})"
+                                                         << R"({"id":"a","title":"New"})"
+                                                         << R"({"id":"a","title":"Old","archived":true})"
+                                                         << R"({"id":"a","title":"New","archived":true})";
+    }
+    void anEditMovedOverTheStoredRecordKeepsOnlyWhatItChanged() {
+        QFETCH(QString, base);
+        QFETCH(QString, edited);
+        QFETCH(QString, stored);
+        QFETCH(QString, merged);
+        using Json = nlohmann::ordered_json;
+        const auto parsed = [](const QString& text) { return Json::parse(text.toStdString()); };
+        // Compared as unordered objects: the order of keys is not asked for.
+        QCOMPARE(nlohmann::json(editsOverStored(parsed(base), parsed(edited), parsed(stored))),
+                 nlohmann::json(parsed(merged)));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/panels/panel_subject.h"
+#include "app/panels/panels_after_restore.h"
 #include "core/errors.h"
 #include "core/observable_dict.h"
 #include "core/record_access.h"
@@ -108,6 +109,22 @@ public:
             return _store.deleteItem(_model.id);
         } catch (...) {
             return Pending<void>::failed(std::current_exception());
+        }
+    }
+
+    std::optional<QString> takeStoredUnderEdits(const QString& baseJson) override {
+        const R* stored = _store.find(_model.id);
+        if (!stored) return std::nullopt;
+        const QString storedJson = record::jsonText(*stored);
+        if (storedJson == baseJson) return storedJson;
+        // A store that cannot make a record of its JSON form leaves the
+        // edit where it started.
+        if constexpr (requires { _store.modeling(stored->toJson()); }) {
+            const auto base = nlohmann::ordered_json::parse(baseJson.toStdString(), nullptr, false);
+            _model = _store.modeling(editsOverStored(base, _model.toJson(), stored->toJson()));
+            return storedJson;
+        } else {
+            return std::nullopt;
         }
     }
 

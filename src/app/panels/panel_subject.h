@@ -40,6 +40,13 @@ public:
     virtual void archiveInStore() = 0;
     virtual void unarchiveInStore() = 0;
     virtual Pending<void> deleteFromStore() = 0;
+    // The stored record may have changed under the edit (a restore replaced
+    // the data): the working record keeps the fields where it differs from
+    // `baseJson`, the text the edit started from, and takes the stored
+    // record's value of every other. Gives the stored record's JSON text,
+    // the edit's new base; none when the store holds no such record, which
+    // leaves the working record as it is.
+    virtual std::optional<QString> takeStoredUnderEdits(const QString& baseJson) = 0;
 
     // Appointment panels follow the stored record's photo list: `onTaken`
     // runs after the working record took a stored list of another length.

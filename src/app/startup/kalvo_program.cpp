@@ -1,6 +1,7 @@
 #include "app/startup/kalvo_program.h"
 
 #include "app/panels/data_table_panels.h"
+#include "app/panels/panels_after_restore.h"
 #include "app/panels/record_editors.h"
 #include "common_widgets/open_panels.h"
 #include "app/shell/kalvo_app.h"
@@ -142,13 +143,25 @@ KalvoProgram::KalvoProgram()
 
     routeLoadersSeam().install(_routeLoaders);
     installStoreRecordContext();
-    // A restore replaced the data under the stores and the open panels.
+    // A restore replaced the data under the stores and the open panels:
+    // the panels with unsaved edits stay, the others close, and every
+    // store reads its table again. The kept panels' edits then start from
+    // the restored records.
     _restored = backupRestored().stream().listen([](const BackupRestored&) {
-        routes().panels.set({});
+        PanelList kept;
+        for (const std::shared_ptr<Panel>& panel : routes().panels())
+            if (hasUnsavedEdits(*panel)) kept.push_back(panel);
+        routes().panels.set(kept);
         RouteLoaders& loads = routeLoaders();
+        std::vector<Pending<void>> reloads;
         for (Pending<void> load : {loads.loadDoctors(), loads.loadPatients(), loads.loadAppointments(),
                                    loads.loadLabworks(), loads.loadExpenses(), loads.loadGlobalSettings()})
-            load.catchError([](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); });
+            reloads.push_back(load.catchError(
+                [](std::exception_ptr error) { logger("Error reloading after a restore: " + errorText(error)); }));
+        whenAll(reloads).then([kept] {
+            for (const std::shared_ptr<Panel>& panel : kept)
+                if (routes().panels().contains(panel)) startEditFromStoredRecord(*panel);
+        });
     });
     recordOpenersSeam().install(_recordOpeners);
     // The print button of the operative details opens the prescription's preview.

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/inputs/tag_input_widget.h"
+#include "common_widgets/store_load_failure.h"
 #include "features/doctors/doctors.h"
 #include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
@@ -45,6 +46,8 @@ OperatorsPicker::OperatorsPicker(const QStringList& selectedIDs, std::function<v
     layout->setContentsMargins(0, 0, 0, 0);
     _input = new TagInputWidget(std::move(p), this);
     layout->addWidget(_input);
+    // A doctors table that could not be read is no empty list to choose from.
+    showLoadFailureInPlaceOf(_input, {StoreLoad::of(doctors())});
     _doctorChanges = doctors().observableDict.stream().listen([this](const DictEvents&) {
         _input->setSuggestions(presentDoctors());
     });

@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "common_widgets/feed_follower.h"
 #include "common_widgets/inputs/tag_input_widget.h"
+#include "common_widgets/store_load_failure.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
@@ -48,6 +50,10 @@ PatientPicker::PatientPicker(const std::optional<QString>& patientID,
     layout->setContentsMargins(0, 0, 0, 0);
     _input = new TagInputWidget(std::move(p), this);
     layout->addWidget(_input);
+    // A patients table that could not be read is no empty list to choose
+    // from; once it is read again, its patients are offered.
+    showLoadFailureInPlaceOf(_input, {StoreLoad::of(patients())});
+    follow(this, {patients().loadError}, [this] { refreshSuggestions(); }, {.refreshAtOnce = false});
 }
 
 void PatientPicker::refreshSuggestions() { _input->setSuggestions(visiblePatients()); }
