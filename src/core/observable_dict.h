@@ -99,6 +99,10 @@ public:
     }
     qsizetype size() const { return _ids.size(); }
     bool isEmpty() const { return _ids.isEmpty(); }
+    // The blocks the records stand in, shared: the records stay where they
+    // are for as long as the copy is kept, and the map, when it changes,
+    // copies just the blocks it changes, not its look-ups.
+    QList<QList<R>> blocks() const { return _blocks; }
     const QList<QString>& keys() const { return _ids; }
     QList<R> values() const {
         if (_blocks.size() == 1) return _blocks.first();  // shared, not copied

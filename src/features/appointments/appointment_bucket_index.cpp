@@ -119,18 +119,6 @@ QStringList KeyedPlaces::keys() const {
     return out;
 }
 
-// PlacedIds
-
-void PlacedIds::reset(const QList<QString>& ids) {
-    _built = ids;
-    _added.clear();
-}
-
-quint32 PlacedIds::append(const QString& id) {
-    _added.push_back(id);
-    return size() - 1;
-}
-
 // PlaceFinder
 
 size_t PlaceFinder::cellOf(const QString& id) const { return size_t(qHash(id, 0)) & (_cells.size() - 1); }
@@ -244,8 +232,9 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     _doctorsFrom.reserve(count + 1);
     _doctorSlots.clear();
     _doctorSlots.reserve(count);
+    _ids.clear(count);
     records.forEach([&](const Appointment& a) {
-        const quint32 place = quint32(byPlace.size());
+        const quint32 place = _ids.append(a.id);
         byPlace.push_back(&a);
         const quint32 patient = _patients.slotFor(patientKeyOf(a));
         _patients.note(patient, place);
@@ -260,11 +249,10 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     auto recordAt = [&byPlace](quint32 place) -> const Appointment& { return *byPlace[place]; };
     _patients.finish(recordAt);
     _doctors.finish(recordAt);
-    _sums.resize(size_t(_patients.slotCount()));
-    for (quint32 slot = 0; slot < quint32(_sums.size()); ++slot)
-        _sums[slot] = sumUp(slot, [&byPlace](quint32 place) { return byPlace[place]; });
-    // The store's own list of ids, in the order walked: shared, not copied.
-    _ids.reset(records.keys());
+    _sums.clear();
+    _sums.reserve(size_t(_patients.slotCount()));
+    for (quint32 slot = 0; slot < quint32(_patients.slotCount()); ++slot)
+        _sums.push_back(sumUp(slot, [&byPlace](quint32 place) { return byPlace[place]; }));
     _places.build();
     _due.clear();
     _rebuildDue = false;

@@ -95,20 +95,24 @@ private:
     qsizetype _keysInUse = 0;
 };
 
-// The ids of the places: the store's list of ids as a build numbered
-// them (shared, not copied), then the ids of the records refiled since.
+// The ids of the places, in the order they were given. Kept apart from
+// the store's own list of ids: sharing that one would make the store copy
+// all of it at its next change.
 class PlacedIds {
 public:
-    void reset(const QList<QString>& ids);
-    quint32 append(const QString& id);
-    const QString& at(quint32 place) const {
-        return place < quint32(_built.size()) ? _built.at(place) : _added[place - quint32(_built.size())];
+    void clear(size_t room) {
+        _ids.clear();
+        _ids.reserve(room);
     }
-    quint32 size() const { return quint32(_built.size()) + quint32(_added.size()); }
+    quint32 append(const QString& id) {
+        _ids.push_back(id);
+        return quint32(_ids.size() - 1);
+    }
+    const QString& at(quint32 place) const { return _ids[place]; }
+    quint32 size() const { return quint32(_ids.size()); }
 
 private:
-    QList<QString> _built;
-    std::vector<QString> _added;
+    std::vector<QString> _ids;
 };
 
 // The place each filed id has now: open addressing over the places
