@@ -99,6 +99,10 @@ public:
     }
     qsizetype size() const { return _ids.size(); }
     bool isEmpty() const { return _ids.isEmpty(); }
+    // The blocks the records stand in, shared: the records stay where they
+    // are for as long as the copy is kept, and the map, when it changes,
+    // copies just the blocks it changes, not its look-ups.
+    QList<QList<R>> blocks() const { return _blocks; }
     const QList<QString>& keys() const { return _ids; }
     QList<R> values() const {
         if (_blocks.size() == 1) return _blocks.first();  // shared, not copied
@@ -242,13 +246,25 @@ private:
 template <class R>
 class ObservableDict : public ObservableBase<DictEvents> {
 public:
+    // The stream's listeners run after the observers, so a notice counts
+    // as heard once every observer has had it.
+    ObservableDict() {
+        _hearing = stream().listen([this](const DictEvents&) { ++_heard; });
+    }
+
     // Moves at every change of the records, heard or made silently, so a
     // value computed from them can tell whether it is still current.
     quint64 generation() const { return _generation; }
     void notifyObservers(const DictEvents& events) override {
         ++_generation;
+        if (silentDepth() == 0) ++_told;
         ObservableBase<DictEvents>::notifyObservers(events);
     }
+    // The notices told but not yet heard by every observer; inside an
+    // observer, the one it is hearing counts. A view kept beside the map
+    // that follows every notice knows, when it hears one that leaves just
+    // itself on the way, that no change it has not been told of is left.
+    quint64 noticesOnTheirWay() const { return _told - _heard; }
 
     void set(const R& record) {
         const bool added = _map.insert(record.id, record);
@@ -356,6 +372,9 @@ public:
 private:
     RecordMap<R> _map;
     quint64 _generation = 0;
+    quint64 _told = 0;
+    quint64 _heard = 0;
+    Subscription _hearing;
 };
 
 }  // namespace kalvo

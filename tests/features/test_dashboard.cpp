@@ -1,7 +1,8 @@
 // The dashboard over the real stores: what each role and permission sees
 // (tiles and charts, today's patients, or only the top row), the mode pill,
 // today's figures (payments of done visits only, a new patient counted
-// once, locked and archived visits left out), the greeting's cut name, the
+// once, locked and archived visits left out), today's list taking each kind
+// of change of the store as a list made anew has it, the greeting's cut name, the
 // charts narrowed by the statistics doctor while the tiles are not, and the
 // buttons that open the statistics and an appointment; and that the tiles
 // show their whole captions in every language at the clinic's window sizes,
@@ -181,6 +182,91 @@ private slots:
         QCOMPARE(ctrl.newPatientsToday(), 1);
         DashboardScreen screen;
         QCOMPARE(tileValues(screen), (QStringList{"3", "1", "230.00"}));
+    }
+
+    void todaysListTakesEachChange_data() {
+        QTest::addColumn<QString>("change");
+        // Whether the list is made again from the whole store.
+        QTest::addColumn<bool>("madeAgain");
+        QTest::newRow("added today") << "add" << false;
+        QTest::newRow("added another day") << "addElsewhere" << false;
+        QTest::newRow("moved into today") << "into" << false;
+        QTest::newRow("moved out of today") << "out" << false;
+        QTest::newRow("moved within today, same time as another") << "tie" << false;
+        QTest::newRow("to a locked doctor") << "locked" << false;
+        QTest::newRow("archive") << "archive" << false;
+        QTest::newRow("unarchive") << "unarchive" << false;
+        QTest::newRow("delete") << "delete" << false;
+        QTest::newRow("batch taken in silently") << "batch" << false;
+        QTest::newRow("several changes before their notices arrive") << "several" << true;
+        QTest::newRow("notice naming nothing") << "nothing" << true;
+    }
+    void todaysListTakesEachChange() {
+        QFETCH(QString, change);
+        QFETCH(bool, madeAgain);
+        seedToday(true);
+        // A doctor, for whom the locked doctor's visits are left out.
+        _user->role = QStringLiteral("doctor");
+        _user->permissions = {QStringLiteral("reports")};
+        ObservableDict<Appointment>& dict = appointments().observableDict;
+        const DashboardController& ctrl = dashboardCtrl();
+        QCOMPARE(ctrl.todayAppointments().size(), 3);
+        const int made = ctrl.todayListsMade();
+        auto stored = [](const char* id) { return *appointments().find(QString::fromLatin1(id)); };
+        if (change == "add") {
+            dict.set(visit("n1", "p2", "d1", at(3, 14, 10), false, 0));
+        } else if (change == "addElsewhere") {
+            dict.set(visit("n1", "p2", "d1", at(3, 15, 10), false, 0));
+        } else if (change == "into") {
+            Appointment a = stored("old");
+            a.date = at(3, 14, 8);
+            dict.set(a);
+        } else if (change == "out") {
+            Appointment a = stored("t3");
+            a.date = at(3, 13, 11);
+            dict.set(a);
+        } else if (change == "tie") {
+            Appointment a = stored("t2");
+            a.date = at(3, 14, 9);
+            dict.set(a);
+        } else if (change == "locked") {
+            Appointment a = stored("t1");
+            a.operatorsIDs = {QStringLiteral("d2")};
+            dict.set(a);
+        } else if (change == "archive") {
+            Appointment a = stored("t3");
+            a.archived = true;
+            dict.set(a);
+        } else if (change == "unarchive") {
+            Appointment a = stored("t5");
+            a.archived = false;
+            dict.set(a);
+        } else if (change == "delete") {
+            dict.remove(QStringLiteral("t1"));
+        } else if (change == "batch") {
+            Appointment moved = stored("t2");
+            moved.date = at(3, 14, 7);
+            dict.silently([&] {
+                dict.set(moved);
+                dict.set(visit("n1", "p1", "d1", at(3, 14, 11), true, 5));
+                dict.moveBefore(QStringLiteral("n1"), QStringLiteral("t3"));
+                dict.remove(QStringLiteral("t1"));
+            });
+            dict.notifyViewOf(QStringList{"t2", "n1", "t1"});
+        } else if (change == "several") {
+            dict.set(visit("n1", "p2", "d1", at(3, 14, 10), false, 0));
+            dict.remove(QStringLiteral("t3"));
+        } else {
+            dict.notifyView();
+        }
+        QVERIFY(test::runQueued());
+        QStringList kept;
+        for (const Appointment& a : ctrl.todayAppointments()) kept << a.id;
+        const DashboardController fresh;
+        QStringList rebuilt;
+        for (const Appointment& a : fresh.todayAppointments()) rebuilt << a.id;
+        QCOMPARE(kept, rebuilt);
+        QCOMPARE(ctrl.todayListsMade() > made, madeAgain);
     }
 
     void theFigureOfOneDonePayment() {

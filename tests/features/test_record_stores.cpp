@@ -838,9 +838,11 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne_data() {
     QTest::newRow("edit that moves a doctor") << "doctor" << false;
     QTest::newRow("marked done") << "done" << false;
     QTest::newRow("archive") << "archive" << false;
+    QTest::newRow("unarchive") << "unarchive" << false;
     QTest::newRow("delete") << "delete" << false;
     QTest::newRow("removed from the map") << "remove" << false;
     QTest::newRow("LAN batch") << "batch" << false;
+    QTest::newRow("several changes before their notices arrive") << "several" << false;
     QTest::newRow("synchronisation") << "sync" << true;
     QTest::newRow("restore") << "restore" << true;
 }
@@ -864,6 +866,10 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
         if (done) a.toothEntries = {AppointmentToothEntry("11", "filling", "")};
         return a;
     };
+    auto archived = [](Appointment a) {
+        a.archived = true;
+        return a;
+    };
     // Upcoming, done, past and archived ones, two patients sharing a date,
     // written past the store and read in whole.
     const QList<Appointment> clinic{visit("a1", "p1", {"d1"}, 1, false),
@@ -873,7 +879,8 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
                                     visit("a5", "p3", {"d1"}, -1, false),
                                     visit("a6", "p3", {"d2"}, -2, true, 70, 90),
                                     visit("a7", "p3", {"d3"}, -2, true, 30, 0),
-                                    visit("a8", "", {"d1"}, 3, false)};
+                                    visit("a8", "", {"d1"}, 3, false),
+                                    archived(visit("a9", "p1", {"d3"}, -7, true, 20, 25))};
     for (const Appointment& a : clinic) QVERIFY(writeRowPastTheStore(a));
     QVERIFY(test::waitSettled(stores.appointments.load()));
     QVERIFY(test::runQueued());
@@ -884,7 +891,7 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
 
     auto stored = [&](const QString& id) { return *stores.appointments.find(id); };
     if (change == "add") {
-        QCOMPARE(OUTCOME(stores.appointments.set(visit("a9", "p1", {"d3"}, 4, false))), QString());
+        QCOMPARE(OUTCOME(stores.appointments.set(visit("b3", "p1", {"d3"}, 4, false))), QString());
     } else if (change == "day") {
         // A done one, whose date the patient's totals carry.
         Appointment a = stored("a2");
@@ -906,6 +913,19 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
         QCOMPARE(OUTCOME(stores.appointments.setDone("a4", true)), QString());
     } else if (change == "archive") {
         QCOMPARE(OUTCOME(stores.appointments.archive("a6")), QString());
+    } else if (change == "unarchive") {
+        // The archived done one counts in the totals without archived ones again.
+        QCOMPARE(OUTCOME(stores.appointments.unarchive("a9")), QString());
+    } else if (change == "several") {
+        // Each notice is heard while the store already holds the later changes.
+        Appointment moved = stored("a6");
+        moved.patientID = QStringLiteral("p1");
+        moved.operatorsIDs = {"d3", "d1"};
+        stores.appointments.observableDict.set(moved);
+        stores.appointments.observableDict.remove("a2");
+        stores.appointments.observableDict.set(visit("b2", "p3", {"d1"}, -6, true, 10, 5));
+        stores.appointments.observableDict.moveBefore("b2", "a1");
+        stores.appointments.observableDict.remove("a5");
     } else if (change == "delete") {
         QCOMPARE(OUTCOME(stores.appointments.deleteItem("a3")), QString());
     } else if (change == "remove") {

@@ -14,10 +14,11 @@ namespace kalvo {
 
 // The appointments a calendar shows, in the order its day list shows them,
 // without a copy of any: `shown` points into `records`, which holds the
-// store's records as they were when the list was taken (shared with the
-// store, which copies only what it changes afterwards).
+// store's records as they were when the list was taken (the store's
+// blocks, shared: the store copies only the blocks it changes afterwards,
+// and none of its look-ups).
 struct CalendarItems {
-    RecordMap<Appointment> records;
+    QList<QList<Appointment>> records;
     QList<const Appointment*> shown;
 
     // The records of `store` that `visit` walks, in its order.
@@ -26,8 +27,8 @@ struct CalendarItems {
         CalendarItems items;
         // Shared first: the pointers taken below then stay with this copy
         // when the store changes its own.
-        items.records = store.records();
-        items.shown.reserve(items.records.size());
+        items.records = store.records().blocks();
+        items.shown.reserve(store.records().size());
         visitShown([&items](const Appointment& a) { items.shown.push_back(&a); });
         return items;
     }

@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_controller.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "core/current_user.h"
@@ -11,6 +12,9 @@ namespace kalvo {
 
 namespace {
 
+// Beyond this many records a notice drops today's list.
+constexpr qsizetype kTakenAtMost = 256;
+
 void byDate(QList<Appointment>& list) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Appointment& a, const Appointment& b) { return a.date < b.date; });
@@ -20,12 +24,13 @@ void byDate(QList<Appointment>& list) {
 
 DashboardController::DashboardController() {
     appointments().observableDict.observe(ObserverKey::named(this, "DashboardController::todayCache"),
-                                          [this](const DictEvents&) { _todayCache.reset(); });
+                                          [this](const DictEvents& events) { takeChanges(events); });
     currentUserChanges().observe(ObserverKey::named(this, "DashboardController::currentUser"),
                                  [this](const int&) { _todayCache.reset(); });
 }
 
 DashboardController::~DashboardController() {
+    appointments().observableDict.unObserve(ObserverKey::named(this, "DashboardController::todayCache"));
     currentUserChanges().unObserve(ObserverKey::named(this, "DashboardController::currentUser"));
 }
 
@@ -56,8 +61,47 @@ const QList<Appointment>& DashboardController::todayAppointments() const {
         }
         _todayCache = std::move(out);
         _todayViewer = viewer;
+        _todayDay = clock::now().date();
+        ++_todayListsMade;
     }
     return *_todayCache;
+}
+
+void DashboardController::takeChanges(const DictEvents& events) {
+    if (!_todayCache) return;
+    const Appointments& store = appointments();
+    QSet<QString> named;
+    bool takeable = events.size() <= kTakenAtMost + 1;
+    for (const DictEvent& event : events) {
+        if (!takeable || event.id == kRemovedAllId) {
+            takeable = false;
+            break;
+        }
+        if (event.id != kIgnoreViewId) named.insert(event.id);
+    }
+    // The list's order among equal dates is the store's, sound only once
+    // every change is heard; a new day or viewer makes the list anew.
+    takeable = takeable && !named.isEmpty() && store.observableDict.noticesOnTheirWay() <= 1 &&
+               _todayDay == clock::now().date() && _todayViewer == currentViewer();
+    if (!takeable) {
+        _todayCache.reset();
+        return;
+    }
+    QList<Appointment>& list = *_todayCache;
+    list.removeIf([&named](const Appointment& a) { return named.contains(a.id); });
+    const QString doctor = store.doctorFilter();
+    const RecordMap<Appointment>& records = store.records();
+    for (const QString& id : std::as_const(named)) {
+        const Appointment* a = records.find(id);
+        if (!a || !store.isShown(*a) || (!doctor.isEmpty() && !a->operatorsIDs.contains(doctor))) continue;
+        if (a->date.date() != _todayDay) continue;
+        // After those dated no later; among equal dates in the store's order.
+        const qint64 order = records.orderOf(id);
+        const auto at = std::find_if(list.begin(), list.end(), [&](const Appointment& b) {
+            return a->date < b.date || (!(b.date < a->date) && order < records.orderOf(b.id));
+        });
+        list.insert(at, *a);
+    }
 }
 
 double DashboardController::paymentsToday() const {

@@ -1,9 +1,10 @@
 // DashboardController (dashboardCtrl): today's figures of the dashboard
 // (today's appointments, the payments of those done, the patients seen for
 // the first time) and the chart tab last chosen. Today's appointments are
-// kept until the appointments store next notifies or another user, or the
-// same user under another doctor filter, reads them; they are not dropped
-// at midnight.
+// kept until another user, or the same user under another doctor filter,
+// reads them; they are not dropped at midnight. A notice of the
+// appointments store that names its records changes just those in the
+// kept list, on the day it was made; any other drops it.
 #pragma once
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "core/observable.h"
+#include "core/observable_dict.h"
 #include "features/appointments/appointment.h"
 
 namespace kalvo {
@@ -33,6 +35,8 @@ public:
     double paymentsToday() const;
     // Today's appointments that are their patient's first.
     int newPatientsToday() const;
+    // How many times today's list was made from the whole store.
+    int todayListsMade() const { return _todayListsMade; }
 
 private:
     // Whose today's appointments the cache holds.
@@ -42,9 +46,12 @@ private:
         bool operator==(const Viewer&) const = default;
     };
     static Viewer currentViewer();
+    void takeChanges(const DictEvents& events);
 
     mutable std::optional<QList<Appointment>> _todayCache;
     mutable Viewer _todayViewer;
+    mutable QDate _todayDay;
+    mutable int _todayListsMade = 0;
 };
 
 DashboardController& dashboardCtrl();
