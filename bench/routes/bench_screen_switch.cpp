@@ -11,7 +11,10 @@
 // (so the tables are read again); the patients screen also coming from the
 // settings screen. After every screen has been visited twice it prints the
 // process's peak resident memory. The file is made by a child run of this
-// program. Run on demand: build/bench/bench_screen_switch [--large]
+// program. With "--window" the screens are those of the whole program's
+// window, started as main() starts it, in place of a navigation pane of
+// their own. Run on demand:
+// build/bench/bench_screen_switch [--large] [--window] [--clinic DIR]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -21,9 +24,12 @@
 #include <sqlite3.h>
 #include <vector>
 
+#include "app/shell/kalvo_app.h"
 #include "app/shell/navigation_pane.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_program.h"
+#include "app/startup/kalvo_startup.h"
+#include "app/startup/kalvo_window.h"
 #include "bench_runs.h"
 #include "bench_seams.h"
 #include "common_widgets/theme.h"
@@ -36,6 +42,9 @@
 #include "features/wiring/initialize_stores.h"
 #include "generated_clinic.h"
 #include "process_memory.h"
+#include "services/app_state/launch.h"
+#include "services/lan/lan_client_endpoints.h"
+#include "services/lan/lan_host_endpoints.h"
 
 using namespace kalvo;
 
@@ -95,6 +104,7 @@ struct Times {
 int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
     const bool large = app.arguments().contains(QStringLiteral("--large"));
+    const bool wholeWindow = app.arguments().contains(QStringLiteral("--window"));
     QTemporaryDir home;
     const bench::ClinicRun run = bench::clinicRun(
         app, home.path(),
@@ -105,31 +115,55 @@ int main(int argc, char** argv) {
         },
         large ? QStringList{QStringLiteral("--large")} : QStringList{});
     if (run.exitCode) return *run.exitCode;
-    bench::installBenchSeams(run.folder);
     // The real route loaders, screens and record context, as start-up has
     // them; the loads counted, to know when a selection's have ended.
+    if (wholeWindow) {
+        lanHostEndpointsSeam().install(std::make_shared<LoopbackLanEndpoints>());
+        lanClientEndpointsSeam().install(std::make_shared<LoopbackLanClientEndpoints>());
+    }
+    // The whole program fills the seams still empty, as main() has it; the
+    // bench's own go in after it there, and before it otherwise.
+    if (!wholeWindow) bench::installBenchSeams(run.folder);
     KalvoProgram program;
+    if (wholeWindow) bench::installBenchSeams(run.folder);
     auto loads = std::make_shared<bench::CountedLoads>(routeLoadersSeam().install(nullptr));
     routeLoadersSeam().install(loads);
-    currentUserSeam().install(std::make_shared<bench::Administrator>());
-    Theme::apply(ThemeMode::light);
-    bench::awaitOrExit(initializeStores());
-    bench::awaitOrExit(firstStoreLoads());
+    std::unique_ptr<KalvoStartup> startup;
+    std::unique_ptr<NavigationPane> ownPane;
+    QWidget* shown = nullptr;
+    if (wholeWindow) {
+        KalvoStartup::Options options;
+        options.lanMode = [] { return QStringLiteral("server"); };
+        options.makeRootView = [] { return new KalvoApp(); };
+        startup = std::make_unique<KalvoStartup>(options);
+        bench::awaitOrExit(startup->start());
+        bench::awaitOrExit(startup->afterFirstFrame());
+        bench::awaitOrExit(firstStoreLoads());
+        currentUserSeam().install(std::make_shared<bench::Administrator>());
+        launch().loggedIn.set(true);
+        startup->window()->resize(1400, 900);
+        shown = startup->window();
+    } else {
+        currentUserSeam().install(std::make_shared<bench::Administrator>());
+        Theme::apply(ThemeMode::light);
+        bench::awaitOrExit(initializeStores());
+        bench::awaitOrExit(firstStoreLoads());
+        bench::settle();
+        ownPane = std::make_unique<NavigationPane>();
+        ownPane->resize(1400, 900);
+        ownPane->show();
+        shown = ownPane.get();
+    }
     bench::settle();
     const QString file = db::DatabaseHelper::getDbFilePath();
-
-    NavigationPane pane;
-    pane.resize(1400, 900);
-    pane.show();
-    bench::settle();
 
     // Laid out and drawn, with what was delivered meanwhile, but nothing
     // the database worker or other threads sent: their replies are the
     // reload's.
-    auto drawn = [&pane] {
+    auto drawn = [shown] {
         while (!DeliveryQueue::instance().isEmpty()) DeliveryQueue::instance().drain();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        pane.repaint();
+        shown->repaint();
     };
     // Until the loads the selection started have ended (each starts when
     // the one before it is taken in, in a delivery), what they told has
@@ -141,7 +175,7 @@ int main(int argc, char** argv) {
             if (loads->running() == 0) break;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        pane.repaint();
+        shown->repaint();
         bench::settle();
     };
     // A click in the pane: the selection, then the pane showing it.
@@ -152,7 +186,8 @@ int main(int argc, char** argv) {
         QElapsedTimer timer;
         timer.start();
         routes().navigate(*route);
-        pane.refresh();
+        // The window's frame follows the route table itself, in a delivery.
+        if (ownPane) ownPane->refresh();
         drawn();
         times.memory = msSince(timer);
         timer.restart();
