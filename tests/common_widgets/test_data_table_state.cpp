@@ -31,6 +31,17 @@ QStringList ids(const QList<const DataTableItem*>& rows) {
     return out;
 }
 
+// Every record in the order shown, page after page (the page size left at 500).
+QStringList allPages(DataTableState& state) {
+    state.choosePageSize(500);
+    QStringList shown;
+    for (qint64 page = 0; page < state.pageCount(); ++page) {
+        shown << ids(state.sortedItems());
+        state.nextPage();
+    }
+    return shown;
+}
+
 // Records "r1".."rN" titled "Patient 001".. in that order.
 std::vector<DataTableItem> numbered(int n) {
     std::vector<DataTableItem> out;
@@ -669,15 +680,6 @@ void TestDataTableState::aNewListOfTheSameRecordsSortsAsAWholeSortWould() {
                                  {{"k", values.at(int(random.bounded(values.size())))}}));
         return items;
     };
-    auto wholeOrder = [](DataTableState& state) {
-        state.choosePageSize(500);
-        QStringList shown;
-        for (qint64 page = 0; page < state.pageCount(); ++page) {
-            shown << ids(state.sortedItems());
-            state.nextPage();
-        }
-        return shown;
-    };
     const std::vector<DataTableItem> first = list(6000);
     std::vector<DataTableItem> second = first;
     if (change == "one") second[4321].title = "name 17";
@@ -694,13 +696,13 @@ void TestDataTableState::aNewListOfTheSameRecordsSortsAsAWholeSortWould() {
     DataTableState kept(direction);
     if (byLabel) kept.setSortBy(0);
     kept.setItems(first);
-    const QStringList before = wholeOrder(kept);
+    const QStringList before = allPages(kept);
     kept.setItems(second);
     DataTableState fresh(direction);
     if (byLabel) fresh.setSortBy(0);
     fresh.setItems(second);
-    const QStringList after = wholeOrder(kept);
-    QCOMPARE(after, wholeOrder(fresh));
+    const QStringList after = allPages(kept);
+    QCOMPARE(after, allPages(fresh));
     QCOMPARE(after != before, moves);
 }
 
@@ -794,15 +796,6 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
     if (change == "selected") second[7].title = "Zed";
     const std::vector<DataTableItem>& last = third.empty() ? second : third;
 
-    auto allRows = [](DataTableState& state) {
-        state.choosePageSize(500);
-        QStringList shown;
-        for (qint64 page = 0; page < state.pageCount(); ++page) {
-            shown << ids(state.sortedItems());
-            state.nextPage();
-        }
-        return shown;
-    };
     auto choose = [&](DataTableState& state, qint64 by) {
         state.setSortBy(by);
         state.setSearchTerm(search);
@@ -814,17 +807,17 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
     choose(kept, sortBy);
     if (sortedBefore != sortBy) {
         kept.setSortBy(sortedBefore);
-        allRows(kept);
+        allPages(kept);
         kept.setSortBy(sortBy);
     }
-    const QStringList before = allRows(kept);
+    const QStringList before = allPages(kept);
     const QString sortedKey = sortBy < 0 ? QString() : kept.nonNullLabels().value(sortBy);
     kept.setItems(second);
     if (!third.empty()) {
-        allRows(kept);
+        allPages(kept);
         kept.setItems(third);
     }
-    const QStringList after = allRows(kept);
+    const QStringList after = allPages(kept);
     // The same key sorted by, but for the one gone (back to the title sort).
     const bool keyGone = change == "key gone" && sortBy == 1;
     QCOMPARE(kept.sortBy() < 0 ? QString() : kept.nonNullLabels().value(kept.sortBy()),
@@ -832,7 +825,7 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
     DataTableState fresh(direction);
     fresh.setItems(last);
     choose(fresh, kept.sortBy());
-    QCOMPARE(after, allRows(fresh));
+    QCOMPARE(after, allPages(fresh));
     QCOMPARE(kept.filteredCount(), fresh.filteredCount());
     QCOMPARE(kept.labels(), fresh.labels());
     QCOMPARE(kept.sortBy(), fresh.sortBy());
@@ -841,7 +834,7 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
     if (sortedBefore != sortBy) {
         kept.setSortBy(sortedBefore);
         fresh.setSortBy(sortedBefore);
-        QCOMPARE(allRows(kept), allRows(fresh));
+        QCOMPARE(allPages(kept), allPages(fresh));
     }
 }
 
