@@ -18,7 +18,6 @@
 #include <unistd.h>
 
 #include "app/shell/kalvo_app.h"
-#include "app/shell/route_loaders.h"
 #include "app/shell/routes.h"
 #include "app/startup/kalvo_application.h"
 #include "app/startup/kalvo_program.h"
@@ -26,10 +25,12 @@
 #include "app/startup/kalvo_window.h"
 #include "bench_runs.h"
 #include "bench_seams.h"
+#include "counted_loads.h"
 #include "core/current_user.h"
 #include "core/database/database_helper.h"
 #include "features/wiring/initialize_stores.h"
 #include "generated_clinic.h"
+#include "process_memory.h"
 #include "services/app_state/launch.h"
 #include "services/lan/lan_client_endpoints.h"
 #include "services/lan/lan_host_endpoints.h"
@@ -56,18 +57,6 @@ void generate(const QString& folder, bool large) {
     db::DatabaseHelper::shutdown();
 }
 
-// From /proc/self/status, in megabytes: "VmHWM" the peak, "VmRSS" now.
-double residentMb(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (!line.startsWith(field)) continue;
-        const QByteArray kb = line.mid(qsizetype(qstrlen(field)) + 1).trimmed().split(' ').value(0);
-        return kb.toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // What the program's allocations hold now, in megabytes, whatever the
 // allocator keeps of what was freed.
 double heapInUseMb() {
@@ -88,38 +77,10 @@ double secondsSinceProcessStart() {
     return now - startTicks / double(sysconf(_SC_CLK_TCK));
 }
 
-// The program's route loads, counted, so a visit knows when the tables it
-// asked for have been read.
-class CountedLoads : public RouteLoaders {
-public:
-    explicit CountedLoads(std::shared_ptr<RouteLoaders> loads) : _loads(std::move(loads)) {}
-    Pending<void> loadDoctors() override { return counted(&RouteLoaders::loadDoctors); }
-    Pending<void> loadPatients() override { return counted(&RouteLoaders::loadPatients); }
-    Pending<void> loadAppointments() override { return counted(&RouteLoaders::loadAppointments); }
-    Pending<void> loadLabworks() override { return counted(&RouteLoaders::loadLabworks); }
-    Pending<void> loadExpenses() override { return counted(&RouteLoaders::loadExpenses); }
-    Pending<void> loadGlobalSettings() override { return counted(&RouteLoaders::loadGlobalSettings); }
-    void resetStatsRange() override { _loads->resetStatsRange(); }
-
-    int started() const { return _started; }
-    int running() const { return _running; }
-
-private:
-    Pending<void> counted(Load load) {
-        ++_started;
-        ++_running;
-        return ((*_loads).*load)().finally(QCoreApplication::instance(), [this] { --_running; });
-    }
-
-    std::shared_ptr<RouteLoaders> _loads;
-    int _started = 0;
-    int _running = 0;
-};
-
 // Lets the program run until nothing more happens for a moment: the loads
 // a visit started (each starts when the one before it has ended) and what
 // their records make the screen draw.
-void runUntilQuiet(const CountedLoads& loads) {
+void runUntilQuiet(const bench::CountedLoads& loads) {
     for (;;) {
         bench::settle();
         const int started = loads.started();
@@ -168,7 +129,7 @@ int main(int argc, char** argv) {
     lanClientEndpointsSeam().install(std::make_shared<LoopbackLanClientEndpoints>());
     KalvoProgram program;
     bench::installBenchSeams(folder);
-    auto loads = std::make_shared<CountedLoads>(routeLoadersSeam().install(nullptr));
+    auto loads = std::make_shared<bench::CountedLoads>(routeLoadersSeam().install(nullptr));
     routeLoadersSeam().install(loads);
     KalvoStartup::Options options;
     options.lanMode = [] { return QStringLiteral("server"); };
@@ -179,13 +140,13 @@ int main(int argc, char** argv) {
     const double shownAt = secondsSinceProcessStart();
     bench::awaitOrExit(firstStoreLoads());
     const double loadedAt = secondsSinceProcessStart();
-    const double beforeLogIn = residentMb("VmHWM");
+    const double beforeLogIn = bench::residentMb("VmHWM");
 
     currentUserSeam().install(std::make_shared<bench::Administrator>());
     launch().loggedIn.set(true);
     startup.window()->resize(1400, 900);
     runUntilQuiet(*loads);
-    const double afterLogIn = residentMb("VmRSS");
+    const double afterLogIn = bench::residentMb("VmRSS");
 
     std::printf("the whole program over %d patients and %d appointments\n", shapeFor(large).patients,
                 shapeFor(large).appointments);
@@ -194,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("  ... its stores read:                           %8.2f s\n", loadedAt - startedAt);
     std::printf("  peak before log-in:                            %8.1f MB\n", beforeLogIn);
     std::printf("  after log-in: present %8.1f MB, peak %8.1f MB, allocated %8.1f MB\n", afterLogIn,
-                residentMb("VmHWM"), heapInUseMb());
+                bench::residentMb("VmHWM"), heapInUseMb());
     for (int round = 1; round <= kRounds; ++round) {
         QElapsedTimer timer;
         timer.start();
@@ -205,10 +166,10 @@ int main(int argc, char** argv) {
             routes().navigate(*routes().getByIdentifier(identifier));
             runUntilQuiet(*loads);
             std::printf("    %-12s present %8.1f MB, peak %8.1f MB, allocated %8.1f MB\n", qPrintable(identifier),
-                        residentMb("VmRSS"), residentMb("VmHWM"), heapInUseMb());
+                        bench::residentMb("VmRSS"), bench::residentMb("VmHWM"), heapInUseMb());
         }
         std::printf("  after visiting every screen %s: present %8.1f MB, peak %8.1f MB (%.1f s)\n",
-                    round == 1 ? "once" : "twice", residentMb("VmRSS"), residentMb("VmHWM"),
+                    round == 1 ? "once" : "twice", bench::residentMb("VmRSS"), bench::residentMb("VmHWM"),
                     double(timer.elapsed()) / 1000.0);
     }
     std::printf("  aim: peak under %d MB after every screen twice\n", large ? 600 : 300);

@@ -32,21 +32,23 @@ public:
 // The clinic a run reads. "--generate DIR" makes it in DIR: this run is then
 // the generating child and main returns `exitCode`. "--clinic DIR" reads one
 // made before; with neither, a child run of this program makes one in
-// `scratch` (the clinic file is made apart from the run that times it).
+// `scratch` (the clinic file is made apart from the run that times it),
+// given `childFlags` after the folder. Flags of the run's own may follow.
 struct ClinicRun {
     QString folder;
     std::optional<int> exitCode;
 };
 
 inline ClinicRun clinicRun(const QCoreApplication& app, const QString& scratch,
-                           const std::function<void(const QString&)>& generate) {
+                           const std::function<void(const QString&)>& generate, const QStringList& childFlags = {}) {
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--generate")) {
+    if (args.size() >= 3 && args[1] == QLatin1String("--generate")) {
         generate(args[2]);
         return {args[2], 0};
     }
-    if (args.size() == 3 && args[1] == QLatin1String("--clinic")) return {args[2], std::nullopt};
-    if (QProcess::execute(app.applicationFilePath(), {QStringLiteral("--generate"), scratch}) != 0) {
+    if (args.size() >= 3 && args[1] == QLatin1String("--clinic")) return {args[2], std::nullopt};
+    if (QProcess::execute(app.applicationFilePath(), QStringList{QStringLiteral("--generate"), scratch} + childFlags) !=
+        0) {
         std::fprintf(stderr, "generating the clinic file failed\n");
         return {scratch, 1};
     }

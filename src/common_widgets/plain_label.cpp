@@ -3,72 +3,132 @@
 #include <QEvent>
 #include <QHash>
 #include <QStyle>
+#include <algorithm>
 
 namespace kalvo {
 
 namespace {
 
-// The bounds of a text as QFontMetrics lays it out, kept for the next label
-// of the same text: the same few captions come on every card. Kept by the
-// font's description, so that no font outlives the application.
-QRect textBounds(const QFont& font, int flags, const QString& text) {
+// The bounds of a text as QFontMetrics lays it out in a width, kept for the
+// next label of the same text: the same captions come on every card, and
+// the same procedures and notes on many. Kept by the font's description, so
+// that no font outlives the application.
+QRect textBounds(const QFont& font, int flags, int width, const QString& text) {
     static QHash<QString, QRect> known;
-    const QString key = font.key() + QChar(0x1F) + QString::number(flags) + QChar(0x1F) + text;
+    const QString key = font.key() + QChar(0x1F) + QString::number(flags) + QChar(0x1F) + QString::number(width) +
+                        QChar(0x1F) + text;
     if (auto found = known.constFind(key); found != known.constEnd()) return *found;
-    // Kept small: the captions repeat, dates and numbers seldom do.
-    if (known.size() >= 512) known.clear();
-    // Unwrapped, the text's bounds do not depend on the width it is given.
-    const QRect bounds = QFontMetrics(font).boundingRect(0, 0, 2000, 2000, flags, text);
+    // Kept small: dates and numbers seldom repeat.
+    if (known.size() >= 2048) known.clear();
+    const QRect bounds = QFontMetrics(font).boundingRect(0, 0, width, 2000, flags, text);
     known.insert(key, bounds);
     return bounds;
 }
+
+constexpr qsizetype kHeightsKept = 4;
 
 }  // namespace
 
 PlainLabel::PlainLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
 
-std::optional<QSize> PlainLabel::plainSize() const {
+std::optional<PlainLabel::Inputs> PlainLabel::plainInputs() const {
     ensurePolished();
     const QString shown = text();
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
     // An empty label is measured as one without text.
-    if (!plain || shown.isEmpty() || wordWrap() || buddy() || !pixmap().isNull() || !picture().isNull() ||
+    if (!plain || shown.isEmpty() || buddy() || !pixmap().isNull() || !picture().isNull() ||
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
         return std::nullopt;
-    Inputs in{shown, alignment(), indent(), margin(), frameWidth(), contentsMargins(), minimumSize()};
-    if (_measured && _measured->first == in) return _measured->second;
+    return Inputs{shown,        alignment(),       wordWrap(),    indent(),      margin(),
+                  frameWidth(), contentsMargins(), minimumSize(), maximumWidth()};
+}
+
+QSize PlainLabel::sizeForWidth(const Inputs& in, int width) const {
     // As a label measures plain text: its bounds at the label's alignment,
     // centring left out, plus the margin, the indent and the contents margins.
+    if (in.minimum.width() > 0) width = std::max(width, in.minimum.width());
+    const int contentsWidth = in.contents.left() + in.contents.right();
     int hextra = 2 * in.margin;
     int vextra = hextra;
-    const int align = int(QStyle::visualAlignment(shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, in.alignment));
+    const int align = int(QStyle::visualAlignment(in.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                                  in.alignment)) |
+                      (in.wrap ? int(Qt::TextWordWrap) : 0);
+    const QFontMetrics metrics = fontMetrics();
     int m = in.indent;
-    if (m < 0 && in.frameWidth) m = fontMetrics().horizontalAdvance(QLatin1Char('x')) - in.margin * 2;
+    if (m < 0 && in.frameWidth) m = metrics.horizontalAdvance(QLatin1Char('x')) - in.margin * 2;
     if (m > 0) {
         if (align & (Qt::AlignLeft | Qt::AlignRight)) hextra += m;
         if (align & (Qt::AlignTop | Qt::AlignBottom)) vextra += m;
     }
-    const QRect bounds = textBounds(font(), align & ~(Qt::AlignVCenter | Qt::AlignHCenter), shown);
-    const QSize size = QSize(bounds.width() + hextra + in.contents.left() + in.contents.right(),
-                             bounds.height() + vextra + in.contents.top() + in.contents.bottom())
-                           .expandedTo(in.minimum);
-    _measured = std::pair{std::move(in), size};
-    return size;
+    const int flags = align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    QRect bounds;
+    if (!in.wrap) {
+        // Unwrapped, the text's bounds do not depend on the width it is given.
+        bounds = textBounds(font(), flags, 2000, in.text);
+    } else {
+        // Wrapped text without a width asked for tries a line of 80
+        // characters, then half and a quarter of it for a short text.
+        const bool tryWidth = width < 0;
+        if (tryWidth) width = std::min(metrics.averageCharWidth() * 80, in.maximumWidth);
+        width -= hextra + contentsWidth;
+        bounds = textBounds(font(), flags, width, in.text);
+        if (tryWidth && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2)
+            bounds = textBounds(font(), flags, width / 2, in.text);
+        if (tryWidth && bounds.height() < 2 * metrics.lineSpacing() && bounds.width() > width / 4)
+            bounds = textBounds(font(), flags, width / 4, in.text);
+    }
+    return QSize(bounds.width() + hextra + contentsWidth, bounds.height() + vextra + in.contents.top() + in.contents.bottom())
+        .expandedTo(in.minimum);
+}
+
+std::optional<PlainLabel::Hints> PlainLabel::plainHints() const {
+    std::optional<Inputs> in = plainInputs();
+    if (!in) return std::nullopt;
+    if (_measured && _measured->first == *in) return _measured->second;
+    Hints hints;
+    hints.size = sizeForWidth(*in, -1);
+    if (!in->wrap) {
+        // Unwrapped text is as wide at its least as at its most.
+        hints.minimum = hints.size;
+    } else {
+        // One line's height and the widest word's width, no taller than preferred.
+        hints.minimum = QSize(sizeForWidth(*in, 0).width(),
+                              std::min(sizeForWidth(*in, QWIDGETSIZE_MAX).height(), hints.size.height()));
+    }
+    _measured = std::pair{std::move(*in), hints};
+    return hints;
 }
 
 QSize PlainLabel::sizeHint() const {
-    if (const std::optional<QSize> size = plainSize()) return *size;
+    if (const std::optional<Hints> hints = plainHints()) return hints->size;
     return QLabel::sizeHint();
 }
 
 QSize PlainLabel::minimumSizeHint() const {
-    // Unwrapped text is as wide at its least as at its most.
-    if (const std::optional<QSize> size = plainSize()) return *size;
+    if (const std::optional<Hints> hints = plainHints()) return hints->minimum;
     return QLabel::minimumSizeHint();
 }
 
+int PlainLabel::heightForWidth(int width) const {
+    std::optional<Inputs> in = plainInputs();
+    if (!in) return QLabel::heightForWidth(width);
+    if (_heightsFor != in) {
+        _heightsFor = std::move(in);
+        _heights.clear();
+    }
+    for (const auto& [w, h] : std::as_const(_heights))
+        if (w == width) return h;
+    const int height = sizeForWidth(*_heightsFor, width).height();
+    if (_heights.size() == kHeightsKept) _heights.removeFirst();
+    _heights.append({width, height});
+    return height;
+}
+
 void PlainLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) _measured.reset();
+    if (event->type() == QEvent::FontChange) {
+        _measured.reset();
+        _heightsFor.reset();
+    }
     QLabel::changeEvent(event);
 }
 

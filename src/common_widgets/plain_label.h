@@ -1,12 +1,17 @@
-// A label whose size hints are measured once for plain text that does not
-// wrap: a QLabel lays its text out three times to tell its size, and an
-// appointment card has a dozen labels. Labels of the same text and font
-// share the measurement. Anything else (wrapped or rich text, pictures)
-// is measured as any label measures it.
+// A label whose size hints are measured once for plain text: a QLabel lays
+// its text out three to five times to tell its size, and again for every
+// width it is asked the height of, and an appointment card has a dozen
+// labels. Labels of the same text and font share the text's bounds, so
+// the captions, procedures and notes that recur on a patient's cards are
+// laid out once. The sizes are exactly those a QLabel gives. Anything else
+// (rich text, pictures, selectable text) is measured as any label
+// measures it.
 #pragma once
 
 #include <QLabel>
+#include <QList>
 #include <optional>
+#include <utility>
 
 namespace kalvo {
 
@@ -18,6 +23,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -27,18 +33,31 @@ private:
     struct Inputs {
         QString text;
         Qt::Alignment alignment;
+        bool wrap = false;
         int indent = 0;
         int margin = 0;
         int frameWidth = 0;
         QMargins contents;
         QSize minimum;
+        int maximumWidth = 0;
         bool operator==(const Inputs&) const = default;
     };
+    struct Hints {
+        QSize size;
+        QSize minimum;
+    };
 
-    // The size a label gives its text; none when it is not plain unwrapped text.
-    std::optional<QSize> plainSize() const;
+    // What the measurement reads now; none when it is not plain text.
+    std::optional<Inputs> plainInputs() const;
+    // The size the label gives its text at `width` (-1: the width it
+    // prefers), as a QLabel computes it.
+    QSize sizeForWidth(const Inputs& in, int width) const;
+    std::optional<Hints> plainHints() const;
 
-    mutable std::optional<std::pair<Inputs, QSize>> _measured;
+    mutable std::optional<std::pair<Inputs, Hints>> _measured;
+    // The heights asked for last, by width: layouts ask for the same few.
+    mutable std::optional<Inputs> _heightsFor;
+    mutable QList<std::pair<int, int>> _heights;
 };
 
 }  // namespace kalvo

@@ -169,6 +169,8 @@ private slots:
     void pageSizeListOpensInsideTheWindow();
     void emptyList();
     void refreshKeepsTypedTextFocusAndScroll();
+    void aListChangedInPlaceDrawsAsANewTableWould_data();
+    void aListChangedInPlaceDrawsAsANewTableWould();
     void rowsBelowTheViewComeWhenScrolledTo();
     void screenshotOfSecondPage();
     void speaksTheInterfaceLanguage();
@@ -761,6 +763,74 @@ void TestDataTable::refreshKeepsTypedTextFocusAndScroll() {
     // The same row widgets show the new list.
     QCOMPARE(f.checkBox("p1"), firstBox);
     QCOMPARE(f.row("p1")->titleCell()->title(), QString("Patient 01 renamed"));
+}
+
+void TestDataTable::aListChangedInPlaceDrawsAsANewTableWould_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("sortBy");
+    QTest::newRow("nothing changed") << "none" << -1;
+    QTest::newRow("a title that moves the row") << "title" << -1;
+    QTest::newRow("a title in view, by age") << "title in view" << 0;
+    QTest::newRow("a pill's value") << "pill" << -1;
+    QTest::newRow("a pill's value that moves the row, by age") << "pill" << 0;
+    QTest::newRow("a pill added") << "pill added" << -1;
+    QTest::newRow("the selected record") << "selected" << -1;
+    QTest::newRow("a record archived") << "archived" << -1;
+    QTest::newRow("a record gone") << "gone" << -1;
+    QTest::newRow("a record added") << "added" << 0;
+}
+
+// A table handed a list that differs from its own in a few records draws
+// what a table given that list anew draws after the same selection,
+// scrolling and focus: the same rows in the same order with the same
+// pills and boxes, pixel for pixel, scrolled and focused the same.
+void TestDataTable::aListChangedInPlaceDrawsAsANewTableWould() {
+    QFETCH(QString, change);
+    QFETCH(int, sortBy);
+    std::vector<DataTableItem> changed = patients(60);
+    if (change == "title") changed[30].title = "Patient 00";
+    if (change == "title in view") changed[14].title = "Aaron";
+    if (change == "pill") changed[13].labels[0].value = "19";
+    if (change == "pill added") changed[13].labels.push_back({kTag1, "vip"});
+    if (change == "selected") changed[2].title = "Patient 03 renamed";
+    if (change == "archived") changed[15].archived = true;
+    if (change == "gone") changed.erase(changed.begin() + 14);
+    if (change == "added") changed.push_back(patient("p61", "Patient 61", "18", "Male"));
+
+    auto use = [sortBy](Fixture& f) {
+        f.table->state().setSortBy(sortBy);
+        QTest::mouseClick(f.checkBox("p3"), Qt::LeftButton);
+        QScrollBar* bar = f.table->listView()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 3);
+        f.table->searchField()->setFocus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    Fixture kept(1200, patients(60));
+    use(kept);
+    kept.table->setItems(changed);
+    Fixture fresh(1200, changed);
+    use(fresh);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    auto rows = [](const Fixture& f) {
+        QStringList out;
+        for (DataTableRow* row : f.table->visibleRows()) {
+            QStringList pills;
+            for (DataTablePill* pill : row->visiblePills()) pills << pill->value();
+            out << row->id() + " " + row->titleCell()->title() + (row->checkBox()->isChecked() ? " [x] " : " [ ] ") +
+                       pills.join(",");
+        }
+        return out;
+    };
+    QCOMPARE(rows(kept), rows(fresh));
+    QCOMPARE(kept.table->state().selectedIds(), QStringList{"p3"});
+    QCOMPARE(fresh.table->state().selectedIds(), QStringList{"p3"});
+    QCOMPARE(kept.table->listView()->verticalScrollBar()->value(),
+             fresh.table->listView()->verticalScrollBar()->value());
+    QCOMPARE(kept.window.focusWidget(), static_cast<QWidget*>(kept.table->searchField()));
+    QCOMPARE(kept.table->listController()->countLabel()->text(), fresh.table->listController()->countLabel()->text());
+    QCOMPARE(kept.table->listView()->grab().toImage(), fresh.table->listView()->grab().toImage());
 }
 
 void TestDataTable::rowsBelowTheViewComeWhenScrolledTo() {

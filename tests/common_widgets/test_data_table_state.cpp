@@ -31,6 +31,17 @@ QStringList ids(const QList<const DataTableItem*>& rows) {
     return out;
 }
 
+// Every record in the order shown, page after page (the page size left at 500).
+QStringList allPages(DataTableState& state) {
+    state.choosePageSize(500);
+    QStringList shown;
+    for (qint64 page = 0; page < state.pageCount(); ++page) {
+        shown << ids(state.sortedItems());
+        state.nextPage();
+    }
+    return shown;
+}
+
 // Records "r1".."rN" titled "Patient 001".. in that order.
 std::vector<DataTableItem> numbered(int n) {
     std::vector<DataTableItem> out;
@@ -92,6 +103,9 @@ private slots:
     void longListSortsAsOneMergeSort();
     void aNewListOfTheSameRecordsSortsAsAWholeSortWould_data();
     void aNewListOfTheSameRecordsSortsAsAWholeSortWould();
+    void aListChangedInPlaceShowsAsANewTableWould_data();
+    void aListChangedInPlaceShowsAsANewTableWould();
+    void anEqualListKeepsTheRecordsHeld();
 };
 
 void TestDataTableState::fold_data() {
@@ -666,15 +680,6 @@ void TestDataTableState::aNewListOfTheSameRecordsSortsAsAWholeSortWould() {
                                  {{"k", values.at(int(random.bounded(values.size())))}}));
         return items;
     };
-    auto wholeOrder = [](DataTableState& state) {
-        state.choosePageSize(500);
-        QStringList shown;
-        for (qint64 page = 0; page < state.pageCount(); ++page) {
-            shown << ids(state.sortedItems());
-            state.nextPage();
-        }
-        return shown;
-    };
     const std::vector<DataTableItem> first = list(6000);
     std::vector<DataTableItem> second = first;
     if (change == "one") second[4321].title = "name 17";
@@ -691,14 +696,157 @@ void TestDataTableState::aNewListOfTheSameRecordsSortsAsAWholeSortWould() {
     DataTableState kept(direction);
     if (byLabel) kept.setSortBy(0);
     kept.setItems(first);
-    const QStringList before = wholeOrder(kept);
+    const QStringList before = allPages(kept);
     kept.setItems(second);
     DataTableState fresh(direction);
     if (byLabel) fresh.setSortBy(0);
     fresh.setItems(second);
-    const QStringList after = wholeOrder(kept);
-    QCOMPARE(after, wholeOrder(fresh));
+    const QStringList after = allPages(kept);
+    QCOMPARE(after, allPages(fresh));
     QCOMPARE(after != before, moves);
+}
+
+void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould_data() {
+    QTest::addColumn<QString>("change");
+    // -1 the title sort; 0 "Mixed", 1 "Only", 2 "Tag", 3 "Visits" (while "Only" is there).
+    QTest::addColumn<qint64>("sortBy");
+    QTest::addColumn<qint64>("direction");
+    QTest::addColumn<QString>("search");
+    // Sorted by this first, then back to sortBy, before the list changes.
+    QTest::addColumn<qint64>("sortedBefore");
+    const qint64 title = DataTableState::kSortByTitle;
+    QTest::newRow("nothing changed") << "none" << title << qint64(1) << "" << title;
+    QTest::newRow("one title") << "one title" << title << qint64(1) << "" << title;
+    QTest::newRow("one title, descending") << "one title" << title << qint64(-1) << "" << title;
+    QTest::newRow("titles to ties") << "ties" << title << qint64(1) << "" << title;
+    QTest::newRow("many titles") << "many titles" << title << qint64(-1) << "" << title;
+    QTest::newRow("one title, twice before a drawing") << "twice" << title << qint64(1) << "" << title;
+    QTest::newRow("one number, by numbers") << "one visits" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("one number, by numbers, descending") << "one visits" << qint64(3) << qint64(-1) << "" << title;
+    QTest::newRow("a number emptied, by numbers") << "visits emptied" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("a number to a text, by numbers") << "visits to text" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("a text back to a number, by numbers") << "visits back" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("one text, by texts") << "one tag" << qint64(2) << qint64(-1) << "" << title;
+    QTest::newRow("one value, by mixed values") << "one mixed" << qint64(0) << qint64(1) << "" << title;
+    QTest::newRow("a title, by numbers") << "one title" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("a key added") << "key added" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("the key sorted by gone") << "key gone" << qint64(1) << qint64(1) << "" << title;
+    QTest::newRow("a key gone, by another") << "key gone" << qint64(3) << qint64(1) << "" << title;
+    QTest::newRow("no longer found") << "unfound" << title << qint64(1) << "name 1" << title;
+    QTest::newRow("found now") << "found" << title << qint64(1) << "name 1" << title;
+    QTest::newRow("a label found now") << "tag found" << title << qint64(1) << "zz" << title;
+    QTest::newRow("the selected record") << "selected" << title << qint64(1) << "" << title;
+    QTest::newRow("back to the sort before") << "one title" << title << qint64(1) << "" << qint64(3);
+    QTest::newRow("back to the sort before, by numbers") << "one visits" << qint64(3) << qint64(1) << "" << title;
+}
+
+// A new list of the same records in the same places takes over only those
+// that differ; what it shows must be what a table given that list anew
+// shows after the same choices: order, count, keys, sort and selection.
+void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
+    QFETCH(QString, change);
+    QFETCH(qint64, sortBy);
+    QFETCH(qint64, direction);
+    QFETCH(QString, search);
+    QFETCH(qint64, sortedBefore);
+    const QStringList mixed{"10", "abc", "9 days", "", "Mar 2024", "#7", "-0", "0", "B"};
+    QRandomGenerator random(5);
+    std::vector<DataTableItem> first;
+    for (int i = 0; i < 3000; ++i) {
+        DataTableLabels labels{{"Mixed", mixed.at(int(random.bounded(mixed.size())))},
+                               {"Tag", QStringLiteral("t%1").arg(random.bounded(40))},
+                               {"Visits", QString::number(random.bounded(60))}};
+        if (i == 17) labels.insert(1, {"Only", "5"});
+        first.push_back(item(QString::number(i), QStringLiteral("Name %1").arg(random.bounded(400)), labels));
+    }
+    auto visits = [](DataTableItem& record) -> std::optional<QString>& { return record.labels.back().value; };
+    std::vector<DataTableItem> second = first;
+    std::vector<DataTableItem> third;
+    if (change == "one title" || change == "twice") second[2345].title = "name 17";
+    if (change == "twice") {
+        third = second;
+        third[12].title = "Aaron";
+    }
+    if (change == "ties")
+        for (size_t i : {5u, 77u, 2048u, 2999u}) second[i].title = second[100].title;
+    if (change == "many titles")
+        for (size_t i = 0; i < second.size(); i += 5) second[i].title = "Name " + QString::number(i % 50);
+    if (change == "one visits") visits(second[444]) = "3";
+    if (change == "visits emptied") visits(second[444]) = "";
+    if (change == "visits to text") visits(second[444]) = "none";
+    if (change == "visits back") {
+        visits(first[444]) = "none";
+        second = first;
+        visits(second[444]) = "12";
+    }
+    if (change == "one tag") second[999].labels[1].value = "t0";
+    if (change == "one mixed") second[999].labels[0].value = "-0";
+    if (change == "key added") second[321].labels.push_back({"Zeta", "z"});
+    if (change == "key gone") second[17].labels.removeAt(1);
+    if (change == "unfound" || change == "found") {
+        for (size_t i = 0; i < first.size(); ++i) {
+            if (dataTableSearch::matches(dataTableSearch::searchableText(first[i]), {"name", "1"}) ==
+                (change == "unfound")) {
+                second[i].title = change == "unfound" ? "Other" : "Name 1";
+                break;
+            }
+        }
+    }
+    if (change == "tag found") second[2999].labels[1].value = "zz";
+    if (change == "selected") second[7].title = "Zed";
+    const std::vector<DataTableItem>& last = third.empty() ? second : third;
+
+    auto choose = [&](DataTableState& state, qint64 by) {
+        state.setSortBy(by);
+        state.setSearchTerm(search);
+        state.itemSelectToggle("7", true);
+        state.itemSelectToggle("100", true);
+    };
+    DataTableState kept(direction);
+    kept.setItems(first);
+    choose(kept, sortBy);
+    if (sortedBefore != sortBy) {
+        kept.setSortBy(sortedBefore);
+        allPages(kept);
+        kept.setSortBy(sortBy);
+    }
+    const QStringList before = allPages(kept);
+    const QString sortedKey = sortBy < 0 ? QString() : kept.nonNullLabels().value(sortBy);
+    kept.setItems(second);
+    if (!third.empty()) {
+        allPages(kept);
+        kept.setItems(third);
+    }
+    const QStringList after = allPages(kept);
+    // The same key sorted by, but for the one gone (back to the title sort).
+    const bool keyGone = change == "key gone" && sortBy == 1;
+    QCOMPARE(kept.sortBy() < 0 ? QString() : kept.nonNullLabels().value(kept.sortBy()),
+             keyGone ? QString() : sortedKey);
+    DataTableState fresh(direction);
+    fresh.setItems(last);
+    choose(fresh, kept.sortBy());
+    QCOMPARE(after, allPages(fresh));
+    QCOMPARE(kept.filteredCount(), fresh.filteredCount());
+    QCOMPARE(kept.labels(), fresh.labels());
+    QCOMPARE(kept.sortBy(), fresh.sortBy());
+    QCOMPARE(kept.selectedIds(), fresh.selectedIds());
+    if (change == "none") QCOMPARE(after, before);
+    if (sortedBefore != sortBy) {
+        kept.setSortBy(sortedBefore);
+        fresh.setSortBy(sortedBefore);
+        QCOMPARE(allPages(kept), allPages(fresh));
+    }
+}
+
+// A list equal to the one held changes nothing: the records handed out
+// stay valid and in place.
+void TestDataTableState::anEqualListKeepsTheRecordsHeld() {
+    DataTableState state;
+    state.setItems(numbered(30));
+    const QList<const DataTableItem*> rows = state.sortedItems();
+    state.setItems(numbered(30));
+    QCOMPARE(state.sortedItems(), rows);
+    QCOMPARE(rows.first()->id, QString("r1"));
 }
 
 KALVO_CORE_TEST_MAIN(TestDataTableState)

@@ -145,8 +145,15 @@ private slots:
         QTest::newRow("Arabic") << QString::fromUtf8("ملاحظات قبل العملية") << false << left << QMargins() << 0 << false;
         QTest::newRow("with a margin") << "Appointment: 12" << false << left << QMargins(1, 2, 3, 4) << 3 << false;
         QTest::newRow("empty") << "" << false << left << QMargins() << 0 << false;
-        QTest::newRow("wrapped, measured as a label") << "A longer note that wraps onto lines" << false << left
-                                                      << QMargins() << 0 << true;
+        QTest::newRow("wrapped") << "A longer note that wraps onto lines" << false << left << QMargins() << 0 << true;
+        QTest::newRow("wrapped, short") << "Healing well" << false << left << QMargins() << 0 << true;
+        QTest::newRow("wrapped, long, in margins")
+            << QString("Check-up and treatment plan, ").repeated(12) << true << left << QMargins(3, 1, 4, 2) << 2
+            << true;
+        QTest::newRow("wrapped, lines of their own") << "Amoxicillin 500 mg\nIbuprofen 400 mg\nRinse twice a day"
+                                                     << false << left << QMargins() << 0 << true;
+        QTest::newRow("wrapped, Arabic") << QString::fromUtf8("ملاحظات قبل العملية ").repeated(6) << false
+                                         << int(Qt::AlignRight | Qt::AlignVCenter) << QMargins() << 0 << true;
     }
     void plainLabelMeasuresAsALabel() {
         QFETCH(QString, text);
@@ -168,6 +175,20 @@ private slots:
         }
         QCOMPARE(plain.sizeHint(), label.sizeHint());
         QCOMPARE(plain.minimumSizeHint(), label.minimumSizeHint());
+        // The heights a layout asks for, some twice.
+        for (int width : {40, 120, 230, 120, 600, 40, 2000, 0}) {
+            QCOMPARE(plain.hasHeightForWidth(), label.hasHeightForWidth());
+            QCOMPARE(plain.heightForWidth(width), label.heightForWidth(width));
+        }
+        // A second label of the same text measures the same.
+        PlainLabel again(text);
+        again.setFont(plain.font());
+        again.setAlignment(plain.alignment());
+        again.setContentsMargins(margins);
+        again.setMargin(margin);
+        again.setWordWrap(wrap);
+        QCOMPARE(again.sizeHint(), label.sizeHint());
+        QCOMPARE(again.heightForWidth(230), label.heightForWidth(230));
         for (QLabel* l : {&label, static_cast<QLabel*>(&plain)}) {
             l->setText(text + " and more");
             QFont f = l->font();
@@ -175,9 +196,26 @@ private slots:
             l->setFont(f);
         }
         QCOMPARE(plain.sizeHint(), label.sizeHint());
+        QCOMPARE(plain.heightForWidth(230), label.heightForWidth(230));
         for (QLabel* l : {&label, static_cast<QLabel*>(&plain)}) l->setContentsMargins(margins + QMargins(5, 5, 5, 5));
         QCOMPARE(plain.sizeHint(), label.sizeHint());
         QCOMPARE(plain.minimumSizeHint(), label.minimumSizeHint());
+        QCOMPARE(plain.heightForWidth(230), label.heightForWidth(230));
+        // Bounds on its width (a label keeps the hints it told before they came).
+        QLabel bounded(text);
+        PlainLabel plainBounded(text);
+        for (QLabel* l : {&bounded, static_cast<QLabel*>(&plainBounded)}) {
+            l->setFont(plain.font());
+            l->setAlignment(Qt::Alignment(alignment));
+            l->setMargin(margin);
+            l->setWordWrap(wrap);
+            l->setMinimumWidth(150);
+            l->setMaximumWidth(400);
+        }
+        QCOMPARE(plainBounded.sizeHint(), bounded.sizeHint());
+        QCOMPARE(plainBounded.minimumSizeHint(), bounded.minimumSizeHint());
+        QCOMPARE(plainBounded.heightForWidth(100), bounded.heightForWidth(100));
+        QCOMPARE(plainBounded.heightForWidth(300), bounded.heightForWidth(300));
     }
 
     void timeDifferenceStaysLeftToRight() {

@@ -111,6 +111,9 @@ QList<DataTablePill*> DataTableRow::visiblePills() const {
 
 void DataTableRow::showItem(const DataTableItem& item, bool selected, bool compact, const QStringList& labelKeys,
                             const QString& searchTerm) {
+    Shown now{item, selected, compact, labelKeys, searchTerm, kalvo::locale().currentIndex()};
+    if (_shown == now) return;
+    _shown = std::move(now);
     const bool newRecord = item.id != _id;
     _id = item.id;
     _selected = selected;

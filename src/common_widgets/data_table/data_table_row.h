@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "common_widgets/data_table/data_table_item.h"
 
@@ -29,7 +30,8 @@ public:
     DataTableRow(const std::function<DataTableTitleCell*(QWidget*)>& titleCell, QWidget* parent = nullptr);
 
     // labelKeys: the table's label cache, in order; pills show for those the
-    // record has a value for, each under the text of its key.
+    // record has a value for, each under the text of its key. Shown again
+    // exactly as it shows, the row is left as it is.
     void showItem(const DataTableItem& item, bool selected, bool compact, const QStringList& labelKeys,
                   const QString& searchTerm);
 
@@ -51,8 +53,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What the row shows now, as it was given.
+    struct Shown {
+        DataTableItem item;
+        bool selected = false;
+        bool compact = false;
+        QStringList labelKeys;
+        QString searchTerm;
+        int language = -1;
+        bool operator==(const Shown&) const = default;
+    };
+
     DataTablePill* pillAt(int index);
 
+    std::optional<Shown> _shown;
     QString _id;
     bool _selected = false;
     bool _compact = false;

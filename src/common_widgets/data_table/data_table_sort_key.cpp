@@ -22,6 +22,13 @@ int DataTableSortKey::compare(const DataTableSortKey& other) const {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+DataTableSortKey::Kind DataTableSortKey::kind() const {
+    if (_text.isEmpty()) return Kind::empty;
+    if (!_number && !_innerNumber) return Kind::text;
+    if (_innerNumber && (!_number || compareNumbers(*_number, *_innerNumber) == 0)) return Kind::number;
+    return Kind::mixed;
+}
+
 std::optional<double> DataTableSortKey::parseNumber(const QString& text) {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -29,7 +29,34 @@ public:
     // Numbers in ascending order, -0 before 0.
     static int compareNumbers(double a, double b);
 
+    // Whether compare orders these keys consistently (a strict weak order),
+    // so that every stable sort of them gives the same order: all compare
+    // as texts, or all by one number each, empty texts going first.
+    template <class Keys>
+    static bool consistent(const Keys& keys) {
+        bool texts = false;
+        bool numbers = false;
+        for (const DataTableSortKey& key : keys) {
+            switch (key.kind()) {
+                case Kind::empty: break;
+                case Kind::text: texts = true; break;
+                case Kind::number: numbers = true; break;
+                case Kind::mixed: return false;
+            }
+            if (texts && numbers) return false;
+        }
+        return true;
+    }
+
 private:
+    // How the key compares: an empty text before every other key; a text
+    // with no number in it by text against every key; a number key by its
+    // one number (the whole text's, which is also the inner one, or the
+    // inner one alone) against another; a mixed key (the whole text's number
+    // not the inner one, or no inner number) by either.
+    enum class Kind { empty, text, number, mixed };
+    Kind kind() const;
+
     QString _text;
     std::optional<double> _number;
     std::optional<double> _innerNumber;

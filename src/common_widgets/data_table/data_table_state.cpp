@@ -1,7 +1,10 @@
 #include "common_widgets/data_table/data_table_state.h"
 
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "common_widgets/data_table/data_table_search.h"
 #include "core/parallel_chunks.h"
@@ -50,8 +53,57 @@ DataTableState::DataTableState(qint64 initialSortDirection)
     : _sortDirection(initialSortDirection), _initialSortDirection(initialSortDirection) {}
 
 void DataTableState::setItems(std::vector<DataTableItem> items) {
+    if (replaceInPlace(items)) return;
     _items = std::move(items);
     ++_itemsVersion;
+}
+
+bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
+    if (items.size() != _items.size() || _items.empty()) return false;
+    std::vector<int> replaced;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].id != _items[i].id) return false;
+        if (!(items[i] == _items[i])) replaced.push_back(int(i));
+    }
+    if (replaced.empty()) return true;
+    // New label keys, or keys gone, are looked for again over all records.
+    auto keysOf = [](const DataTableItem& item) {
+        QStringList keys;
+        keys.reserve(item.labels.size());
+        for (const DataTableLabel& label : item.labels) keys.push_back(label.key);
+        return keys;
+    };
+    bool sameKeys = true;
+    for (int i : replaced) {
+        const DataTableItem& now = items[size_t(i)];
+        DataTableItem& held = _items[size_t(i)];
+        sameKeys = sameKeys && keysOf(now) == keysOf(held);
+        held = std::move(items[size_t(i)]);
+    }
+    if (!sameKeys) _labelVersion = ~0ull;
+    // What was derived from the records, for the replaced ones only.
+    if (_preparedVersion == _itemsVersion)
+        for (int i : replaced) _lowerTitles[size_t(i)] = _items[size_t(i)].title.toLower();
+    if (_searchTextsVersion == _itemsVersion)
+        for (int i : replaced) _searchTexts[size_t(i)] = dataTableSearch::searchableText(_items[size_t(i)]);
+    if (_matchVersion == _itemsVersion) {
+        const QStringList words = dataTableSearch::words(_matchTerm);
+        const bool everything = std::all_of(words.begin(), words.end(), [](const QString& w) { return w.isEmpty(); });
+        if (!everything && _searchTextsVersion != _itemsVersion) {
+            _matchVersion = ~0ull;
+        } else {
+            for (int i : replaced) {
+                const char match = everything || dataTableSearch::matches(_searchTexts[size_t(i)], words) ? 1 : 0;
+                _matchCount += match - _matches[size_t(i)];
+                _matches[size_t(i)] = match;
+            }
+        }
+    }
+    for (SortedOrder* sorted : {&_sorted, &_sortedBefore}) {
+        if (sorted->version == _itemsVersion)
+            sorted->replaced.insert(sorted->replaced.end(), replaced.begin(), replaced.end());
+    }
+    return true;
 }
 
 const DataTableItem* DataTableState::item(const QString& id) const {
@@ -181,66 +233,94 @@ std::optional<QString> DataTableState::sortLabelKey() {
     return sortable.at(static_cast<qsizetype>(_sortBy));
 }
 
+QString DataTableState::sortText(size_t position, const std::optional<QString>& key) const {
+    if (!key) return _lowerTitles[position];
+    return _items[position].label(*key).value_or(QString());
+}
+
+void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>& key, qint64 direction) {
+    ensurePrepared();
+    if (!key) {
+        sorted.texts = _lowerTitles;
+        sorted.keys.clear();
+    } else {
+        sorted.texts = mapInChunks(_items, [&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
+        sorted.keys = mapInChunks(sorted.texts, [](const QString& text) { return DataTableSortKey(text); });
+    }
+    sorted.version = _itemsVersion;
+    sorted.key = key;
+    sorted.direction = direction;
+    sorted.replaced.clear();
+    sortPositions(sorted);
+}
+
+void DataTableState::sortPositions(SortedOrder& sorted) {
+    const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
+    sorted.order.resize(sorted.texts.size());
+    for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
+    if (!sorted.key) {
+        mergeSortInRuns(sorted.order, [&texts = sorted.texts, sign](int a, int b) {
+            return sign * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+        });
+    } else {
+        mergeSortInRuns(sorted.order, [&keys = sorted.keys, sign](int a, int b) {
+            return sign * keys[size_t(a)].compare(keys[size_t(b)]);
+        });
+    }
+    sorted.consistent = !sorted.key || DataTableSortKey::consistent(sorted.keys);
+}
+
+void DataTableState::placeReplaced(SortedOrder& sorted) {
+    if (sorted.replaced.empty()) return;
+    ensurePrepared();
+    std::vector<int> replaced = std::exchange(sorted.replaced, {});
+    std::sort(replaced.begin(), replaced.end());
+    replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
+    std::vector<int> moved;
+    for (int i : replaced) {
+        QString text = sortText(size_t(i), sorted.key);
+        if (text == sorted.texts[size_t(i)]) continue;
+        if (sorted.key) sorted.keys[size_t(i)] = DataTableSortKey(text);
+        sorted.texts[size_t(i)] = std::move(text);
+        moved.push_back(i);
+    }
+    if (moved.empty()) return;
+    // A stable sort puts records by what they sort by and then by place.
+    // Where that comparison is a consistent order (titles always; label
+    // values of one kind) the moved records, taken out, sorted apart and
+    // merged back, land exactly where a whole sort puts them. Label values
+    // of several kinds need not compare consistently: they sort whole, as
+    // does a list where many records moved.
+    // The order kept must itself be that consistent order.
+    constexpr size_t kMovedShare = 8;
+    const bool consistent = sorted.consistent && (!sorted.key || DataTableSortKey::consistent(sorted.keys));
+    if (!consistent || moved.size() > _items.size() / kMovedShare) {
+        sortPositions(sorted);
+        return;
+    }
+    const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
+    auto before = [&sorted, sign](int a, int b) {
+        const int c = sorted.key ? sorted.keys[size_t(a)].compare(sorted.keys[size_t(b)])
+                                 : QString::compare(sorted.texts[size_t(a)], sorted.texts[size_t(b)], Qt::CaseSensitive);
+        return c != 0 ? sign * c < 0 : a < b;
+    };
+    std::vector<char> isMoved(_items.size(), 0);
+    for (int m : moved) isMoved[size_t(m)] = 1;
+    std::erase_if(sorted.order, [&isMoved](int i) { return isMoved[size_t(i)] != 0; });
+    std::sort(moved.begin(), moved.end(), before);
+    std::vector<int> merged;
+    merged.reserve(_items.size());
+    std::merge(sorted.order.begin(), sorted.order.end(), moved.begin(), moved.end(), std::back_inserter(merged), before);
+    sorted.order = std::move(merged);
+}
+
 void DataTableState::ensureOrder() {
     const std::optional<QString> key = sortLabelKey();
-    if (_orderVersion == _itemsVersion && _orderKey == key && _orderDirection == _sortDirection) return;
-    ensurePrepared();
-    const int direction = _sortDirection < 0 ? -1 : (_sortDirection > 0 ? 1 : 0);
-    std::vector<QString> texts;
-    if (!key) {
-        texts = _lowerTitles;
-    } else {
-        texts = mapInChunks(_items, [&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
+    if (!_sorted.isFor(_itemsVersion, key, _sortDirection)) {
+        std::swap(_sorted, _sortedBefore);
+        if (!_sorted.isFor(_itemsVersion, key, _sortDirection)) sortWhole(_sorted, key, _sortDirection);
     }
-    // The same records in the same places, sorted the same way: only the
-    // records whose text changed can move.
-    bool samePlaces = _orderKey == key && _orderDirection == _sortDirection && _orderIds.size() == _items.size() &&
-                      _order.size() == _items.size();
-    std::vector<int> moved;
-    for (size_t i = 0; samePlaces && i < _items.size(); ++i) {
-        if (_orderIds[i] != _items[i].id)
-            samePlaces = false;
-        else if (_orderTexts[i] != texts[i])
-            moved.push_back(int(i));
-    }
-    // Titles compare as a consistent order, so a stable sort puts them by
-    // text and then by place: each moved record goes back where that order
-    // puts it, as a whole sort would. Label keys mix numbers and texts and
-    // may not compare consistently; they sort whole once any has changed.
-    constexpr size_t kMovedShare = 16;
-    const bool keep = samePlaces && moved.empty();
-    const bool reinsert = samePlaces && !key && !moved.empty() && moved.size() <= _items.size() / kMovedShare;
-    if (reinsert) {
-        std::vector<char> isMoved(_items.size(), 0);
-        for (int m : moved) isMoved[size_t(m)] = 1;
-        std::erase_if(_order, [&isMoved](int i) { return isMoved[size_t(i)] != 0; });
-        auto before = [&texts, direction](int a, int b) {
-            const int c = direction * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
-            return c != 0 ? c < 0 : a < b;
-        };
-        for (int m : moved) _order.insert(std::lower_bound(_order.begin(), _order.end(), m, before), m);
-    } else if (!keep) {
-        _order.resize(_items.size());
-        for (size_t i = 0; i < _order.size(); ++i) _order[i] = static_cast<int>(i);
-        if (!key) {
-            mergeSortInRuns(_order, [&texts, direction](int a, int b) {
-                return direction * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
-            });
-        } else {
-            std::vector<DataTableSortKey> keys = mapInChunks(texts, [](const QString& text) { return DataTableSortKey(text); });
-            mergeSortInRuns(_order, [&keys, direction](int a, int b) {
-                return direction * keys[size_t(a)].compare(keys[size_t(b)]);
-            });
-        }
-    }
-    if (!samePlaces) {
-        _orderIds.resize(_items.size());
-        for (size_t i = 0; i < _items.size(); ++i) _orderIds[i] = _items[i].id;
-    }
-    _orderTexts = std::move(texts);
-    _orderVersion = _itemsVersion;
-    _orderKey = key;
-    _orderDirection = _sortDirection;
+    placeReplaced(_sorted);
 }
 
 QList<const DataTableItem*> DataTableState::sortedItems() {
@@ -260,7 +340,7 @@ QList<const DataTableItem*> DataTableState::sortedItems() {
     QList<const DataTableItem*> rows;
     rows.reserve(to - from);
     qint64 position = 0;
-    for (int index : _order) {
+    for (int index : _sorted.order) {
         if (position >= to) break;
         if (!_matches[size_t(index)]) continue;
         if (position >= from) rows.push_back(&_items[size_t(index)]);

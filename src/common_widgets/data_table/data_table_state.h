@@ -6,8 +6,11 @@
 // Derived lists are computed on demand and remembered until what they
 // depend on changes, so one drawing that asks several times pays once; the
 // sorted order of all records does not depend on the search and survives
-// keystrokes, and a new list of the same records keeps it as far as what
-// it was sorted by did not change.
+// keystrokes. A new list of the same records in the same places takes over
+// only the records that differ: what was derived from the others stays,
+// and only those whose sort text changed move in the order. The order of
+// the sort before the last one is kept too, so going back to it (a screen
+// shown as new returns to the title sort) sorts nothing.
 #pragma once
 
 #include <QList>
@@ -36,7 +39,8 @@ public:
     DataTableState& operator=(const DataTableState&) = delete;
 
     // The records to list, in the order given. Every other field is kept.
-    // Pointers handed out earlier are invalid afterwards.
+    // Pointers handed out earlier are invalid afterwards, but for a list
+    // equal to the one held, which is kept as it is.
     void setItems(std::vector<DataTableItem> items);
     const std::vector<DataTableItem>& items() const { return _items; }
     const DataTableItem* item(const QString& id) const;
@@ -86,11 +90,42 @@ public:
     void startAgain();
 
 private:
+    // All records in sorted order, and what it was made from.
+    struct SortedOrder {
+        quint64 version = ~0ull;
+        std::optional<QString> key;
+        qint64 direction = 0;
+        // Positions in _items, in sorted order.
+        std::vector<int> order;
+        // Per position: the text sorted by, and for a label sort its key.
+        std::vector<QString> texts;
+        std::vector<DataTableSortKey> keys;
+        // Positions whose record was replaced in place since the order was made.
+        std::vector<int> replaced;
+        // Whether what it sorts by compares as a consistent order.
+        bool consistent = true;
+
+        bool isFor(quint64 itemsVersion, const std::optional<QString>& sortKey, qint64 sortDirection) const {
+            return version == itemsVersion && key == sortKey && direction == sortDirection;
+        }
+    };
+
     void changed();
+    // Takes over the records of `items` that differ from those held in the
+    // same places; false when the ids are not those held, in their places.
+    bool replaceInPlace(std::vector<DataTableItem>& items);
     void ensurePrepared() const;
     void ensureSearchTexts() const;
     void ensureMatches() const;
     void ensureOrder();
+    // The text the record at `position` sorts by under `key`.
+    QString sortText(size_t position, const std::optional<QString>& key) const;
+    void sortWhole(SortedOrder& sorted, const std::optional<QString>& key, qint64 direction);
+    // Sorts the positions by the texts (or keys) sorted holds.
+    static void sortPositions(SortedOrder& sorted);
+    // Puts the records replaced since the order was made where a whole sort
+    // would.
+    void placeReplaced(SortedOrder& sorted);
     // The label key the table sorts by, or none for the title sort.
     std::optional<QString> sortLabelKey();
 
@@ -121,16 +156,9 @@ private:
     mutable std::vector<char> _matches;
     mutable qsizetype _matchCount = 0;
 
-    // All records in sorted order, as positions in _items.
-    quint64 _orderVersion = ~0ull;
-    std::optional<QString> _orderKey;
-    qint64 _orderDirection = 0;
-    std::vector<int> _order;
-    // What the order was made from: the id in each place and the text it
-    // sorted by. A new list with the same ids in the same places keeps the
-    // order where no text changed, and moves only the records whose text did.
-    std::vector<QString> _orderIds;
-    std::vector<QString> _orderTexts;
+    // The order sorted now, and the one of the sort before it.
+    SortedOrder _sorted;
+    SortedOrder _sortedBefore;
 };
 
 }  // namespace kalvo

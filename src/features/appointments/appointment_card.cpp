@@ -168,45 +168,6 @@ QString sectionLabel(AppointmentSections section) {
     return QString();
 }
 
-// A wrapped text's height for a width, remembered: the layouts around a
-// card ask for it many times over at the same few widths, and QLabel lays
-// the text out anew at every question.
-class NotesLabel : public QLabel {
-public:
-    NotesLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
-
-    int heightForWidth(int width) const override {
-        if (_text != text()) {
-            _text = text();
-            _heights.clear();
-        }
-        for (const auto& [w, h] : _heights)
-            if (w == width) return h;
-        const int h = QLabel::heightForWidth(width);
-        if (_heights.size() == kRemembered) _heights.removeFirst();
-        _heights.append({width, h});
-        return h;
-    }
-
-protected:
-    void changeEvent(QEvent* event) override {
-        // What the text's height depends on besides its width.
-        switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::ContentsRectChange:
-        case QEvent::LayoutDirectionChange: _heights.clear(); break;
-        default: break;
-        }
-        QLabel::changeEvent(event);
-    }
-
-private:
-    static constexpr qsizetype kRemembered = 4;
-    mutable QString _text;
-    mutable QList<std::pair<int, int>> _heights;
-};
-
 // The done box as its style sheet draws it, without a sheet of its own:
 // every card has one, and a sheet per box is parsed, polished and has its
 // tick image read box by box. One hidden box per colour carries the sheet,
@@ -254,7 +215,10 @@ private:
 };
 
 QLabel* notesLabel(const QString& text, QWidget* parent) {
-    auto* label = new NotesLabel(text, parent);
+    // Measured as a plain label: a patient's cards repeat their procedures
+    // and often their notes, and the layouts ask each card's height at the
+    // same few widths many times over.
+    auto* label = new PlainLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();

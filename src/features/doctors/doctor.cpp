@@ -44,8 +44,11 @@ Model::Json Doctor::toDatabaseJson() {
 
 LabelMap Doctor::labels() const {
     return _labels.get([this] {
-        return LabelMap{{QStringLiteral("upcomingAppointments"), QString::number(upcomingAppointments().size())},
-                        {QStringLiteral("pastAppointments"), QString::number(pastDoneAppointments().size())}};
+        // Counted, not put in order: a doctor of a large clinic has thousands.
+        const qsizetype upcoming = shownCount(RecordContext::appointmentsOfDoctor(id, AppointmentBucket::upcoming));
+        const qsizetype past = shownCount(RecordContext::appointmentsOfDoctor(id, AppointmentBucket::past));
+        return LabelMap{{QStringLiteral("upcomingAppointments"), QString::number(upcoming)},
+                        {QStringLiteral("pastAppointments"), QString::number(past)}};
     });
 }
 
