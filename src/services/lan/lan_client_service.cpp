@@ -18,6 +18,7 @@
 #include "services/accounts/offline_login_service.h"
 #include "services/lan/lan_bounded_answer.h"
 #include "services/lan/lan_list_elements.h"
+#include "services/lan/lan_routes.h"
 #include "services/app_state/launch.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
@@ -65,17 +66,6 @@ int answeredStatus(const std::exception_ptr& error) {
 }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
-
-int milliseconds(Interval interval) { return int(intervalOf(interval).count()); }
-
-void restartTimer(QTimer*& timer, QObject* owner, Interval interval, bool singleShot, std::function<void()> tick) {
-    delete timer;
-    timer = new QTimer(owner);
-    timer->setSingleShot(singleShot);
-    timer->setInterval(milliseconds(interval));
-    QObject::connect(timer, &QTimer::timeout, owner, std::move(tick));
-    timer->start();
-}
 
 void dropTimer(QTimer*& timer) {
     delete timer;
@@ -246,8 +236,8 @@ void LanClientService::start() {
 
 void LanClientService::stop() {
     if (_discoverySocket || !_currentHost.isEmpty()) pushDiagnostic(QStringLiteral("Receptionist LAN client stopped"));
-    dropTimer(_heartbeatTimer);
-    dropTimer(_periodicSyncTimer);
+    _heartbeat.stop();
+    _fallbackSync.stop();
     dropTimer(_outboxRetryTimer);
     stopReconnecting();
     closeListener();
@@ -391,16 +381,13 @@ void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
 }
 
 void LanClientService::restartHeartbeat() {
-    restartTimer(_heartbeatTimer, this, Interval::lanHeartbeat, true, [this] { handleHeartbeatTimeout(); });
+    _heartbeat.start();
     // The fallback keeps its rhythm from the first adoption.
-    if (_periodicSyncTimer && _periodicSyncTimer->isActive()) return;
-    restartTimer(_periodicSyncTimer, this, Interval::lanFallbackSync, false,
-               [this] { syncOnConnect(QStringLiteral("periodic-fallback")); });
+    if (_fallbackSync.isActive()) return;
+    _fallbackSync.start();
 }
 
 void LanClientService::handleHeartbeatTimeout() {
-    if (_heartbeatTimer) _heartbeatTimer->deleteLater();
-    _heartbeatTimer = nullptr;
     setStatus(_settings.lanAutoDiscoveryEnabled ? QStringLiteral("searching") : QStringLiteral("failed"));
     pushDiagnostic(QStringLiteral("Heartbeat timed out – awaiting next beacon"));
     scheduleReconnect();
@@ -466,7 +453,7 @@ void LanClientService::connectWebSocket(const QString& base) {
     QString address = base;
     const qsizetype scheme = address.indexOf(QLatin1String("http"));
     if (scheme >= 0) address.replace(scheme, 4, QStringLiteral("ws"));
-    address += QLatin1String("/ws");
+    address += QLatin1String(lan::route(lan::RouteId::webSocket).path);
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty()) {
         pushDiagnostic(QStringLiteral("Failed to connect WebSocket: ") + url.errorString());
@@ -505,7 +492,7 @@ QString LanClientService::ensureHost() {
 // --- requests ---------------------------------------------------------------
 
 Pending<bool> LanClientService::pingHost(const QString& base) {
-    QNetworkRequest request(QUrl(base + QStringLiteral("/health")));
+    QNetworkRequest request(QUrl(base + QLatin1String(lan::route(lan::RouteId::health).path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, kJsonType);
     request.setRawHeader("accept-encoding", "identity");
     // The whole answer within the ping's time: an endless or trickled one
@@ -521,9 +508,8 @@ namespace {
 // The list routes may answer with up to a thousand records; every other
 // answer is small.
 qsizetype answerBound(const QString& path, const QByteArray& method) {
-    static const QStringList lists = {QStringLiteral("/doctors/sync"), QStringLiteral("/users/sync"),
-                                      QStringLiteral("/patients/basic"), QStringLiteral("/appointments/basic")};
-    return method == "GET" && lists.contains(path) ? lan::kListAnswerBytes : lan::kOtherAnswerBytes;
+    const lan::Route* route = lan::routeFor(method, path);
+    return route && route->list ? lan::kListAnswerBytes : lan::kOtherAnswerBytes;
 }
 
 }  // namespace
@@ -546,7 +532,7 @@ Pending<lan::Json> LanClientService::request(const QString& path, const QByteArr
     if (_token && base == _tokenHost) request.setRawHeader("authorization", "Bearer " + _token->toUtf8());
     QNetworkReply* reply = body ? _http->sendCustomRequest(request, method, QByteArray::fromStdString(body->dump()))
                                 : _http->sendCustomRequest(request, method);
-    const bool logIn = path == QLatin1String("/auth/login");
+    const bool logIn = path == QLatin1String(lan::route(lan::RouteId::login).path);
     return lan::readBoundedAnswer(reply, {answerBound(path, method), Interval::lanRequestTimeout, std::nullopt})
         .then(this, [this, logIn, base](const lan::LanAnswer& answer) -> lan::Json {
             const int status = answer.status;
@@ -578,11 +564,8 @@ void LanClientService::markLoggedOut() {
 // --- synchronisation ----------------------------------------------------------
 
 struct LanClientService::ListSpec {
-    const char* path;
-    const char* key;
-    const char* table;
+    lan::RouteId route;
     db::Conflict conflict;
-    db::Row (*fromWire)(const lan::Json&, qint64);
     const char* noun;
     const char* failure;
     bool passesOnFailure;
@@ -593,12 +576,13 @@ struct LanClientService::ListSpec {
 
 Pending<void> LanClientService::syncList(const ListSpec& spec) {
     if (_settings.lanMode != kClient) return Pending<void>::resolved();
-    return request(QString::fromLatin1(spec.path))
+    const lan::Route& route = lan::route(spec.route);
+    return request(QString::fromLatin1(route.path))
         .then(this,
-              [this, spec](const lan::Json& reply) {
-                  const auto found = reply.find(spec.key);
+              [this, spec, &route](const lan::Json& reply) {
+                  const auto found = reply.find(route.key);
                   if (found != reply.end() && !found->is_array())
-                      throw KalvoError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(spec.key)));
+                      throw KalvoError(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(route.key)));
                   // Only what passes its checks is stored and remembered.
                   auto remembered = std::make_shared<std::vector<lan::Json>>();
                   int stored = 0;
@@ -607,10 +591,10 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
                   int skipped = 0;
                   if (found != reply.end()) {
                       for (const auto& element : *found) {
-                          QString fault = lan::listElementFault(QLatin1String(spec.table), element);
+                          QString fault = lan::listElementFault(QLatin1String(route.table), element);
                           if (fault.isEmpty()) {
                               try {
-                                  batch.insert(QString::fromLatin1(spec.table), spec.fromWire(element, now),
+                                  batch.insert(QString::fromLatin1(route.table), route.list->fromWire(element, now),
                                                spec.conflict);
                                   ++stored;
                                   if (spec.stampsSync) remembered->push_back(element);
@@ -629,8 +613,8 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
                   // During the receptionist log-in, only into the new database.
                   return _databaseSwitched.then([] { return db::DatabaseHelper::database(); })
                       .then([batch](const db::Database& database) { return database.commit(batch); })
-                      .then(this, [this, spec, stored, remembered] {
-                          for (const lan::Json& element : *remembered) _received.remember(QLatin1String(spec.table), element);
+                      .then(this, [this, &route, stored, remembered] {
+                          for (const lan::Json& element : *remembered) _received.remember(QLatin1String(route.table), element);
                           return stored;
                       });
               })
@@ -647,23 +631,22 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
 
 namespace {
 
-const LanClientService::ListSpec kLists[] = {
-    {"/doctors/sync", "doctors", "doctors", db::Conflict::replace, &lan::doctorRowFromWire, "doctor",
-     "LAN doctor sync failed: ", false, false},
-    {"/users/sync", "users", "users", db::Conflict::ignore, &lan::userRowFromWire, "user", "LAN user sync failed: ",
-     false, false},
-    {"/patients/basic", "patients", "patients", db::Conflict::replace, &lan::patientRowFromWire, "patient",
-     "LAN patient sync failed: ", true, true},
-    {"/appointments/basic", "appointments", "appointments", db::Conflict::replace, &lan::appointmentRowFromWire,
-     "appointment", "LAN appointment sync failed: ", true, true},
-};
+// How each list route is copied here.
+const LanClientService::ListSpec kDoctorSync{lan::RouteId::doctors, db::Conflict::replace, "doctor",
+                                             "LAN doctor sync failed: ", false, false};
+const LanClientService::ListSpec kUserSync{lan::RouteId::users, db::Conflict::ignore, "user",
+                                           "LAN user sync failed: ", false, false};
+const LanClientService::ListSpec kPatientSync{lan::RouteId::patients, db::Conflict::replace, "patient",
+                                              "LAN patient sync failed: ", true, true};
+const LanClientService::ListSpec kAppointmentSync{lan::RouteId::appointments, db::Conflict::replace, "appointment",
+                                                  "LAN appointment sync failed: ", true, true};
 
 }  // namespace
 
-Pending<void> LanClientService::syncDoctorsFromServer() { return syncList(kLists[0]); }
-Pending<void> LanClientService::syncUsersFromServer() { return syncList(kLists[1]); }
-Pending<void> LanClientService::syncPatientsFromServer() { return syncList(kLists[2]); }
-Pending<void> LanClientService::syncAppointmentsFromServer() { return syncList(kLists[3]); }
+Pending<void> LanClientService::syncDoctorsFromServer() { return syncList(kDoctorSync); }
+Pending<void> LanClientService::syncUsersFromServer() { return syncList(kUserSync); }
+Pending<void> LanClientService::syncPatientsFromServer() { return syncList(kPatientSync); }
+Pending<void> LanClientService::syncAppointmentsFromServer() { return syncList(kAppointmentSync); }
 
 Pending<void> LanClientService::syncNow() { return syncOnConnect(QStringLiteral("manual-request")); }
 
@@ -760,7 +743,7 @@ Pending<void> LanClientService::upsertPatientBasic(const nlohmann::ordered_json&
     lan::Json body = lan::patientPostBody(patient, clock::nowMs());
     if (auto base = _received.baseFor(QStringLiteral("patients"), id, editedFromStamp(patient)))
         body[lan::kBaseKey] = std::move(*base);
-    return forward(QStringLiteral("/patients/basic"), QStringLiteral("patient ") + id,
+    return forward(QString::fromLatin1(lan::route(lan::RouteId::postPatient).path), QStringLiteral("patient ") + id,
                    describedRecord("patient", id, textAt(patient, "title")), std::move(body));
 }
 
@@ -773,7 +756,8 @@ Pending<void> LanClientService::upsertAppointmentBasic(const nlohmann::ordered_j
         when = QDateTime::fromMSecsSinceEpoch(date->get<qint64>()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     if (auto base = _received.baseFor(QStringLiteral("appointments"), id, editedFromStamp(appointment)))
         body[lan::kBaseKey] = std::move(*base);
-    return forward(QStringLiteral("/appointments/basic"), QStringLiteral("appointment ") + id,
+    return forward(QString::fromLatin1(lan::route(lan::RouteId::postAppointment).path),
+                   QStringLiteral("appointment ") + id,
                    describedRecord("appointment", id, when), std::move(body));
 }
 
@@ -922,8 +906,9 @@ Pending<void> LanClientService::connectAsReceptionist(const QString& host, const
                       throw KalvoError(QStringLiteral("Could not reach Host PC at ") + host +
                                        QStringLiteral(". Please check the IP address and try again."));
                   }
-                  return request(QStringLiteral("/auth/login"), "POST", lan::encodeLoginRequest(username, password),
-                                 base)
+                  const lan::Route& login = lan::route(lan::RouteId::login);
+                  return request(QString::fromLatin1(login.path), login.method,
+                                 lan::encodeLoginRequest(username, password), base)
                       .catchError([](std::exception_ptr error) -> lan::Json {
                           if (answeredStatus(error) != 0)
                               throw KalvoError(QStringLiteral("Login failed: Invalid credentials or server error"));

@@ -41,6 +41,7 @@
 #include "core/pending.h"
 #include "core/stream.h"
 #include "services/lan/lan_client_endpoints.h"
+#include "services/lan/lan_interval_timer.h"
 #include "services/lan/lan_outbox_box.h"
 #include "services/lan/lan_refused_box.h"
 #include "services/lan/lan_received_records.h"
@@ -218,8 +219,11 @@ private:
 
     QNetworkAccessManager* _http = nullptr;
     QUdpSocket* _discoverySocket = nullptr;
-    QTimer* _heartbeatTimer = nullptr;
-    QTimer* _periodicSyncTimer = nullptr;
+    // Restarted by each beacon; runs out once the Doctor PC goes silent.
+    LanIntervalTimer _heartbeat{Interval::lanHeartbeat, LanIntervalTimer::Repeat::once,
+                                [this] { handleHeartbeatTimeout(); }};
+    LanIntervalTimer _fallbackSync{Interval::lanFallbackSync, LanIntervalTimer::Repeat::again,
+                                   [this] { syncOnConnect(QStringLiteral("periodic-fallback")); }};
     QTimer* _reconnectTimer = nullptr;
     // The wait before the next reconnection attempt; doubles after each.
     std::chrono::milliseconds _reconnectDelay{0};
