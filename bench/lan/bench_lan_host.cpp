@@ -315,7 +315,9 @@ int main(int argc, char** argv) {
     };
     const BurstShape patientPosts{"/patients/basic", &patientBody, 4, 15};
     printBurst("no store reload", postBurst(host.serverPort(), token, kPosts, patientPosts));
-    bench::awaitOrExit(initializeStores());
+    // As at the program's start-up, the host serves the stores once they
+    // have read their tables.
+    bench::awaitOrExit(initializeStores().then([] { return firstStoreLoads(); }));
     *takeIntoStores = true;
     printBurst("with the stores taking each record", postBurst(host.serverPort(), token, kPosts, patientPosts));
 

@@ -51,7 +51,6 @@ public:
         qsizetype total = 0;
         for (const QList<R>& block : blocks) total += block.size();
         map._at.reserve(total);
-        map._ids.reserve(total);
         for (QList<R>& block : blocks) {
             const qsizetype b = map._blocks.size();
             qsizetype kept = 0;
@@ -64,7 +63,7 @@ public:
                     continue;
                 }
                 map._at.insert(id, join(b, kept));
-                map._ids.push_back(id);
+                ++map._size;
                 if (kept != i) block[kept] = std::move(block[i]);
                 ++kept;
             }
@@ -97,13 +96,21 @@ public:
         const R* r = find(id);
         return r ? std::optional<R>(*r) : std::nullopt;
     }
-    qsizetype size() const { return _ids.size(); }
-    bool isEmpty() const { return _ids.isEmpty(); }
+    qsizetype size() const { return _size; }
+    bool isEmpty() const { return _size == 0; }
     // The blocks the records stand in, shared: the records stay where they
     // are for as long as the copy is kept, and the map, when it changes,
     // copies just the blocks it changes, not its look-ups.
     QList<QList<R>> blocks() const { return _blocks; }
-    const QList<QString>& keys() const { return _ids; }
+    // The ids in order, made on each call: kept beside the records, a flat
+    // list had to be made again at every move, and that cost as much as the
+    // whole map when a burst of new records went to its front.
+    QList<QString> keys() const {
+        QList<QString> out;
+        out.reserve(_size);
+        forEach([&out](const R& r) { out.push_back(r.id); });
+        return out;
+    }
     QList<R> values() const {
         if (_blocks.size() == 1) return _blocks.first();  // shared, not copied
         QList<R> out;
@@ -116,6 +123,13 @@ public:
     void forEach(F&& f) const {
         for (const QList<R>& block : _blocks)
             for (const R& r : block) f(r);
+    }
+    // The same for as long as f(record) gives true.
+    template <class F>
+    void forEachWhile(F&& f) const {
+        for (const QList<R>& block : _blocks)
+            for (const R& r : block)
+                if (!f(r)) return;
     }
     // Moves the records out in their order and leaves the map empty.
     QList<R> takeValues() {
@@ -142,7 +156,7 @@ public:
         if (_blocks.isEmpty()) _blocks.emplace_back();
         QList<R>& last = _blocks.last();
         _at.insert(id, join(_blocks.size() - 1, last.size()));
-        _ids.push_back(id);
+        ++_size;
         last.push_back(std::move(record));
         return true;
     }
@@ -150,16 +164,14 @@ public:
     // stored); a known id keeps its place, as with insert.
     bool insertBefore(const QString& beforeId, const QString& id, R record) {
         if (_at.contains(id) || !placeBefore(beforeId, id, std::move(record))) return insert(id, std::move(record));
-        _ids.insert(flatOf(id), id);
+        ++_size;
         return true;
     }
     // Moves stored records, one after the other, each to just before its
     // `before` id (to the end when that is not stored; not at all when it
-    // is the record itself): as many moves one by one, but only the blocks
-    // the records leave and enter are re-indexed, and the list of ids is
-    // made once.
+    // is the record itself): as many moves one by one, each re-indexing
+    // only the blocks the record leaves and enters.
     void moveAll(const QList<std::pair<QString, QString>>& moves) {
-        bool moved = false;
         for (const auto& [id, before] : moves) {
             auto it = _at.constFind(id);
             if (it == _at.constEnd() || before == id) continue;
@@ -172,17 +184,12 @@ public:
                 _at.insert(id, join(_blocks.size() - 1, last.size()));
                 last.push_back(std::move(record));
             }
-            moved = true;
         }
-        if (!moved) return;
-        _ids.clear();
-        forEach([this](const R& r) { _ids.push_back(r.id); });
     }
     // Room for `count` records in all, so a whole table goes in without
     // growing the map on the way.
     void reserve(qsizetype count) {
         _at.reserve(count);
-        _ids.reserve(count);
         if (_blocks.isEmpty()) _blocks.emplace_back();
         _blocks.last().reserve(count - (size() - _blocks.last().size()));
     }
@@ -192,26 +199,19 @@ public:
         auto it = _at.constFind(id);
         if (it == _at.constEnd()) return false;
         const auto [block, at] = split(it.value());
-        _ids.removeAt(flatOf(id));
         takeOut(id, block, at);
+        --_size;
         return true;
     }
     void clear() {
         _at.clear();
-        _ids.clear();
+        _size = 0;
         _blocks.clear();
     }
 
 private:
-    // Where the stored record stands in the list of ids.
-    qsizetype flatOf(const QString& id) const {
-        const auto [block, at] = split(_at.value(id));
-        qsizetype flat = at;
-        for (qsizetype b = 0; b < block; ++b) flat += _blocks.at(b).size();
-        return flat;
-    }
-    // Takes the record out of its block and its place; the list of ids is
-    // the caller's.
+    // Takes the record out of its block and its place; the count is the
+    // caller's.
     void takeOut(const QString& id, qsizetype block, qsizetype at) {
         _at.remove(id);
         QList<R>& records = _blocks[block];
@@ -219,7 +219,7 @@ private:
         for (qsizetype i = at; i < records.size(); ++i) _at[records.at(i).id] = join(block, i);
     }
     // Puts a record not stored just before `beforeId` in its block; false
-    // when `beforeId` is not stored. The list of ids is the caller's.
+    // when `beforeId` is not stored. The count is the caller's.
     bool placeBefore(const QString& beforeId, const QString& id, R&& record) {
         auto before = _at.constFind(beforeId);
         if (before == _at.constEnd() || beforeId == id) return false;
@@ -239,7 +239,7 @@ private:
     }
 
     QList<QList<R>> _blocks;
-    QList<QString> _ids;
+    qsizetype _size = 0;
     QHash<QString, qint64> _at;
 };
 

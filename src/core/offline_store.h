@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <chrono>
 #include <concepts>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -442,13 +443,11 @@ private:
         if (!record) return;
         const qint64 created = record->createdAt.value_or(0);
         QString before;
-        for (const QString& other : this->records().keys()) {
-            if (other == id) continue;
-            if (this->find(other)->createdAt.value_or(0) < created) {
-                before = other;
-                break;
-            }
-        }
+        this->records().forEachWhile([&](const R& other) {
+            if (other.id == id || other.createdAt.value_or(0) >= created) return true;
+            before = other.id;
+            return false;
+        });
         this->observableDict.moveBefore(id, before);
     }
 
@@ -459,7 +458,9 @@ private:
     // The records that stay keep their order; the first of them created
     // before a moment is found by halving over the lowest creation moment
     // up to each. The moving ones stand in the gaps between them, in order
-    // within a gap, and are few.
+    // within a gap, and are few. The pass stops once a staying record is
+    // older than every moving one: no place lies beyond it, and a burst of
+    // new records, which go to the front, costs what it moves.
     template <class Ids>
     void placeAllAsLoaded(const Ids& added) {
         if (added.size() <= 1) {
@@ -471,6 +472,8 @@ private:
             if (const R* record = this->find(id)) moving.push_back(record);
         }
         std::sort(moving.begin(), moving.end());
+        qint64 oldestMoving = std::numeric_limits<qint64>::max();
+        for (const R* record : moving) oldestMoving = std::min(oldestMoving, record->createdAt.value_or(0));
         struct Floating {
             QString id;
             qint64 created;
@@ -480,18 +483,25 @@ private:
         std::vector<const R*> staying;
         std::vector<qint64> lowest;
         std::vector<Floating> floating;
-        staying.reserve(size_t(this->records().size()));
-        lowest.reserve(size_t(this->records().size()));
         qint64 seq = 0;
-        this->records().forEach([&](const R& r) {
+        QSet<QString> passed;
+        this->records().forEachWhile([&](const R& r) {
             const qint64 created = r.createdAt.value_or(0);
             if (std::binary_search(moving.begin(), moving.end(), &r)) {
                 floating.push_back({r.id, created, staying.size(), seq++});
-                return;
+                passed.insert(r.id);
+                return true;
             }
             staying.push_back(&r);
             lowest.push_back(lowest.empty() ? created : std::min(lowest.back(), created));
+            return lowest.back() >= oldestMoving;
         });
+        // Those the pass did not reach stand beyond every place found, where
+        // none of them is a place for another.
+        for (const R* record : moving) {
+            if (!passed.contains(record->id))
+                floating.push_back({record->id, record->createdAt.value_or(0), staying.size() + 1, seq++});
+        }
         QList<std::pair<QString, QString>> moves;
         for (const QString& id : added) {
             auto self = std::find_if(floating.begin(), floating.end(), [&id](const Floating& f) { return f.id == id; });
@@ -537,7 +547,8 @@ private:
         db::DatabaseHelper::database()
             .then([tableName, ids](const db::Database& database) {
                 // The table is the store's own fixed name; the ids go in bound.
-                return database.query("SELECT * FROM " + tableName + " WHERE id IN (SELECT value FROM json_each(?))",
+                return database.query("SELECT * FROM " + tableName +
+                                          " WHERE id IN (SELECT value FROM json_each(?)) ORDER BY rowid",
                                       {Json(ids.dump())});
             })
             .then(this->lifetime(), [this, take](const db::Rows& rows) { takeRows(take->ids, rows); })
@@ -556,9 +567,12 @@ private:
 
     void takeRows(const QSet<QString>& ids, const db::Rows& rows) {
         QHash<QString, R> read;
+        // The ids in the order of their rows.
+        QList<QString> inRowOrder;
         for (const Json& row : rows) {
             try {
                 R record = this->modeling(row);
+                if (!read.contains(record.id)) inRowOrder.push_back(record.id);
                 read.insert(record.id, std::move(record));
             } catch (...) {
                 logger("Skipped unreadable row " + rowId(row) + " of " + table + " table: " +
@@ -566,16 +580,17 @@ private:
             }
         }
         this->observableDict.silently([&] {
-            QList<QString> added;
             for (const QString& id : ids) {
                 this->noteChanged(id);
-                const auto found = read.constFind(id);
-                if (found == read.constEnd()) {
-                    this->observableDict.remove(id);
-                    continue;
-                }
+                if (!read.contains(id)) this->observableDict.remove(id);
+            }
+            // New records created at the same moment stand as a load meets
+            // them: in the order their rows were stored.
+            QList<QString> added;
+            for (const QString& id : std::as_const(inRowOrder)) {
+                if (!ids.contains(id)) continue;
                 if (!this->has(id)) added.push_back(id);
-                this->observableDict.set(found.value());
+                this->observableDict.set(read.value(id));
             }
             placeAllAsLoaded(added);
         });

@@ -628,8 +628,30 @@ private slots:
     }
 
     // A burst of new rows taken in at once stands where a load puts each:
-    // newest first, a row created with a stored one after it.
+    // newest first, a row created with a stored one after it; also when
+    // every new row is newer than some stored ones, which the placing never
+    // walks past.
+    void aBurstOfTakenRowsStandsWhereALoadPutsThem_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("older and newer than the stored")
+            << "('newest', 'N', '', 20, 20), ('withB', 'W', '', 5, 5), ('oldest', 'O', '', 0, 0), "
+               "('between', 'T', '', 7, 7)"
+            << QStringList{"withB", "oldest", "newest", "between"}
+            << QStringList{"newest", "a", "between", "b", "withB", "c", "oldest"};
+        QTest::newRow("newer than the oldest stored")
+            << "('newest', 'N', '', 20, 20), ('between', 'T', '', 7, 7), ('alsoNewest', 'M', '', 20, 20)"
+            << QStringList{"between", "alsoNewest", "newest"}
+            << QStringList{"newest", "alsoNewest", "a", "between", "b", "c"};
+        QTest::newRow("as old as a stored one") << "('newest', 'N', '', 20, 20), ('withB', 'W', '', 5, 5)"
+                                                << QStringList{"withB", "newest"}
+                                                << QStringList{"newest", "a", "b", "withB", "c"};
+    }
     void aBurstOfTakenRowsStandsWhereALoadPutsThem() {
+        QFETCH(QString, rows);
+        QFETCH(QStringList, ids);
+        QFETCH(QStringList, order);
         {
             test::RawSqlite raw(dbFileAfterCreate());
             QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
@@ -638,16 +660,13 @@ private slots:
         }
         auto store = makeStore();
         QVERIFY(test::waitSettled(store->firstLoad()));
-        auto inserted = db::DatabaseHelper::database().then([](const db::Database& database) {
-            return database.execute(QStringLiteral(
-                "INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
-                "('newest', 'N', '', 20, 20), ('withB', 'W', '', 5, 5), ('oldest', 'O', '', 0, 0), "
-                "('between', 'T', '', 7, 7)"));
+        auto inserted = db::DatabaseHelper::database().then([rows](const db::Database& database) {
+            return database.execute("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES " + rows);
         });
         QVERIFY(test::waitSettled(inserted));
-        QVERIFY(test::waitSettled(store->takeStoredRows({"withB", "oldest", "newest", "between"})));
+        QVERIFY(test::waitSettled(store->takeStoredRows(ids)));
         test::runQueued();
-        QCOMPARE(store->docs().keys(), (QStringList{"newest", "a", "between", "b", "withB", "c", "oldest"}));
+        QCOMPARE(store->docs().keys(), order);
         auto fresh = makeStore();
         QVERIFY(test::waitSettled(fresh->firstLoad()));
         QCOMPARE(fresh->docs().keys(), store->docs().keys());

@@ -23,6 +23,12 @@
 // the badge counts; a Doctor PC that went away is asked again, less and
 // less often, until it answers; during the receptionist log-in nothing is
 // written before the file database has been closed.
+//
+// One class over a file for each of its jobs: its state and requests here
+// and in lan_client_service.cpp, discovery and adoption in
+// lan_client_discovery.cpp, synchronisation in lan_client_sync.cpp,
+// forwarding and the outbox in lan_client_outbox.cpp and the receptionist
+// log-in in lan_receptionist_login.cpp.
 #pragma once
 
 #include <QDateTime>
@@ -41,6 +47,8 @@
 #include "core/pending.h"
 #include "core/stream.h"
 #include "services/lan/lan_client_endpoints.h"
+#include "services/lan/lan_host_scan.h"
+#include "services/lan/lan_interval_timer.h"
 #include "services/lan/lan_outbox_box.h"
 #include "services/lan/lan_refused_box.h"
 #include "services/lan/lan_received_records.h"
@@ -56,23 +64,6 @@ namespace kalvo {
 class LocalAuthService;
 class LocalSettings;
 class OfflineLoginService;
-
-// The beacons heard while it lives, for the receptionist log-in's list of
-// Doctor PCs: every beacon of ours emits its sender's address and port.
-// Destroying it closes its socket.
-class LanHostScan : public QObject {
-    Q_OBJECT
-public:
-    LanHostScan(const LanListenPoint& listenPoint, QObject* parent = nullptr);
-    bool isListening() const { return _socket != nullptr; }
-
-signals:
-    void hostFound(const QString& address);
-
-private:
-    void readDatagrams();
-    QUdpSocket* _socket = nullptr;
-};
 
 class LanClientService : public QObject, public LanClientHooks {
     Q_OBJECT
@@ -218,8 +209,11 @@ private:
 
     QNetworkAccessManager* _http = nullptr;
     QUdpSocket* _discoverySocket = nullptr;
-    QTimer* _heartbeatTimer = nullptr;
-    QTimer* _periodicSyncTimer = nullptr;
+    // Restarted by each beacon; runs out once the Doctor PC goes silent.
+    LanIntervalTimer _heartbeat{Interval::lanHeartbeat, LanIntervalTimer::Repeat::once,
+                                [this] { handleHeartbeatTimeout(); }};
+    LanIntervalTimer _fallbackSync{Interval::lanFallbackSync, LanIntervalTimer::Repeat::again,
+                                   [this] { syncOnConnect(QStringLiteral("periodic-fallback")); }};
     QTimer* _reconnectTimer = nullptr;
     // The wait before the next reconnection attempt; doubles after each.
     std::chrono::milliseconds _reconnectDelay{0};

@@ -1,128 +1,22 @@
 #include "services/lan/lan_host_service.h"
 
-#include <QTcpSocket>
-#include <QTimer>
-#include <QUdpSocket>
 #include <QUrl>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
-#include "core/database/database_error.h"
-#include "core/database/database_helper.h"
-#include "core/errors.h"
 #include "core/settings/local_settings.h"
 #include "services/accounts/local_auth_service.h"
-#include "services/accounts/user_rows.h"
 #include "services/lan/lan_connections.h"
+#include "services/lan/lan_host_beacon.h"
+#include "services/lan/lan_host_dispatch.h"
+#include "services/lan/lan_host_login.h"
+#include "services/lan/lan_host_web_sockets.h"
 #include "services/lan/lan_posted_records.h"
+#include "services/lan/lan_routes.h"
 #include "services/lan/lan_tokens.h"
-#include "services/lan/login_throttle.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
 #include "utils/stack_trace.h"
-#include "utils/timers.h"
-#include "utils/uuid.h"
 
 namespace kalvo {
-
-namespace {
-
-// A request refused before its handler ran: answered with its status and
-// message, and not logged.
-class Refusal : public KalvoError {
-public:
-    Refusal(int status, const QString& message) : KalvoError(message), status(status) {}
-    int status;
-};
-
-// The status of a request that failed: a refusal's own; 400 for a body
-// refused, by this host or by a column; 503 while the database cannot take
-// the work (the receptionist PC sends it again); 500 for anything else.
-int failureStatus(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Refusal& refusal) {
-        return refusal.status;
-    } catch (const lan::BadRequest&) {
-        return 400;
-    } catch (const db::DatabaseError& e) {
-        switch (db::faultOf(e)) {
-        case db::DatabaseFault::unavailable: return 503;
-        case db::DatabaseFault::refusedValues: return 400;
-        case db::DatabaseFault::other: return 500;
-        }
-    } catch (...) {
-    }
-    return 500;
-}
-
-bool isRefusal(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Refusal&) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-QByteArray jsonBytes(const lan::Json& body) { return QByteArray::fromStdString(body.dump()); }
-
-std::optional<QString> bearerToken(const QByteArray& authorization) {
-    static const QByteArray prefix = QByteArrayLiteral("Bearer ");
-    if (!authorization.startsWith(prefix)) return std::nullopt;
-    const QString token = QString::fromUtf8(authorization.mid(prefix.size()));
-    if (token.isEmpty()) return std::nullopt;
-    return token;
-}
-
-// A path for the log: one of the routes, never the query or another path,
-// which may hold anything.
-QString loggedPath(const QString& path) {
-    for (const char* route : {"/health", "/patients/basic", "/appointments/basic", "/doctors/sync", "/users/sync",
-                              "/auth/login", "/ws"}) {
-        if (path == QLatin1String(route)) return path;
-    }
-    return QStringLiteral("(another path)");
-}
-
-// A method for the log, kept to a short word.
-QString loggedMethod(const QByteArray& method) {
-    return method.size() <= 16 ? QString::fromLatin1(method) : QString::fromLatin1(method.left(16)) + "...";
-}
-
-// A user name for the log, as typed but kept to one short line.
-QString loggedUserName(const QString& username) {
-    QString shown = username.left(64);
-    for (QChar& c : shown) {
-        if (!c.isPrint()) c = QLatin1Char('?');
-    }
-    return QLatin1Char('"') + shown + QLatin1Char('"');
-}
-
-}  // namespace
-
-struct LanHostService::Request {
-    QPointer<LanConnection> connection;
-    QByteArray method;
-    QString path;
-    QString peer;
-    QByteArray authorization;
-    QByteArray body;
-    bool closeAfter = false;
-};
-
-struct LanHostService::Reply {
-    int status = 200;
-    QByteArray body;
-    bool json = true;
-    // Runs once the reply is written.
-    std::function<void()> after;
-};
-
-struct LanHostService::Caller {
-    QString userId;
-};
 
 LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, Endpoints endpoints,
                                LanHostLimits limits, RecordStored recordStored)
@@ -131,7 +25,10 @@ LanHostService::LanHostService(LocalSettings& settings, LocalAuthService& auth, 
       _endpoints(std::move(endpoints)),
       _limits(limits),
       _tokens(std::make_unique<LanTokens>()),
-      _logins(std::make_unique<LoginThrottle>(_limits.freeLoginFailures)),
+      _login(std::make_unique<LanHostLogin>(_auth, *_tokens, _limits.freeLoginFailures)),
+      _dispatch(std::make_unique<LanHostDispatch>(*_tokens, *_login)),
+      _beacon(std::make_unique<LanHostBeacon>(_settings, _endpoints.beaconAddress, _endpoints.beaconPort, this)),
+      _webSockets(new LanHostWebSockets(*_dispatch, *_tokens, _limits, this)),
       _recordStored(std::move(recordStored)) {}
 
 LanHostService::~LanHostService() = default;
@@ -149,6 +46,8 @@ void LanHostService::evaluateMode() {
 }
 
 quint16 LanHostService::serverPort() const { return _listener ? _listener->serverPort() : 0; }
+
+int LanHostService::clientCount() const { return _webSockets->count(); }
 
 int LanHostService::connectionCount() const { return _listener ? _listener->openConnections() : 0; }
 
@@ -171,18 +70,10 @@ Pending<void> LanHostService::startHost() {
                       return;
                   }
                   connect(listener, &LanListener::requestRead, this, &LanHostService::queueRequest);
-                  connect(listener, &LanListener::upgradeRead, this, &LanHostService::answerUpgrade);
-                  _webSockets = new QWebSocketServer(QStringLiteral("Kalvo"), QWebSocketServer::NonSecureMode,
-                                                     listener);
-                  _webSockets->setHandshakeTimeout(intervalOf(Interval::lanRequestDeadline));
-                  connect(_webSockets, &QWebSocketServer::newConnection, this, [this] {
-                      while (_webSockets && _webSockets->hasPendingConnections())
-                          takeWebSocket(_webSockets->nextPendingConnection());
-                  });
+                  _webSockets->serve(listener);
                   _listener = listener;
-                  scheduleWebSocketUserCheck();
                   logger(QStringLiteral("LAN host HTTP server started on port %1").arg(listener->serverPort()));
-                  startBroadcast();
+                  _beacon->start();
                   _isRunning = true;
               })
         .catchError(this, [this](std::exception_ptr error) {
@@ -195,87 +86,27 @@ Pending<void> LanHostService::stopHost() {
     ++_generation;
     _queue.clear();
     _serving = false;
-    delete _beaconTimer;
-    _beaconTimer = nullptr;
-    if (_beaconSocket) {
-        _beaconSocket->close();
-        _beaconSocket->deleteLater();
-        _beaconSocket = nullptr;
-    }
+    _beacon->stop();
     if (_listener) {
         // The port is free again at once; the connections go with it.
         _listener->close();
         _listener->abortAll();
         _listener->deleteLater();
         _listener = nullptr;
-        _webSockets = nullptr;
     }
     _isRunning = false;
     logger(QStringLiteral("LAN host server stopped"));
-    const auto clients = std::move(_clients);
-    _clients.clear();
-    for (const auto& client : clients) {
-        QWebSocket* socket = client.socket;
-        if (!socket) continue;
-        socket->disconnect(this);
-        socket->close();
-        socket->deleteLater();
-    }
+    _webSockets->closeAll();
     return Pending<void>::resolved();
-}
-
-void LanHostService::startBroadcast() {
-    auto* socket = new QUdpSocket(this);
-    // Qt's UDP sockets may broadcast from the start.
-    if (!socket->bind(QHostAddress(QHostAddress::AnyIPv4), 0)) {
-        logger(QStringLiteral("Failed to start LAN host beacon: ") + socket->errorString(), currentStackTrace());
-        delete socket;
-        delete _beaconTimer;
-        _beaconTimer = nullptr;
-        return;
-    }
-    _beaconSocket = socket;
-    delete _beaconTimer;
-    _beaconTimer = new QTimer(this);
-    _beaconTimer->setInterval(intervalOf(Interval::lanBeacon));
-    connect(_beaconTimer, &QTimer::timeout, this, &LanHostService::sendBeacon);
-    _beaconTimer->start();
-    logger(QStringLiteral("LAN host UDP beacon started on port %1").arg(_endpoints.beaconPort));
-}
-
-void LanHostService::sendBeacon() {
-    if (!_beaconSocket) return;
-    // A lost beacon is not sent again: the next one follows soon.
-    _beaconSocket->writeDatagram(lan::encodeBeacon(_settings.lanMode, clock::nowMs()), _endpoints.beaconAddress,
-                                 _endpoints.beaconPort);
-}
-
-int LanHostService::upgradeRefusal(const LanConnection& connection) const {
-    if (QUrl::fromEncoded(connection.head().target).path() != QLatin1String("/ws")) return 404;
-    const auto token = bearerToken(connection.head().header("authorization"));
-    if (!token || !_tokens->owner(*token)) return 401;
-    return 0;
-}
-
-void LanHostService::answerUpgrade(LanConnection* connection) {
-    const int refusal = upgradeRefusal(*connection);
-    if (refusal != 0) {
-        const QString message = refusal == 401 ? QStringLiteral("Unauthorized") : QStringLiteral("Not Found");
-        connection->refuse(httpResponse(refusal, jsonBytes(lan::errorBody(message)), true, true));
-        return;
-    }
-    // The handshake reads the upgrade request from the socket itself.
-    QTcpSocket* socket = _listener->handOver(connection);
-    _webSockets->handleConnection(socket);
-    emit socket->readyRead();
 }
 
 void LanHostService::queueRequest(LanConnection* connection) {
     const lan::HttpRequestHead& head = connection->head();
-    auto queued = std::make_shared<Request>();
+    auto queued = std::make_shared<LanRequest>();
     queued->connection = connection;
     queued->method = head.method;
     queued->path = QUrl::fromEncoded(head.target).path();
+    queued->route = lan::routeFor(queued->method, queued->path);
     queued->peer = connection->peerAddress().toString();
     queued->authorization = head.header("authorization");
     queued->body = connection->body();
@@ -283,7 +114,7 @@ void LanHostService::queueRequest(LanConnection* connection) {
     // Receptionist PCs ping /health to find this computer and give up
     // after a while: it needs no database, so it never waits behind the
     // records being stored.
-    if (queued->path == QLatin1String("/health")) {
+    if (queued->route && queued->route->id == lan::RouteId::health) {
         writeReply(*queued, healthReply());
         return;
     }
@@ -291,12 +122,9 @@ void LanHostService::queueRequest(LanConnection* connection) {
     serveNext();
 }
 
-LanHostService::Reply LanHostService::healthReply() const {
-    return Reply{200,
-                 jsonBytes(lan::healthBody(_settings.lanMode, _auth.currentUserRole() == QLatin1String("admin"),
-                                           clientCount())),
-                 true,
-                 {}};
+LanReply LanHostService::healthReply() const {
+    return jsonReply(
+        lan::healthBody(_settings.lanMode, _auth.currentUserRole() == QLatin1String("admin"), clientCount()));
 }
 
 void LanHostService::serveNext() {
@@ -309,15 +137,15 @@ void LanHostService::serveNext() {
     _queue.pop_front();
     _serving = true;
     const quint64 generation = _generation;
-    Pending<Reply> reply;
+    Pending<LanReply> reply;
     try {
-        reply = handleRequest(*request);
+        reply = _dispatch->handle(*request);
     } catch (...) {
-        reply = Pending<Reply>::failed(std::current_exception());
+        reply = Pending<LanReply>::failed(std::current_exception());
     }
     reply.subscribe(
         this,
-        [this, request, generation](const Reply& answer) {
+        [this, request, generation](const LanReply& answer) {
             if (generation != _generation) return;
             answerWith(*request, answer);
             _serving = false;
@@ -331,15 +159,12 @@ void LanHostService::serveNext() {
         });
 }
 
-bool LanHostService::isStorePost(const Request& request) {
-    return request.method == "POST" &&
-           (request.path == QLatin1String("/patients/basic") || request.path == QLatin1String("/appointments/basic"));
-}
+bool LanHostService::isStorePost(const LanRequest& request) { return request.route && request.route->post; }
 
 void LanHostService::serveQueuedPosts() {
     // Every record POST waiting at the head of the queue, in order; a
     // request of another kind waits for them.
-    std::vector<std::shared_ptr<Request>> run;
+    std::vector<std::shared_ptr<LanRequest>> run;
     std::vector<lan::QueuedPost> posts;
     // Where each would be stored: its table and id.
     std::vector<std::pair<QString, QString>> targets;
@@ -347,18 +172,17 @@ void LanHostService::serveQueuedPosts() {
     while (!_queue.empty() && isStorePost(*_queue.front()) && run.size() < kMostPostsAtOnce) {
         run.push_back(_queue.front());
         _queue.pop_front();
-        const Request& request = *run.back();
-        const bool patients = request.path == QLatin1String("/patients/basic");
-        const QString table = patients ? QStringLiteral("patients") : QStringLiteral("appointments");
+        const LanRequest& request = *run.back();
+        const lan::Route& route = *request.route;
         lan::QueuedPost post;
-        post.permission = patients ? "patients" : "appointments";
+        post.permission = route.permission;
         const auto token = bearerToken(request.authorization);
         post.owner = token ? _tokens->owner(*token) : std::nullopt;
-        targets.emplace_back(table, QString());
+        targets.emplace_back(QString::fromLatin1(route.table), QString());
         // A body without an issued token is not even decoded.
         if (post.owner) {
             try {
-                post.write = lan::postedWrite(table, request.body, now);
+                post.write = lan::postedWrite(route, request.body, now);
                 targets.back().second = post.write->id;
             } catch (...) {
                 post.invalid = std::current_exception();
@@ -374,15 +198,16 @@ void LanHostService::serveQueuedPosts() {
             [this, run, targets, generation](const std::vector<lan::PostOutcome>& outcomes) {
                 if (generation != _generation) return;
                 for (size_t i = 0; i < run.size(); ++i) {
-                    const Request& request = *run[i];
+                    const LanRequest& request = *run[i];
                     const lan::PostOutcome& outcome = outcomes[i];
                     if (outcome.refusal == 401) {
                         // The user was deleted or has a new password: the token is dead.
                         if (const auto token = bearerToken(request.authorization))
                             _tokens->revoke(*token).catchError([](std::exception_ptr) {});
-                        answerFailure(request, std::make_exception_ptr(Refusal(401, QStringLiteral("Unauthorized"))));
+                        answerFailure(request,
+                                      std::make_exception_ptr(LanRefusal(401, QStringLiteral("Unauthorized"))));
                     } else if (outcome.refusal == 403) {
-                        answerFailure(request, std::make_exception_ptr(Refusal(403, QStringLiteral("Forbidden"))));
+                        answerFailure(request, std::make_exception_ptr(LanRefusal(403, QStringLiteral("Forbidden"))));
                     } else if (outcome.error) {
                         answerFailure(request, outcome.error);
                     } else {
@@ -400,7 +225,7 @@ void LanHostService::serveQueuedPosts() {
             });
 }
 
-void LanHostService::answerWith(const Request& request, const Reply& reply) {
+void LanHostService::answerWith(const LanRequest& request, const LanReply& reply) {
     writeReply(request, reply);
     if (!reply.after) return;
     try {
@@ -410,7 +235,7 @@ void LanHostService::answerWith(const Request& request, const Reply& reply) {
     }
 }
 
-void LanHostService::answerFailure(const Request& request, std::exception_ptr error) {
+void LanHostService::answerFailure(const LanRequest& request, std::exception_ptr error) {
     const QString message = errorText(error);
     const int status = failureStatus(error);
     if (!isRefusal(error)) {
@@ -418,10 +243,10 @@ void LanHostService::answerFailure(const Request& request, std::exception_ptr er
                    loggedPath(request.path) + QStringLiteral(": ") + message,
                currentStackTrace());
     }
-    writeReply(request, Reply{status, jsonBytes(lan::errorBody(message)), true, {}});
+    writeReply(request, jsonReply(lan::errorBody(message), status));
 }
 
-void LanHostService::writeReply(const Request& request, const Reply& reply) {
+void LanHostService::writeReply(const LanRequest& request, const LanReply& reply) {
     LanConnection* connection = request.connection;
     if (!connection || !connection->isOpen()) {
         logger(QStringLiteral("LAN host error handling ") + loggedMethod(request.method) + ' ' +
@@ -432,269 +257,13 @@ void LanHostService::writeReply(const Request& request, const Reply& reply) {
                       request.closeAfter);
 }
 
-Pending<LanHostService::Reply> LanHostService::handleRequest(const Request& request) {
-    const QString& path = request.path;
-    const bool get = request.method == "GET";
-    const bool post = request.method == "POST";
-    auto reply = [](const lan::Json& body, int status = 200) {
-        return Pending<Reply>::resolved(Reply{status, jsonBytes(body), true, {}});
+LanReply LanHostService::storedReply(const QString& table, const QString& id) {
+    LanReply reply = jsonReply(lan::idBody(id));
+    reply.after = [this, table, id] {
+        _webSockets->announceChange(table);
+        if (_recordStored) _recordStored(table, id);
     };
-    // POSTs of these two are stored by serveQueuedPosts.
-    if (path == QLatin1String("/patients/basic") && get) {
-        return authorize(request, "patients").then(this, [this](const Caller&) {
-            return handleWireList(lan::patientListQuery(), "patients");
-        });
-    }
-    if (path == QLatin1String("/appointments/basic") && get) {
-        return authorize(request, "appointments").then(this, [this](const Caller&) {
-            return handleWireList(lan::appointmentListQuery(), "appointments");
-        });
-    }
-    if (path == QLatin1String("/doctors/sync") && get) {
-        return authorize(request, nullptr).then(this, [this](const Caller&) {
-            return handleList(QStringLiteral("SELECT * FROM doctors WHERE archived = 0 ORDER BY updated_at DESC"),
-                              "doctors", &lan::doctorToWire);
-        });
-    }
-    if (path == QLatin1String("/users/sync") && get) {
-        return authorize(request, nullptr).then(this, [this](const Caller&) {
-            return handleList(QStringLiteral("SELECT id, username, email, role, permissions, doctor_id, active, "
-                                             "created_at, updated_at FROM users WHERE active = 1 "
-                                             "ORDER BY created_at DESC"),
-                              "users", &lan::userToWire);
-        });
-    }
-    if (path == QLatin1String("/auth/login") && post) return handleLogin(request);
-    if (path == QLatin1String("/ws")) {
-        // A WebSocket upgrade never reaches the queue: this is a plain request.
-        return authorize(request, nullptr).then([](const Caller&) {
-            logger(QStringLiteral("LAN Host: WebSocket upgrade failed: not a WebSocket upgrade request"));
-            return Reply{400, QByteArray(), false, {}};
-        });
-    }
-    return reply(lan::errorBody(QStringLiteral("Not Found")), 404);
-}
-
-Pending<LanHostService::Caller> LanHostService::authorize(const Request& request, const char* permission) {
-    const auto token = bearerToken(request.authorization);
-    const auto owner = token ? _tokens->owner(*token) : std::nullopt;
-    if (!owner) return Pending<Caller>::failedWith(Refusal(401, QStringLiteral("Unauthorized")));
-    const QString userId = owner->userId;
-    return db::DatabaseHelper::database()
-        .then([userId](const db::Database& database) {
-            return database.query(lan::callerRowQuery(), {userId.toStdString()});
-        })
-        .then(this, [this, token = *token, owner = *owner, permission](const db::Rows& rows) {
-            const int refusal = lan::callerRefusal(rows, owner, permission);
-            // The user was deleted or has a new password: the token is dead.
-            if (refusal == 401) _tokens->revoke(token).catchError([](std::exception_ptr) {});
-            if (refusal == 401) throw Refusal(401, QStringLiteral("Unauthorized"));
-            if (refusal == 403) throw Refusal(403, QStringLiteral("Forbidden"));
-            return Caller{owner.userId};
-        });
-}
-
-Pending<LanHostService::Reply> LanHostService::handleLogin(const Request& request) {
-    const auto credentials = lan::decodeLoginRequest(lan::decodeBody(request.body));
-    const QString peer = request.peer;
-    // Tries of a pair that failed too often wait, unchecked.
-    if (_logins->waitLeft(credentials.username, peer) > 0)
-        return Pending<Reply>::failedWith(Refusal(429, QStringLiteral("Too Many Requests")));
-    // A database that cannot answer is no wrong password: it fails the request.
-    return _auth.verifyCredentialsOrFail(credentials.username, credentials.password)
-        .then(this, [this, username = credentials.username, peer](bool valid) -> Pending<Reply> {
-            if (!valid) {
-                const qint64 wait = _logins->failed(username, peer);
-                if (wait > 0) {
-                    logger(QStringLiteral("LAN host: repeated failed log-ins for user %1 from %2; further tries "
-                                          "refused for %3 ms")
-                               .arg(loggedUserName(username), peer)
-                               .arg(wait));
-                }
-                return Pending<Reply>::resolved(
-                    Reply{401, jsonBytes(lan::errorBody(QStringLiteral("Invalid credentials"))), true, {}});
-            }
-            _logins->succeeded(username, peer);
-            return _auth.getUserForLanOrFail(username).then(this, [this](const std::optional<db::Row>& row) {
-                const QString token = uuid();
-                const Reply reply{200, jsonBytes(lan::loginReply(token, row)), true, {}};
-                // A user gone since the check gets a token that opens nothing.
-                if (!row) return Pending<Reply>::resolved(reply);
-                return _tokens
-                    ->issue(token, user_rows::textOrEmpty(*row, "id"), user_rows::textOrEmpty(*row, "password"))
-                    .then([reply] { return reply; });
-            });
-        });
-}
-
-Pending<LanHostService::Reply> LanHostService::handleList(const QString& sql, const char* key,
-                                                           lan::Json (*toWire)(const db::Row&)) {
-    return db::DatabaseHelper::database()
-        .then([sql](const db::Database& database) { return database.query(sql); })
-        .then([key, toWire](const db::Rows& rows) {
-            lan::Json list = lan::Json::array();
-            for (const auto& row : rows) list.push_back(toWire(row));
-            lan::Json body = lan::Json::object();
-            body[key] = std::move(list);
-            return Reply{200, jsonBytes(body), true, {}};
-        });
-}
-
-namespace {
-
-// A list reply as it is written: each batch of rows goes through a text
-// that is used again for the next, into the body, which is allocated once
-// for a usual list and never copied afterwards.
-struct WireList {
-    QByteArray body;
-    std::string rows;
-    bool empty = true;
-};
-
-// Room for a thousand rows of a usual patient or appointment.
-constexpr qsizetype kWireListRoom = 768 * 1024;
-
-}  // namespace
-
-Pending<LanHostService::Reply> LanHostService::handleWireList(const QString& sql, const char* key) {
-    const QByteArray opening = QByteArray("{\"") + key + "\":[";
-    return db::DatabaseHelper::database()
-        .then([sql, opening](const db::Database& database) {
-            return database.foldQuery(
-                sql, {}, 256,
-                [opening] {
-                    WireList list;
-                    list.body.reserve(kWireListRoom);
-                    list.body += opening;
-                    return list;
-                },
-                [](WireList& list, db::RowBatch&& batch) {
-                    list.rows.clear();
-                    for (size_t i = 0; i < batch.size(); ++i) {
-                        if (!list.empty) list.rows += ',';
-                        list.empty = false;
-                        batch.appendJson(i, list.rows);
-                    }
-                    list.body.append(list.rows.data(), qsizetype(list.rows.size()));
-                },
-                [](WireList&& list) {
-                    list.body += "]}";
-                    return std::move(list.body);
-                });
-        })
-        .then([](const QByteArray& body) { return Reply{200, body, true, {}}; });
-}
-
-LanHostService::Reply LanHostService::storedReply(const QString& table, const QString& id) {
-    return Reply{200, jsonBytes(lan::idBody(id)), true, [this, table, id] {
-                     broadcastDataChange(table);
-                     if (_recordStored) _recordStored(table, id);
-                 }};
-}
-
-void LanHostService::takeWebSocket(QWebSocket* socket) {
-    socket->setParent(this);
-    socket->setReadBufferSize(webSocketReadBuffer(_limits));
-    // A message past the limit closes the socket (1009); its parts are not
-    // kept beyond it.
-    socket->setMaxAllowedIncomingMessageSize(quint64(_limits.maxWebSocketMessageBytes));
-    socket->setMaxAllowedIncomingFrameSize(quint64(_limits.maxWebSocketMessageBytes));
-    if (_listener) _listener->track(socket, socket->peerAddress());
-    // The upgrade was let through on a token this computer issued; its user
-    // is checked now, and only then does the socket hear of changes.
-    Request check;
-    check.authorization = socket->request().rawHeader("authorization");
-    QPointer<QWebSocket> guarded(socket);
-    const quint64 generation = _generation;
-    authorize(check, nullptr)
-        .subscribe(
-            this,
-            [this, guarded, generation](const Caller&) {
-                if (!guarded) return;
-                if (guarded->state() != QAbstractSocket::ConnectedState) {
-                    guarded->deleteLater();
-                    return;
-                }
-                if (generation != _generation) {
-                    guarded->close();
-                    guarded->deleteLater();
-                    return;
-                }
-                QWebSocket* ws = guarded;
-                _clients.push_back({guarded, ws->request().rawHeader("authorization")});
-                logger(QStringLiteral("LAN Host: New WebSocket client connected"));
-                connect(ws, &QWebSocket::disconnected, this, [this, ws] { removeSocket(ws); });
-                connect(ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, ws] {
-                    logger(QStringLiteral("LAN Host: WebSocket error: ") + ws->errorString());
-                    // Its connection failed: there is nothing to close it on.
-                    removeSocket(ws, false);
-                });
-            },
-            [guarded](std::exception_ptr) {
-                if (!guarded) return;
-                if (guarded->state() == QAbstractSocket::ConnectedState)
-                    guarded->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Unauthorized"));
-                guarded->deleteLater();
-            });
-}
-
-void LanHostService::removeSocket(QWebSocket* socket, bool farewell) {
-    std::erase_if(_clients, [socket](const WebSocketClient& c) { return !c.socket || c.socket == socket; });
-    socket->disconnect(this);
-    if (farewell && socket->state() == QAbstractSocket::ConnectedState) socket->close();
-    else socket->abort();
-    socket->deleteLater();
-}
-
-bool LanHostService::dropIfNotReading(QWebSocket* socket) {
-    if (socket->bytesToWrite() <= _limits.maxUnsentWebSocketBytes) return false;
-    // A close frame would only queue behind what it does not read.
-    removeSocket(socket, false);
-    return true;
-}
-
-void LanHostService::broadcastDataChange(const QString& table) {
-    if (_clients.empty()) return;
-    const QString notice = QString::fromUtf8(lan::encodeChangeNotice(table, clock::nowMs()));
-    const auto clients = _clients;
-    for (const auto& client : clients) {
-        QWebSocket* socket = client.socket;
-        if (!socket) continue;
-        if (socket->state() != QAbstractSocket::ConnectedState || socket->sendTextMessage(notice) <= 0) {
-            removeSocket(socket);
-            continue;
-        }
-        socket->flush();
-        dropIfNotReading(socket);
-    }
-    std::erase_if(_clients, [](const WebSocketClient& c) { return !c.socket; });
-}
-
-void LanHostService::scheduleWebSocketUserCheck() {
-    const quint64 generation = _generation;
-    afterInterval(Interval::lanWebSocketUserCheck, this, [this, generation] {
-        // A stop ends the checks of the host it stopped.
-        if (generation != _generation) return;
-        checkWebSocketUsers();
-        scheduleWebSocketUserCheck();
-    });
-}
-
-void LanHostService::checkWebSocketUsers() {
-    for (const auto& client : _clients) {
-        Request check;
-        check.authorization = client.authorization;
-        authorize(check, nullptr)
-            .subscribe(
-                this, [](const Caller&) {},
-                [this, socket = client.socket](std::exception_ptr error) {
-                    // A busy database is no reason to close it; a dead token is.
-                    if (socket && failureStatus(error) == 401) {
-                        logger(QStringLiteral("LAN Host: WebSocket closed: its user may no longer use it"));
-                        removeSocket(socket);
-                    }
-                });
-    }
+    return reply;
 }
 
 namespace {

@@ -14,34 +14,33 @@
 // patient and appointment routes the user's permission for them. An open
 // WebSocket is closed once its user is deleted, deactivated or has a new
 // password: the users of the open ones are checked every 2 seconds.
+//
+// This class listens and keeps the queue; what a request is answered with
+// is LanHostDispatch's, the log-in LanHostLogin's, the beacon
+// LanHostBeacon's and the WebSockets LanHostWebSockets'.
 #pragma once
 
-#include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <vector>
 
 #include "core/pending.h"
 #include "core/stream.h"
 #include "services/lan/lan_host_endpoints.h"
-#include "services/lan/lan_wire.h"
-
-class QTimer;
-class QUdpSocket;
-class QWebSocket;
-class QWebSocketServer;
+#include "services/lan/lan_host_request.h"
 
 namespace kalvo {
 
 class LanConnection;
+class LanHostBeacon;
+class LanHostDispatch;
+class LanHostLogin;
+class LanHostWebSockets;
 class LanListener;
 class LanTokens;
 class LocalAuthService;
 class LocalSettings;
-class LoginThrottle;
 
 class LanHostService : public QObject {
     Q_OBJECT
@@ -70,84 +69,49 @@ public:
     bool isRunning() const { return _isRunning; }
     // The port listened on (the system's choice when 0 was asked for).
     quint16 serverPort() const;
-    int clientCount() const { return int(_clients.size()); }
+    int clientCount() const;
     // Connections open now, WebSockets included.
     int connectionCount() const;
     // Requests read and not answered yet, the one being handled included.
     int requestsWaiting() const { return int(_queue.size()) + (_serving ? 1 : 0); }
 
 private:
-    struct Request;
-    struct Reply;
-    struct Caller;
-
     void evaluateMode();
-    void startBroadcast();
-    void sendBeacon();
 
-    // 0 lets a WebSocket upgrade through; otherwise the status refusing it.
-    int upgradeRefusal(const LanConnection& connection) const;
-    void answerUpgrade(LanConnection* connection);
     // Queues a whole request to be answered after those before it.
     void queueRequest(LanConnection* connection);
-    void takeWebSocket(QWebSocket* socket);
     void serveNext();
     // Record POSTs that queued up are checked and stored together.
-    static bool isStorePost(const Request& request);
+    static bool isStorePost(const LanRequest& request);
     void serveQueuedPosts();
-    Reply healthReply() const;
-    void writeReply(const Request& request, const Reply& reply);
+    LanReply healthReply() const;
+    void writeReply(const LanRequest& request, const LanReply& reply);
     // Writes the reply, then runs what follows it.
-    void answerWith(const Request& request, const Reply& reply);
+    void answerWith(const LanRequest& request, const LanReply& reply);
     // Answers a failed or refused request with its status and message.
-    void answerFailure(const Request& request, std::exception_ptr error);
+    void answerFailure(const LanRequest& request, std::exception_ptr error);
     // {"id"} of a record a receptionist PC stored, announced and taken into
     // the store once it is written.
-    Reply storedReply(const QString& table, const QString& id);
-
-    Pending<Reply> handleRequest(const Request& request);
-    Pending<Caller> authorize(const Request& request, const char* permission);
-    Pending<Reply> handleLogin(const Request& request);
-    Pending<Reply> handleList(const QString& sql, const char* key, lan::Json (*toWire)(const db::Row&));
-    // A list whose select list is already its wire form, written straight
-    // from the rows.
-    Pending<Reply> handleWireList(const QString& sql, const char* key);
-
-    // Takes the socket out of the list and closes it: with a close frame
-    // when `farewell` and it is still open, else at once.
-    void removeSocket(QWebSocket* socket, bool farewell = true);
-    void broadcastDataChange(const QString& table);
-    // Closes every WebSocket whose token no longer opens anything, after
-    // each interval for as long as the host runs.
-    void scheduleWebSocketUserCheck();
-    void checkWebSocketUsers();
-    // Drops a WebSocket whose peer leaves too much of what it is sent unread.
-    bool dropIfNotReading(QWebSocket* socket);
+    LanReply storedReply(const QString& table, const QString& id);
 
     LocalSettings& _settings;
     LocalAuthService& _auth;
     Endpoints _endpoints;
     LanHostLimits _limits;
     std::unique_ptr<LanTokens> _tokens;
-    std::unique_ptr<LoginThrottle> _logins;
+    std::unique_ptr<LanHostLogin> _login;
+    std::unique_ptr<LanHostDispatch> _dispatch;
+    std::unique_ptr<LanHostBeacon> _beacon;
+    LanHostWebSockets* _webSockets = nullptr;
 
     LanListener* _listener = nullptr;
-    QWebSocketServer* _webSockets = nullptr;
-    QUdpSocket* _beaconSocket = nullptr;
-    QTimer* _beaconTimer = nullptr;
-    // An open WebSocket and the token it was opened with.
-    struct WebSocketClient {
-        QPointer<QWebSocket> socket;
-        QByteArray authorization;
-    };
-    std::vector<WebSocketClient> _clients;
     bool _isRunning = false;
     bool _starting = false;
 
     // Record POSTs stored in one go at most: their replies, notices and store
     // updates then follow in one stretch of the event loop.
     static constexpr size_t kMostPostsAtOnce = 32;
-    std::deque<std::shared_ptr<Request>> _queue;
+    std::deque<std::shared_ptr<LanRequest>> _queue;
     bool _serving = false;
     // Bumped by each stop, so replies of requests from before it are dropped.
     quint64 _generation = 0;

@@ -4,6 +4,7 @@
 #include "core/database/database_helper.h"
 #include "services/accounts/permission_map.h"
 #include "services/accounts/user_rows.h"
+#include "services/lan/lan_routes.h"
 #include "services/lan/lan_wire.h"
 
 namespace kalvo::lan {
@@ -21,19 +22,14 @@ PermissionMap permissionsOf(const db::Row& row) {
 
 }  // namespace
 
-PostedWrite postedWrite(const QString& table, const QByteArray& body, qint64 nowMs) {
+PostedWrite postedWrite(const Route& route, const QByteArray& body, qint64 nowMs) {
+    const PostCodec& codec = *route.post;
     const Json posted = decodeBody(body);
-    PostedWrite write{table, postedId(posted), {}, {}, {}};
-    if (table == QLatin1String("patients")) {
-        write.row = patientRowFromPost(posted, write.id, nowMs);
-        requireReadablePatient(write.row);
-        write.changes = patientChangesOverBase(posted, write.row);
-        return write;
-    }
-    write.row = appointmentRowFromPost(posted, write.id, nowMs);
-    requireReadableAppointment(write.row);
-    write.changes = appointmentChangesOverBase(posted, write.row);
-    write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
+    PostedWrite write{QString::fromLatin1(route.table), postedId(posted), {}, {}, {}};
+    write.row = codec.fromPost(posted, write.id, nowMs);
+    codec.requireReadable(write.row);
+    write.changes = codec.changesOverBase(posted, write.row);
+    if (codec.namesPatient) write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
     return write;
 }
 

@@ -30,9 +30,11 @@ struct PostedWrite {
     QString patientId;
 };
 
-// The write a body asks for in "patients" or "appointments", stamped `nowMs`;
+struct Route;
+
+// The write a body posted on a record route asks for, stamped `nowMs`;
 // throws what the body breaks (decoding, types, ids, readability).
-PostedWrite postedWrite(const QString& table, const QByteArray& body, qint64 nowMs);
+PostedWrite postedWrite(const Route& route, const QByteArray& body, qint64 nowMs);
 
 // Stores it inside the caller's transaction; throws BadRequest when an
 // appointment's patient does not exist.
