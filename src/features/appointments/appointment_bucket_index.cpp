@@ -220,6 +220,9 @@ AppointmentBucketIndex::PatientSums AppointmentBucketIndex::sumUp(quint32 slot, 
 void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     const RecordMap<Appointment>& records = _appointments.map();
     const size_t count = size_t(records.size());
+    // Room for the records refiled afterwards too: growing these lists at
+    // the first change would move every place at once.
+    const size_t room = count + count / 8 + 64;
     // The records by place, read again as the runs are packed and summed;
     // the store does not change during the build.
     std::vector<const Appointment*> byPlace;
@@ -227,12 +230,12 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
     _patients.clear();
     _doctors.clear();
     _patientOf.clear();
-    _patientOf.reserve(count);
+    _patientOf.reserve(room);
     _doctorsFrom.assign(1, 0);
-    _doctorsFrom.reserve(count + 1);
+    _doctorsFrom.reserve(room + 1);
     _doctorSlots.clear();
-    _doctorSlots.reserve(count);
-    _ids.clear(count);
+    _doctorSlots.reserve(room);
+    _ids.clear(room);
     records.forEach([&](const Appointment& a) {
         const quint32 place = _ids.append(a.id);
         byPlace.push_back(&a);
