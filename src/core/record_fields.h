@@ -61,6 +61,8 @@ struct WireSpec {
 constexpr WireSpec wire(const char* key, Wire value, int at, int postedAt = -1) {
     return WireSpec{key, value, at, postedAt};
 }
+// Carried under the column's own name.
+constexpr WireSpec wire(Wire value, int at, int postedAt = -1) { return WireSpec{nullptr, value, at, postedAt}; }
 
 // One column of a table, in the table's order.
 struct ColumnSpec {
@@ -70,16 +72,18 @@ struct ColumnSpec {
     // after the version's own upgrade steps.
     bool addedAtOpen = false;
     WireSpec wire;
+    // Whether the kind's row holds it; set by its field table.
+    bool written = true;
 };
 
 constexpr ColumnSpec column(const char* name, const char* declared, WireSpec wire = {}) {
-    return ColumnSpec{name, declared, false, wire};
+    return ColumnSpec{name, declared, false, wire, true};
 }
 constexpr ColumnSpec addedColumn(const char* name, const char* declared, WireSpec wire = {}) {
-    return ColumnSpec{name, declared, true, wire};
+    return ColumnSpec{name, declared, true, wire, true};
 }
 // A key of the wire object that is no column.
-constexpr ColumnSpec wireOnly(WireSpec wire) { return ColumnSpec{nullptr, nullptr, false, wire}; }
+constexpr ColumnSpec wireOnly(WireSpec wire) { return ColumnSpec{nullptr, nullptr, false, wire, false}; }
 
 struct TableSpec {
     QString name;
@@ -148,17 +152,24 @@ struct MemberOf<V R::*> {
 };
 
 // A codec reads a present value (`read(field, value, key, options)`), may
-// say what an absent key leaves (`absent(field, options)`; without it the
+// say what an absent key leaves (`absent(field, options)`, or
+// `absentFrom(field, map, options)` from other keys; without either the
 // field keeps its default), may read the whole map instead
 // (`readMap(field, map, options)`), tells the default (`isDefault`) and
 // writes the JSON form's value (`json`) and the column's (`row`).
+// A wire key left out is the column's name.
+constexpr ColumnSpec withWireKey(ColumnSpec column) {
+    if (column.wire.value != Wire::none && !column.wire.key) column.wire.key = column.name;
+    return column;
+}
+
 template <auto member, class Codec>
 Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*, 3> keys, ColumnSpec column,
                                                          int jsonAt = -1) {
     using R = typename MemberOf<decltype(member)>::Record;
     Field<R> f;
     f.keys = keys;
-    f.column = column;
+    f.column = withWireKey(column);
     f.jsonAt = jsonAt;
     f.read = [](R& record, const Json& map, const Field<R>& self, const ReadOptions& options) {
         if constexpr (requires { Codec::readMap(record.*member, map, options); }) {
@@ -167,6 +178,8 @@ Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*,
             Codec::read(record.*member, *v, self.key(), options);
         } else if constexpr (requires { Codec::absent(record.*member, options); }) {
             Codec::absent(record.*member, options);
+        } else if constexpr (requires { Codec::absentFrom(record.*member, map, options); }) {
+            Codec::absentFrom(record.*member, map, options);
         }
     };
     f.json = [](const R& record) {
@@ -177,12 +190,19 @@ Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*,
     return f;
 }
 
+// A field whose column is named by its JSON key.
+template <auto member, class Codec>
+Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*, 3> keys, const char* declared,
+                                                         WireSpec wire = {}, int jsonAt = -1) {
+    return field<member, Codec>(keys, ColumnSpec{keys[0], declared, false, wire, true}, jsonAt);
+}
+
 // A column of the base record; its value comes from `row`.
 template <class R>
 Field<R> base(ColumnSpec column, Json (*row)(const R&)) {
     Field<R> f;
     f.role = Field<R>::Role::base;
-    f.column = column;
+    f.column = withWireKey(column);
     f.row = row;
     return f;
 }
@@ -191,7 +211,7 @@ template <class R>
 Field<R> derived(ColumnSpec column, Json (*row)(const R&)) {
     Field<R> f;
     f.role = Field<R>::Role::derived;
-    f.column = column;
+    f.column = withWireKey(column);
     f.row = row;
     return f;
 }
@@ -200,33 +220,33 @@ template <class R>
 Field<R> columnOnly(ColumnSpec column) {
     Field<R> f;
     f.role = Field<R>::Role::columnOnly;
-    f.column = column;
+    f.column = withWireKey(column);
     return f;
 }
 
 // The base columns every kind shares, each written the one way.
 template <class R>
 Field<R> idColumn(const char* declared, WireSpec wire = {}) {
-    return base<R>({"id", declared, false, wire}, [](const R& r) { return Json(r.id.toStdString()); });
+    return base<R>(column("id", declared, wire), [](const R& r) { return Json(r.id.toStdString()); });
 }
 template <class R>
 Field<R> titleColumn(const char* declared, WireSpec wire = {}) {
-    return base<R>({"title", declared, false, wire}, [](const R& r) { return Json(r.title().toStdString()); });
+    return base<R>(column("title", declared, wire), [](const R& r) { return Json(r.title().toStdString()); });
 }
 // Present only once the record was read with the flag, archived or restored;
 // a row without it leaves the column at its default.
 template <class R>
 Field<R> archivedColumn(const char* declared) {
-    return base<R>({"archived", declared}, [](const R& r) { return r.archived ? Json(*r.archived) : leftOut(); });
+    return base<R>(column("archived", declared), [](const R& r) { return r.archived ? Json(*r.archived) : leftOut(); });
 }
 template <class R>
 Field<R> createdAtColumn(const char* declared, WireSpec wire = {}) {
-    return base<R>({"created_at", declared, false, wire},
+    return base<R>(column("created_at", declared, wire),
                    [](const R& r) { return r.createdAt ? Json(*r.createdAt) : leftOut(); });
 }
 template <class R>
 Field<R> updatedAtColumn(const char* declared, WireSpec wire = {}) {
-    return base<R>({"updated_at", declared, false, wire},
+    return base<R>(column("updated_at", declared, wire),
                    [](const R& r) { return r.updatedAt ? Json(*r.updatedAt) : leftOut(); });
 }
 
@@ -240,7 +260,10 @@ public:
         _spec.name = table;
         _spec.constraints = constraints;
         for (const Field<R>& f : _fields) {
-            if (f.column.name || f.column.wire.value != Wire::none) _spec.columns.push_back(f.column);
+            if (f.column.name || f.column.wire.value != Wire::none) {
+                _spec.columns.push_back(f.column);
+                _spec.columns.back().written = f.row && f.column.name;
+            }
             if (f.role == Field<R>::Role::member) _jsonOrder.push_back(&f);
         }
         std::stable_sort(_jsonOrder.begin(), _jsonOrder.end(),

@@ -26,72 +26,6 @@ const fields::TableSpec kSettings{
      column("created_at", "INTEGER NOT NULL"), column("updated_at", "INTEGER NOT NULL")},
     QString()};
 
-// The record tables whose kinds declare no field table yet.
-const fields::TableSpec kPatients{QStringLiteral("patients"),
-                                  {column("id", "TEXT PRIMARY KEY"),
-                                   column("title", "TEXT NOT NULL"),
-                                   column("birth", "INTEGER NOT NULL"),
-                                   column("gender", "INTEGER NOT NULL"),
-                                   column("phone", "TEXT"),
-                                   column("email", "TEXT"),
-                                   column("address", "TEXT"),
-                                   column("tags", "TEXT"),
-                                   column("notes", "TEXT"),
-                                   column("teeth", "TEXT"),
-                                   column("medical_history", "TEXT"),
-                                   column("allergies", "TEXT"),
-                                   column("medications", "TEXT"),
-                                   column("medical_alerts", "TEXT"),
-                                   column("blood_pressure", "TEXT"),
-                                   column("emergency_contact", "TEXT"),
-                                   column("requires_antibiotic", "INTEGER DEFAULT 0"),
-                                   column("pregnant", "INTEGER DEFAULT 0"),
-                                   column("smoker", "INTEGER DEFAULT 0"),
-                                   column("archived", "INTEGER DEFAULT 0"),
-                                   column("profile_image", "TEXT"),
-                                   column("created_at", "INTEGER NOT NULL"),
-                                   column("updated_at", "INTEGER NOT NULL")},
-                                  QString()};
-
-const fields::TableSpec kDoctors{
-    QStringLiteral("doctors"),
-    {column("id", "TEXT PRIMARY KEY"), column("title", "TEXT NOT NULL"), column("email", "TEXT NOT NULL"),
-     column("duty_days", "TEXT"), column("lock_to_user_ids", "TEXT"), column("locked", "INTEGER DEFAULT 0"),
-     column("archived", "INTEGER DEFAULT 0"), column("created_at", "INTEGER NOT NULL"),
-     column("updated_at", "INTEGER NOT NULL")},
-    QString()};
-
-const fields::TableSpec kAppointments{
-    QStringLiteral("appointments"),
-    {column("id", "TEXT PRIMARY KEY"), column("patient_id", "TEXT NOT NULL"), column("operators_ids", "TEXT NOT NULL"),
-     column("date", "INTEGER NOT NULL"), column("time", "TEXT NOT NULL"), column("price", "REAL DEFAULT 0"),
-     column("paid", "REAL DEFAULT 0"), column("notes", "TEXT"), column("prescriptions", "TEXT"),
-     column("pre_op_notes", "TEXT"), column("post_op_notes", "TEXT"), column("tooth_entries", "TEXT"),
-     column("is_done", "INTEGER DEFAULT 0"), column("imgs", "TEXT"), column("archived", "INTEGER DEFAULT 0"),
-     column("created_at", "INTEGER NOT NULL"), column("updated_at", "INTEGER NOT NULL")},
-    QStringLiteral("FOREIGN KEY (patient_id) REFERENCES patients (id)")};
-
-const fields::TableSpec kLabwork{
-    QStringLiteral("labwork"),
-    {column("id", "TEXT PRIMARY KEY"), column("patient_id", "TEXT"), column("doctor_id", "TEXT"),
-     column("date", "INTEGER NOT NULL"), column("description", "TEXT"), column("delivered", "INTEGER DEFAULT 0"),
-     column("paid", "INTEGER DEFAULT 0"), column("locked", "INTEGER DEFAULT 0"),
-     column("archived", "INTEGER DEFAULT 0"), column("created_at", "INTEGER NOT NULL"),
-     column("updated_at", "INTEGER NOT NULL"), fields::addedColumn("price", "REAL"), fields::addedColumn("lab", "TEXT"),
-     fields::addedColumn("phone_number", "TEXT"), fields::addedColumn("operators_ids", "TEXT")},
-    QStringLiteral("FOREIGN KEY (patient_id) REFERENCES patients (id), "
-                   "FOREIGN KEY (doctor_id) REFERENCES doctors (id)")};
-
-const fields::TableSpec kExpenses{
-    QStringLiteral("expenses"),
-    {column("id", "TEXT PRIMARY KEY"), column("date", "INTEGER NOT NULL"), column("amount", "REAL NOT NULL"),
-     column("description", "TEXT"), column("items", "TEXT"), column("locked", "INTEGER DEFAULT 0"),
-     column("archived", "INTEGER DEFAULT 0"), column("created_at", "INTEGER NOT NULL"),
-     column("updated_at", "INTEGER NOT NULL"), fields::addedColumn("issuer", "TEXT"),
-     fields::addedColumn("phone_number", "TEXT"), fields::addedColumn("tags", "TEXT"),
-     fields::addedColumn("operators_ids", "TEXT")},
-    QString()};
-
 // The tables in the order they are created.
 const QStringList kTables = {"users", "patients", "doctors", "appointments", "labwork", "expenses", "settings"};
 
@@ -99,9 +33,6 @@ const fields::TableSpec& specOf(const QString& table) {
     if (table == kUsers.name) return kUsers;
     if (table == kSettings.name) return kSettings;
     const fields::TableSpec* spec = fields::table(table);
-    for (const fields::TableSpec* local : {&kPatients, &kDoctors, &kAppointments, &kLabwork, &kExpenses}) {
-        if (!spec && table == local->name) spec = local;
-    }
     // Each record kind registers its table as the library loads.
     if (!spec) qFatal("no field table for %s", qPrintable(table));
     return *spec;
