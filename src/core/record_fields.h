@@ -197,31 +197,30 @@ Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*,
     return field<member, Codec>(keys, ColumnSpec{keys[0], declared, false, wire, true}, jsonAt);
 }
 
-// A column of the base record; its value comes from `row`.
+// A column no codec reads: written by `row` (none: never written).
 template <class R>
-Field<R> base(ColumnSpec column, Json (*row)(const R&)) {
+Field<R> columnField(typename Field<R>::Role role, ColumnSpec column, Json (*row)(const R&) = nullptr) {
     Field<R> f;
-    f.role = Field<R>::Role::base;
+    f.role = role;
     f.column = withWireKey(column);
     f.row = row;
     return f;
+}
+
+// A column of the base record; its value comes from `row`.
+template <class R>
+Field<R> base(ColumnSpec column, Json (*row)(const R&)) {
+    return columnField<R>(Field<R>::Role::base, column, row);
 }
 
 template <class R>
 Field<R> derived(ColumnSpec column, Json (*row)(const R&)) {
-    Field<R> f;
-    f.role = Field<R>::Role::derived;
-    f.column = withWireKey(column);
-    f.row = row;
-    return f;
+    return columnField<R>(Field<R>::Role::derived, column, row);
 }
 
 template <class R>
 Field<R> columnOnly(ColumnSpec column) {
-    Field<R> f;
-    f.role = Field<R>::Role::columnOnly;
-    f.column = withWireKey(column);
-    return f;
+    return columnField<R>(Field<R>::Role::columnOnly, column);
 }
 
 // The base columns every kind shares, each written the one way.
@@ -276,9 +275,19 @@ public:
     const TableSpec& spec() const { return _spec; }
     const std::vector<Field<R>>& all() const { return _fields; }
 
-    // Every field from the map, in the JSON form's order.
-    void read(R& record, const Json& map, const ReadOptions& options) const {
+    // The record read from the map: its base by `readBase`, then every
+    // field in the JSON form's order.
+    template <class ReadBase>
+    R read(R record, const Json& map, const ReadOptions& options, ReadBase readBase) const {
+        readBase(record);
         for (const Field<R>* f : _jsonOrder) f->read(record, map, *f, options);
+        return record;
+    }
+    // `base` (the base record's JSON form) with the fields that differ from
+    // their defaults.
+    Json withFields(const R& record, Json base) const {
+        writeJson(record, base);
+        return base;
     }
     // The fields that differ from their defaults, after what `out` holds.
     void writeJson(const R& record, Json& out) const {

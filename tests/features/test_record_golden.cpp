@@ -70,6 +70,14 @@ QString errorOf(const std::function<void()>& run) {
 
 Json parsed(const char* text) { return Json::parse(text); }
 
+// A record of every default but its id.
+template <class R>
+R withDefaults(const char* id) {
+    R record;
+    record.id = QString::fromLatin1(id);
+    return record;
+}
+
 Patient fullPatient() {
     Patient p = Patient::fromJson(parsed(
         R"({"id":"p1","title":"Ann Smith","birth":1980,"gender":1,"phone":"555 01","email":"ann@example.org",
@@ -80,11 +88,6 @@ Patient fullPatient() {
     return p;
 }
 
-Patient defaultPatient() {
-    Patient p;
-    p.id = QStringLiteral("p0");
-    return p;
-}
 
 Appointment fullAppointment() {
     Appointment a = Appointment::fromJson(parsed(
@@ -96,22 +99,12 @@ Appointment fullAppointment() {
     return a;
 }
 
-Appointment defaultAppointment() {
-    Appointment a;
-    a.id = QStringLiteral("a0");
-    return a;
-}
 
 Doctor fullDoctor() {
     return Doctor::fromJson(parsed(R"({"id":"d1","title":"Dr. Lina","dutyDays":["monday","friday"],
         "email":"lina@example.org","lockToUserIDs":["u1","u2"],"archived":true,"created_at":1700000000000})"));
 }
 
-Doctor defaultDoctor() {
-    Doctor d;
-    d.id = QStringLiteral("d0");
-    return d;
-}
 
 Expense fullExpense() {
     Expense e = Expense::fromJson(parsed(
@@ -122,11 +115,6 @@ Expense fullExpense() {
     return e;
 }
 
-Expense defaultExpense() {
-    Expense e;
-    e.id = QStringLiteral("e0");
-    return e;
-}
 
 Labwork fullLabwork() {
     Labwork l = Labwork::fromJson(parsed(
@@ -136,17 +124,27 @@ Labwork fullLabwork() {
     return l;
 }
 
-Labwork defaultLabwork() {
-    Labwork l;
-    l.id = QStringLiteral("l0");
-    return l;
-}
 
 Json userRow() {
     Json row = parsed(R"({"id":"u1","username":"lina","email":"lina@example.org","password":"digest",
         "role":"doctor","doctor_id":"d1","active":1,"created_at":1700000000000,"updated_at":1700000000001})");
     row["permissions"] = parsed(R"({"patients":true})").dump();
     return row;
+}
+
+// What `answer` says of `object` with each key's value replaced by each
+// of `wrongs` in turn.
+template <class Answer>
+QString eachValueWrong(const Json& object, std::initializer_list<Json> wrongs, Answer answer) {
+    QStringList out;
+    for (const auto& [key, value] : object.items()) {
+        for (const Json& wrong : wrongs) {
+            Json changed = object;
+            changed[key] = wrong;
+            out << QString::fromStdString(key) + "=" + dumped(wrong) + ": " + answer(changed);
+        }
+    }
+    return out.join(" / ");
 }
 
 using Forms = QList<std::pair<QString, QString>>;
@@ -210,16 +208,9 @@ class TestRecordGolden : public QObject {
         forms.append({at + "toWire", dumped(wire)});
         forms.append({at + "rowFromWire", dumpedSorted(fromWire(wire, kPostedAtMs))});
         forms.append({at + "list element fault", lan::listElementFault(table, wire)});
-        QStringList faults;
-        for (const auto& [key, value] : wire.items()) {
-            for (const Json& wrong : {Json::object(), Json("x"), Json(2), Json(nullptr)}) {
-                Json changed = wire;
-                changed[key] = wrong;
-                faults << QString::fromStdString(key) + "=" + dumped(wrong) + ": " +
-                              lan::listElementFault(table, changed);
-            }
-        }
-        forms.append({at + "list element faults", faults.join(" / ")});
+        forms.append({at + "list element faults",
+                      eachValueWrong(wire, {Json::object(), Json("x"), Json(2), Json(nullptr)},
+                                     [&](const Json& changed) { return lan::listElementFault(table, changed); })});
         QStringList refusals;
         for (const auto& [key, value] : wire.items()) {
             Json changed = wire;
@@ -242,15 +233,11 @@ class TestRecordGolden : public QObject {
         forms.append({at + "rowFromPost error",
                       errorOf([&] { row = rowFromPost(body, lan::postedId(body), kPostedAtMs + 5); })});
         forms.append({at + "rowFromPost", dumpedSorted(row)});
-        QStringList refusals;
-        for (const auto& [key, value] : body.items()) {
-            for (const Json& wrong : {Json::object(), Json("x"), Json(2.5), Json(nullptr)}) {
-                Json changed = body;
-                changed[key] = wrong;
-                refusals << QString::fromStdString(key) + "=" + dumped(wrong) + ": " +
-                                errorOf([&] { rowFromPost(changed, QStringLiteral("x1"), kPostedAtMs); });
-            }
-        }
+        QStringList refusals{eachValueWrong(body, {Json::object(), Json("x"), Json(2.5), Json(nullptr)},
+                                            [&](const Json& changed) {
+                                                return errorOf(
+                                                    [&] { rowFromPost(changed, QStringLiteral("x1"), kPostedAtMs); });
+                                            })};
         // Every value wrong at once: the first refusal is the one answered.
         Json allWrong = body;
         for (auto& [key, value] : allWrong.items()) value = Json::object();
@@ -286,15 +273,15 @@ class TestRecordGolden : public QObject {
         }
 
         addRecord(forms, "patient", "full", fullPatient(), "patients");
-        addRecord(forms, "patient", "defaults", defaultPatient(), "patients");
+        addRecord(forms, "patient", "defaults", withDefaults<Patient>("p0"), "patients");
         addRecord(forms, "appointment", "full", fullAppointment(), "appointments");
-        addRecord(forms, "appointment", "defaults", defaultAppointment(), "appointments");
+        addRecord(forms, "appointment", "defaults", withDefaults<Appointment>("a0"), "appointments");
         addRecord(forms, "doctor", "full", fullDoctor(), "doctors");
-        addRecord(forms, "doctor", "defaults", defaultDoctor(), "doctors");
+        addRecord(forms, "doctor", "defaults", withDefaults<Doctor>("d0"), "doctors");
         addRecord(forms, "expense", "full", fullExpense(), "expenses");
-        addRecord(forms, "expense", "defaults", defaultExpense(), "expenses");
+        addRecord(forms, "expense", "defaults", withDefaults<Expense>("e0"), "expenses");
         addRecord(forms, "labwork", "full", fullLabwork(), "labwork");
-        addRecord(forms, "labwork", "defaults", defaultLabwork(), "labwork");
+        addRecord(forms, "labwork", "defaults", withDefaults<Labwork>("l0"), "labwork");
         for (const QString table : {"patients", "appointments", "doctors", "expenses", "labwork"})
             forms.append({"stored " + table, storedRows(table).join("\n")});
 
@@ -320,9 +307,9 @@ class TestRecordGolden : public QObject {
         forms.append({"appointments list", dumped(queried(lan::appointmentListQuery()))});
 
         const Json patientFull = fullPatient().toJson();
-        const Json patientDefaults = defaultPatient().toJson();
+        const Json patientDefaults = withDefaults<Patient>("p0").toJson();
         const Json appointmentFull = fullAppointment().toJson();
-        const Json appointmentDefaults = defaultAppointment().toJson();
+        const Json appointmentDefaults = withDefaults<Appointment>("a0").toJson();
         addPost(forms, "patient", "full", patientFull, &lan::patientPostBody, &lan::patientRowFromPost);
         addPost(forms, "patient", "defaults", patientDefaults, &lan::patientPostBody, &lan::patientRowFromPost);
         addPost(forms, "appointment", "full", appointmentFull, &lan::appointmentPostBody,

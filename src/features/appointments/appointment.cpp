@@ -125,16 +125,14 @@ Appointment Appointment::fromJson(const Json& map) { return read(map, kMilliseco
 Appointment Appointment::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
 
 Appointment Appointment::read(const Json& map, qint64 millisecondDatesFrom) {
-    Appointment a{Reading{}};
-    a.readBase(map);
-    a.setTitle(QString());  // the title is computed; a stored one plays no part
-    kFields.read(a, map, {millisecondDatesFrom});
-    return a;
+    return kFields.read(Appointment{Reading{}}, map, {millisecondDatesFrom}, [&map](Appointment& a) {
+        a.readBase(map);
+        a.setTitle(QString());  // the title is computed; a stored one plays no part
+    });
 }
 
 Model::Json Appointment::toJson() const {
-    Json out = Model::toJson();
-    kFields.writeJson(*this, out);
+    Json out = kFields.withFields(*this, Model::toJson());
     out.erase("title");
     return out;
 }

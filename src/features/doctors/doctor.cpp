@@ -56,17 +56,10 @@ const fields::RecordFields<Doctor> kFields(
 }  // namespace
 
 Doctor Doctor::fromJson(const Json& map) {
-    Doctor d{Reading{}};
-    d.readBase(map);
-    kFields.read(d, map, {});
-    return d;
+    return kFields.read(Doctor{Reading{}}, map, {}, [&map](Doctor& d) { d.readBase(map); });
 }
 
-Model::Json Doctor::toJson() const {
-    Json out = Model::toJson();
-    kFields.writeJson(*this, out);
-    return out;
-}
+Model::Json Doctor::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Doctor::toDatabaseJson() {
     stamp();

@@ -9,27 +9,25 @@ namespace kalvo {
 
 namespace {
 
-using fields::addedColumn;
-using fields::column;
-using fields::field;
+using namespace fields;
 using namespace fields::codec;
 
 // The expenses table: the note is kept as "description", whether it is
 // paid as "locked"; the issuer, phone number, tags and doctors have
 // columns added at open. The JSON form has an order of its own; the LAN
 // carries no receipts.
-const fields::RecordFields<Expense> kFields(
+const RecordFields<Expense> kFields(
     QStringLiteral("expenses"),
     {
-        fields::idColumn<Expense>("TEXT PRIMARY KEY"),
+        idColumn<Expense>("TEXT PRIMARY KEY"),
         field<&Expense::date, dated_record::DatedDate>({"date"}, "INTEGER NOT NULL", {}, 3),
         field<&Expense::amount, Number>({"amount"}, "REAL NOT NULL", {}, 1),
         field<&Expense::note, Text>({"note", "description"}, column("description", "TEXT"), 0),
         field<&Expense::items, TextList>({"items"}, "TEXT", {}, 6),
         field<&Expense::paid, Flag>({"paid", "locked"}, column("locked", "INTEGER DEFAULT 0"), 2),
-        fields::archivedColumn<Expense>("INTEGER DEFAULT 0"),
-        fields::createdAtColumn<Expense>("INTEGER NOT NULL"),
-        fields::updatedAtColumn<Expense>("INTEGER NOT NULL"),
+        archivedColumn<Expense>("INTEGER DEFAULT 0"),
+        createdAtColumn<Expense>("INTEGER NOT NULL"),
+        updatedAtColumn<Expense>("INTEGER NOT NULL"),
         field<&Expense::issuer, Text>({"issuer"}, addedColumn("issuer", "TEXT"), 4),
         field<&Expense::phoneNumber, Text>({"phoneNumber", "phone_number"}, addedColumn("phone_number", "TEXT"), 5),
         field<&Expense::tags, TextList>({"tags"}, addedColumn("tags", "TEXT"), 7),
@@ -46,18 +44,13 @@ Expense Expense::fromJson(const Json& map) { return read(map, dated_record::kMil
 Expense Expense::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
 
 Expense Expense::read(const Json& map, qint64 millisecondDatesFrom) {
-    Expense e{Reading{}};
-    e.readBase(map);
-    e.setTitle(QString());  // the title is the date; a stored one plays no part
-    kFields.read(e, map, {millisecondDatesFrom});
-    return e;
+    return kFields.read(Expense{Reading{}}, map, {millisecondDatesFrom}, [&map](Expense& e) {
+        e.readBase(map);
+        e.setTitle(QString());  // the title is the date; a stored one plays no part
+    });
 }
 
-Model::Json Expense::toJson() const {
-    Json out = Model::toJson();
-    kFields.writeJson(*this, out);
-    return out;
-}
+Model::Json Expense::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Expense::toDatabaseJson() {
     stamp();

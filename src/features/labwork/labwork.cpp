@@ -64,18 +64,13 @@ Labwork Labwork::fromJson(const Json& map) { return read(map, dated_record::kMil
 Labwork Labwork::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
 
 Labwork Labwork::read(const Json& map, qint64 millisecondDatesFrom) {
-    Labwork l{Reading{}};
-    l.readBase(map);
-    l.setTitle(QString());  // the title is the date; a stored one plays no part
-    kFields.read(l, map, {millisecondDatesFrom});
-    return l;
+    return kFields.read(Labwork{Reading{}}, map, {millisecondDatesFrom}, [&map](Labwork& l) {
+        l.readBase(map);
+        l.setTitle(QString());  // the title is the date; a stored one plays no part
+    });
 }
 
-Model::Json Labwork::toJson() const {
-    Json out = Model::toJson();
-    kFields.writeJson(*this, out);
-    return out;
-}
+Model::Json Labwork::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Labwork::toDatabaseJson() {
     stamp();

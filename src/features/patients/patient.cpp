@@ -137,17 +137,10 @@ const fields::RecordFields<Patient> kFields(
 Patient::Patient() : birth(defaultBirth()) {}
 
 Patient Patient::fromJson(const Json& map) {
-    Patient p{Reading{}};
-    p.readBase(map);
-    kFields.read(p, map, {});
-    return p;
+    return kFields.read(Patient{Reading{}}, map, {}, [&map](Patient& p) { p.readBase(map); });
 }
 
-Model::Json Patient::toJson() const {
-    Json out = Model::toJson();
-    kFields.writeJson(*this, out);
-    return out;
-}
+Model::Json Patient::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Patient::toDatabaseJson() {
     stamp();

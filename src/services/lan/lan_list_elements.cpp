@@ -125,7 +125,7 @@ bool reads(const Json& value, Takes takes) {
         case Takes::optionalId:
             return value.is_string() && (value.get_ref<const std::string&>().empty() || isId(value));
         case Takes::year: {
-            const qint64 year = readWholeNumber(value, "birth");
+            const qint64 year = readWholeNumber(value, "year");
             return year >= std::numeric_limits<int>::min() && year <= std::numeric_limits<int>::max();
         }
         case Takes::zeroOrOne: return value.is_number_integer() && (value == Json(0) || value == Json(1));

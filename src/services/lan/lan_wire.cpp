@@ -202,7 +202,8 @@ std::vector<const fields::ColumnSpec*> wireOrder(const fields::TableSpec& spec, 
 
 Json rowToWire(const fields::TableSpec& spec, const db::Row& row) {
     Json out = Json::object();
-    for (const fields::ColumnSpec* c : wireOrder(spec, false)) out[c->wire.key] = c->name ? column(row, c->name) : Json();
+    for (const fields::ColumnSpec* c : wireOrder(spec, false))
+        out[c->wire.key] = c->name ? column(row, c->name) : Json();
     return out;
 }
 
@@ -218,11 +219,25 @@ QString wireSelectList(const fields::TableSpec& spec) {
     return out.join(QStringLiteral(", "));
 }
 
+// The columns of a row made from what a peer sent, in the table's order:
+// those the wire carries from `each`, and "archived" always 0.
+template <class Each>
+db::Row lanRow(const fields::TableSpec& spec, Each each) {
+    db::Row row = db::Row::object();
+    for (const auto& c : spec.columns) {
+        if (!c.name) continue;
+        if (c.wire.value != Wire::none)
+            each(row, c);
+        else if (std::string_view(c.name) == "archived")
+            row[c.name] = 0;
+    }
+    return row;
+}
+
 // The row a receptionist PC stores from a list reply's element, column by
 // column in the table's order; the stamps last, the update first, since
 // the creation (and an appointment's date) default to it.
 db::Row rowFromWire(const fields::TableSpec& spec, const Json& element, qint64 nowMs) {
-    db::Row row = db::Row::object();
     const fields::ColumnSpec* updated = nullptr;
     const fields::ColumnSpec* created = nullptr;
     for (const auto& c : spec.columns) {
@@ -234,13 +249,9 @@ db::Row rowFromWire(const fields::TableSpec& spec, const Json& element, qint64 n
         if (!updatedAt) updatedAt = wireTime(element, updated->wire.key, nowMs);
         return *updatedAt;
     };
-    for (const auto& c : spec.columns) {
-        if (!c.name) continue;
+    db::Row row = lanRow(spec, [&](db::Row& row, const fields::ColumnSpec& c) {
         const char* key = c.wire.key;
         switch (c.wire.value) {
-        case Wire::none:
-            if (std::string_view(c.name) == "archived") row[c.name] = 0;
-            break;
         case Wire::id: row[c.name] = wireId(element); break;
         case Wire::title: row[c.name] = textFormOr(element, key); break;
         case Wire::text:
@@ -263,11 +274,12 @@ db::Row rowFromWire(const fields::TableSpec& spec, const Json& element, qint64 n
         case Wire::date: row[c.name] = valueOr(element, key, updateTime()); break;
         case Wire::time: row[c.name] = valueOr(element, key, "09:00"); break;
         case Wire::doneFlag: row[c.name] = doneColumn(element, key); break;
+        case Wire::none:
         case Wire::updatedAt:
         case Wire::createdAt:
         case Wire::null: break;
         }
-    }
+    });
     row[updated->name] = updateTime();
     row[created->name] = wireTime(element, created->wire.key, row[updated->name]);
     return row;
@@ -275,14 +287,9 @@ db::Row rowFromWire(const fields::TableSpec& spec, const Json& element, qint64 n
 
 // The columns a POST writes, column by column in the table's order.
 db::Row rowFromPost(const fields::TableSpec& spec, const Json& body, const QString& id, qint64 nowMs) {
-    db::Row row = db::Row::object();
-    for (const auto& c : spec.columns) {
-        if (!c.name) continue;
+    return lanRow(spec, [&](db::Row& row, const fields::ColumnSpec& c) {
         const char* key = c.wire.key;
         switch (c.wire.value) {
-        case Wire::none:
-            if (std::string_view(c.name) == "archived") row[c.name] = 0;
-            break;
         case Wire::id: row[c.name] = id.toStdString(); break;
         case Wire::title:
         case Wire::text: row[c.name] = postedText(body, key); break;
@@ -320,10 +327,10 @@ db::Row rowFromPost(const fields::TableSpec& spec, const Json& body, const QStri
             break;
         case Wire::createdAt: row[c.name] = postedInteger(body, key, nowMs); break;
         case Wire::updatedAt: row[c.name] = nowMs; break;
+        case Wire::none:
         case Wire::null: break;
         }
-    }
-    return row;
+    });
 }
 
 // The body a receptionist PC posts, from a saved record's JSON form.
@@ -353,7 +360,8 @@ Json postBody(const fields::TableSpec& spec, const Json& form, qint64 nowMs) {
             break;
         case Wire::time: {
             const qint64 dateMs = date.is_number() ? date.get<qint64>() : nowMs;
-            body[key] = QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
+            body[key] =
+                QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
             break;
         }
         case Wire::number: body[key] = formValue(form, name, 0.0).get<double>(); break;
@@ -387,12 +395,11 @@ void requireReadable(const fields::TableSpec& spec, const db::Row& row) {
         }
         case Wire::zeroOrOne: {
             const Json& value = row.value(c.name, Json());
-            if (value != Json(0) && value != Json(1)) throw BadRequest(quoted(c.wire.key) + QStringLiteral(" must be 0 or 1"));
+            if (value != Json(0) && value != Json(1))
+                throw BadRequest(quoted(c.wire.key) + QStringLiteral(" must be 0 or 1"));
             break;
         }
-        case Wire::date:
-            try {
-                readDate(row.value(c.name, Json()), c.name, kAllDatesInMilliseconds, 1);
+        case Wire::date: try { readDate(row.value(c.name, Json()), c.name, kAllDatesInMilliseconds, 1);
             } catch (const std::exception&) {
                 throw BadRequest(quoted(c.wire.key) + QStringLiteral(" is outside the range of dates"));
             }
@@ -495,7 +502,8 @@ Json loginReply(const QString& token, const std::optional<db::Row>& user) {
     Json reply = Json::object();
     reply["token"] = token.toStdString();
     Json u = Json::object();
-    for (const char* key : {"id", "username", "role", "permissions"}) u[key] = user ? column(*user, key) : Json(nullptr);
+    for (const char* key : {"id", "username", "role", "permissions"})
+        u[key] = user ? column(*user, key) : Json(nullptr);
     reply["user"] = std::move(u);
     return reply;
 }
@@ -539,9 +547,10 @@ Json appointmentToWire(const db::Row& row) { return rowToWire(tableOf("appointme
 // rowid first, so the sort carries two numbers per row, not rows.
 QString patientListQuery() {
     return "SELECT " + wireSelectList(tableOf("patients")) +
-           QStringLiteral(" FROM patients WHERE rowid IN "
-                          "(SELECT rowid FROM patients WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
-                          "ORDER BY updated_at DESC");
+           QStringLiteral(
+               " FROM patients WHERE rowid IN "
+               "(SELECT rowid FROM patients WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
+               "ORDER BY updated_at DESC");
 }
 
 QString appointmentListQuery() {
@@ -637,9 +646,12 @@ db::Row userRowFromWire(const Json& user, qint64 nowMs) {
     row["password"] = "";
     row["role"] = valueOr(user, "role", "secretary");
     const Json* permissions = find(user, "permissions");
-    if (!permissions) row["permissions"] = "{}";
-    else if (permissions->is_object()) row["permissions"] = permissions->dump();
-    else row["permissions"] = *permissions;
+    if (!permissions)
+        row["permissions"] = "{}";
+    else if (permissions->is_object())
+        row["permissions"] = permissions->dump();
+    else
+        row["permissions"] = *permissions;
     row["doctor_id"] = valueOr(user, "doctor_id", "");
     row["active"] = 1;
     row["updated_at"] = wireTime(user, "updatedAt", nowMs);
@@ -647,9 +659,7 @@ db::Row userRowFromWire(const Json& user, qint64 nowMs) {
     return row;
 }
 
-db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs) {
-    return rowFromWire(tableOf("doctors"), doctor, nowMs);
-}
+db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs) { return rowFromWire(tableOf("doctors"), doctor, nowMs); }
 
 db::Row patientRowFromWire(const Json& patient, qint64 nowMs) {
     return rowFromWire(tableOf("patients"), patient, nowMs);
