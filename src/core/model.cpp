@@ -46,10 +46,14 @@ Model::Json Model::toJson() const {
     return out;
 }
 
-Model::Json Model::baseRow() {
+void Model::stamp() {
     const qint64 now = clock::nowMs();
     if (!createdAt) createdAt = now;
     updatedAt = now;
+}
+
+Model::Json Model::baseRow() {
+    stamp();
     Json row = toJson();
     row["created_at"] = *createdAt;
     row["updated_at"] = *updatedAt;

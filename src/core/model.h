@@ -63,6 +63,9 @@ protected:
     // type error; "archived" that is no flag or number leaves it absent. A
     // record started for reading without an id gets a fresh one.
     void readBase(const Json& map);
+    // Sets the stamps a row is written with: `createdAt` when absent,
+    // `updatedAt` always, both to the current time.
+    void stamp();
     // The base row form: stamps, then the record kind's JSON form with the
     // two stamps set.
     Json baseRow();

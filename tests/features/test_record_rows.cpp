@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "core/database/database_helper.h"
+#include "core/database/db_schema.h"
+#include "core/record_fields.h"
 #include "features/appointments/appointment.h"
 #include "features/doctors/doctor.h"
 #include "features/expenses/expense.h"
@@ -112,6 +114,41 @@ private slots:
                 "lab":"Lab A","phoneNumber":"555","delivered":true})"));
         l.date = QDateTime::fromMSecsSinceEpoch(1728000123456);
         roundTrip(l, "labwork");
+    }
+
+    // A row made from a kind's field table holds exactly the columns the
+    // table writes, in its order, and those are the schema's columns but
+    // the ones the kind never writes.
+    void rowHoldsTheTablesColumns_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("rowKeys");
+        const auto add = [](const char* table, const Json& row) {
+            QStringList keys;
+            for (const auto& [key, value] : row.items()) keys << QString::fromStdString(key);
+            QTest::newRow(table) << QString::fromLatin1(table) << keys;
+        };
+        // Archived set, so that no column is left out.
+        add("patients", Patient::fromJson(parsed(R"({"id":"p1","archived":false})")).toDatabaseJson());
+        add("doctors", Doctor::fromJson(parsed(R"({"id":"d1","archived":true})")).toDatabaseJson());
+        add("appointments", Appointment::fromJson(parsed(R"({"id":"a1","archived":true})")).toDatabaseJson());
+        add("expenses", Expense::fromJson(parsed(R"({"id":"e1","archived":false})")).toDatabaseJson());
+        add("labwork", Labwork::fromJson(parsed(R"({"id":"l1","archived":true})")).toDatabaseJson());
+    }
+
+    void rowHoldsTheTablesColumns() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, rowKeys);
+        const fields::TableSpec* spec = fields::table(table);
+        QVERIFY(spec);
+        QStringList written;
+        QStringList all;
+        for (const fields::ColumnSpec& c : spec->columns) {
+            if (!c.name) continue;
+            all << QString::fromLatin1(c.name);
+            if (c.written) written << QString::fromLatin1(c.name);
+        }
+        QCOMPARE(rowKeys, written);
+        QCOMPARE(all, *db::schema::columnsOf(table));
     }
 
     void labworkRowWithoutKeptColumnsUsesItsDoctor() {

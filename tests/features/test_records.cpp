@@ -204,10 +204,11 @@ private slots:
 
     void patientRowForm() {
 #ifndef Q_MOC_RUN
+        // Every column, in the table's order.
         Patient p = Patient::fromJson(parsed(
             R"({"id":"p1","birth":2007,"tags":["vip","child"],"teeth":{"11":"crown"},"smoker":true,"archived":false})"));
         QCOMPARE(dumped(p.toDatabaseJson()),
-                 expand(R"({"id":"p1","created_at":$NOW,"updated_at":$NOW,"archived":false,"tags":"[~vip~,~child~]","teeth":"{~11~:~crown~}","smoker":true,"birth":2007,"gender":0,"phone":"","email":"","address":"","notes":"","medical_history":"","allergies":"","medications":"","medical_alerts":"","blood_pressure":"","emergency_contact":"","requires_antibiotic":false,"pregnant":false,"profile_image":"","title":""})"));
+                 expand(R"({"id":"p1","title":"","birth":2007,"gender":0,"phone":"","email":"","address":"","tags":"[~vip~,~child~]","notes":"","teeth":"{~11~:~crown~}","medical_history":"","allergies":"","medications":"","medical_alerts":"","blood_pressure":"","emergency_contact":"","requires_antibiotic":false,"pregnant":false,"smoker":true,"archived":false,"profile_image":"","created_at":$NOW,"updated_at":$NOW})"));
         // The row reads back to the same patient.
         QVERIFY(Patient::fromJson(p.toDatabaseJson()) == p);
 #endif
@@ -408,14 +409,14 @@ private slots:
 
     void appointmentRowForm() {
 #ifndef Q_MOC_RUN
+        // Every column it writes, in the table's order.
         Appointment a = Appointment::fromJson(parsed(
             R"({"id":"a1","operators_ids":["d1"],"price":150,"tooth_entries":[{"tooth_id":"11"}]})"));
         a.date = QDateTime(QDate(2025, 3, 11), QTime(14, 5, 30, 250));
         const QString date = QString::number(a.date.toMSecsSinceEpoch());
         QCOMPARE(dumped(a.toDatabaseJson()),
-                 expand(R"({"id":"a1","created_at":$NOW,"updated_at":$NOW,"operators_ids":"[~d1~]","price":150.0,"date":)" +
-                        date +
-                        R"(,"tooth_entries":"[{~tooth_id~:~11~,~status~:~~,~notes~:~~,~media_paths~:[],~follow_up_needed~:false}]","patient_id":"","time":"14:05","paid":0.0,"prescriptions":"[]","pre_op_notes":"","post_op_notes":"","is_done":false,"imgs":"[]"})"));
+                 expand(R"({"id":"a1","patient_id":"","operators_ids":"[~d1~]","date":)" + date +
+                        R"(,"time":"14:05","price":150.0,"paid":0.0,"prescriptions":"[]","pre_op_notes":"","post_op_notes":"","tooth_entries":"[{~tooth_id~:~11~,~status~:~~,~notes~:~~,~media_paths~:[],~follow_up_needed~:false}]","is_done":false,"imgs":"[]","created_at":$NOW,"updated_at":$NOW})"));
         // Read back from its row, only the absent patient became "".
         Appointment back = Appointment::fromJson(a.toDatabaseJson());
         QCOMPARE(back.patientID, std::optional<QString>(""));
@@ -604,9 +605,10 @@ private slots:
 
     void doctorRowForm() {
 #ifndef Q_MOC_RUN
+        // Every column it writes, in the table's order.
         Doctor d = Doctor::fromJson(parsed(R"({"id":"d1","title":"Dr. A","dutyDays":["monday"],"archived":true})"));
         QCOMPARE(dumped(d.toDatabaseJson()),
-                 expand(R"({"id":"d1","created_at":$NOW,"updated_at":$NOW,"archived":true,"title":"Dr. A","email":"","duty_days":"[~monday~]","lock_to_user_ids":"[]"})"));
+                 expand(R"({"id":"d1","title":"Dr. A","email":"","duty_days":"[~monday~]","lock_to_user_ids":"[]","archived":true,"created_at":$NOW,"updated_at":$NOW})"));
         QVERIFY(Doctor::fromJson(d.toDatabaseJson()) == d);
 #endif
     }
@@ -680,12 +682,13 @@ private slots:
 
     void expenseRowFormKeepsEveryField() {
 #ifndef Q_MOC_RUN
+        // Every column it writes, in the table's order.
         Expense e = Expense::fromJson(parsed(
             R"({"id":"e1","note":"gloves","amount":25,"paid":true,"issuer":"Supply Co","phoneNumber":"555",
                 "items":["gloves","masks"],"tags":["monthly"],"operatorsIDs":["d1"]})"));
         e.date = QDateTime::fromMSecsSinceEpoch(1728000123456);
         QCOMPARE(dumped(e.toDatabaseJson()),
-                 expand(R"({"id":"e1","created_at":$NOW,"updated_at":$NOW,"amount":25.0,"date":1728000123456,"items":"[~gloves~,~masks~]","description":"gloves","locked":true,"issuer":"Supply Co","phone_number":"555","tags":"[~monthly~]","operators_ids":"[~d1~]"})"));
+                 expand(R"({"id":"e1","date":1728000123456,"amount":25.0,"description":"gloves","items":"[~gloves~,~masks~]","locked":true,"created_at":$NOW,"updated_at":$NOW,"issuer":"Supply Co","phone_number":"555","tags":"[~monthly~]","operators_ids":"[~d1~]"})"));
         const Expense back = Expense::fromJson(e.toDatabaseJson());
         QVERIFY(back == e);
         QCOMPARE(back.date.toMSecsSinceEpoch(), 1728000123456);
@@ -752,11 +755,12 @@ private slots:
 
     void labworkRowForm() {
 #ifndef Q_MOC_RUN
+        // Every column it writes, in the table's order.
         Labwork l = Labwork::fromJson(parsed(
             R"({"id":"l1","operatorsIDs":["d1","d2"],"note":"crown","price":300,"lab":"Lab A","phoneNumber":"555","delivered":true})"));
         l.date = QDateTime::fromMSecsSinceEpoch(1728000123456);
         QCOMPARE(dumped(l.toDatabaseJson()),
-                 expand(R"({"id":"l1","created_at":$NOW,"updated_at":$NOW,"date":1728000123456,"delivered":true,"patient_id":"","doctor_id":"d1","description":"crown","paid":false,"locked":0,"price":300.0,"lab":"Lab A","phone_number":"555","operators_ids":"[~d1~,~d2~]"})"));
+                 expand(R"({"id":"l1","patient_id":"","doctor_id":"d1","date":1728000123456,"description":"crown","delivered":true,"paid":false,"locked":0,"created_at":$NOW,"updated_at":$NOW,"price":300.0,"lab":"Lab A","phone_number":"555","operators_ids":"[~d1~,~d2~]"})"));
         Labwork back = Labwork::fromJson(l.toDatabaseJson());
         QCOMPARE(back.patientID, std::optional<QString>(""));
         back.patientID.reset();

@@ -2,117 +2,50 @@
 
 #include <QHash>
 
+#include "core/record_fields.h"
+
 namespace kalvo::db::schema {
 
 namespace {
 
-const QString kCreateUsers = QStringLiteral(
-    "CREATE TABLE users ("
-    "id TEXT PRIMARY KEY, "
-    "username TEXT UNIQUE NOT NULL, "
-    "email TEXT, "
-    "password TEXT NOT NULL, "
-    "role TEXT NOT NULL, "
-    "permissions TEXT, "
-    "doctor_id TEXT, "
-    "active INTEGER DEFAULT 1, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL)");
+using fields::column;
 
-const QString kCreatePatients = QStringLiteral(
-    "CREATE TABLE patients ("
-    "id TEXT PRIMARY KEY, "
-    "title TEXT NOT NULL, "
-    "birth INTEGER NOT NULL, "
-    "gender INTEGER NOT NULL, "
-    "phone TEXT, "
-    "email TEXT, "
-    "address TEXT, "
-    "tags TEXT, "
-    "notes TEXT, "
-    "teeth TEXT, "
-    "medical_history TEXT, "
-    "allergies TEXT, "
-    "medications TEXT, "
-    "medical_alerts TEXT, "
-    "blood_pressure TEXT, "
-    "emergency_contact TEXT, "
-    "requires_antibiotic INTEGER DEFAULT 0, "
-    "pregnant INTEGER DEFAULT 0, "
-    "smoker INTEGER DEFAULT 0, "
-    "archived INTEGER DEFAULT 0, "
-    "profile_image TEXT, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL)");
+// The two tables of no record kind, declared the way the record kinds
+// declare theirs.
+const fields::TableSpec kUsers{
+    QStringLiteral("users"),
+    {column("id", "TEXT PRIMARY KEY"), column("username", "TEXT UNIQUE NOT NULL"), column("email", "TEXT"),
+     column("password", "TEXT NOT NULL"), column("role", "TEXT NOT NULL"), column("permissions", "TEXT"),
+     column("doctor_id", "TEXT"), column("active", "INTEGER DEFAULT 1"), column("created_at", "INTEGER NOT NULL"),
+     column("updated_at", "INTEGER NOT NULL")},
+    QString()};
 
-const QString kCreateDoctors = QStringLiteral(
-    "CREATE TABLE doctors ("
-    "id TEXT PRIMARY KEY, "
-    "title TEXT NOT NULL, "
-    "email TEXT NOT NULL, "
-    "duty_days TEXT, "
-    "lock_to_user_ids TEXT, "
-    "locked INTEGER DEFAULT 0, "
-    "archived INTEGER DEFAULT 0, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL)");
+const fields::TableSpec kSettings{
+    QStringLiteral("settings"),
+    {column("id", "TEXT PRIMARY KEY"), column("key", "TEXT UNIQUE NOT NULL"), column("value", "TEXT NOT NULL"),
+     column("created_at", "INTEGER NOT NULL"), column("updated_at", "INTEGER NOT NULL")},
+    QString()};
 
-const QString kCreateAppointments = QStringLiteral(
-    "CREATE TABLE appointments ("
-    "id TEXT PRIMARY KEY, "
-    "patient_id TEXT NOT NULL, "
-    "operators_ids TEXT NOT NULL, "
-    "date INTEGER NOT NULL, "
-    "time TEXT NOT NULL, "
-    "price REAL DEFAULT 0, "
-    "paid REAL DEFAULT 0, "
-    "notes TEXT, "
-    "prescriptions TEXT, "
-    "pre_op_notes TEXT, "
-    "post_op_notes TEXT, "
-    "tooth_entries TEXT, "
-    "is_done INTEGER DEFAULT 0, "
-    "imgs TEXT, "
-    "archived INTEGER DEFAULT 0, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL, "
-    "FOREIGN KEY (patient_id) REFERENCES patients (id))");
+// The tables in the order they are created.
+const QStringList kTables = {"users", "patients", "doctors", "appointments", "labwork", "expenses", "settings"};
 
-const QString kCreateLabwork = QStringLiteral(
-    "CREATE TABLE labwork ("
-    "id TEXT PRIMARY KEY, "
-    "patient_id TEXT, "
-    "doctor_id TEXT, "
-    "date INTEGER NOT NULL, "
-    "description TEXT, "
-    "delivered INTEGER DEFAULT 0, "
-    "paid INTEGER DEFAULT 0, "
-    "locked INTEGER DEFAULT 0, "
-    "archived INTEGER DEFAULT 0, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL, "
-    "FOREIGN KEY (patient_id) REFERENCES patients (id), "
-    "FOREIGN KEY (doctor_id) REFERENCES doctors (id))");
+const fields::TableSpec& specOf(const QString& table) {
+    if (table == kUsers.name) return kUsers;
+    if (table == kSettings.name) return kSettings;
+    const fields::TableSpec* spec = fields::table(table);
+    // Each record kind registers its table as the library loads.
+    if (!spec) qFatal("no field table for %s", qPrintable(table));
+    return *spec;
+}
 
-const QString kCreateExpenses = QStringLiteral(
-    "CREATE TABLE expenses ("
-    "id TEXT PRIMARY KEY, "
-    "date INTEGER NOT NULL, "
-    "amount REAL NOT NULL, "
-    "description TEXT, "
-    "items TEXT, "
-    "locked INTEGER DEFAULT 0, "
-    "archived INTEGER DEFAULT 0, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL)");
-
-const QString kCreateSettings = QStringLiteral(
-    "CREATE TABLE settings ("
-    "id TEXT PRIMARY KEY, "
-    "key TEXT UNIQUE NOT NULL, "
-    "value TEXT NOT NULL, "
-    "created_at INTEGER NOT NULL, "
-    "updated_at INTEGER NOT NULL)");
+QString createTable(const fields::TableSpec& spec) {
+    QStringList entries;
+    for (const fields::ColumnSpec& c : spec.columns) {
+        if (c.name && !c.addedAtOpen) entries << QLatin1String(c.name) + QLatin1Char(' ') + QLatin1String(c.declared);
+    }
+    if (!spec.constraints.isEmpty()) entries << spec.constraints;
+    return "CREATE TABLE " + spec.name + " (" + entries.join(QStringLiteral(", ")) + ")";
+}
 
 // Index name and the rest of its statement after "CREATE INDEX ".
 const QStringList kIndexTails = {
@@ -136,8 +69,8 @@ QStringList prefixed(const QString& prefix, const QStringList& tails) {
 
 const QStringList& createStatements() {
     static const QStringList all = [] {
-        QStringList s{kCreateUsers,  kCreatePatients, kCreateDoctors,  kCreateAppointments,
-                      kCreateLabwork, kCreateExpenses, kCreateSettings};
+        QStringList s;
+        for (const QString& table : kTables) s << createTable(specOf(table));
         s << prefixed(QStringLiteral("CREATE INDEX "), kIndexTails);
         return s;
     }();
@@ -152,16 +85,12 @@ const QStringList& indexIfMissingStatements() {
 const QStringList& upgradeStepStatements(int fromVersionBelow) {
     static const QStringList none;
     static const QStringList step1{QStringLiteral("ALTER TABLE doctors ADD COLUMN lock_to_user_ids TEXT")};
-    static const QStringList step2 = prefixed(QStringLiteral("ALTER TABLE patients ADD COLUMN "),
-                                              {QStringLiteral("medical_history TEXT"),
-                                               QStringLiteral("allergies TEXT"),
-                                               QStringLiteral("medications TEXT"),
-                                               QStringLiteral("medical_alerts TEXT"),
-                                               QStringLiteral("blood_pressure TEXT"),
-                                               QStringLiteral("emergency_contact TEXT"),
-                                               QStringLiteral("requires_antibiotic INTEGER DEFAULT 0"),
-                                               QStringLiteral("pregnant INTEGER DEFAULT 0"),
-                                               QStringLiteral("smoker INTEGER DEFAULT 0")});
+    static const QStringList step2 = prefixed(
+        QStringLiteral("ALTER TABLE patients ADD COLUMN "),
+        {QStringLiteral("medical_history TEXT"), QStringLiteral("allergies TEXT"), QStringLiteral("medications TEXT"),
+         QStringLiteral("medical_alerts TEXT"), QStringLiteral("blood_pressure TEXT"),
+         QStringLiteral("emergency_contact TEXT"), QStringLiteral("requires_antibiotic INTEGER DEFAULT 0"),
+         QStringLiteral("pregnant INTEGER DEFAULT 0"), QStringLiteral("smoker INTEGER DEFAULT 0")});
     static const QStringList step4{QStringLiteral("ALTER TABLE appointments ADD COLUMN tooth_entries TEXT")};
     static const QStringList step5{QStringLiteral("ALTER TABLE users ADD COLUMN doctor_id TEXT")};
     static const QStringList step6{QStringLiteral("ALTER TABLE patients ADD COLUMN profile_image TEXT")};
@@ -179,9 +108,11 @@ const QStringList& upgradeStepStatements(int fromVersionBelow) {
 const QStringList& rebuildDoctorsStatements() {
     static const QStringList all{
         QStringLiteral("ALTER TABLE doctors RENAME TO doctors_temp"),
-        kCreateDoctors,
-        QStringLiteral("INSERT INTO doctors (id, title, email, duty_days, lock_to_user_ids, locked, archived, "
-                       "created_at, updated_at) SELECT id, title, email, duty_days, lock_to_user_ids, locked, "
+        createTable(specOf(QStringLiteral("doctors"))),
+        QStringLiteral("INSERT INTO doctors (id, title, email, duty_days, "
+                       "lock_to_user_ids, locked, archived, "
+                       "created_at, updated_at) SELECT id, title, email, "
+                       "duty_days, lock_to_user_ids, locked, "
                        "archived, created_at, updated_at FROM doctors_temp"),
         QStringLiteral("DROP TABLE doctors_temp"),
     };
@@ -191,17 +122,13 @@ const QStringList& rebuildDoctorsStatements() {
 const std::vector<AddedColumn>& addedColumns() {
     static const std::vector<AddedColumn> all = [] {
         std::vector<AddedColumn> out;
-        const auto add = [&out](const QString& table, const QString& column, const QString& type) {
-            out.push_back({table, column, "ALTER TABLE " + table + " ADD COLUMN " + column + " " + type});
-        };
-        add(QStringLiteral("expenses"), QStringLiteral("issuer"), QStringLiteral("TEXT"));
-        add(QStringLiteral("expenses"), QStringLiteral("phone_number"), QStringLiteral("TEXT"));
-        add(QStringLiteral("expenses"), QStringLiteral("tags"), QStringLiteral("TEXT"));
-        add(QStringLiteral("expenses"), QStringLiteral("operators_ids"), QStringLiteral("TEXT"));
-        add(QStringLiteral("labwork"), QStringLiteral("price"), QStringLiteral("REAL"));
-        add(QStringLiteral("labwork"), QStringLiteral("lab"), QStringLiteral("TEXT"));
-        add(QStringLiteral("labwork"), QStringLiteral("phone_number"), QStringLiteral("TEXT"));
-        add(QStringLiteral("labwork"), QStringLiteral("operators_ids"), QStringLiteral("TEXT"));
+        for (const QString& table : kTables) {
+            for (const fields::ColumnSpec& c : specOf(table).columns) {
+                if (!c.name || !c.addedAtOpen) continue;
+                const QString name = QLatin1String(c.name);
+                out.push_back({table, name, "ALTER TABLE " + table + " ADD COLUMN " + name + " " + c.declared});
+            }
+        }
         return out;
     }();
     return all;
@@ -210,28 +137,12 @@ const std::vector<AddedColumn>& addedColumns() {
 const QStringList* columnsOf(const QString& table) {
     static const QHash<QString, QStringList> all = [] {
         QHash<QString, QStringList> c;
-        c.insert(QStringLiteral("users"),
-                 {"id", "username", "email", "password", "role", "permissions", "doctor_id", "active",
-                  "created_at", "updated_at"});
-        c.insert(QStringLiteral("patients"),
-                 {"id", "title", "birth", "gender", "phone", "email", "address", "tags", "notes", "teeth",
-                  "medical_history", "allergies", "medications", "medical_alerts", "blood_pressure",
-                  "emergency_contact", "requires_antibiotic", "pregnant", "smoker", "archived", "profile_image",
-                  "created_at", "updated_at"});
-        c.insert(QStringLiteral("doctors"),
-                 {"id", "title", "email", "duty_days", "lock_to_user_ids", "locked", "archived", "created_at",
-                  "updated_at"});
-        c.insert(QStringLiteral("appointments"),
-                 {"id", "patient_id", "operators_ids", "date", "time", "price", "paid", "notes", "prescriptions",
-                  "pre_op_notes", "post_op_notes", "tooth_entries", "is_done", "imgs", "archived", "created_at",
-                  "updated_at"});
-        c.insert(QStringLiteral("labwork"),
-                 {"id", "patient_id", "doctor_id", "date", "description", "delivered", "paid", "locked",
-                  "archived", "created_at", "updated_at"});
-        c.insert(QStringLiteral("expenses"),
-                 {"id", "date", "amount", "description", "items", "locked", "archived", "created_at",
-                  "updated_at"});
-        c.insert(QStringLiteral("settings"), {"id", "key", "value", "created_at", "updated_at"});
+        for (const QString& name : kTables) {
+            QStringList& columns = c[name];
+            for (const fields::ColumnSpec& column : specOf(name).columns) {
+                if (column.name && !column.addedAtOpen) columns << QLatin1String(column.name);
+            }
+        }
         for (const auto& added : addedColumns()) c[added.table] << added.column;
         return c;
     }();

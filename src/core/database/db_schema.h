@@ -1,6 +1,8 @@
 // The clinic database's schema: every fixed SQL text of creation and
-// upgrade, and the fixed column list of each table. Nothing here is ever
-// built from outside input.
+// upgrade, and the fixed column list of each table. The tables and their
+// columns come from the field tables (core/record_fields.h), which the
+// record kinds declare; the upgrade steps of older versions are written
+// out as they ran. Nothing here is ever built from outside input.
 #pragma once
 
 #include <QString>
@@ -25,8 +27,9 @@ const QStringList& upgradeStepStatements(int fromVersionBelow);
 // Upgrade step 7: the doctors table rebuilt with its rows.
 const QStringList& rebuildDoctorsStatements();
 
-// Columns kept beyond the version-8 tables: the expense and lab-order fields
-// that would otherwise be lost on reload. Added at every open when missing.
+// Columns kept beyond the version-8 tables, those the field tables mark as
+// added at open (the expense and lab-order fields that would otherwise be
+// lost on reload). Added at every open when missing.
 struct AddedColumn {
     QString table;
     QString column;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/current_user.h"
+#include "core/record_fields.h"
 #include "features/patients/patient.h"
 #include "utils/clock.h"
 #include "utils/wall_clock_days.h"
@@ -43,6 +44,78 @@ Json entriesJson(const QList<AppointmentToothEntry>& entries) {
     return out;
 }
 
+// Dates from here on are milliseconds; below it, minutes; every date of a
+// table row is milliseconds.
+struct AppointmentDate {
+    static void read(QDateTime& f, const Json& v, const char* key, const fields::ReadOptions& options) {
+        f = readDate(v, key, options.millisecondDatesFrom, kMinuteMs);
+    }
+    // Reading the local time is costly over a whole table: only without one.
+    static void absent(QDateTime& f, const fields::ReadOptions&) { f = clock::now(); }
+    static bool isDefault(const QDateTime&) { return false; }
+    static Json json(const QDateTime& f) { return f.toMSecsSinceEpoch(); }
+    static Json row(const QDateTime& f) { return f.toMSecsSinceEpoch(); }
+};
+
+// The entries as a list or as its JSON text; the row holds the text.
+struct ToothEntries {
+    static void read(QList<AppointmentToothEntry>& f, const Json& v, const char*, const fields::ReadOptions&) {
+        if (v.is_string()) {
+            // Many appointments store the same few entries (one tooth, a
+            // common procedure): those read on one thread share one list.
+            thread_local RepeatedValues<QList<AppointmentToothEntry>> stored;
+            const std::string& text = v.get_ref<const std::string&>();
+            f = stored.get(text, [&text] { return entriesOfText(text); });
+        } else if (v.is_array()) {
+            f = entriesOf(v);
+        }
+    }
+    static bool isDefault(const QList<AppointmentToothEntry>& f) { return f.isEmpty(); }
+    static Json json(const QList<AppointmentToothEntry>& f) { return entriesJson(f); }
+    static Json row(const QList<AppointmentToothEntry>& f) { return entriesJson(f).dump(); }
+};
+
+using fields::column;
+using fields::field;
+using fields::wire;
+using namespace fields::codec;
+using W = fields::Wire;
+
+// The appointments table; the JSON form has an order of its own. The LAN
+// carries every field.
+const fields::RecordFields<Appointment> kFields(
+    QStringLiteral("appointments"),
+    {
+        fields::idColumn<Appointment>("TEXT PRIMARY KEY", wire(W::id, 0)),
+        field<&Appointment::patientID, OptionalText>({"patient_id", "patientID"}, "TEXT NOT NULL",
+                                                     wire("patientId", W::patient, 1), 2),
+        field<&Appointment::operatorsIDs, RepeatedTextList>({"operators_ids", "operatorsIDs"}, "TEXT NOT NULL",
+                                                            wire("operatorIds", W::idList, 2), 0),
+        field<&Appointment::date, AppointmentDate>({"date"}, "INTEGER NOT NULL", wire(W::date, 3), 9),
+        fields::derived<Appointment>(column("time", "TEXT NOT NULL", wire(W::time, 4)),
+                                     [](const Appointment& a) {
+                                         return Json(
+                                             a.date.toLocalTime().toString(QStringLiteral("HH:mm")).toStdString());
+                                     }),
+        field<&Appointment::price, Number>({"price"}, "REAL DEFAULT 0", wire(W::number, 8), 5),
+        field<&Appointment::paid, Number>({"paid"}, "REAL DEFAULT 0", wire(W::number, 9), 6),
+        fields::columnOnly<Appointment>(column("notes", "TEXT")),
+        field<&Appointment::prescriptions, RepeatedTextList>({"prescriptions"}, "TEXT", wire(W::textList, 7), 1),
+        field<&Appointment::preOpNotes, RepeatedText>({"pre_op_notes", "preOpNotes"}, "TEXT",
+                                                      wire("preOpNotes", W::preOpNotes, 5), 3),
+        field<&Appointment::postOpNotes, RepeatedText>({"post_op_notes", "postOpNotes"}, "TEXT",
+                                                       wire("postOpNotes", W::text, 6), 4),
+        field<&Appointment::toothEntries, ToothEntries>({"tooth_entries", "toothEntries"}, "TEXT",
+                                                        wire("toothEntries", W::toothEntries, 12), 10),
+        field<&Appointment::isDone, StrictFlag>({"is_done", "isDone"}, "INTEGER DEFAULT 0",
+                                                wire("isDone", W::doneFlag, 11), 8),
+        field<&Appointment::imgs, TextList>({"imgs"}, "TEXT", wire(W::nameList, 10), 7),
+        fields::archivedColumn<Appointment>("INTEGER DEFAULT 0"),
+        fields::createdAtColumn<Appointment>("INTEGER NOT NULL", wire("createdAt", W::createdAt, 14)),
+        fields::updatedAtColumn<Appointment>("INTEGER NOT NULL", wire("updatedAt", W::updatedAt, 13)),
+    },
+    QStringLiteral("FOREIGN KEY (patient_id) REFERENCES patients (id)"));
+
 }  // namespace
 
 Appointment::Appointment() : date(clock::now()) {}
@@ -52,73 +125,21 @@ Appointment Appointment::fromJson(const Json& map) { return read(map, kMilliseco
 Appointment Appointment::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
 
 Appointment Appointment::read(const Json& map, qint64 millisecondDatesFrom) {
-    Appointment a{Reading{}};
-    a.readBase(map);
-    a.setTitle(QString());  // the title is computed; a stored one plays no part
-    if (const Json* v = firstValue(map, {"operators_ids", "operatorsIDs"}))
-        a.operatorsIDs = readRepeatedTextList(*v, "operators_ids").value_or(a.operatorsIDs);
-    if (const Json* v = firstValue(map, {"prescriptions"}))
-        a.prescriptions = readRepeatedTextList(*v, "prescriptions").value_or(a.prescriptions);
-    if (const Json* v = firstValue(map, {"imgs"})) a.imgs = readTextList(*v, "imgs").value_or(a.imgs);
-    if (const Json* v = firstValue(map, {"patient_id", "patientID"})) a.patientID = readText(*v, "patient_id");
-    if (const Json* v = firstValue(map, {"pre_op_notes", "preOpNotes"}))
-        a.preOpNotes = readRepeatedText(*v, "pre_op_notes");
-    if (const Json* v = firstValue(map, {"post_op_notes", "postOpNotes"}))
-        a.postOpNotes = readRepeatedText(*v, "post_op_notes");
-    if (const Json* v = firstValue(map, {"price"})) a.price = readNumericText(*v, "price");
-    if (const Json* v = firstValue(map, {"paid"})) a.paid = readNumericText(*v, "paid");
-    if (const Json* v = firstValue(map, {"date"}))
-        a.date = readDate(*v, "date", millisecondDatesFrom, kMinuteMs);
-    else
-        a.date = clock::now();
-    a.isDone = readStrictFlag(firstValue(map, {"is_done", "isDone"})).value_or(false);
-    if (const Json* v = firstValue(map, {"tooth_entries", "toothEntries"})) {
-        if (v->is_string()) {
-            // Many appointments store the same few entries (one tooth, a
-            // common procedure): those read on one thread share one list.
-            thread_local RepeatedValues<QList<AppointmentToothEntry>> stored;
-            const std::string& text = v->get_ref<const std::string&>();
-            a.toothEntries = stored.get(text, [&text] { return entriesOfText(text); });
-        } else if (v->is_array()) {
-            a.toothEntries = entriesOf(*v);
-        }
-    }
-    return a;
+    return kFields.read(Appointment{Reading{}}, map, {millisecondDatesFrom}, [&map](Appointment& a) {
+        a.readBase(map);
+        a.setTitle(QString());  // the title is computed; a stored one plays no part
+    });
 }
 
 Model::Json Appointment::toJson() const {
-    Json out = Model::toJson();
-    if (!operatorsIDs.isEmpty()) out["operators_ids"] = jlist(operatorsIDs);
-    if (!prescriptions.isEmpty()) out["prescriptions"] = jlist(prescriptions);
-    if (patientID) out["patient_id"] = patientID->toStdString();
-    if (!preOpNotes.isEmpty()) out["pre_op_notes"] = preOpNotes.toStdString();
-    if (!postOpNotes.isEmpty()) out["post_op_notes"] = postOpNotes.toStdString();
-    if (price != 0) out["price"] = price;
-    if (paid != 0) out["paid"] = paid;
-    if (!imgs.isEmpty()) out["imgs"] = jlist(imgs);
-    if (isDone) out["is_done"] = true;
-    out["date"] = date.toMSecsSinceEpoch();
-    if (!toothEntries.isEmpty()) out["tooth_entries"] = entriesJson(toothEntries);
+    Json out = kFields.withFields(*this, Model::toJson());
     out.erase("title");
     return out;
 }
 
 Model::Json Appointment::toDatabaseJson() {
-    Json row = baseRow();
-    row["patient_id"] = patientID.value_or(QString()).toStdString();
-    row["operators_ids"] = jlistText(operatorsIDs);
-    row["date"] = date.toMSecsSinceEpoch();
-    row["time"] = date.toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
-    row["price"] = price;
-    row["paid"] = paid;
-    row["prescriptions"] = jlistText(prescriptions);
-    row["pre_op_notes"] = preOpNotes.toStdString();
-    row["post_op_notes"] = postOpNotes.toStdString();
-    row["is_done"] = isDone;
-    row["imgs"] = jlistText(imgs);
-    row["tooth_entries"] = entriesJson(toothEntries).dump();
-    row.erase("title");
-    return row;
+    stamp();
+    return kFields.row(*this);
 }
 
 const Patient* Appointment::findPatient() const {

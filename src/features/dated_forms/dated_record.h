@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include "core/model.h"
+#include "core/record_fields.h"
+#include "utils/clock.h"
 #include "features/doctors/doctor.h"
 
 namespace kalvo {
@@ -32,6 +34,18 @@ QList<Doctor> operators(const QStringList& ids);
 // Not for administrators; otherwise locked when every doctor is (and
 // there is at least one).
 bool locked(const QList<Doctor>& operators);
+
+// The date of a dated record in its field table: whole hours in the JSON
+// form, milliseconds in the row; now when a map has none.
+struct DatedDate {
+    static void readMap(QDateTime& f, const Json& map, const fields::ReadOptions& options) {
+        const QDateTime date = readDate(map, options.millisecondDatesFrom);
+        f = date.isValid() ? date : clock::now();
+    }
+    static bool isDefault(const QDateTime&) { return false; }
+    static Json json(const QDateTime& f) { return jsonHours(f); }
+    static Json row(const QDateTime& f) { return f.toMSecsSinceEpoch(); }
+};
 
 }  // namespace dated_record
 

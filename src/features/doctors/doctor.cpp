@@ -2,6 +2,7 @@
 
 #include "core/current_user.h"
 #include "core/printed_form.h"
+#include "core/record_fields.h"
 #include "features/appointments/appointment.h"
 #include "features/appointments/appointment_list.h"
 
@@ -12,34 +13,57 @@ const QStringList& allDays() {
     return days;
 }
 
-Doctor Doctor::fromJson(const Json& map) {
-    Doctor d{Reading{}};
-    d.readBase(map);
-    if (const Json* v = firstValue(map, {"dutyDays", "duty_days"})) d.dutyDays = readTextList(*v, "dutyDays").value_or(d.dutyDays);
-    if (const Json* v = firstValue(map, {"email"})) d.email = readText(*v, "email");
-    if (const Json* v = firstValue(map, {"lockToUserIDs", "lock_to_user_ids"}))
-        d.lockToUserIDs = readTextList(*v, "lockToUserIDs").value_or(d.lockToUserIDs);
-    return d;
+namespace {
+
+// A list whose default is another list, compared as printed ([""] prints
+// like []).
+template <const QStringList& (*byDefault)()>
+struct PrintedList : fields::codec::TextList {
+    static bool isDefault(const QStringList& f) { return printedList(f) == printedList(byDefault()); }
+};
+
+const QStringList& noIds() {
+    static const QStringList none;
+    return none;
 }
 
-Model::Json Doctor::toJson() const {
-    Json out = Model::toJson();
-    if (printedList(dutyDays) != printedList(allDays())) out["dutyDays"] = jlist(dutyDays);
-    if (!email.isEmpty()) out["email"] = email.toStdString();
-    if (printedList(lockToUserIDs) != printedList({})) out["lockToUserIDs"] = jlist(lockToUserIDs);
-    return out;
+using fields::column;
+using fields::field;
+using fields::wire;
+using W = fields::Wire;
+
+// The doctors table. The LAN carries every field; its "active" is always
+// null.
+const fields::RecordFields<Doctor> kFields(
+    QStringLiteral("doctors"),
+    {
+        fields::idColumn<Doctor>("TEXT PRIMARY KEY", wire(W::id, 0)),
+        fields::titleColumn<Doctor>("TEXT NOT NULL", wire(W::title, 1)),
+        field<&Doctor::email, fields::codec::Text>({"email"}, "TEXT NOT NULL", wire(W::text, 2), 1),
+        field<&Doctor::dutyDays, PrintedList<&allDays>>({"dutyDays", "duty_days"},
+                                                        column("duty_days", "TEXT", wire("dutyDays", W::textList, 3)),
+                                                        0),
+        field<&Doctor::lockToUserIDs, PrintedList<&noIds>>(
+            {"lockToUserIDs", "lock_to_user_ids"},
+            column("lock_to_user_ids", "TEXT", wire("lockToUserIDs", W::idList, 4)), 2),
+        fields::columnOnly<Doctor>(column("locked", "INTEGER DEFAULT 0")),
+        fields::archivedColumn<Doctor>("INTEGER DEFAULT 0"),
+        fields::createdAtColumn<Doctor>("INTEGER NOT NULL", wire("createdAt", W::createdAt, 7)),
+        fields::updatedAtColumn<Doctor>("INTEGER NOT NULL", wire("updatedAt", W::updatedAt, 6)),
+        fields::columnOnly<Doctor>(fields::wireOnly(wire("active", W::null, 5))),
+    });
+
+}  // namespace
+
+Doctor Doctor::fromJson(const Json& map) {
+    return kFields.read(Doctor{Reading{}}, map, {}, [&map](Doctor& d) { d.readBase(map); });
 }
+
+Model::Json Doctor::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Doctor::toDatabaseJson() {
-    Json row = baseRow();
-    // The column is NOT NULL; an unnamed doctor keeps "".
-    if (!row.contains("title")) row["title"] = "";
-    row["email"] = email.toStdString();
-    row["duty_days"] = jlistText(dutyDays);
-    row["lock_to_user_ids"] = jlistText(lockToUserIDs);
-    row.erase("dutyDays");
-    row.erase("lockToUserIDs");
-    return row;
+    stamp();
+    return kFields.row(*this);
 }
 
 LabelMap Doctor::labels() const {

@@ -9,13 +9,31 @@ namespace kalvo {
 
 namespace {
 
-void readList(const Json& map, std::initializer_list<const char*> keys, QStringList& field) {
-    if (const Json* v = firstValue(map, keys)) field = readTextList(*v, *keys.begin()).value_or(field);
-}
+using namespace fields;
+using namespace fields::codec;
 
-void readTextField(const Json& map, std::initializer_list<const char*> keys, QString& field) {
-    if (const Json* v = firstValue(map, keys)) field = readText(*v, *keys.begin());
-}
+// The expenses table: the note is kept as "description", whether it is
+// paid as "locked"; the issuer, phone number, tags and doctors have
+// columns added at open. The JSON form has an order of its own; the LAN
+// carries no receipts.
+const RecordFields<Expense> kFields(
+    QStringLiteral("expenses"),
+    {
+        idColumn<Expense>("TEXT PRIMARY KEY"),
+        field<&Expense::date, dated_record::DatedDate>({"date"}, "INTEGER NOT NULL", {}, 3),
+        field<&Expense::amount, Number>({"amount"}, "REAL NOT NULL", {}, 1),
+        field<&Expense::note, Text>({"note", "description"}, column("description", "TEXT"), 0),
+        field<&Expense::items, TextList>({"items"}, "TEXT", {}, 6),
+        field<&Expense::paid, Flag>({"paid", "locked"}, column("locked", "INTEGER DEFAULT 0"), 2),
+        archivedColumn<Expense>("INTEGER DEFAULT 0"),
+        createdAtColumn<Expense>("INTEGER NOT NULL"),
+        updatedAtColumn<Expense>("INTEGER NOT NULL"),
+        field<&Expense::issuer, Text>({"issuer"}, addedColumn("issuer", "TEXT"), 4),
+        field<&Expense::phoneNumber, Text>({"phoneNumber", "phone_number"}, addedColumn("phone_number", "TEXT"), 5),
+        field<&Expense::tags, TextList>({"tags"}, addedColumn("tags", "TEXT"), 7),
+        field<&Expense::operatorsIDs, TextList>({"operatorsIDs", "operators_ids"}, addedColumn("operators_ids", "TEXT"),
+                                                8),
+    });
 
 }  // namespace
 
@@ -26,52 +44,17 @@ Expense Expense::fromJson(const Json& map) { return read(map, dated_record::kMil
 Expense Expense::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
 
 Expense Expense::read(const Json& map, qint64 millisecondDatesFrom) {
-    Expense e{Reading{}};
-    e.readBase(map);
-    e.setTitle(QString());  // the title is the date; a stored one plays no part
-    readTextField(map, {"note", "description"}, e.note);
-    if (const Json* v = firstValue(map, {"amount"})) e.amount = readNumericText(*v, "amount");
-    e.paid = readFlag(firstValue(map, {"paid", "locked"}), false);
-    if (const QDateTime date = dated_record::readDate(map, millisecondDatesFrom); date.isValid())
-        e.date = date;
-    else
-        e.date = clock::now();
-    readTextField(map, {"issuer"}, e.issuer);
-    readTextField(map, {"phoneNumber", "phone_number"}, e.phoneNumber);
-    readList(map, {"items"}, e.items);
-    readList(map, {"tags"}, e.tags);
-    readList(map, {"operatorsIDs", "operators_ids"}, e.operatorsIDs);
-    return e;
+    return kFields.read(Expense{Reading{}}, map, {millisecondDatesFrom}, [&map](Expense& e) {
+        e.readBase(map);
+        e.setTitle(QString());  // the title is the date; a stored one plays no part
+    });
 }
 
-Model::Json Expense::toJson() const {
-    Json out = Model::toJson();
-    if (!note.isEmpty()) out["note"] = note.toStdString();
-    if (amount != 0) out["amount"] = amount;
-    if (paid) out["paid"] = true;
-    out["date"] = dated_record::jsonHours(date);
-    if (!issuer.isEmpty()) out["issuer"] = issuer.toStdString();
-    if (!phoneNumber.isEmpty()) out["phoneNumber"] = phoneNumber.toStdString();
-    if (!items.isEmpty()) out["items"] = jlist(items);
-    if (!tags.isEmpty()) out["tags"] = jlist(tags);
-    if (!operatorsIDs.isEmpty()) out["operatorsIDs"] = jlist(operatorsIDs);
-    return out;
-}
+Model::Json Expense::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Expense::toDatabaseJson() {
-    Json row = baseRow();
-    row["date"] = date.toMSecsSinceEpoch();
-    row["amount"] = amount;
-    row["description"] = note.toStdString();
-    row["items"] = jlistText(items);
-    row["locked"] = paid;
-    for (const char* key : {"note", "paid", "issuer", "phoneNumber", "tags", "operatorsIDs", "title"}) row.erase(key);
-    // Kept in columns of their own, so a reloaded receipt keeps them.
-    row["issuer"] = issuer.toStdString();
-    row["phone_number"] = phoneNumber.toStdString();
-    row["tags"] = jlistText(tags);
-    row["operators_ids"] = jlistText(operatorsIDs);
-    return row;
+    stamp();
+    return kFields.row(*this);
 }
 
 QString Expense::title() const { return dated_record::title(date); }

@@ -10,9 +10,50 @@ namespace kalvo {
 
 namespace {
 
-void readTextField(const Json& map, std::initializer_list<const char*> keys, QString& field) {
-    if (const Json* v = firstValue(map, keys)) field = readText(*v, *keys.begin());
-}
+// The doctors as a list or its JSON text; a row written before they had a
+// column names its one doctor in "doctor_id".
+struct Operators : fields::codec::TextList {
+    static void absentFrom(QStringList& f, const Json& map, const fields::ReadOptions&) {
+        const Json* doctor = firstValue(map, {"doctor_id"});
+        if (doctor && doctor->is_string() && !doctor->get_ref<const std::string&>().empty()) f = {qtext(*doctor)};
+    }
+};
+
+using fields::addedColumn;
+using fields::column;
+using fields::field;
+using namespace fields::codec;
+
+// The labwork table: the note is kept as "description", the first doctor
+// as "doctor_id" and "locked" is always 0; the price, laboratory, phone
+// number and all doctors have columns added at open. The JSON form has an
+// order of its own; the LAN carries no lab orders.
+const fields::RecordFields<Labwork> kFields(
+    QStringLiteral("labwork"),
+    {
+        fields::idColumn<Labwork>("TEXT PRIMARY KEY"),
+        field<&Labwork::patientID, OptionalText>({"patientID", "patient_id"}, column("patient_id", "TEXT"), 1),
+        fields::derived<Labwork>(column("doctor_id", "TEXT"),
+                                 [](const Labwork& l) {
+                                     return l.operatorsIDs.isEmpty() ? Json()
+                                                                     : Json(l.operatorsIDs.first().toStdString());
+                                 }),
+        field<&Labwork::date, dated_record::DatedDate>({"date"}, "INTEGER NOT NULL", {}, 5),
+        field<&Labwork::note, Text>({"note", "description"}, column("description", "TEXT"), 2),
+        field<&Labwork::delivered, Flag>({"delivered"}, "INTEGER DEFAULT 0", {}, 8),
+        field<&Labwork::paid, Flag>({"paid"}, "INTEGER DEFAULT 0", {}, 4),
+        fields::derived<Labwork>(column("locked", "INTEGER DEFAULT 0"), [](const Labwork&) { return Json(0); }),
+        fields::archivedColumn<Labwork>("INTEGER DEFAULT 0"),
+        fields::createdAtColumn<Labwork>("INTEGER NOT NULL"),
+        fields::updatedAtColumn<Labwork>("INTEGER NOT NULL"),
+        field<&Labwork::price, Number>({"price"}, addedColumn("price", "REAL"), 3),
+        field<&Labwork::lab, Text>({"lab"}, addedColumn("lab", "TEXT"), 6),
+        field<&Labwork::phoneNumber, Text>({"phoneNumber", "phone_number"}, addedColumn("phone_number", "TEXT"), 7),
+        field<&Labwork::operatorsIDs, Operators>({"operatorsIDs", "operators_ids"},
+                                                 addedColumn("operators_ids", "TEXT"), 0),
+    },
+    QStringLiteral(
+        "FOREIGN KEY (patient_id) REFERENCES patients (id), FOREIGN KEY (doctor_id) REFERENCES doctors (id)"));
 
 }  // namespace
 
@@ -23,60 +64,17 @@ Labwork Labwork::fromJson(const Json& map) { return read(map, dated_record::kMil
 Labwork Labwork::fromRow(const Json& map) { return read(map, kAllDatesInMilliseconds); }
 
 Labwork Labwork::read(const Json& map, qint64 millisecondDatesFrom) {
-    Labwork l{Reading{}};
-    l.readBase(map);
-    l.setTitle(QString());  // the title is the date; a stored one plays no part
-    if (const Json* v = firstValue(map, {"operatorsIDs", "operators_ids"})) {
-        l.operatorsIDs = readTextList(*v, "operatorsIDs").value_or(l.operatorsIDs);
-    } else if (const Json* doctor = firstValue(map, {"doctor_id"});
-               doctor && doctor->is_string() && !doctor->get_ref<const std::string&>().empty()) {
-        l.operatorsIDs = {qtext(*doctor)};
-    }
-    if (const Json* v = firstValue(map, {"patientID", "patient_id"})) l.patientID = readText(*v, "patientID");
-    readTextField(map, {"note", "description"}, l.note);
-    l.paid = readFlag(firstValue(map, {"paid"}), false);
-    if (const Json* v = firstValue(map, {"price"})) l.price = readNumericText(*v, "price");
-    if (const QDateTime date = dated_record::readDate(map, millisecondDatesFrom); date.isValid())
-        l.date = date;
-    else
-        l.date = clock::now();
-    readTextField(map, {"lab"}, l.lab);
-    readTextField(map, {"phoneNumber", "phone_number"}, l.phoneNumber);
-    l.delivered = readFlag(firstValue(map, {"delivered"}), false);
-    return l;
+    return kFields.read(Labwork{Reading{}}, map, {millisecondDatesFrom}, [&map](Labwork& l) {
+        l.readBase(map);
+        l.setTitle(QString());  // the title is the date; a stored one plays no part
+    });
 }
 
-Model::Json Labwork::toJson() const {
-    Json out = Model::toJson();
-    if (!operatorsIDs.isEmpty()) out["operatorsIDs"] = jlist(operatorsIDs);
-    if (patientID) out["patientID"] = patientID->toStdString();
-    if (!note.isEmpty()) out["note"] = note.toStdString();
-    if (price != 0) out["price"] = price;
-    if (paid) out["paid"] = true;
-    out["date"] = dated_record::jsonHours(date);
-    if (!lab.isEmpty()) out["lab"] = lab.toStdString();
-    if (!phoneNumber.isEmpty()) out["phoneNumber"] = phoneNumber.toStdString();
-    if (delivered) out["delivered"] = true;
-    return out;
-}
+Model::Json Labwork::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Labwork::toDatabaseJson() {
-    Json row = baseRow();
-    row["patient_id"] = patientID.value_or(QString()).toStdString();
-    row["doctor_id"] = operatorsIDs.isEmpty() ? Json() : Json(operatorsIDs.first().toStdString());
-    row["date"] = date.toMSecsSinceEpoch();
-    row["description"] = note.toStdString();
-    row["delivered"] = delivered;
-    row["paid"] = paid;
-    row["locked"] = 0;
-    for (const char* key : {"operatorsIDs", "patientID", "note", "price", "lab", "phoneNumber", "title"})
-        row.erase(key);
-    // Kept in columns of their own, so a reloaded order keeps them.
-    row["price"] = price;
-    row["lab"] = lab.toStdString();
-    row["phone_number"] = phoneNumber.toStdString();
-    row["operators_ids"] = jlistText(operatorsIDs);
-    return row;
+    stamp();
+    return kFields.row(*this);
 }
 
 QString Labwork::title() const { return dated_record::title(date); }

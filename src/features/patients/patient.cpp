@@ -6,6 +6,7 @@
 #include "core/current_user.h"
 #include "core/printed_form.h"
 #include "core/record_error.h"
+#include "core/record_fields.h"
 #include "features/appointments/appointment_list.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
@@ -35,9 +36,28 @@ int readYearLike(const Json& value, const char* key) {
     return int(n);
 }
 
-void readTextField(const Json& map, std::initializer_list<const char*> keys, QString& field) {
-    if (const Json* v = firstValue(map, keys)) field = readText(*v, *keys.begin());
-}
+// A whole number within an int; 0 by default.
+struct WholeNumber {
+    static void read(int& f, const Json& v, const char* key, const fields::ReadOptions&) { f = readYearLike(v, key); }
+    static bool isDefault(int f) { return f == 0; }
+    static Json json(int f) { return f; }
+    static Json row(int f) { return f; }
+};
+
+// The year of birth; without one, 18 years before the current year.
+struct BirthYear : WholeNumber {
+    static void absent(int& f, const fields::ReadOptions&) { f = defaultBirth(); }
+    static bool isDefault(int f) { return f == defaultBirth(); }
+};
+
+// A list or its JSON text; any other value is a type error.
+struct Tags : fields::codec::TextList {
+    static void read(QStringList& f, const Json& v, const char* key, const fields::ReadOptions&) {
+        if (!v.is_string() && !v.is_array()) throw RecordTypeError(QStringLiteral("\"tags\" must be a list"));
+        f = readRepeatedTextList(v, key).value_or(f);
+    }
+    static bool isDefault(const QStringList& f) { return printedList(f) == printedList({}); }
+};
 
 // A map of texts, or none when the value is no such map.
 std::optional<QMap<QString, QString>> textMap(const Json& value) {
@@ -56,103 +76,75 @@ Json teethJson(const QMap<QString, QString>& teeth) {
     return out;
 }
 
+// Tooth number to note: a map, or its JSON text (kept as it was when the
+// text is no such map); the row holds the text.
+struct Teeth {
+    static void read(QMap<QString, QString>& f, const Json& v, const char*, const fields::ReadOptions&) {
+        if (v.is_string()) {
+            const Json decoded = Json::parse(v.get_ref<const std::string&>(), nullptr, false);
+            f = textMap(decoded).value_or(f);
+        } else {
+            auto notes = textMap(v);
+            if (!notes) throw RecordTypeError(QStringLiteral("\"teeth\" must be a map of texts"));
+            f = *notes;
+        }
+    }
+    static bool isDefault(const QMap<QString, QString>& f) { return f.isEmpty(); }
+    static Json json(const QMap<QString, QString>& f) { return teethJson(f); }
+    static Json row(const QMap<QString, QString>& f) { return teethJson(f).dump(); }
+};
+
+using fields::column;
+using fields::field;
+using fields::wire;
+using fields::codec::Flag;
+using fields::codec::Text;
+using W = fields::Wire;
+
+// The patients table: every field of a patient, in the table's order. The
+// LAN carries all but the teeth.
+const fields::RecordFields<Patient> kFields(
+    QStringLiteral("patients"),
+    {
+        fields::idColumn<Patient>("TEXT PRIMARY KEY", wire(W::id, 0)),
+        fields::titleColumn<Patient>("TEXT NOT NULL", wire("name", W::title, 1)),
+        field<&Patient::birth, BirthYear>({"birth"}, "INTEGER NOT NULL", wire(W::year, 6)),
+        field<&Patient::gender, WholeNumber>({"gender"}, "INTEGER NOT NULL", wire(W::zeroOrOne, 7)),
+        field<&Patient::phone, Text>({"phone"}, "TEXT", wire(W::text, 2)),
+        field<&Patient::email, Text>({"email"}, "TEXT", wire(W::text, 3)),
+        field<&Patient::address, Text>({"address"}, "TEXT", wire(W::text, 8)),
+        field<&Patient::tags, Tags>({"tags"}, "TEXT", wire(W::textList, 4, 5)),
+        field<&Patient::notes, Text>({"notes"}, "TEXT", wire(W::text, 5, 4)),
+        field<&Patient::teeth, Teeth>({"teeth"}, "TEXT"),
+        field<&Patient::medicalHistory, Text>({"medical_history", "medicalHistory"}, "TEXT", wire(W::text, 9)),
+        field<&Patient::allergies, Text>({"allergies"}, "TEXT", wire(W::text, 10)),
+        field<&Patient::medications, Text>({"medications"}, "TEXT", wire(W::text, 11)),
+        field<&Patient::medicalAlerts, Text>({"medical_alerts", "medicalAlerts"}, "TEXT", wire(W::text, 12)),
+        field<&Patient::bloodPressure, Text>({"blood_pressure", "bloodPressure"}, "TEXT", wire(W::text, 13)),
+        field<&Patient::emergencyContact, Text>({"emergency_contact", "emergencyContact"}, "TEXT", wire(W::text, 14)),
+        field<&Patient::requiresAntibiotic, Flag>({"requires_antibiotic", "requiresAntibiotic"}, "INTEGER DEFAULT 0",
+                                                  wire(W::flag, 15)),
+        field<&Patient::pregnant, Flag>({"pregnant"}, "INTEGER DEFAULT 0", wire(W::flag, 16)),
+        field<&Patient::smoker, Flag>({"smoker"}, "INTEGER DEFAULT 0", wire(W::flag, 17)),
+        fields::archivedColumn<Patient>("INTEGER DEFAULT 0"),
+        field<&Patient::profileImage, Text>({"profile_image", "profileImage"}, "TEXT", wire(W::plainName, 18)),
+        fields::createdAtColumn<Patient>("INTEGER NOT NULL", wire("createdAt", W::createdAt, 20)),
+        fields::updatedAtColumn<Patient>("INTEGER NOT NULL", wire("updatedAt", W::updatedAt, 19)),
+    });
+
 }  // namespace
 
 Patient::Patient() : birth(defaultBirth()) {}
 
 Patient Patient::fromJson(const Json& map) {
-    Patient p{Reading{}};
-    p.readBase(map);
-    if (const Json* v = firstValue(map, {"birth"}))
-        p.birth = readYearLike(*v, "birth");
-    else
-        p.birth = defaultBirth();
-    if (const Json* v = firstValue(map, {"gender"})) p.gender = readYearLike(*v, "gender");
-    readTextField(map, {"phone"}, p.phone);
-    readTextField(map, {"email"}, p.email);
-    readTextField(map, {"address"}, p.address);
-    if (const Json* v = firstValue(map, {"tags"})) {
-        if (!v->is_string() && !v->is_array()) throw RecordTypeError(QStringLiteral("\"tags\" must be a list"));
-        p.tags = readRepeatedTextList(*v, "tags").value_or(p.tags);
-    }
-    readTextField(map, {"notes"}, p.notes);
-    if (const Json* v = firstValue(map, {"teeth"})) {
-        if (v->is_string()) {
-            const Json decoded = Json::parse(v->get_ref<const std::string&>(), nullptr, false);
-            p.teeth = textMap(decoded).value_or(p.teeth);
-        } else {
-            auto notes = textMap(*v);
-            if (!notes) throw RecordTypeError(QStringLiteral("\"teeth\" must be a map of texts"));
-            p.teeth = *notes;
-        }
-    }
-    readTextField(map, {"medical_history", "medicalHistory"}, p.medicalHistory);
-    readTextField(map, {"allergies"}, p.allergies);
-    readTextField(map, {"medications"}, p.medications);
-    readTextField(map, {"medical_alerts", "medicalAlerts"}, p.medicalAlerts);
-    readTextField(map, {"blood_pressure", "bloodPressure"}, p.bloodPressure);
-    readTextField(map, {"emergency_contact", "emergencyContact"}, p.emergencyContact);
-    p.requiresAntibiotic =
-        readFlag(firstValue(map, {"requires_antibiotic", "requiresAntibiotic"}), p.requiresAntibiotic);
-    p.pregnant = readFlag(firstValue(map, {"pregnant"}), p.pregnant);
-    p.smoker = readFlag(firstValue(map, {"smoker"}), p.smoker);
-    readTextField(map, {"profile_image", "profileImage"}, p.profileImage);
-    return p;
+    return kFields.read(Patient{Reading{}}, map, {}, [&map](Patient& p) { p.readBase(map); });
 }
 
-Model::Json Patient::toJson() const {
-    Json out = Model::toJson();
-    const auto text = [&out](const char* key, const QString& value) {
-        if (!value.isEmpty()) out[key] = value.toStdString();
-    };
-    const auto flag = [&out](const char* key, bool value) {
-        if (value) out[key] = true;
-    };
-    if (birth != defaultBirth()) out["birth"] = birth;
-    if (gender != 0) out["gender"] = gender;
-    text("phone", phone);
-    text("email", email);
-    text("address", address);
-    if (printedList(tags) != printedList({})) out["tags"] = jlist(tags);
-    text("notes", notes);
-    if (!teeth.isEmpty()) out["teeth"] = teethJson(teeth);
-    text("medical_history", medicalHistory);
-    text("allergies", allergies);
-    text("medications", medications);
-    text("medical_alerts", medicalAlerts);
-    text("blood_pressure", bloodPressure);
-    text("emergency_contact", emergencyContact);
-    flag("requires_antibiotic", requiresAntibiotic);
-    flag("pregnant", pregnant);
-    flag("smoker", smoker);
-    text("profile_image", profileImage);
-    return out;
-}
+Model::Json Patient::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
 Model::Json Patient::toDatabaseJson() {
-    Json row = baseRow();
-    row["birth"] = birth;
-    row["gender"] = gender;
-    row["phone"] = phone.toStdString();
-    row["email"] = email.toStdString();
-    row["address"] = address.toStdString();
-    row["tags"] = jlistText(tags);
-    row["notes"] = notes.toStdString();
-    row["teeth"] = teethJson(teeth).dump();
-    row["medical_history"] = medicalHistory.toStdString();
-    row["allergies"] = allergies.toStdString();
-    row["medications"] = medications.toStdString();
-    row["medical_alerts"] = medicalAlerts.toStdString();
-    row["blood_pressure"] = bloodPressure.toStdString();
-    row["emergency_contact"] = emergencyContact.toStdString();
-    row["requires_antibiotic"] = requiresAntibiotic;
-    row["pregnant"] = pregnant;
-    row["smoker"] = smoker;
-    row["profile_image"] = profileImage.toStdString();
-    auto it = row.find("title");
-    if (it == row.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
-        row["title"] = title().toStdString();
-    return row;
+    stamp();
+    return kFields.row(*this);
 }
 
 PatientLabelContext PatientLabelContext::current() {
@@ -182,7 +174,7 @@ LabelMap Patient::labels(const PatientLabelContext& context) const {
     out.insert(QStringLiteral("Age"), QString::number(context.year - birth));
     out.insert(QStringLiteral("Last visit"),
                done.latest ? daysAgoText(wall_clock::wholeDaysBetween(done.latestWallClockMs, context.nowWallClockMs),
-                                             context.daysAgo)
+                                         context.daysAgo)
                            : context.noVisits);
     out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
     if (context.showsPayments) {

@@ -1,10 +1,13 @@
 #include "services/lan/lan_list_elements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/json_readers.h"
+#include "core/record_fields.h"
 #include "utils/path_component.h"
 
 namespace kalvo::lan {
@@ -13,19 +16,19 @@ namespace {
 
 // What a key's value must be, as the reader of the stored row takes it.
 enum class Takes {
-    id,          // required: a plain name of at most kMaxIdLength characters
-    text,        // a text
-    optionalId,  // a text: "" or an id as above
-    year,        // required: a whole number within the reader's range
-    zeroOrOne,   // required: the integer 0 or 1
-    flag,        // a flag or a number
-    textList,    // a list of texts, or the JSON text of one
-    idList,      // a list of ids, or the JSON text of one
-    number,      // a number, or its text
-    stamp,       // an integer
-    date,        // a number within the range of dates
-    entries,     // a list of tooth-entry objects, or the JSON text of one
-    permissions, // a map or its JSON text
+    id,           // required: a plain name of at most kMaxIdLength characters
+    text,         // a text
+    optionalId,   // a text: "" or an id as above
+    year,         // required: a whole number within the reader's range
+    zeroOrOne,    // required: the integer 0 or 1
+    flag,         // a flag or a number
+    textList,     // a list of texts, or the JSON text of one
+    idList,       // a list of ids, or the JSON text of one
+    number,       // a number, or its text
+    stamp,        // an integer
+    date,         // a number within the range of dates
+    entries,      // a list of tooth-entry objects, or the JSON text of one
+    permissions,  // a map or its JSON text
 };
 
 struct Key {
@@ -33,61 +36,64 @@ struct Key {
     Takes takes;
 };
 
+// What a list element's value must be, by what the wire carries; none for
+// a value the reader takes whatever it is.
+std::optional<Takes> takesOf(fields::Wire value) {
+    using W = fields::Wire;
+    switch (value) {
+    case W::id: return Takes::id;
+    case W::title:
+    case W::text:
+    case W::plainName:
+    case W::time:
+    case W::preOpNotes: return Takes::text;
+    case W::textList:
+    case W::nameList: return Takes::textList;
+    case W::idList: return Takes::idList;
+    case W::year: return Takes::year;
+    case W::zeroOrOne: return Takes::zeroOrOne;
+    case W::flag: return Takes::flag;
+    case W::patient: return Takes::optionalId;
+    case W::date: return Takes::date;
+    case W::number: return Takes::number;
+    case W::toothEntries: return Takes::entries;
+    case W::updatedAt:
+    case W::createdAt: return Takes::stamp;
+    case W::none:
+    case W::doneFlag:
+    case W::null: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The keys of a record kind's wire object, from its field table.
+std::vector<Key> keysOfRecords(const fields::TableSpec& spec) {
+    std::vector<const fields::ColumnSpec*> carried;
+    for (const auto& c : spec.columns) {
+        if (takesOf(c.wire.value)) carried.push_back(&c);
+    }
+    std::stable_sort(carried.begin(), carried.end(),
+                     [](const fields::ColumnSpec* a, const fields::ColumnSpec* b) { return a->wire.at < b->wire.at; });
+    std::vector<Key> keys;
+    for (const fields::ColumnSpec* c : carried) keys.push_back({c->wire.key, *takesOf(c->wire.value)});
+    return keys;
+}
+
 const std::vector<Key>& keysOf(const QString& table) {
+    // The record kinds' keys, made once per table.
+    static const std::vector<Key> patients = keysOfRecords(*fields::table(QStringLiteral("patients")));
+    static const std::vector<Key> doctors = keysOfRecords(*fields::table(QStringLiteral("doctors")));
+    if (table == QLatin1String("patients")) return patients;
+    static const std::vector<Key> appointments = keysOfRecords(*fields::table(QStringLiteral("appointments")));
+    if (table == QLatin1String("doctors")) return doctors;
+    if (table == QLatin1String("appointments")) return appointments;
     static const std::vector<Key> users = {
-        {"id", Takes::id},        {"username", Takes::text},         {"email", Takes::text},
-        {"role", Takes::text},    {"permissions", Takes::permissions}, {"doctor_id", Takes::optionalId},
+        {"id", Takes::id},           {"username", Takes::text},           {"email", Takes::text},
+        {"role", Takes::text},       {"permissions", Takes::permissions}, {"doctor_id", Takes::optionalId},
         {"updatedAt", Takes::stamp}, {"createdAt", Takes::stamp},
-    };
-    static const std::vector<Key> doctors = {
-        {"id", Takes::id},           {"title", Takes::text},         {"email", Takes::text},
-        {"dutyDays", Takes::textList}, {"lockToUserIDs", Takes::idList}, {"updatedAt", Takes::stamp},
-        {"createdAt", Takes::stamp},
-    };
-    static const std::vector<Key> patients = {
-        {"id", Takes::id},
-        {"name", Takes::text},
-        {"phone", Takes::text},
-        {"email", Takes::text},
-        {"tags", Takes::textList},
-        {"notes", Takes::text},
-        {"birth", Takes::year},
-        {"gender", Takes::zeroOrOne},
-        {"address", Takes::text},
-        {"medical_history", Takes::text},
-        {"allergies", Takes::text},
-        {"medications", Takes::text},
-        {"medical_alerts", Takes::text},
-        {"blood_pressure", Takes::text},
-        {"emergency_contact", Takes::text},
-        {"requires_antibiotic", Takes::flag},
-        {"pregnant", Takes::flag},
-        {"smoker", Takes::flag},
-        {"profile_image", Takes::text},
-        {"updatedAt", Takes::stamp},
-        {"createdAt", Takes::stamp},
-    };
-    static const std::vector<Key> appointments = {
-        {"id", Takes::id},
-        {"patientId", Takes::optionalId},
-        {"operatorIds", Takes::idList},
-        {"date", Takes::date},
-        {"time", Takes::text},
-        {"preOpNotes", Takes::text},
-        {"postOpNotes", Takes::text},
-        {"prescriptions", Takes::textList},
-        {"price", Takes::number},
-        {"paid", Takes::number},
-        {"imgs", Takes::textList},
-        {"toothEntries", Takes::entries},
-        {"updatedAt", Takes::stamp},
-        {"createdAt", Takes::stamp},
     };
     static const std::vector<Key> none;
     if (table == QLatin1String("users")) return users;
-    if (table == QLatin1String("doctors")) return doctors;
-    if (table == QLatin1String("patients")) return patients;
-    if (table == QLatin1String("appointments")) return appointments;
     return none;
 }
 
@@ -116,9 +122,10 @@ bool reads(const Json& value, Takes takes) {
         switch (takes) {
         case Takes::id: return isId(value);
         case Takes::text: return value.is_string();
-        case Takes::optionalId: return value.is_string() && (value.get_ref<const std::string&>().empty() || isId(value));
+        case Takes::optionalId:
+            return value.is_string() && (value.get_ref<const std::string&>().empty() || isId(value));
         case Takes::year: {
-            const qint64 year = readWholeNumber(value, "birth");
+            const qint64 year = readWholeNumber(value, "year");
             return year >= std::numeric_limits<int>::min() && year <= std::numeric_limits<int>::max();
         }
         case Takes::zeroOrOne: return value.is_number_integer() && (value == Json(0) || value == Json(1));
@@ -168,7 +175,8 @@ QString listElementFault(const QString& table, const Json& element) {
         const auto found = element.find(key.name);
         const bool absent = found == element.end() || found->is_null();
         if (absent) {
-            if (required(key.takes)) return QLatin1Char('"') + QLatin1String(key.name) + QStringLiteral("\" is missing");
+            if (required(key.takes))
+                return QLatin1Char('"') + QLatin1String(key.name) + QStringLiteral("\" is missing");
             continue;
         }
         if (!reads(*found, key.takes))

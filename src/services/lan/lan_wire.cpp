@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "core/errors.h"
 #include "core/json_readers.h"
+#include "core/record_fields.h"
 #include "utils/path_component.h"
 #include "utils/uuid.h"
 
@@ -115,8 +117,7 @@ std::string postedTextList(const Json& body, const char* key, ListOf elements = 
 
 // The tooth entries of an appointment POST: a list of entry objects (or its
 // JSON text) whose photo names are plain names.
-std::string postedToothEntries(const Json& body) {
-    const char* key = "toothEntries";
+std::string postedToothEntries(const Json& body, const char* key) {
     const Json* v = find(body, key);
     if (!v) return "[]";
     Json list = v->is_string() ? parsePeerJson(v->get_ref<const std::string&>()).value : *v;
@@ -151,8 +152,8 @@ std::string wireId(const Json& map) {
     return v->get<std::string>();
 }
 
-Json isDoneColumn(const Json& map) {
-    const Json* v = find(map, "isDone");
+Json doneColumn(const Json& map, const char* key) {
+    const Json* v = find(map, key);
     if (!v) return 0;
     if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
     if (isWhole(*v) && v->get<std::int64_t>() == 1) return 1;
@@ -162,6 +163,251 @@ Json isDoneColumn(const Json& map) {
 Json column(const db::Row& row, const char* name) {
     auto it = row.find(name);
     return it == row.end() ? Json(nullptr) : *it;
+}
+
+Json formValue(const Json& form, const char* key, const Json& fallback) {
+    const auto it = form.find(key);
+    return it == form.end() || it->is_null() ? fallback : *it;
+}
+
+// A stamp the reader takes: a whole number within 64 signed bits.
+void requireStamp(const db::Row& row, const char* column, const char* key) {
+    const Json& v = row.value(column, Json());
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        throw BadRequest(quoted(key) + QStringLiteral(" is out of range"));
+}
+
+using fields::Wire;
+
+// The table a record kind registered; the LAN carries only those.
+const fields::TableSpec& tableOf(const char* name) {
+    const fields::TableSpec* spec = fields::table(QLatin1String(name));
+    if (!spec) qFatal("no field table for %s", name);
+    return *spec;
+}
+
+// The columns the wire carries, in the wire object's order (or a POST's).
+std::vector<const fields::ColumnSpec*> wireOrder(const fields::TableSpec& spec, bool posted) {
+    std::vector<const fields::ColumnSpec*> out;
+    for (const auto& c : spec.columns) {
+        if (c.wire.value == Wire::none) continue;
+        if (posted && (c.wire.value == Wire::updatedAt || c.wire.value == Wire::null)) continue;
+        out.push_back(&c);
+    }
+    std::stable_sort(out.begin(), out.end(), [posted](const fields::ColumnSpec* a, const fields::ColumnSpec* b) {
+        return posted ? a->wire.postedPlace() < b->wire.postedPlace() : a->wire.at < b->wire.at;
+    });
+    return out;
+}
+
+Json rowToWire(const fields::TableSpec& spec, const db::Row& row) {
+    Json out = Json::object();
+    for (const fields::ColumnSpec* c : wireOrder(spec, false))
+        out[c->wire.key] = c->name ? column(row, c->name) : Json();
+    return out;
+}
+
+// "id, title AS name, ...": each carried column under its wire key.
+QString wireSelectList(const fields::TableSpec& spec) {
+    QStringList out;
+    for (const fields::ColumnSpec* c : wireOrder(spec, false)) {
+        if (!c->name) continue;
+        const QString name = QLatin1String(c->name);
+        const QString key = QLatin1String(c->wire.key);
+        out << (name == key ? name : name + QStringLiteral(" AS ") + key);
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The columns of a row made from what a peer sent, in the table's order:
+// those the wire carries from `each`, and "archived" always 0.
+template <class Each>
+db::Row lanRow(const fields::TableSpec& spec, Each each) {
+    db::Row row = db::Row::object();
+    for (const auto& c : spec.columns) {
+        if (!c.name) continue;
+        if (c.wire.value != Wire::none)
+            each(row, c);
+        else if (std::string_view(c.name) == "archived")
+            row[c.name] = 0;
+    }
+    return row;
+}
+
+// The row a receptionist PC stores from a list reply's element, column by
+// column in the table's order; the stamps last, the update first, since
+// the creation (and an appointment's date) default to it.
+db::Row rowFromWire(const fields::TableSpec& spec, const Json& element, qint64 nowMs) {
+    const fields::ColumnSpec* updated = nullptr;
+    const fields::ColumnSpec* created = nullptr;
+    for (const auto& c : spec.columns) {
+        if (c.wire.value == Wire::updatedAt) updated = &c;
+        if (c.wire.value == Wire::createdAt) created = &c;
+    }
+    std::optional<Json> updatedAt;
+    const auto updateTime = [&]() -> const Json& {
+        if (!updatedAt) updatedAt = wireTime(element, updated->wire.key, nowMs);
+        return *updatedAt;
+    };
+    db::Row row = lanRow(spec, [&](db::Row& row, const fields::ColumnSpec& c) {
+        const char* key = c.wire.key;
+        switch (c.wire.value) {
+        case Wire::id: row[c.name] = wireId(element); break;
+        case Wire::title: row[c.name] = textFormOr(element, key); break;
+        case Wire::text:
+        case Wire::patient:
+        case Wire::preOpNotes: row[c.name] = valueOr(element, key, ""); break;
+        case Wire::plainName: {
+            const Json name = valueOr(element, key, "");
+            if (name.is_string() && !name.get<std::string>().empty()) requirePlainName(qtext(name), key);
+            row[c.name] = name;
+            break;
+        }
+        case Wire::textList:
+        case Wire::nameList:
+        case Wire::idList:
+        case Wire::toothEntries: row[c.name] = listColumn(find(element, key)); break;
+        case Wire::year: row[c.name] = valueOr(element, key, nullptr); break;
+        case Wire::zeroOrOne: row[c.name] = valueOr(element, key, ""); break;
+        case Wire::flag:
+        case Wire::number: row[c.name] = valueOr(element, key, 0); break;
+        case Wire::date: row[c.name] = valueOr(element, key, updateTime()); break;
+        case Wire::time: row[c.name] = valueOr(element, key, "09:00"); break;
+        case Wire::doneFlag: row[c.name] = doneColumn(element, key); break;
+        case Wire::none:
+        case Wire::updatedAt:
+        case Wire::createdAt:
+        case Wire::null: break;
+        }
+    });
+    row[updated->name] = updateTime();
+    row[created->name] = wireTime(element, created->wire.key, row[updated->name]);
+    return row;
+}
+
+// The columns a POST writes, column by column in the table's order.
+db::Row rowFromPost(const fields::TableSpec& spec, const Json& body, const QString& id, qint64 nowMs) {
+    return lanRow(spec, [&](db::Row& row, const fields::ColumnSpec& c) {
+        const char* key = c.wire.key;
+        switch (c.wire.value) {
+        case Wire::id: row[c.name] = id.toStdString(); break;
+        case Wire::title:
+        case Wire::text: row[c.name] = postedText(body, key); break;
+        case Wire::plainName: {
+            const std::string name = postedText(body, key);
+            if (!name.empty()) requirePlainName(QString::fromStdString(name), key);
+            row[c.name] = name;
+            break;
+        }
+        case Wire::textList: row[c.name] = postedTextList(body, key); break;
+        case Wire::nameList: row[c.name] = postedTextList(body, key, ListOf::names); break;
+        case Wire::idList: row[c.name] = postedTextList(body, key, ListOf::ids); break;
+        case Wire::year: row[c.name] = postedInteger(body, key, nullptr); break;
+        case Wire::zeroOrOne:
+            // A body without one gives "", which the reader's check refuses.
+            row[c.name] = find(body, key) ? postedZeroOrOne(body, key) : Json("");
+            break;
+        case Wire::flag: row[c.name] = postedZeroOrOne(body, key); break;
+        case Wire::patient: {
+            const Json* patient = find(body, key);
+            if (!patient || textForm(*patient).isEmpty()) refuse(QLatin1String(key) + QStringLiteral(" is required"));
+            if (!patient->is_string()) refuse(quoted(key) + QStringLiteral(" must be a text"));
+            requireId(qtext(*patient), key);
+            row[c.name] = patient->get<std::string>();
+            break;
+        }
+        case Wire::date: row[c.name] = postedInteger(body, key, nowMs); break;
+        case Wire::time: row[c.name] = postedText(body, key, "09:00"); break;
+        case Wire::number: row[c.name] = postedNumber(body, key); break;
+        case Wire::doneFlag: row[c.name] = doneColumn(body, key); break;
+        case Wire::toothEntries: row[c.name] = postedToothEntries(body, key); break;
+        case Wire::preOpNotes:
+            // "notes" only stands in for a missing pre-op note.
+            row[c.name] = find(body, key) ? postedText(body, key) : postedText(body, "notes");
+            break;
+        case Wire::createdAt: row[c.name] = postedInteger(body, key, nowMs); break;
+        case Wire::updatedAt: row[c.name] = nowMs; break;
+        case Wire::none:
+        case Wire::null: break;
+        }
+    });
+}
+
+// The body a receptionist PC posts, from a saved record's JSON form.
+Json postBody(const fields::TableSpec& spec, const Json& form, qint64 nowMs) {
+    Json body = Json::object();
+    Json date = nowMs;
+    for (const fields::ColumnSpec* c : wireOrder(spec, true)) {
+        const char* key = c->wire.key;
+        const char* name = c->name;
+        switch (c->wire.value) {
+        case Wire::id:
+        case Wire::title:
+        case Wire::text:
+        case Wire::plainName:
+        case Wire::patient:
+        case Wire::preOpNotes: body[key] = formValue(form, name, ""); break;
+        case Wire::textList:
+        case Wire::nameList:
+        case Wire::idList:
+        case Wire::toothEntries: body[key] = formValue(form, name, Json::array()); break;
+        case Wire::year: body[key] = formValue(form, name, nullptr); break;
+        case Wire::zeroOrOne: body[key] = formValue(form, name, 0); break;
+        case Wire::flag: body[key] = formValue(form, name, false) == Json(true) ? 1 : 0; break;
+        case Wire::date:
+            date = formValue(form, name, nowMs);
+            body[key] = date;
+            break;
+        case Wire::time: {
+            const qint64 dateMs = date.is_number() ? date.get<qint64>() : nowMs;
+            body[key] =
+                QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
+            break;
+        }
+        case Wire::number: body[key] = formValue(form, name, 0.0).get<double>(); break;
+        case Wire::doneFlag: body[key] = formValue(form, name, false) == Json(true); break;
+        case Wire::createdAt: body[key] = nowMs; break;
+        case Wire::none:
+        case Wire::updatedAt:
+        case Wire::null: break;
+        }
+    }
+    return body;
+}
+
+// Refuses a row the Doctor PC's reader would skip, column by column.
+void requireReadable(const fields::TableSpec& spec, const db::Row& row) {
+    for (const auto& c : spec.columns) {
+        if (!c.name) continue;
+        switch (c.wire.value) {
+        case Wire::year: {
+            const Json& year = row.value(c.name, Json());
+            // A row without one is left to the column, which refuses it.
+            if (year.is_null()) return;
+            // Unsigned numbers count as integers too: they are looked at first.
+            const bool whole = year.is_number_unsigned()
+                                   ? year.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
+                                   : year.is_number_integer() &&
+                                         year.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                         year.get<std::int64_t>() <= std::numeric_limits<int>::max();
+            if (!whole) throw BadRequest(quoted(c.wire.key) + QStringLiteral(" must be a year"));
+            break;
+        }
+        case Wire::zeroOrOne: {
+            const Json& value = row.value(c.name, Json());
+            if (value != Json(0) && value != Json(1))
+                throw BadRequest(quoted(c.wire.key) + QStringLiteral(" must be 0 or 1"));
+            break;
+        }
+        case Wire::date: try { readDate(row.value(c.name, Json()), c.name, kAllDatesInMilliseconds, 1);
+            } catch (const std::exception&) {
+                throw BadRequest(quoted(c.wire.key) + QStringLiteral(" is outside the range of dates"));
+            }
+            break;
+        case Wire::createdAt: requireStamp(row, c.name, c.wire.key); break;
+        default: break;
+        }
+    }
 }
 
 }  // namespace
@@ -256,7 +502,8 @@ Json loginReply(const QString& token, const std::optional<db::Row>& user) {
     Json reply = Json::object();
     reply["token"] = token.toStdString();
     Json u = Json::object();
-    for (const char* key : {"id", "username", "role", "permissions"}) u[key] = user ? column(*user, key) : Json(nullptr);
+    for (const char* key : {"id", "username", "role", "permissions"})
+        u[key] = user ? column(*user, key) : Json(nullptr);
     reply["user"] = std::move(u);
     return reply;
 }
@@ -288,84 +535,27 @@ Json userToWire(const db::Row& row) {
     return out;
 }
 
-Json doctorToWire(const db::Row& row) {
-    Json out = Json::object();
-    out["id"] = column(row, "id");
-    out["title"] = column(row, "title");
-    out["email"] = column(row, "email");
-    out["dutyDays"] = column(row, "duty_days");
-    out["lockToUserIDs"] = column(row, "lock_to_user_ids");
-    out["active"] = nullptr;
-    out["updatedAt"] = column(row, "updated_at");
-    out["createdAt"] = column(row, "created_at");
-    return out;
-}
+Json doctorToWire(const db::Row& row) { return rowToWire(tableOf("doctors"), row); }
 
-namespace {
-// Patient keys that carry their column's name and value unchanged.
-const char* const kPatientSameName[] = {"medical_history", "allergies",      "medications",
-                                        "medical_alerts",  "blood_pressure", "emergency_contact"};
-const char* const kPatientFlags[] = {"requires_antibiotic", "pregnant", "smoker"};
-}  // namespace
+Json patientToWire(const db::Row& row) { return rowToWire(tableOf("patients"), row); }
 
-Json patientToWire(const db::Row& row) {
-    Json out = Json::object();
-    out["id"] = column(row, "id");
-    out["name"] = column(row, "title");
-    out["phone"] = column(row, "phone");
-    out["email"] = column(row, "email");
-    out["tags"] = column(row, "tags");
-    out["notes"] = column(row, "notes");
-    out["birth"] = column(row, "birth");
-    out["gender"] = column(row, "gender");
-    out["address"] = column(row, "address");
-    for (const char* key : kPatientSameName) out[key] = column(row, key);
-    for (const char* key : kPatientFlags) out[key] = column(row, key);
-    out["profile_image"] = column(row, "profile_image");
-    out["updatedAt"] = column(row, "updated_at");
-    out["createdAt"] = column(row, "created_at");
-    return out;
-}
-
-Json appointmentToWire(const db::Row& row) {
-    Json out = Json::object();
-    out["id"] = column(row, "id");
-    out["patientId"] = column(row, "patient_id");
-    out["operatorIds"] = column(row, "operators_ids");
-    out["date"] = column(row, "date");
-    out["time"] = column(row, "time");
-    out["preOpNotes"] = column(row, "pre_op_notes");
-    out["postOpNotes"] = column(row, "post_op_notes");
-    out["prescriptions"] = column(row, "prescriptions");
-    out["price"] = column(row, "price");
-    out["paid"] = column(row, "paid");
-    out["imgs"] = column(row, "imgs");
-    out["isDone"] = column(row, "is_done");
-    out["toothEntries"] = column(row, "tooth_entries");
-    out["updatedAt"] = column(row, "updated_at");
-    out["createdAt"] = column(row, "created_at");
-    return out;
-}
+Json appointmentToWire(const db::Row& row) { return rowToWire(tableOf("appointments"), row); }
 
 // "+archived" keeps SQLite off the archived index, which every row
 // matches, so the date index orders the appointments without a sort.
 // Patients have no index on updated_at: the latest thousand are picked by
 // rowid first, so the sort carries two numbers per row, not rows.
 QString patientListQuery() {
-    return QStringLiteral(
-        "SELECT id, title AS name, phone, email, tags, notes, birth, gender, address, medical_history, allergies, "
-        "medications, medical_alerts, blood_pressure, emergency_contact, requires_antibiotic, pregnant, smoker, "
-        "profile_image, updated_at AS updatedAt, created_at AS createdAt FROM patients WHERE rowid IN "
-        "(SELECT rowid FROM patients WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
-        "ORDER BY updated_at DESC");
+    return "SELECT " + wireSelectList(tableOf("patients")) +
+           QStringLiteral(
+               " FROM patients WHERE rowid IN "
+               "(SELECT rowid FROM patients WHERE +archived = 0 ORDER BY updated_at DESC LIMIT 1000) "
+               "ORDER BY updated_at DESC");
 }
 
 QString appointmentListQuery() {
-    return QStringLiteral(
-        "SELECT id, patient_id AS patientId, operators_ids AS operatorIds, date, time, pre_op_notes AS preOpNotes, "
-        "post_op_notes AS postOpNotes, prescriptions, price, paid, imgs, is_done AS isDone, "
-        "tooth_entries AS toothEntries, updated_at AS updatedAt, created_at AS createdAt FROM appointments "
-        "WHERE +archived = 0 ORDER BY date DESC LIMIT 1000");
+    return "SELECT " + wireSelectList(tableOf("appointments")) +
+           QStringLiteral(" FROM appointments WHERE +archived = 0 ORDER BY date DESC LIMIT 1000");
 }
 
 QString postedId(const Json& body) {
@@ -379,67 +569,14 @@ QString postedId(const Json& body) {
 }
 
 db::Row patientRowFromPost(const Json& body, const QString& id, qint64 nowMs) {
-    db::Row row = db::Row::object();
-    row["id"] = id.toStdString();
-    row["title"] = postedText(body, "name");
-    // The column refuses a patient without a birth year.
-    row["birth"] = postedInteger(body, "birth", nullptr);
-    // Gender is 0 or 1; a body without one gives "", which
-    // requireReadablePatient refuses.
-    const Json* gender = find(body, "gender");
-    if (gender && !gender->is_boolean() && !(isWhole(*gender) && (*gender == Json(0) || *gender == Json(1))))
-        throw BadRequest(QStringLiteral("\"gender\" must be 0 or 1"));
-    row["gender"] = gender ? postedZeroOrOne(body, "gender") : Json("");
-    row["phone"] = postedText(body, "phone");
-    row["email"] = postedText(body, "email");
-    row["address"] = postedText(body, "address");
-    row["tags"] = postedTextList(body, "tags");
-    row["notes"] = postedText(body, "notes");
-    for (const char* key : kPatientSameName) row[key] = postedText(body, key);
-    for (const char* key : kPatientFlags) row[key] = postedZeroOrOne(body, key);
-    row["archived"] = 0;
-    const std::string image = postedText(body, "profile_image");
-    if (!image.empty()) requirePlainName(QString::fromStdString(image), "profile_image");
-    row["profile_image"] = image;
-    row["created_at"] = postedInteger(body, "createdAt", nowMs);
-    row["updated_at"] = nowMs;
-    return row;
+    return rowFromPost(tableOf("patients"), body, id, nowMs);
 }
 
 db::Row appointmentRowFromPost(const Json& body, const QString& id, qint64 nowMs) {
-    const Json* patient = find(body, "patientId");
-    if (!patient || textForm(*patient).isEmpty()) refuse(QStringLiteral("patientId is required"));
-    if (!patient->is_string()) refuse(QStringLiteral("\"patientId\" must be a text"));
-    requireId(qtext(*patient), "patientId");
-    db::Row row = db::Row::object();
-    row["id"] = id.toStdString();
-    row["patient_id"] = patient->get<std::string>();
-    row["operators_ids"] = postedTextList(body, "operatorIds", ListOf::ids);
-    row["date"] = postedInteger(body, "date", nowMs);
-    row["time"] = postedText(body, "time", "09:00");
-    row["price"] = postedNumber(body, "price");
-    row["paid"] = postedNumber(body, "paid");
-    row["prescriptions"] = postedTextList(body, "prescriptions");
-    // "notes" only stands in for a missing "preOpNotes".
-    row["pre_op_notes"] = find(body, "preOpNotes") ? postedText(body, "preOpNotes") : postedText(body, "notes");
-    row["post_op_notes"] = postedText(body, "postOpNotes");
-    row["tooth_entries"] = postedToothEntries(body);
-    row["is_done"] = isDoneColumn(body);
-    row["imgs"] = postedTextList(body, "imgs", ListOf::names);
-    row["archived"] = 0;
-    row["created_at"] = postedInteger(body, "createdAt", nowMs);
-    row["updated_at"] = nowMs;
-    return row;
+    return rowFromPost(tableOf("appointments"), body, id, nowMs);
 }
 
 namespace {
-
-// A stamp the reader takes: a whole number within 64 signed bits.
-void requireStamp(const db::Row& row, const char* column, const char* key) {
-    const Json& v = row.value(column, Json());
-    if (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
-        throw BadRequest(quoted(key) + QStringLiteral(" is out of range"));
-}
 
 // Lists are kept as JSON text; the same list written another way is no
 // change.
@@ -483,28 +620,9 @@ std::optional<db::Row> changesOverBase(const Json& body, const db::Row& posted, 
 
 }  // namespace
 
-void requireReadablePatient(const db::Row& row) {
-    const Json& birth = row.value("birth", Json());
-    if (birth.is_null()) return;
-    // Unsigned numbers count as integers too: they are looked at first.
-    const bool year = birth.is_number_unsigned()
-                          ? birth.get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<int>::max())
-                          : birth.is_number_integer() && birth.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                birth.get<std::int64_t>() <= std::numeric_limits<int>::max();
-    if (!year) throw BadRequest(QStringLiteral("\"birth\" must be a year"));
-    const Json& gender = row.value("gender", Json());
-    if (gender != Json(0) && gender != Json(1)) throw BadRequest(QStringLiteral("\"gender\" must be 0 or 1"));
-    requireStamp(row, "created_at", "createdAt");
-}
+void requireReadablePatient(const db::Row& row) { requireReadable(tableOf("patients"), row); }
 
-void requireReadableAppointment(const db::Row& row) {
-    try {
-        readDate(row.value("date", Json()), "date", kAllDatesInMilliseconds, 1);
-    } catch (const std::exception&) {
-        throw BadRequest(QStringLiteral("\"date\" is outside the range of dates"));
-    }
-    requireStamp(row, "created_at", "createdAt");
-}
+void requireReadableAppointment(const db::Row& row) { requireReadable(tableOf("appointments"), row); }
 
 std::optional<db::Row> patientChangesOverBase(const Json& body, const db::Row& posted) {
     return changesOverBase(body, posted, [](const Json& base) { return patientRowFromPost(base, QString(), 0); });
@@ -528,9 +646,12 @@ db::Row userRowFromWire(const Json& user, qint64 nowMs) {
     row["password"] = "";
     row["role"] = valueOr(user, "role", "secretary");
     const Json* permissions = find(user, "permissions");
-    if (!permissions) row["permissions"] = "{}";
-    else if (permissions->is_object()) row["permissions"] = permissions->dump();
-    else row["permissions"] = *permissions;
+    if (!permissions)
+        row["permissions"] = "{}";
+    else if (permissions->is_object())
+        row["permissions"] = permissions->dump();
+    else
+        row["permissions"] = *permissions;
     row["doctor_id"] = valueOr(user, "doctor_id", "");
     row["active"] = 1;
     row["updated_at"] = wireTime(user, "updatedAt", nowMs);
@@ -538,105 +659,20 @@ db::Row userRowFromWire(const Json& user, qint64 nowMs) {
     return row;
 }
 
-db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs) {
-    db::Row row = db::Row::object();
-    row["id"] = wireId(doctor);
-    row["title"] = textFormOr(doctor, "title");
-    row["email"] = valueOr(doctor, "email", "");
-    row["duty_days"] = listColumn(find(doctor, "dutyDays"));
-    row["lock_to_user_ids"] = listColumn(find(doctor, "lockToUserIDs"));
-    row["archived"] = 0;
-    row["updated_at"] = wireTime(doctor, "updatedAt", nowMs);
-    row["created_at"] = wireTime(doctor, "createdAt", row["updated_at"]);
-    return row;
-}
+db::Row doctorRowFromWire(const Json& doctor, qint64 nowMs) { return rowFromWire(tableOf("doctors"), doctor, nowMs); }
 
 db::Row patientRowFromWire(const Json& patient, qint64 nowMs) {
-    db::Row row = db::Row::object();
-    row["id"] = wireId(patient);
-    row["title"] = textFormOr(patient, "name");
-    row["birth"] = valueOr(patient, "birth", nullptr);
-    row["gender"] = valueOr(patient, "gender", "");
-    for (const char* key : {"phone", "email", "address", "notes"}) row[key] = valueOr(patient, key, "");
-    row["tags"] = listColumn(find(patient, "tags"));
-    for (const char* key : kPatientSameName) row[key] = valueOr(patient, key, "");
-    for (const char* key : kPatientFlags) row[key] = valueOr(patient, key, 0);
-    row["archived"] = 0;
-    const Json image = valueOr(patient, "profile_image", "");
-    if (image.is_string() && !image.get<std::string>().empty()) requirePlainName(qtext(image), "profile_image");
-    row["profile_image"] = image;
-    row["updated_at"] = wireTime(patient, "updatedAt", nowMs);
-    row["created_at"] = wireTime(patient, "createdAt", row["updated_at"]);
-    return row;
+    return rowFromWire(tableOf("patients"), patient, nowMs);
 }
 
 db::Row appointmentRowFromWire(const Json& appointment, qint64 nowMs) {
-    db::Row row = db::Row::object();
-    row["id"] = wireId(appointment);
-    row["patient_id"] = valueOr(appointment, "patientId", "");
-    row["operators_ids"] = listColumn(find(appointment, "operatorIds"));
-    row["updated_at"] = wireTime(appointment, "updatedAt", nowMs);
-    row["date"] = valueOr(appointment, "date", row["updated_at"]);
-    row["time"] = valueOr(appointment, "time", "09:00");
-    row["pre_op_notes"] = valueOr(appointment, "preOpNotes", "");
-    row["post_op_notes"] = valueOr(appointment, "postOpNotes", "");
-    row["prescriptions"] = listColumn(find(appointment, "prescriptions"));
-    row["price"] = valueOr(appointment, "price", 0);
-    row["paid"] = valueOr(appointment, "paid", 0);
-    row["imgs"] = listColumn(find(appointment, "imgs"));
-    row["is_done"] = isDoneColumn(appointment);
-    row["tooth_entries"] = listColumn(find(appointment, "toothEntries"));
-    row["archived"] = 0;
-    row["created_at"] = wireTime(appointment, "createdAt", row["updated_at"]);
-    return row;
+    return rowFromWire(tableOf("appointments"), appointment, nowMs);
 }
 
-namespace {
-
-Json formValue(const Json& form, const char* key, const Json& fallback) {
-    const auto it = form.find(key);
-    return it == form.end() || it->is_null() ? fallback : *it;
-}
-
-}  // namespace
-
-Json patientPostBody(const Json& patient, qint64 nowMs) {
-    Json body = Json::object();
-    body["id"] = formValue(patient, "id", "");
-    body["name"] = formValue(patient, "title", "");
-    body["phone"] = formValue(patient, "phone", "");
-    body["email"] = formValue(patient, "email", "");
-    body["notes"] = formValue(patient, "notes", "");
-    body["tags"] = formValue(patient, "tags", Json::array());
-    body["birth"] = formValue(patient, "birth", nullptr);
-    body["gender"] = formValue(patient, "gender", 0);
-    body["address"] = formValue(patient, "address", "");
-    for (const char* key : kPatientSameName) body[key] = formValue(patient, key, "");
-    for (const char* key : kPatientFlags) body[key] = formValue(patient, key, false) == Json(true) ? 1 : 0;
-    body["profile_image"] = formValue(patient, "profile_image", "");
-    body["createdAt"] = nowMs;
-    return body;
-}
+Json patientPostBody(const Json& patient, qint64 nowMs) { return postBody(tableOf("patients"), patient, nowMs); }
 
 Json appointmentPostBody(const Json& appointment, qint64 nowMs) {
-    Json body = Json::object();
-    body["id"] = formValue(appointment, "id", "");
-    body["patientId"] = formValue(appointment, "patient_id", "");
-    body["operatorIds"] = formValue(appointment, "operators_ids", Json::array());
-    const Json date = formValue(appointment, "date", nowMs);
-    body["date"] = date;
-    const qint64 dateMs = date.is_number() ? date.get<qint64>() : nowMs;
-    body["time"] = QDateTime::fromMSecsSinceEpoch(dateMs).toLocalTime().toString(QStringLiteral("HH:mm")).toStdString();
-    body["preOpNotes"] = formValue(appointment, "pre_op_notes", "");
-    body["postOpNotes"] = formValue(appointment, "post_op_notes", "");
-    body["prescriptions"] = formValue(appointment, "prescriptions", Json::array());
-    body["price"] = formValue(appointment, "price", 0.0).get<double>();
-    body["paid"] = formValue(appointment, "paid", 0.0).get<double>();
-    body["imgs"] = formValue(appointment, "imgs", Json::array());
-    body["isDone"] = formValue(appointment, "is_done", false) == Json(true);
-    body["toothEntries"] = formValue(appointment, "tooth_entries", Json::array());
-    body["createdAt"] = nowMs;
-    return body;
+    return postBody(tableOf("appointments"), appointment, nowMs);
 }
 
 }  // namespace kalvo::lan
