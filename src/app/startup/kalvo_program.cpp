@@ -31,7 +31,7 @@
 #include "features/wiring/record_openers.h"
 #include "features/patients/patients_screen.h"
 #include "features/prescriptions/preview_prescription_printer.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/standard_range_dialog.h"
 #include "features/statistics/stats_screen.h"

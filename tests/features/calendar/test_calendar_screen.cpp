@@ -38,7 +38,7 @@
 #include "features/calendar/timeline_view.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/wiring/record_openers.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
