@@ -434,7 +434,7 @@ private slots:
             QCOMPARE(item->isEnabled(), route.enabled);
             QCOMPARE(item->isChecked(), i == routes().currentIndex());
             QCOMPARE(item->icon().pixmap(18).toImage(),
-                     Icons::icon(route.enabled ? route.icon : Icons::kLock).pixmap(18).toImage());
+                     (route.enabled ? Icons::icon(route.icon) : Icons::icon(Icons::kLock)).pixmap(18).toImage());
         }
         if (change == "user") {
             // A locked item does nothing.

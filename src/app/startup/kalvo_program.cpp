@@ -192,7 +192,7 @@ KalvoStartup::Options KalvoProgram::startupOptions() const {
     options.services = _startup;
     options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
     // The tray jumps straight to a screen: no history, no reload.
-    options.selectScreen = [](int index) { routes().currentIndex.set(index); };
+    options.selectScreen = [](const QString& identifier) { routes().showScreen(identifier); };
     // Saved or refreshed permission switches: new rules, same screen, drawn again.
     options.onPermissionsChanged = [] {
         routes().updateRoutes();
