@@ -208,6 +208,13 @@ private slots:
         QVERIFY(!grid->isEnabledDay(kToday.addDays(10000)));
     }
 
+    void aGridStartsOnTheClocksToday() {
+        CalendarGrid grid;
+        QCOMPARE(grid.focusedDay(), kToday);
+        QCOMPARE(grid.kindOf(kToday), CalendarCellKind::today);
+        QCOMPARE(grid.kindOf(kToday.addDays(-1)), CalendarCellKind::normal);
+    }
+
     void formatButtonAndSwipesStepThroughTheFormats() {
         auto screen = show();
         QVERIFY(screen);
