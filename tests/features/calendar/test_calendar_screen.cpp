@@ -192,7 +192,10 @@ private slots:
         CalendarGrid* grid = c->grid();
         QCOMPARE(c->state().gridFormat, CalendarFormat::week);
         QCOMPARE(grid->rowHeight(), 60);
-        QCOMPARE(CalendarGrid::kWeekdayRowHeight, 32);
+        // The weekday row above the days is 32 pixels tall.
+        const QWidget* days = grid->childAt(grid->cellRect(grid->page().first).center());
+        QVERIFY(days);
+        QCOMPARE(grid->cellRect(grid->page().first).top() - days->y(), 32);
         // The default first weekday is Sunday.
         QCOMPARE(grid->page().first, QDate(2025, 3, 9));
         QCOMPARE(grid->page().last, QDate(2025, 3, 15));
@@ -763,6 +766,8 @@ private slots:
     }
 
     void aShortPressOpensALongPressDrags() {
+        // The program's timers hold a press half a second before it drags.
+        QCOMPARE(intervalOf(Interval::longPress), std::chrono::milliseconds(500));
         auto timers = std::make_shared<test::HeldTimers>();
         test::InstalledSeam<Timers> held(timersSeam(), timers);
         QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday.addDays(1), QTime(10, 0))))));
@@ -787,7 +792,6 @@ private slots:
         QCOMPARE(drags, 1);
         QTest::mouseRelease(block, Qt::LeftButton, {}, inside);
         QCOMPARE(_opened.size(), 1);
-        QCOMPARE(QtTimers::specified(Interval::longPress), std::chrono::milliseconds(500));
     }
 
     // ---- the screen ----
