@@ -100,7 +100,8 @@ class TestKeyboardShortcuts : public QObject {
         if (stored) store.put(record);
         auto panel = Panel::create(QStringLiteral("patients"), record, store);
         routes().openPanel(panel);
-        test::runQueued();
+        // Failed, and handed back all the same: the callers read the panel.
+        if (!test::runQueued()) QTest::qFail("deliveries still queued", __FILE__, __LINE__);
         return panel;
     }
 
@@ -142,9 +143,9 @@ private slots:
         test::FakeStore store(QStringLiteral("patients"));
         openPanel(store, "Ada");
         routes().currentIndex.set(7);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(KeyboardShortcuts::handle(press(key, Qt::KeyboardModifiers(modifiers)), nullptr), handled);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), index);
         // Directly: no history, the panel stays.
         QVERIFY(routes().history.isEmpty());
@@ -211,7 +212,7 @@ private slots:
         QVERIFY(!KeyboardShortcuts::handle(press(Qt::Key_2, Qt::ControlModifier, true), nullptr));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier);
         QVERIFY(!KeyboardShortcuts::handle(release, nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 0);
     }
 
@@ -244,7 +245,7 @@ private slots:
         test::logIn(std::make_shared<test::FakeCurrentUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
         if (!loggedIn) test::logOut();
         routes().currentIndex.set(index);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_N, Qt::ControlModifier), nullptr));
         QCOMPARE(_opened, opened);
     }
@@ -257,7 +258,7 @@ private slots:
         const QString identifier = panel->identifier;
         panel->model<test::FakeRecord>()->note = "edited";
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_S, Qt::ControlModifier), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(patients.setCalls, 1);
         QCOMPARE(patients.saved.last().note, QString("edited"));
         QCOMPARE(routes().panels().size(), 1);
@@ -290,7 +291,7 @@ private slots:
         if (!loggedIn) test::logOut();
         test::LogCapture log;
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_S, Qt::ControlModifier), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(store.setCalls, setCalls);
         QVERIFY(store.saved.isEmpty());
         QCOMPARE(log.containsPlain("Control+S did not save the record: Exception: Please enter a title."), logged);
@@ -303,11 +304,11 @@ private slots:
         auto front = openPanel(store, "Grace", true);
         front->busy.set(true);  // closes all the same
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_Escape), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().panels().size(), 1);
         QCOMPARE(routes().panels().last(), back);
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_Escape, Qt::ControlModifier), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(routes().panels().isEmpty());
         QVERIFY(!KeyboardShortcuts::handle(press(Qt::Key_Escape), nullptr));
     }
@@ -333,11 +334,11 @@ private slots:
         openPanel(store, "Grace", true);
         // One press closes one panel, however many handlers the event passes.
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().panels().size(), 1);
 
         QTest::keyClick(window.windowHandle(), Qt::Key_3, Qt::ControlModifier);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 2);
         // The focused field still got the key.
         QTest::keyClicks(other, "ab");

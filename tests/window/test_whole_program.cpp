@@ -308,7 +308,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storesHolding(ids), reloaded, 10000);
         // Whatever the selection read has been read by now; the other
         // tables were not touched.
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(storesHolding(ids), reloaded);
     }
 
@@ -650,7 +650,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("the first run's part");
         _startup.reset();
         _root = nullptr;
-        test::runQueued();
+        QVERIFY(test::runQueued());
         for (const QString& lock : QDir(filesDir()).entryList({"*.lock"}, QDir::Files))
             BoxStore::instance().close(QFileInfo(lock).completeBaseName());
         db::DatabaseHelper::shutdown();

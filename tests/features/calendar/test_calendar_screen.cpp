@@ -140,8 +140,7 @@ class TestCalendarScreen : public QObject {
         auto screen = std::make_unique<CalendarScreen>();
         screen->resize(1000, 900);
         screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get())) return nullptr;
-        test::runQueued();
+        if (!QTest::qWaitForWindowExposed(screen.get()) || !test::runQueued()) return nullptr;
         return screen;
     }
     static WeekAgendaCalendar* cal(const std::unique_ptr<CalendarScreen>& s) { return s->calendar(); }
