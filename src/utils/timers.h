@@ -19,6 +19,7 @@ enum class Interval {
     versionRefresh,    // the root view reads the version again after it is built
     windowNudge,       // after the first frame, before the window grows by a pixel
     windowNudgeBack,   // before it shrinks back
+    quitBackupWait,    // a quit waits this long at most for a backup or restore under way to end
     lanBeacon,         // the Doctor PC's discovery beacons follow each other
     lanRequestDeadline,   // the Doctor PC closes a connection whose request is not whole this long after it began
     lanIdleConnection,    // the Doctor PC closes a connection silent this long after a reply
@@ -58,6 +59,7 @@ public:
         case Interval::versionRefresh: return milliseconds(1000);
         case Interval::windowNudge: return milliseconds(100);
         case Interval::windowNudgeBack: return milliseconds(50);
+        case Interval::quitBackupWait: return std::chrono::minutes(5);
         case Interval::lanBeacon: return milliseconds(2000);
         case Interval::lanRequestDeadline: return milliseconds(10000);
         case Interval::lanIdleConnection: return milliseconds(60000);

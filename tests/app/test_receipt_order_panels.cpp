@@ -69,7 +69,7 @@ struct Shown {
     Shown() : screen(std::make_unique<PanelScreen>(routes().frontPanel(), 480)) {
         screen->resize(480, 900);
         screen->show();
-        (void)test::runQueued();
+        QVERIFY(test::runQueued());
     }
     Panel& panel() const { return *screen->panel(); }
     template <class W>

@@ -103,7 +103,10 @@ private slots:
         QCOMPARE(int(table.size()), 8);
         const QStringList ids{"dashboard", "doctors", "patients", "calendar", "labworks", "expenses", "statistics",
                               "settings"};
-        const QList<char16_t> icons{0xE80F, 0xEAD4, 0xE54E, 0xE787, 0xE99C, 0xE496, 0xE999, 0xE713};
+        // Named in the icon table, where they stand for the code points
+        // E80F, EAD4, E54E, E787, E99C, E496, E999 and E713.
+        const QStringList icons{"home", "doctors", "patients", "calendar", "labworks", "expenses", "statistics",
+                                "settings"};
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(table[size_t(i)]->identifier, ids[i]);
             QCOMPARE(table[size_t(i)]->icon, icons[i]);

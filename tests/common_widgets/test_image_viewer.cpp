@@ -1,6 +1,7 @@
 // The full-screen viewer over photos of the real photo storage: image
 // sources, paging and counter, the slideshow timer, zoom, keys, dismissal.
 #include <QLabel>
+#include <QPaintEngine>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <cmath>
@@ -21,6 +22,54 @@
 #include "support/wait_pending.h"
 
 using namespace kalvo;
+
+namespace {
+
+// The texts a widget draws, in the order it draws them: it is painted on an
+// engine that keeps its texts and draws nothing.
+class DrawnTexts : public QPaintDevice {
+public:
+    explicit DrawnTexts(QWidget* widget) : _size(widget->size()) { widget->render(this); }
+
+    const QStringList& texts() const { return _engine.texts; }
+    QPaintEngine* paintEngine() const override { return &_engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+            case PdmWidth: return _size.width();
+            case PdmHeight: return _size.height();
+            case PdmWidthMM: return _size.width() / 4;
+            case PdmHeightMM: return _size.height() / 4;
+            case PdmNumColors: return 0x7fffffff;
+            case PdmDepth: return 32;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+            default: return 96;  // the resolutions
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(AllFeatures) {}
+        QStringList texts;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return User; }
+    };
+
+    QSize _size;
+    mutable Engine _engine;
+};
+
+}  // namespace
 
 class TestImageViewer : public QObject {
     Q_OBJECT
@@ -367,7 +416,8 @@ private slots:
         const Opened v = open(std::make_shared<MultiImageProvider>(QList<ImageSource>{*found.value(), _photos[0]}), true);
         auto* photo = v.pager->pageAt(0)->findChild<ImageSourceView*>();
         QVERIFY(photo->hasFailed());
-        QCOMPARE(ImageSourceView::kFailureText, QString("🖼️💥🚫"));
+        // Drawn in pieces, one for each font the emoji need.
+        QCOMPARE(DrawnTexts(photo).texts().join(""), QString("🖼️💥🚫"));
         const QPixmap shot = v.dialog->grab();
         QVERIFY(!shot.isNull());
         if (const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR"); !dir.isEmpty())

@@ -119,7 +119,7 @@ private slots:
         _archived = std::make_unique<ObservableState<bool>>(false);
     }
     void cleanup() {
-        test::runQueued();
+        QVERIFY(test::runQueued());
         _home.reset();
     }
 
@@ -173,10 +173,10 @@ private slots:
         auto store = makeStore();
         QVERIFY(test::waitSettled(store->firstLoad()));
         QVERIFY(test::waitSettled(store->set(memo("m1", "A"))));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         // The table holds only the store's own write: nothing is read, and
         // the record it added is named as put where a load puts it.
         QCOMPARE(heard.notifications.size(), size_t(1));
@@ -188,7 +188,7 @@ private slots:
         test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors");
         heard.notifications.clear();
         QVERIFY(test::waitSettled(store->load()));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(heard.notifications.size(), size_t(1));
         QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
         QVERIFY(store->docs().isEmpty());
@@ -244,12 +244,12 @@ private slots:
         QVERIFY(test::waitSettled(store->set(memo("kept", "K"))));
         QVERIFY(test::waitSettled(store->set(memo("gone", "G"))));
         test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors WHERE id = 'gone'");
-        test::runQueued();
+        QVERIFY(test::runQueued());
 
         test::LogCapture log;
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->deleteItem("never-loaded")));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(log.records().empty());
         QVERIFY(heard.notifications.empty());
 
@@ -262,7 +262,7 @@ private slots:
         auto withRow = store->deleteItem("kept");
         QVERIFY(test::waitSettled(withRow));
         QVERIFY(log.containsPlain("Deleted item kept from doctors table"));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::remove, "gone"}}));
         QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors"), QStringList());
     }
@@ -348,7 +348,7 @@ private slots:
         MemoStore store("no_such_table", &Memo::fromJson, false, *_archived);
         QVERIFY(test::waitSettled(store.firstLoad()));
         store.set(memo("m1", "A")).catchError([](std::exception_ptr) {});
-        test::runQueued();
+        QVERIFY(test::runQueued());
         test::LogCapture log;
         auto loading = store.load();
         QVERIFY(test::waitSettled(loading, 10000));
@@ -391,7 +391,7 @@ private slots:
         QVERIFY(!store->has("x"));
         QVERIFY(test::waitSettled(reloading));
         QVERIFY(store->has("x"));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY2(seenAt >= 102, qPrintable(QString::number(seenAt)));
     }
 
@@ -413,7 +413,7 @@ private slots:
             QVERIFY(test::waitSettled(store->unarchive("m2")));
             QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id, archived FROM doctors ORDER BY id"),
                      (QStringList{"m1|1", "m2|0"}));
-            test::runQueued();
+            QVERIFY(test::runQueued());
         }
         QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
         auto store = makeStore();
@@ -430,7 +430,7 @@ private slots:
                      .exec("CREATE TRIGGER refuse BEFORE INSERT ON doctors WHEN NEW.archived = 1 "
                            "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
                  QString());
-        test::runQueued();
+        QVERIFY(test::runQueued());
         Heard heard(store->observableDict);
         test::LogCapture log;
         auto archiving = store->archive("m1");
@@ -443,7 +443,7 @@ private slots:
         QCOMPARE(store->find("m1")->archived, std::optional<bool>(false));
         QCOMPARE(store->present().keys(), QStringList{"m1"});
         QCOMPARE(test::RawSqlite(_home->databaseFile()).rows("SELECT id, archived FROM doctors"), QStringList{"m1|0"});
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(heard.notifications.size(), size_t(2));
         QCOMPARE(heard.notifications[1], (DictEvents{{DictEventType::modify, "m1"}}));
     }
@@ -475,7 +475,7 @@ private slots:
         QVERIFY(test::waitSettled(store->set(memo("m2", "B"))));
         QVERIFY(test::waitSettled(store->load()));
         const int reads = store->tableReads();
-        test::runQueued();
+        QVERIFY(test::runQueued());
 
         auto onThisConnection = [](const QString& sql) {
             auto done = db::DatabaseHelper::database().then(
@@ -510,11 +510,11 @@ private slots:
             QVERIFY(test::waitSettled(db::DatabaseHelper::close()));
         }
         if (QTest::currentTestFailed()) return;
-        test::runQueued();
+        QVERIFY(test::runQueued());
         const RecordMap<Memo> before = store->docs();
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(store->tableReads(), reads + (readsAgain ? 1 : 0));
         QCOMPARE(heard.notifications.size(), size_t(readsAgain ? 1 : 0));
         // Whether read or not, memory is what a fresh store reads.
@@ -563,10 +563,10 @@ private slots:
         QVERIFY(test::waitSettled(store->set(between)));
         QCOMPARE(store->docs().keys(), (QStringList{"mid", "old", "new", "between"}));
         const int reads = store->tableReads();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         Heard heard(store->observableDict);
         QVERIFY(test::waitSettled(store->load()));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(store->tableReads(), reads);
         QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "between", "old"}));
         QCOMPARE(heard.notifications.size(), size_t(1));
@@ -595,14 +595,14 @@ private slots:
             QVERIFY(test::waitSettled(done));
         }
         const int reads = store->tableReads();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         Heard heard(store->observableDict);
         // Asked for one by one, as records arrive: the first read runs at
         // once, the others are read together after it.
         std::vector<Pending<void>> taken;
         for (const char* id : {"new", "mid", "gone", "mid"}) taken.push_back(store->takeStoredRows({id}));
         QVERIFY(test::waitSettled(whenAll(taken)));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(store->tableReads(), reads);
         QCOMPARE(store->docs().keys(), (QStringList{"new", "mid", "old"}));
         QCOMPARE(store->find("mid")->title, QString("M2"));
@@ -665,7 +665,7 @@ private slots:
         });
         QVERIFY(test::waitSettled(inserted));
         QVERIFY(test::waitSettled(store->takeStoredRows(ids)));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(store->docs().keys(), order);
         auto fresh = makeStore();
         QVERIFY(test::waitSettled(fresh->firstLoad()));
@@ -717,13 +717,13 @@ private slots:
                             .discardValue();
         }
         // The statement goes to the worker, which is still in the table.
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!store.firstLoad().isSettled());
         statement.subscribe([&done] { done << "statement"; }, [&done](std::exception_ptr) { done << "failed"; });
         store.firstLoad().subscribe([&done] { done << "load"; }, [](std::exception_ptr) {});
         gate->release();
         QVERIFY(test::waitSettled(store.firstLoad()));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(done, (QStringList{"statement", "load"}));
 
         auto fresh = makeStore();

@@ -311,7 +311,7 @@ private slots:
         queued->release();
         QVERIFY(test::waitSettled(read));
         QCOMPARE(test::settledError(read), QString());
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(done, (QStringList{"statement", "read"}));
         QCOMPARE(read.value().value->ids, ids);
         QCOMPARE(*starts, readAgain ? 2 : 1);

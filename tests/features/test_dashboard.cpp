@@ -423,7 +423,7 @@ private slots:
         const auto removed = qScopeGuard([ids] {
             for (const QString& id : ids) patients().observableDict.remove(id);
             appointments().observableDict.clear();
-            test::runQueued();
+            QVERIFY(test::runQueued());
         });
         QVERIFY(test::runQueued());
         _user->role = QStringLiteral("secretary");

@@ -36,7 +36,7 @@ class TestGlobalSettings : public QObject {
 private slots:
     void init() { _home = std::make_unique<test::TemporaryHome>(); }
     void cleanup() {
-        (void)test::runQueued();
+        QVERIFY(test::runQueued());
         _home.reset();
     }
 

@@ -17,7 +17,7 @@
 #include "features/labwork/labworks.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_context.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "support/fake_lan_client.h"
 #include "support/installed_seam.h"
 #include "support/log_capture.h"

@@ -28,7 +28,7 @@
 #include "features/statistics/charts_range_selector.h"
 #include "features/statistics/range_dialog.h"
 #include "features/statistics/standard_range_dialog.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/popup_placement.h"
 #include "features/statistics/stats_screen.h"

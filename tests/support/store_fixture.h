@@ -46,6 +46,7 @@ public:
         }
     }
     ~StoreSet() {
+        // Taking down: the boxes and the database close whatever is left.
         (void)runQueued();
         // Boxes and the database close as at the end of a run.
         if (settings.local) {
@@ -69,7 +70,7 @@ public:
         kalvo::appointments().observableDict.clear();
         kalvo::patients().observableDict.clear();
         kalvo::doctors().observableDict.clear();
-        runQueued();
+        QVERIFY(runQueued());
     }
 
     // Every first table load and the settings box load have finished.

@@ -19,8 +19,9 @@ bool waitSettled(const Pending<T>& pending, int timeoutMs = 5000) {
 // deleted, the notifications in the delivery queue with whatever they
 // queue in turn, and the layouts all that asks for. A few rounds, since a
 // delivery may make widgets whose showing queues more. False when the
-// delivery queue did not empty in time.
-inline bool runQueued(int timeoutMs = 5000) {
+// delivery queue did not empty in time: a test that reads what the
+// deliveries did checks it (QVERIFY).
+[[nodiscard]] inline bool runQueued(int timeoutMs = 5000) {
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

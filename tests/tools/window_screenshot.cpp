@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     KalvoStartup::Options options;
     options.services = std::make_shared<SettingsOnlyStartup>();
     options.makeRootView = [] { return new KalvoApp(); };
-    options.selectScreen = [](int index) { routes().currentIndex.set(index); };
+    options.selectScreen = [](const QString& identifier) { routes().showScreen(identifier); };
     KalvoStartup startup(options);
     startup.start().subscribe(
         [&] {

@@ -21,9 +21,9 @@ namespace kalvo::test {
 inline void logIn(std::shared_ptr<CurrentUserInfo> user) {
     currentUserSeam().install(std::move(user));
     launch().loggedIn.set(true);
-    runQueued();
+    QVERIFY(runQueued());
     routes().updateRoutes();
-    runQueued();
+    QVERIFY(runQueued());
 }
 
 inline void logInAdmin() {
@@ -36,7 +36,7 @@ inline void logInAdmin() {
 inline void logOut() {
     currentUserSeam().install(std::make_shared<NobodyLoggedIn>());
     launch().loggedIn.set(false);
-    runQueued();
+    QVERIFY(runQueued());
 }
 
 inline void resetRoutes() {
@@ -45,7 +45,7 @@ inline void resetRoutes() {
     routes().panelWidth.set(Routes::kDefaultPanelWidth);
     routes().history.clear();
     routes().currentIndex.set(0);
-    runQueued();
+    QVERIFY(runQueued());
 }
 
 // Esc as the desktop delivers it: to the window that has the keyboard, a
@@ -58,7 +58,7 @@ inline void pressEscapeOn(QWidget* mainWindow) {
     }
     QWindow* target = QGuiApplication::focusWindow();
     QTest::keyClick(target ? target : mainWindow->windowHandle(), Qt::Key_Escape);
-    runQueued();
+    QVERIFY(runQueued());
 }
 
 }  // namespace kalvo::test

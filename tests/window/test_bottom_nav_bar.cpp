@@ -68,7 +68,7 @@ private slots:
         BottomNavBar bar;
         bar.resize(600, 60);
         button(bar, "calendar")->click();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 3);
         QCOMPARE(routes().history, QList<int>{0});
         BottomNavBarButton* calendar = button(bar, "calendar");
@@ -85,7 +85,7 @@ private slots:
 
         // The current screen's button does nothing.
         button(bar, "calendar")->click();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().history, QList<int>{0});
     }
 
@@ -95,7 +95,7 @@ private slots:
         QAction* settings = bar.moreMenu()->findChild<QAction*>("settings_more_entry");
         QVERIFY(settings);
         settings->trigger();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentRoute().identifier, QString("settings"));
         for (auto* b : bar.buttons()) QVERIFY(!b->isSelected());
     }
@@ -105,11 +105,11 @@ private slots:
         BottomNavBar bar;
         QVERIFY(button(bar, "expenses"));
         button(bar, "expenses")->click();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 0);
         bar.moreButton()->click();
         bar.moreMenu()->findChild<QAction*>("settings_more_entry")->trigger();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 0);
         QVERIFY(routes().history.isEmpty());
     }

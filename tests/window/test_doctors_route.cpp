@@ -47,7 +47,7 @@ void clickInWindow(QWidget* target) {
 void saveShot(QWidget* window, const QString& name) {
     const QString dir = qEnvironmentVariable("KALVO_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
-    test::runQueued();
+    QVERIFY(test::runQueued());
     QVERIFY(window->grab().save(dir + "/" + name + ".png"));
 }
 
@@ -118,17 +118,17 @@ private slots:
         // The route titles are looked up in the language as the table is built.
         locale().setCurrentIndex(language);
         routes().updateRoutes();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         // Built from a delivery, as start-up builds it.
         std::unique_ptr<KalvoApp> root;
         DeliveryQueue::instance().post([&root] { root = std::make_unique<KalvoApp>(); });
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(root);
         KalvoApp& app = *root;
         app.resize(1300, 760);
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
-        test::runQueued();
+        QVERIFY(test::runQueued());
 
         clickInWindow(app.navigationPane()->findChild<QWidget*>("doctors_screen_button"));
         QCOMPARE(routes().currentRoute().identifier, QString("doctors"));
@@ -158,7 +158,7 @@ private slots:
         saveShot(&app, "doctor_panel_details_" + suffix);
 
         panel->panel()->tabIndex.set(1);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         auto* upcoming = qobject_cast<DoctorAppointmentsTab*>(panel->tabBody());
         QVERIFY(upcoming);
         QCOMPARE(upcoming->findChildren<AppointmentCard*>().size(), 3);
@@ -166,7 +166,7 @@ private slots:
 
         // The new-record opener of start-up: a panel for a new doctor.
         recordOpeners().openNewDoctor();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().frontPanel()->identifier, QString("new+doctors"));
         QCOMPARE(routes().panels().size(), 2);
     }

@@ -181,7 +181,7 @@ class TestInterruptedRestore : public QObject {
 
     void leaveStartup() {
         AccountsFixture::await(firstStoreLoads());
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
 
 private slots:

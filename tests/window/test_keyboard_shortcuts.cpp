@@ -17,10 +17,14 @@
 #include "app/shell/app_bar.h"
 #include "app/shell/kalvo_app.h"
 #include "app/shell/keyboard_shortcuts.h"
+#include "app/shell/screen_table.h"
+#include "app/startup/system_tray_service.h"
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/slideshow/image_viewer.h"
 #include "core/settings/local_settings.h"
+#include "recording_tray_host.h"
+#include "recording_window_manager.h"
 #include "shell_fixture.h"
 #include "support/fake_panel_store.h"
 #include "support/fake_record_openers.h"
@@ -96,7 +100,8 @@ class TestKeyboardShortcuts : public QObject {
         if (stored) store.put(record);
         auto panel = Panel::create(QStringLiteral("patients"), record, store);
         routes().openPanel(panel);
-        test::runQueued();
+        // Failed, and handed back all the same: the callers read the panel.
+        if (!test::runQueued()) QTest::qFail("deliveries still queued", __FILE__, __LINE__);
         return panel;
     }
 
@@ -113,6 +118,7 @@ private slots:
         test::resetRoutes();
         _opened.clear();
     }
+    void cleanup() { routes().setScreens(mainScreens()); }
 
     void screenKeys_data() {
         QTest::addColumn<int>("key");
@@ -137,20 +143,76 @@ private slots:
         test::FakeStore store(QStringLiteral("patients"));
         openPanel(store, "Ada");
         routes().currentIndex.set(7);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(KeyboardShortcuts::handle(press(key, Qt::KeyboardModifiers(modifiers)), nullptr), handled);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), index);
         // Directly: no history, the panel stays.
         QVERIFY(routes().history.isEmpty());
         QCOMPARE(routes().panels().size(), 1);
     }
 
+    // The tray's entries and the Control keys name the screen they open: a
+    // screen put before the calendar moves the positions, not where they go.
+    void jumpsReachTheirScreenWhereverItStands_data() {
+        QTest::addColumn<bool>("screenBeforeCalendar");
+        QTest::addColumn<QString>("trayEntry");  // "" for the key
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("screen");
+        for (const bool inserted : {false, true}) {
+            const QString table = inserted ? "a screen before the calendar, " : "main screens, ";
+            auto row = [&table, inserted](const QString& name) -> QTestData& {
+                return QTest::newRow(qPrintable(table + name)) << inserted;
+            };
+            row("tray Dashboard") << "Dashboard" << 0 << "dashboard";
+            row("tray Calendar") << "Calendar" << 0 << "calendar";
+            row("tray Patients") << "Patients" << 0 << "patients";
+            row("Ctrl+1") << "" << int(Qt::Key_1) << "dashboard";
+            row("Ctrl+2") << "" << int(Qt::Key_2) << "doctors";
+            row("Ctrl+3") << "" << int(Qt::Key_3) << "patients";
+            row("Ctrl+4") << "" << int(Qt::Key_4) << "calendar";
+        }
+    }
+    void jumpsReachTheirScreenWhereverItStands() {
+        QFETCH(bool, screenBeforeCalendar);
+        QFETCH(QString, trayEntry);
+        QFETCH(int, key);
+        QFETCH(QString, screen);
+        std::vector<MainScreen> screens = mainScreens();
+        if (screenBeforeCalendar) {
+            const auto calendar = std::find_if(screens.begin(), screens.end(),
+                                               [](const MainScreen& s) { return s.identifier == "calendar"; });
+            screens.insert(calendar, MainScreen{.identifier = "recalls", .icon = "clock", .titleKey = "recalls"});
+        }
+        routes().setScreens(screens);
+        QCOMPARE(routes().allRoutes().at(3)->identifier, screenBeforeCalendar ? QString("recalls") : QString("calendar"));
+        routes().currentIndex.set(routes().indexOf("settings"));
+        QVERIFY(test::runQueued());
+
+        if (trayEntry.isEmpty()) {
+            QVERIFY(KeyboardShortcuts::handle(press(key, Qt::ControlModifier), nullptr));
+        } else {
+            // Wired as the program wires it.
+            test::RecordingWindowManager window;
+            SystemTrayService tray(window, std::make_unique<test::RecordingTrayHost>(
+                                               std::make_shared<test::RecordingTrayHost::Log>()),
+                                   [](const QString& identifier) { routes().showScreen(identifier); });
+            tray.initialize();
+            QAction* entry = nullptr;
+            for (QAction* action : tray.menu()->actions())
+                if (action->text() == trayEntry) entry = action;
+            QVERIFY(entry);
+            entry->trigger();
+        }
+        QVERIFY(test::runQueued());
+        QCOMPARE(routes().currentRoute().identifier, screen);
+    }
+
     void onlyKeyPressesThatAreNotRepeatsCount() {
         QVERIFY(!KeyboardShortcuts::handle(press(Qt::Key_2, Qt::ControlModifier, true), nullptr));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_2, Qt::ControlModifier);
         QVERIFY(!KeyboardShortcuts::handle(release, nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 0);
     }
 
@@ -183,7 +245,7 @@ private slots:
         test::logIn(std::make_shared<test::FakeCurrentUser>(role, QSet<QString>(permissions.begin(), permissions.end())));
         if (!loggedIn) test::logOut();
         routes().currentIndex.set(index);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_N, Qt::ControlModifier), nullptr));
         QCOMPARE(_opened, opened);
     }
@@ -196,7 +258,7 @@ private slots:
         const QString identifier = panel->identifier;
         panel->model<test::FakeRecord>()->note = "edited";
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_S, Qt::ControlModifier), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(patients.setCalls, 1);
         QCOMPARE(patients.saved.last().note, QString("edited"));
         QCOMPARE(routes().panels().size(), 1);
@@ -229,7 +291,7 @@ private slots:
         if (!loggedIn) test::logOut();
         test::LogCapture log;
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_S, Qt::ControlModifier), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(store.setCalls, setCalls);
         QVERIFY(store.saved.isEmpty());
         QCOMPARE(log.containsPlain("Control+S did not save the record: Exception: Please enter a title."), logged);
@@ -242,11 +304,11 @@ private slots:
         auto front = openPanel(store, "Grace", true);
         front->busy.set(true);  // closes all the same
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_Escape), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().panels().size(), 1);
         QCOMPARE(routes().panels().last(), back);
         QVERIFY(KeyboardShortcuts::handle(press(Qt::Key_Escape, Qt::ControlModifier), nullptr));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(routes().panels().isEmpty());
         QVERIFY(!KeyboardShortcuts::handle(press(Qt::Key_Escape), nullptr));
     }
@@ -272,11 +334,11 @@ private slots:
         openPanel(store, "Grace", true);
         // One press closes one panel, however many handlers the event passes.
         QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().panels().size(), 1);
 
         QTest::keyClick(window.windowHandle(), Qt::Key_3, Qt::ControlModifier);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 2);
         // The focused field still got the key.
         QTest::keyClicks(other, "ab");

@@ -106,10 +106,10 @@ private slots:
         test::InstalledSeam<Timers> timers(timersSeam(), shortNudge());
         test::LogCapture log;
         auto tray = std::make_shared<RecordingTrayHost::Log>();
-        QList<int> selected;
+        QStringList selected;
         KalvoStartup::Options options = test::programOptions(tray);
         options.services = std::make_shared<test::NothingToStart>();
-        options.selectScreen = [&](int index) { selected << index; };
+        options.selectScreen = [&](const QString& screen) { selected << screen; };
         int rootViews = 0;
         options.makeRootView = [&] {
             ++rootViews;
@@ -138,7 +138,7 @@ private slots:
         // The tray's jumps reach the route table's setter.
         for (QAction* a : startup.tray()->menu()->actions())
             if (a->text() == "Calendar") a->trigger();
-        QCOMPARE(selected, QList<int>{3});
+        QCOMPARE(selected, QStringList{"calendar"});
     }
 
     void withoutATrayTheWindowStillGetsItsNudge() {

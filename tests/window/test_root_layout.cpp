@@ -46,7 +46,8 @@ class TestRootLayout : public QObject {
         record.title = title;
         auto panel = Panel::create(QStringLiteral("patients"), record, _store);
         routes().openPanel(panel);
-        test::runQueued();
+        // Failed, and handed back all the same: the callers read the panel.
+        if (!test::runQueued()) QTest::qFail("deliveries still queued", __FILE__, __LINE__);
         return panel;
     }
 
@@ -57,7 +58,7 @@ private slots:
         test::setDocumentsDir(_home.filePath("Documents"));
         test::setAppSupportDir(_home.filePath("Support"));
         localSettings();
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     void init() {
         test::logInAdmin();
@@ -114,7 +115,7 @@ private slots:
         KalvoApp app;
         app.resize(width, kHeight);
         app.show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(app.navigationPane());
         QCOMPARE(int(app.navigationPane()->mode()), mode);
         QCOMPARE(routes().compactPane(), mode == int(PaneMode::minimal));
@@ -171,13 +172,13 @@ private slots:
         routes().panelWidth.set(stored);
         KalvoApp app;
         app.resize(width, kHeight);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!app.panelSlot()->isVisibleTo(&app));
         routes().currentIndex.set(2);
         routes().history = {0};
         auto opened = openPanel("Ada");
         routes().panelsMinimized.set(minimized);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(app.panelSlot()->geometry(), panel);
         QVERIFY(app.panelSlot()->isVisibleTo(&app));
         QVERIFY(app.panelScreen());
@@ -191,7 +192,7 @@ private slots:
         QCOMPARE(view->bottomControls()->isVisibleTo(view), whole);
 
         app.handleBackRequest();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         if (backMinimizes) {
             QVERIFY(routes().panelsMinimized());
             QCOMPARE(routes().currentIndex(), 2);
@@ -213,16 +214,16 @@ private slots:
         QVERIFY(view);
         QVERIFY(!view->header()->minimizeButton()->isVisibleTo(view));
         app.resize(700, kHeight);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(app.panelScreen(), view);
         QVERIFY(view->header()->minimizeButton()->isVisibleTo(view));
         QTest::mouseClick(view->header()->minimizeButton(), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(routes().panelsMinimized());
         QCOMPARE(app.panelSlot()->height(), 56);
         QVERIFY(!view->tabStrip()->isVisibleTo(view));
         app.resize(1200, kHeight);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(app.panelSlot()->height(), kHeight);
         QCOMPARE(app.panelScreen(), view);
         QVERIFY(view->tabStrip()->isVisibleTo(view));
@@ -238,7 +239,7 @@ private slots:
         openPanel("Ada");
         QVERIFY(app.barrier()->isVisible());
         QTest::mouseClick(app.barrier(), Qt::LeftButton, {}, QPoint(20, 20));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(routes().panelsMinimized());
         QVERIFY(!app.barrier()->isVisibleTo(&app));
         QCOMPARE(app.panelSlot()->height(), 56);
@@ -252,10 +253,10 @@ private slots:
         QPointer<PanelScreen> first = app.panelScreen();
         QVERIFY(first);
         routes().panelWidth.set(480.4);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(app.panelScreen(), first.data());  // same whole pixel
         routes().panelWidth.set(481);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!first);
         QPointer<PanelScreen> second = app.panelScreen();
         // A stored record's panel: another identifier at the front.
@@ -263,7 +264,7 @@ private slots:
         grace.title = "Grace";
         _store.put(grace);
         routes().openPanel(Panel::create(QStringLiteral("patients"), grace, _store));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!second);
         QVERIFY(app.panelScreen());
         QCOMPARE(app.panelScreen()->panel(), routes().panels().last());
@@ -312,7 +313,7 @@ private slots:
             QCOMPARE(app.appBar()->title()->text(), txt("login"));
             if (lanMode == "server" && !hasUsers) {
                 users.set(true);
-                test::runQueued();
+                QVERIFY(test::runQueued());
                 QCOMPARE(app.loggedOutContent()->objectName(), QString("loginScreen"));
             }
             test::logInAdmin();
@@ -340,14 +341,14 @@ private slots:
         const auto unregister = qScopeGuard([] {
             screenRegistry().clear();
             routes().updateRoutes();
-            test::runQueued();
+            QVERIFY(test::runQueued());
         });
         routes().updateRoutes();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         auto* app = new KalvoApp;
         app->resize(1200, kHeight);
         app->show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentRoute().identifier, QStringLiteral("dashboard"));
         routes().navigate(*routes().getByIdentifier(QStringLiteral("patients")));
         delete app;
@@ -359,7 +360,7 @@ private slots:
         KalvoApp app;
         app.resize(1200, kHeight);
         app.show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         auto* expenses = app.findChild<QToolButton*>("expenses_screen_button");
         QVERIFY(expenses);
         QVERIFY(!expenses->isEnabled());
@@ -368,7 +369,7 @@ private slots:
         QVERIFY(patients->isEnabled());
         // Made current directly, it shows an empty page.
         routes().currentIndex.set(5);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QWidget* body = app.navigationPane()->currentBody();
         QVERIFY(body);
         QCOMPARE(body->objectName(), QString("expenses_body"));
@@ -391,7 +392,7 @@ private slots:
         KalvoApp app;
         app.resize(1200, kHeight);
         app.show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         auto items = [&app] {
             QList<QToolButton*> found;
             for (const auto& route : routes().allRoutes())
@@ -407,7 +408,7 @@ private slots:
             localSettings().selectedLocale = 0;
             localSettings().selectedTheme = ThemeMode::light;
             localSettings().notifyAndPersist();
-            test::runQueued();
+            QVERIFY(test::runQueued());
         });
 
         if (change == "navigate") routes().navigate(*routes().getByIdentifier("patients"));
@@ -421,7 +422,7 @@ private slots:
             localSettings().selectedTheme = ThemeMode::dark;
             localSettings().notifyAndPersist();
         }
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(items(), before);
         if (change == "language") QVERIFY(before.front()->text() != firstTitle);
         if (change == "theme") QVERIFY(Theme::isDark());
@@ -434,7 +435,7 @@ private slots:
             QCOMPARE(item->isEnabled(), route.enabled);
             QCOMPARE(item->isChecked(), i == routes().currentIndex());
             QCOMPARE(item->icon().pixmap(18).toImage(),
-                     Icons::icon(route.enabled ? route.icon : Icons::kLock).pixmap(18).toImage());
+                     (route.enabled ? Icons::icon(route.icon) : Icons::icon(Icons::kLock)).pixmap(18).toImage());
         }
         if (change == "user") {
             // A locked item does nothing.
@@ -444,7 +445,7 @@ private slots:
         }
         // Chosen already ("another screen chosen"), it stays checked.
         before.at(2)->click();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentRoute().identifier, QString("patients"));
         QVERIFY(before.at(2)->isChecked());
         QVERIFY(!before.at(0)->isChecked());
@@ -454,18 +455,18 @@ private slots:
         KalvoApp app;
         app.resize(1200, kHeight);
         app.show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(app.findChild<QWidget*>("globalActions"));
         QCOMPARE(app.appBar()->height(), 50);
         QCOMPARE(app.appBar()->title()->text(), routes().currentRoute().title);
         QVERIFY(!app.appBar()->backButton()->isVisibleTo(&app));
         app.findChild<QToolButton*>("patients_screen_button")->click();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 2);
         QCOMPARE(app.appBar()->title()->text(), routes().currentRoute().title);
         QVERIFY(app.appBar()->backButton()->isVisibleTo(&app));
         app.appBar()->backButton()->click();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(routes().currentIndex(), 0);
     }
 

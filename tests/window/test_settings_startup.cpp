@@ -16,6 +16,7 @@
 #include "core/box/box_frame.h"
 #include "core/box/files_dir.h"
 #include "core/settings/local_settings.h"
+#include "support/fake_clock.h"
 #include "support/installed_seam.h"
 #include "support/temporary_home.h"
 #include "support/ui_test_main.h"
@@ -81,7 +82,10 @@ private slots:
         }
         exits.clear();
 
-        // Accepted: the file is kept aside and the window opens.
+        // Accepted: the file is kept aside, named for the moment, and the
+        // window opens.
+        test::InstalledSeam<Clock> clock(clockSeam(),
+                                         std::make_shared<test::FakeClock>(QDateTime(QDate(2025, 3, 12), QTime(9, 30, 5))));
         KalvoStartup startup(options);
         QVERIFY(test::waitSettled(startup.start()));
         QMessageBox* box = nullptr;
@@ -97,7 +101,7 @@ private slots:
         QVERIFY(QGuiApplication::quitOnLastWindowClosed());
 
         const QStringList kept = QDir(filesDir()).entryList({"settings_local.kvbox.bad-*"}, QDir::Files);
-        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept, QStringList{"settings_local.kvbox.bad-20250312-093005"});
         QCOMPARE(contentsOf(QDir(filesDir()).filePath(kept.first())), bad);
         QVERIFY(test::waitSettled(localSettings().ready()));
         QVERIFY(!localSettings().ready().hasError());

@@ -119,7 +119,7 @@ private slots:
         // Every folder and file the start-up made for the clinic's data is
         // for this user alone: the box files with the accounts' session, the
         // database with the password digests, their folders.
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QStringList made;
         for (QDirIterator it(_clinic.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                              QDirIterator::Subdirectories);
@@ -193,7 +193,7 @@ private slots:
         obey.reset();
         full.reset();
         AccountsFixture::await(firstStoreLoads());
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
 };
 

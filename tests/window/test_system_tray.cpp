@@ -21,14 +21,11 @@ class TestSystemTray : public QObject {
     struct Fixture {
         RecordingWindowManager window;
         std::shared_ptr<RecordingTrayHost::Log> tray = std::make_shared<RecordingTrayHost::Log>();
-        QList<int> selected;
         SystemTrayService service;
 
         explicit Fixture(QString failWith = QString())
-            : service(window, std::make_unique<RecordingTrayHost>(tray, failWith), [this](int index) {
-                  window.calls << QString("select %1").arg(index);
-                  selected << index;
-              }) {}
+            : service(window, std::make_unique<RecordingTrayHost>(tray, failWith),
+                      [this](const QString& screen) { window.calls << "select " + screen; }) {}
 
         QAction* action(const QString& text) const {
             for (QAction* a : service.menu()->actions())
@@ -68,9 +65,9 @@ private slots:
         QTest::addColumn<QString>("label");
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("Open Kalvo") << "Open Kalvo" << QStringList{"show", "focus"};
-        QTest::newRow("Dashboard") << "Dashboard" << QStringList{"show", "focus", "select 0"};
-        QTest::newRow("Calendar") << "Calendar" << QStringList{"show", "focus", "select 3"};
-        QTest::newRow("Patients") << "Patients" << QStringList{"show", "focus", "select 2"};
+        QTest::newRow("Dashboard") << "Dashboard" << QStringList{"show", "focus", "select dashboard"};
+        QTest::newRow("Calendar") << "Calendar" << QStringList{"show", "focus", "select calendar"};
+        QTest::newRow("Patients") << "Patients" << QStringList{"show", "focus", "select patients"};
         QTest::newRow("Exit") << "Exit" << QStringList{"destroy"};
     }
     void menuActions() {

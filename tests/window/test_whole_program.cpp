@@ -52,7 +52,6 @@
 #include "core/box/box_store.h"
 #include "core/box/files_dir.h"
 #include "core/current_user.h"
-#include "core/settings/global_settings.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/appointments/appointment_card.h"
@@ -70,6 +69,7 @@
 #include "services/accounts/accounts_fixture.h"
 #include "services/accounts/offline_setup_service.h"
 #include "services/accounts/offline_user_service.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/app_state/launch.h"
 #include "services/localization/localization.h"
 #include "support/ui_test_main.h"
@@ -308,7 +308,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(storesHolding(ids), reloaded, 10000);
         // Whatever the selection read has been read by now; the other
         // tables were not touched.
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(storesHolding(ids), reloaded);
     }
 
@@ -650,7 +650,7 @@ private slots:
         if (qEnvironmentVariableIsSet(kClinicFolder)) QSKIP("the first run's part");
         _startup.reset();
         _root = nullptr;
-        test::runQueued();
+        QVERIFY(test::runQueued());
         for (const QString& lock : QDir(filesDir()).entryList({"*.lock"}, QDir::Files))
             BoxStore::instance().close(QFileInfo(lock).completeBaseName());
         db::DatabaseHelper::shutdown();

@@ -23,7 +23,7 @@ QFont labelFont(const QFont& base) {
 }
 }  // namespace
 
-BottomNavBarButton::BottomNavBarButton(const QString& label, char16_t icon, const QString& identifier,
+BottomNavBarButton::BottomNavBarButton(const QString& label, const QString& icon, const QString& identifier,
                                        bool selected, QWidget* parent)
     : QAbstractButton(parent), _label(label), _icon(icon), _identifier(identifier), _selected(selected) {
     setObjectName(identifier + QStringLiteral("_bottom_button"));

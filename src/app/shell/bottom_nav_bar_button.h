@@ -12,7 +12,7 @@ public:
     static constexpr int kIconSize = 18;
     static constexpr int kLabelSize = 12;
 
-    BottomNavBarButton(const QString& label, char16_t icon, const QString& identifier, bool selected,
+    BottomNavBarButton(const QString& label, const QString& icon, const QString& identifier, bool selected,
                        QWidget* parent = nullptr);
 
     const QString& label() const { return _label; }
@@ -29,7 +29,7 @@ private:
     void select();
 
     QString _label;
-    char16_t _icon;
+    QString _icon;  // a name of the icon table
     QString _identifier;
     bool _selected;
 };

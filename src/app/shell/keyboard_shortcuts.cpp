@@ -17,10 +17,6 @@ namespace kalvo {
 
 namespace {
 
-constexpr int kDoctorsIndex = 1;
-constexpr int kPatientsIndex = 2;
-constexpr int kCalendarIndex = 3;
-
 // Sees each key event once, where it first enters the application: at the
 // window, before the focused control.
 class ShortcutFilter : public QObject {
@@ -66,18 +62,8 @@ bool KeyboardShortcuts::handle(const QKeyEvent& event, QWidget* context) {
     const bool control = event.modifiers().testFlag(Qt::ControlModifier);
     const bool keypad = event.modifiers().testFlag(Qt::KeypadModifier);
     if (control && !keypad) {
-        switch (event.key()) {
-            case Qt::Key_1: routes().currentIndex.set(0); return true;
-            case Qt::Key_2: routes().currentIndex.set(1); return true;
-            case Qt::Key_3: routes().currentIndex.set(2); return true;
-            case Qt::Key_4:
-                if (routes().allRoutes().size() > 3) {
-                    routes().currentIndex.set(3);
-                    return true;
-                }
-                break;
-            default: break;
-        }
+        if (const MainScreen* screen = routes().screenWithShortcut(event.key()))
+            if (routes().showScreen(screen->identifier)) return true;
     }
     if (control) {
         switch (event.key()) {
@@ -96,13 +82,13 @@ bool KeyboardShortcuts::handle(const QKeyEvent& event, QWidget* context) {
 
 void KeyboardShortcuts::handleNewItem() {
     if (!mayChangeRecords()) return;
-    switch (routes().currentIndex()) {
-        case kDoctorsIndex:
-            if (currentUserInfo().hasPermission(QStringLiteral("doctors"))) recordOpeners().openNewDoctor();
-            break;
-        case kPatientsIndex: recordOpeners().openNewPatient(); break;
-        case kCalendarIndex: recordOpeners().openNewAppointment(); break;
-        default: break;
+    const QString screen = routes().currentRoute().identifier;
+    if (screen == QLatin1String("doctors")) {
+        if (currentUserInfo().hasPermission(QStringLiteral("doctors"))) recordOpeners().openNewDoctor();
+    } else if (screen == QLatin1String("patients")) {
+        recordOpeners().openNewPatient();
+    } else if (screen == QLatin1String("calendar")) {
+        recordOpeners().openNewAppointment();
     }
 }
 

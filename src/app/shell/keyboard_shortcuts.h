@@ -1,5 +1,5 @@
-// The keys that work anywhere in the window: Control+1 to Control+4 make one
-// of the first four main screens current, Control+N opens a new record of
+// The keys that work anywhere in the window: Control with a main screen's
+// key (screen_table.h: 1 to 4) makes that screen current, Control+N opens a new record of
 // the current screen's kind, Control+S stores the front panel's record,
 // Control+F moves to the search field and Esc closes the front panel unless
 // a popup, menu, suggestion list or modal dialog is open to take it. The

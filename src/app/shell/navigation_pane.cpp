@@ -64,7 +64,7 @@ public:
         if (objectName() != name) setObjectName(name);
         if (text() != _route->title) setText(_route->title);
         if (toolTip() != _route->title) setToolTip(_route->title);
-        const char16_t icon = _route->enabled ? _route->icon : Icons::kLock;
+        const QString icon = _route->enabled ? _route->icon : QStringLiteral("lock");
         // Icons are tinted with the theme's colour of this moment.
         const QRgb tint = Theme::colors().icon.rgba();
         if (!_iconSet || icon != _icon || tint != _tint) {
@@ -79,7 +79,7 @@ public:
 
 private:
     std::shared_ptr<Route> _route;
-    char16_t _icon = 0;
+    QString _icon;
     QRgb _tint = 0;
     bool _iconSet = false;
 };

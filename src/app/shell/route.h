@@ -13,7 +13,7 @@ namespace kalvo {
 using ScreenBuilder = std::function<QWidget*()>;
 
 struct Route {
-    char16_t icon = 0;  // icon-font code point
+    QString icon;        // a name of the icon table
     QString title;       // looked up when the table was built
     QString identifier;
     ScreenBuilder builder;

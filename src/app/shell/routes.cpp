@@ -18,9 +18,9 @@ void startLoad(RouteLoaders::Load load) {
 
 // Each load starts after the previous one has finished; a failure is
 // logged by whoever failed and does not stop the chain.
-Pending<void> inTurn(std::vector<RouteLoaders::Load> loads) {
+Pending<void> loadInTurn(const std::vector<RouteLoaders::Load>& loads) {
     Pending<void> chain = Pending<void>::resolved();
-    for (auto& load : loads) {
+    for (const auto load : loads) {
         chain = chain.then([load] { return RouteLoaders::run(load).catchError([](std::exception_ptr e) {
             reportUnhandled(e, QStringLiteral("reloading a table"));
         }); });
@@ -28,16 +28,19 @@ Pending<void> inTurn(std::vector<RouteLoaders::Load> loads) {
     return chain;
 }
 
-void resetStats() { routeLoaders().resetStatsRange(); }
-
 bool allowed(const QString& permission) {
     const CurrentUserInfo& user = currentUserInfo();
     return user.hasPermission(permission) || user.isAdmin();
 }
 
+bool opens(const MainScreen& screen, bool receptionistPc) {
+    if (screen.permission.isEmpty()) return true;
+    return (screen.openOnReceptionistPc && receptionistPc) || allowed(screen.permission);
+}
+
 }  // namespace
 
-Routes::Routes() {
+Routes::Routes() : _screens(mainScreens()) {
     launch().loggedIn.observe(ObserverKey::named(this, "Routes::loggedIn"), [this](const bool& loggedIn) {
         // Rebuild at each change of the flag, in either direction.
         if (_lastLoggedIn == loggedIn) return;
@@ -47,52 +50,61 @@ Routes::Routes() {
     _lastLoggedIn = launch().loggedIn();
 }
 
-Route Routes::makeRoute(char16_t icon, const QString& titleKey, const QString& identifier,
-                        const QString& shortTitleKey, bool enabled, std::function<void()> onSelect) const {
+Route Routes::makeRoute(const MainScreen& screen, bool enabled) {
     Route r;
-    r.icon = icon;
-    r.title = txt(titleKey);
-    r.identifier = identifier;
-    r.builder = screenRegistry().builderFor(identifier);
-    r.shortTitle = shortTitleKey.isEmpty() ? QString() : txt(shortTitleKey);
+    r.icon = screen.icon;
+    r.title = txt(screen.titleKey);
+    r.identifier = screen.identifier;
+    r.builder = screenRegistry().builderFor(screen.identifier);
+    r.shortTitle = screen.shortTitleKey.isEmpty() ? QString() : txt(screen.shortTitleKey);
     r.enabled = enabled;
-    r.onSelect = std::move(onSelect);
+    r.onSelect = [this, reload = screen.reload] { runReload(reload); };
     return r;
+}
+
+void Routes::runReload(const ScreenReload& reload) {
+    if (reload.resetsStatisticsRange) routeLoaders().resetStatsRange();
+    if (reload.inTurn) {
+        loadInTurn(reload.loads);
+    } else {
+        for (const auto load : reload.loads) startLoad(load);
+    }
+    if (reload.rebuildsRoutes) updateRoutes();
 }
 
 std::vector<std::shared_ptr<Route>> Routes::genAllRoutes() {
     const bool receptionistPc = localSettings().lanMode == QLatin1String("client");
     std::vector<std::shared_ptr<Route>> table;
-    auto add = [&table](Route r) { table.push_back(std::make_shared<Route>(std::move(r))); };
-
-    add(makeRoute(0xE80F, "dashboard", "dashboard", "home", true, [] {
-        resetStats();
-        // Side by side, without waiting.
-        startLoad(&RouteLoaders::loadPatients);
-        startLoad(&RouteLoaders::loadAppointments);
-    }));
-    auto doctorsPatientsAppointments = [] {
-        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadAppointments});
-    };
-    add(makeRoute(0xEAD4, "doctors", "doctors", "", receptionistPc || allowed("doctors"), doctorsPatientsAppointments));
-    add(makeRoute(0xE54E, "patients", "patients", "patients", allowed("patients"), doctorsPatientsAppointments));
-    add(makeRoute(0xE787, "appointments", "calendar", "calendar", allowed("appointments"),
-                  doctorsPatientsAppointments));
-    add(makeRoute(0xE99C, "labworks", "labworks", "labworks", allowed("labwork"), [] {
-        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadLabworks});
-    }));
-    add(makeRoute(0xE496, "expenses", "expenses", "expenses", allowed("expenses"), [] {
-        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadExpenses});
-    }));
-    add(makeRoute(0xE999, "statistics", "statistics", "", allowed("reports"), [] {
-        resetStats();
-        inTurn({&RouteLoaders::loadDoctors, &RouteLoaders::loadPatients, &RouteLoaders::loadAppointments});
-    }));
-    add(makeRoute(0xE713, "settings", "settings", "", allowed("settings"), [this] {
-        startLoad(&RouteLoaders::loadGlobalSettings);
-        updateRoutes();
-    }));
+    for (const MainScreen& screen : _screens)
+        table.push_back(std::make_shared<Route>(makeRoute(screen, opens(screen, receptionistPc))));
     return table;
+}
+
+void Routes::setScreens(std::vector<MainScreen> screens) {
+    _screens = std::move(screens);
+    updateRoutes();
+}
+
+int Routes::indexOf(const QString& identifier) {
+    const auto& table = allRoutes();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i]->identifier == identifier) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool Routes::showScreen(const QString& identifier) {
+    const int index = indexOf(identifier);
+    if (index < 0) return false;
+    currentIndex.set(index);
+    return true;
+}
+
+const MainScreen* Routes::screenWithShortcut(int key) const {
+    for (const MainScreen& screen : _screens) {
+        if (screen.shortcutKey != 0 && screen.shortcutKey == key) return &screen;
+    }
+    return nullptr;
 }
 
 const std::vector<std::shared_ptr<Route>>& Routes::allRoutes() {

@@ -1,6 +1,7 @@
-// The navigation state: the route table of the eight main screens with the
-// rule that enables each for the current user, the current screen and its
-// history, and the stack of open editing panels (the last one in front).
+// The navigation state: the route table built from the main screens' table
+// (screen_table.h) with each screen's verdict for the current user, the
+// current screen and its history, and the stack of open editing panels (the
+// last one in front).
 #pragma once
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include "app/panels/panel.h"
 #include "app/shell/app_notification.h"
 #include "app/shell/route.h"
+#include "app/shell/screen_table.h"
 #include "core/observable.h"
 
 namespace kalvo {
@@ -44,6 +46,18 @@ public:
     // Rebuilds the table for the current user and bumps routesVersion.
     void updateRoutes();
 
+    // The screens the table is built from: the main screens, unless a test
+    // gave others. Giving them rebuilds the table.
+    const std::vector<MainScreen>& screens() const { return _screens; }
+    void setScreens(std::vector<MainScreen> screens);
+    // The position of the route with exactly this identifier, -1 for none.
+    int indexOf(const QString& identifier);
+    // Makes the route with this identifier current directly: no back-stack
+    // entry, no closed panels, no reload. False when there is none.
+    bool showScreen(const QString& identifier);
+    // The screen that Control with `key` makes current, null for none.
+    const MainScreen* screenWithShortcut(int key) const;
+
     // The route at currentIndex, the first one when out of range.
     const Route& currentRoute();
     // Makes a route current (compared by identity), closing every panel.
@@ -64,10 +78,11 @@ public:
     std::shared_ptr<Panel> frontPanel() const;
 
 private:
-    Route makeRoute(char16_t icon, const QString& titleKey, const QString& identifier, const QString& shortTitleKey,
-                    bool enabled, std::function<void()> onSelect) const;
+    Route makeRoute(const MainScreen& screen, bool enabled);
+    void runReload(const ScreenReload& reload);
     void runSelection();
 
+    std::vector<MainScreen> _screens;
     std::vector<std::shared_ptr<Route>> _allRoutes;
     bool _built = false;
     std::optional<bool> _lastLoggedIn;

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include "core/pending.h"
 #include "services/backups/local_backup_service.h"
 #include "utils/logger.h"
+#include "utils/timers.h"
 
 namespace kalvo {
 
@@ -74,7 +74,7 @@ protected:
         _waiting = true;
         idle.subscribe(this, [this] { quitNow(); }, [this](std::exception_ptr) { quitNow(); });
         // Only against a step whose reply never comes.
-        QTimer::singleShot(std::chrono::milliseconds(CleanQuit::kBackupWaitLimit), this, [this] {
+        afterInterval(Interval::quitBackupWait, this, [this] {
             if (!_waiting) return;
             logger(QStringLiteral("A backup or restore did not end in time; quitting without it"));
             quitNow();

@@ -32,7 +32,7 @@
 #include "features/wiring/record_openers.h"
 #include "features/patients/patients_screen.h"
 #include "features/prescriptions/preview_prescription_printer.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "features/statistics/charts_controller.h"
 #include "features/statistics/standard_range_dialog.h"
 #include "features/statistics/stats_screen.h"
@@ -205,7 +205,7 @@ KalvoStartup::Options KalvoProgram::startupOptions() const {
     options.services = _startup;
     options.makeRootView = [] { return new KalvoApp(&offlineSetup().hasUsers); };
     // The tray jumps straight to a screen: no history, no reload.
-    options.selectScreen = [](int index) { routes().currentIndex.set(index); };
+    options.selectScreen = [](const QString& identifier) { routes().showScreen(identifier); };
     // Saved or refreshed permission switches: new rules, same screen, drawn again.
     options.onPermissionsChanged = [] {
         routes().updateRoutes();

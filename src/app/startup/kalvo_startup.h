@@ -33,7 +33,7 @@ public:
         std::function<QString()> lanMode;                            // localSettings().lanMode when empty
         std::function<void()> onPermissionsChanged;                  // what the permission switches call
         std::function<std::unique_ptr<TrayIconHost>()> makeTrayHost;  // the desktop tray when empty
-        std::function<void(int)> selectScreen;                       // the tray menu's direct jumps
+        std::function<void(const QString&)> selectScreen;            // the tray menu's direct jumps, by screen
         std::function<QWidget*()> makeRootView;                      // an empty page when empty
         std::function<void(int)> exit;                               // QCoreApplication::exit when empty
     };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "app/shell/routes.h"
 #include "app/startup/main_window_setup.h"
 #include "app/startup/tray_icon_host.h"
 #include "app/startup/window_manager.h"
@@ -15,7 +16,7 @@
 namespace kalvo {
 
 SystemTrayService::SystemTrayService(WindowManager& window, std::unique_ptr<TrayIconHost> host,
-                                     std::function<void(int)> selectScreen)
+                                     std::function<void(const QString&)> selectScreen)
     : _window(window), _host(std::move(host)), _selectScreen(std::move(selectScreen)) {}
 
 SystemTrayService::~SystemTrayService() = default;
@@ -61,9 +62,8 @@ void SystemTrayService::buildMenu() {
         QObject::connect(action, &QAction::triggered, _menu.get(), [act = std::move(act)] { act(); });
     };
     add(QStringLiteral("Open Kalvo"), [this] { showWindow(); });
-    add(QStringLiteral("Dashboard"), [this] { showScreen(kDashboardIndex); });
-    add(QStringLiteral("Calendar"), [this] { showScreen(kCalendarIndex); });
-    add(QStringLiteral("Patients"), [this] { showScreen(kPatientsIndex); });
+    for (const MainScreen& screen : trayScreens(routes().screens()))
+        add(screen.trayLabel, [this, identifier = screen.identifier] { showScreen(identifier); });
     _menu->addSeparator();
     add(QStringLiteral("Exit"), [this] { _window.destroy(); });
 }
@@ -73,9 +73,9 @@ void SystemTrayService::showWindow() {
     _window.focus();
 }
 
-void SystemTrayService::showScreen(int index) {
+void SystemTrayService::showScreen(const QString& identifier) {
     showWindow();
-    if (_selectScreen) _selectScreen(index);
+    if (_selectScreen) _selectScreen(identifier);
 }
 
 }  // namespace kalvo

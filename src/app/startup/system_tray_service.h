@@ -1,6 +1,7 @@
 // SystemTrayService: the application's icon in the desktop's system tray,
-// with a menu that brings the window forward, jumps straight to the
-// dashboard, the calendar or the patients screen, or ends the application.
+// with a menu that brings the window forward, jumps straight to the main
+// screens that have a tray entry (screen_table.h: the dashboard, the calendar
+// and the patients screen), or ends the application.
 // A failure is logged and leaves the application without a tray icon.
 #pragma once
 
@@ -19,15 +20,10 @@ class SystemTrayService {
 public:
     static inline const QString kIconAsset = QStringLiteral("assets/app_icon.png");
     static inline const QString kTrayTitle = QStringLiteral("Kalvo");
-    // Route-table positions the menu jumps to.
-    static constexpr int kDashboardIndex = 0;
-    static constexpr int kPatientsIndex = 2;
-    static constexpr int kCalendarIndex = 3;
-
-    // `selectScreen` makes a route-table position current directly: no back
-    // stack entry, no closed panels, no reload.
+    // `selectScreen` makes the main screen of an identifier current
+    // directly: no back stack entry, no closed panels, no reload.
     SystemTrayService(WindowManager& window, std::unique_ptr<TrayIconHost> host,
-                      std::function<void(int)> selectScreen);
+                      std::function<void(const QString&)> selectScreen);
     ~SystemTrayService();
 
     // Creates the icon and its menu once; never throws.
@@ -43,11 +39,11 @@ public:
 private:
     void buildMenu();
     void showWindow();
-    void showScreen(int index);
+    void showScreen(const QString& identifier);
 
     WindowManager& _window;
     std::unique_ptr<TrayIconHost> _host;
-    std::function<void(int)> _selectScreen;
+    std::function<void(const QString&)> _selectScreen;
     std::unique_ptr<QMenu> _menu;
     bool _initialized = false;
 };

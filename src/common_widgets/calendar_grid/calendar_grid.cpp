@@ -11,6 +11,7 @@
 
 #include "common_widgets/icons.h"
 #include "common_widgets/theme.h"
+#include "utils/clock.h"
 
 namespace kalvo {
 
@@ -121,7 +122,7 @@ private:
 
 CalendarGrid::CalendarGrid(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("calendarGrid"));
-    _focused = _today = QDate::currentDate();
+    _focused = _today = clock::now().date();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -9,6 +9,7 @@
 #include "core/box/box_store.h"
 #include "core/box/files_dir.h"
 #include "core/errors.h"
+#include "utils/clock.h"
 
 namespace kalvo {
 
@@ -24,7 +25,7 @@ Pending<QString> PersistingObject::startAfresh() {
     const QString path = boxFilePath(_boxName);
     QString kept;
     if (QFile::exists(path)) {
-        const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString stamp = clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         kept = path + ".bad-" + stamp;
         for (int n = 2; QFile::exists(kept); ++n) kept = path + ".bad-" + stamp + "-" + QString::number(n);
         if (!QFile::rename(path, kept))

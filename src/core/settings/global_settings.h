@@ -1,4 +1,4 @@
-// GlobalSettings (globalSettings): the clinic-wide settings, a box-backed
+// GlobalSettings: the clinic-wide settings, a box-backed
 // store of Setting records. Each computer keeps its own copy in the boxes
 // "settings_global-main" + "offline_mode" and "settings_global-meta" +
 // "offline_mode"; reading a key always gives a value, the stored one or
@@ -40,9 +40,5 @@ public:
     // the defaults of every key the boxes did not hold. `loaded` is the load.
     void init() override;
 };
-
-// The program's instance, made where the launch state is known
-// (features/wiring/global_settings_instance.cpp).
-GlobalSettings& globalSettings();
 
 }  // namespace kalvo

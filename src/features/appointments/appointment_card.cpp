@@ -29,7 +29,7 @@
 #include "features/appointments/appointments.h"
 #include "features/patients/patient.h"
 #include "features/wiring/record_openers.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"

@@ -7,7 +7,7 @@
 #include "core/lan_client_hooks.h"
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/app_state/launch.h"
 #include "services/photos/photo_files.h"
 #include "utils/clock.h"

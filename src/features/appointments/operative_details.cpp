@@ -17,7 +17,7 @@
 #include "features/appointments/appointment_form.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/prescription_printer.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

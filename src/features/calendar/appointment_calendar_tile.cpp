@@ -15,7 +15,7 @@
 #include "features/appointments/appointment_done_tick.h"
 #include "features/appointments/appointments.h"
 #include "features/calendar/appointment_status.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"

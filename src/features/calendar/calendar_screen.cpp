@@ -15,7 +15,7 @@
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/doctors/doctors.h"
 #include "features/wiring/record_openers.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"
 

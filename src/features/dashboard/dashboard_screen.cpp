@@ -22,7 +22,7 @@
 #include "features/doctors/doctors.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "features/statistics/charts/styled_bar_chart.h"
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts_controller.h"

@@ -7,7 +7,7 @@
 
 #include "features/dated_forms/amount_box.h"
 #include "features/dated_forms/record_form.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/localization.h"
 
 namespace kalvo {

@@ -17,7 +17,7 @@
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointment_card_list.h"
 #include "features/appointments/appointments.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/localization.h"
 #include "utils/colors.h"
 

@@ -22,7 +22,7 @@
 #include "features/lan/recept_diagnostics_card.h"
 #include "features/settings/backups_settings.h"
 #include "features/settings/cache_reset.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "features/settings/my_profile_settings_item.h"
 #include "features/settings/settings_item.h"
 #include "services/accounts/local_auth_service.h"

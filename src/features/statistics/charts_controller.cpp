@@ -10,7 +10,7 @@
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "features/statistics/range_dialog.h"
 #include "services/localization/localization.h"
 #include "utils/clock.h"

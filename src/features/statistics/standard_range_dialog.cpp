@@ -11,7 +11,7 @@
 #include "common_widgets/dialogs/dialog_styling.h"
 #include "common_widgets/popup_placement.h"
 #include "features/calendar/starting_day.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/date_patterns.h"
 #include "services/localization/localization.h"
 

@@ -20,7 +20,7 @@
 #include "features/doctors/doctors.h"
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "features/statistics/chart_card.h"
 #include "features/statistics/charts/chart_kit.h"
 #include "features/statistics/charts/styled_bar_chart.h"

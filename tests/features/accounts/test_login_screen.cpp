@@ -80,7 +80,7 @@ private slots:
         _screen->resize(900, 700);
         _screen->show();
         QVERIFY(QTest::qWaitForWindowExposed(_screen.get()));
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
         _screen.reset();
@@ -101,7 +101,7 @@ private slots:
         QCOMPARE(count("btnResetPassword"), 0);
         QVERIFY(!errorBar()->isVisible());
         clickTab(1);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(_ctrl->tabIndex(), 1);
         QCOMPARE(count("loginTab"), 0);
         QCOMPARE(count("forgotPasswordTab"), 1);
@@ -125,7 +125,7 @@ private slots:
         type("emailField", username);
         type("passwordField", password);
         QTest::mouseClick(find<QPushButton>("btnLogin"), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(_activations, QStringList());
         QVERIFY(errorBar()->isVisible());
         QCOMPARE(errorBar()->message(), QString("Please enter both username and password"));
@@ -143,10 +143,10 @@ private slots:
         type("emailField", "kim");
         type("passwordField", "pw");
         clickTab(1);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(find<QLineEdit>("emailField")->text(), QString("kim"));
         QTest::keyClick(find<QLineEdit>("emailField"), Qt::Key_Return);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(_activations, QStringList());
         QCOMPARE(errorBar()->message(),
                  QString("In offline mode, please contact your system administrator to reset your password."));
@@ -155,9 +155,9 @@ private slots:
 
     void requestResetWithoutAName() {
         clickTab(1);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QTest::mouseClick(find<QPushButton>("btnResetPassword"), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(errorBar()->message(), QString("Please enter your username."));
         QCOMPARE(_ctrl->progressText(), QString());
     }
@@ -165,21 +165,21 @@ private slots:
     void formIsLockedWhileALogInRuns() {
         type("emailField", "kim");
         _ctrl->progressText.set("Authenticating");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(count("btnLogin"), 0);
         QCOMPARE(count("loginProgress"), 1);
         QCOMPARE(find<QLabel>("loginProgressText")->text(), QString("Authenticating"));
         QVERIFY(!find<QLineEdit>("emailField")->isEnabled());
         QVERIFY(!find<QLineEdit>("passwordField")->isEnabled());
         clickTab(1);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(_ctrl->tabIndex(), 0);
         QCOMPARE(find<QTabBar>("loginTabs")->currentIndex(), 0);
         QCOMPARE(count("loginTab"), 1);
         _ctrl->fieldSubmit();
         QCOMPARE(_activations, QStringList());
         _ctrl->finishedLoginProcess("Invalid username or password");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(count("btnLogin"), 1);
         QVERIFY(find<QLineEdit>("emailField")->isEnabled());
         QCOMPARE(errorBar()->message(), QString("Invalid username or password"));
@@ -190,7 +190,7 @@ private slots:
     void closingTheScreenRightAfterALogIn() {
         type("passwordField", "secret");
         _ctrl->progressText.set("Authenticating");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         int boxesLeft = -1;
         const Subscription closer = _ctrl->progressText.stream().listen([&](const QString& text) {
             if (!text.isEmpty()) return;
@@ -205,7 +205,7 @@ private slots:
             });
         });
         _ctrl->finishedLoginProcess(QString());
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!_screen);
         QCOMPARE(boxesLeft, 0);
         QCOMPARE(_ctrl->password(), QString());
@@ -218,7 +218,7 @@ private slots:
         auto* eye = edit->findChild<QAction*>("passwordVisibilityButton");
         QVERIFY(eye);
         eye->trigger();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(find<QLineEdit>("passwordField")->echoMode(), QLineEdit::Normal);
         QCOMPARE(find<QLineEdit>("passwordField")->text(), QString("secret"));
     }
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(box->currentIndex(), 0);
         box->setCurrentIndex(3);
         emit box->activated(3);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(localSettings().selectedLocale, 3);
         const QString spanish = locale().texts()[3].texts().value("login");
         QVERIFY(!spanish.isEmpty() && spanish != "Login");
@@ -264,7 +264,7 @@ private slots:
             emit find<QComboBox>("loginLangComboBox")->activated(3);
         else
             _ctrl->hidePassword.set(false);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(edit);
         QCOMPARE(find<QLineEdit>("passwordField"), edit.data());
         QCOMPARE(edit->text(), QString("secret"));
@@ -280,10 +280,10 @@ private slots:
         const QPointer<QLineEdit> edit = find<QLineEdit>("passwordField");
         edit->setCursorPosition(3);
         _ctrl->progressText.set("Authenticating");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(edit && !edit->hasFocus());
         _ctrl->finishedLoginProcess("Invalid username or password");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(edit);
         QCOMPARE(find<QLineEdit>("passwordField"), edit.data());
         QVERIFY(edit->hasFocus());
@@ -310,7 +310,7 @@ private slots:
     void theErrorBarLeavesTheFormInPlace() {
         QFETCH(int, language);
         emit find<QComboBox>("loginLangComboBox")->activated(language);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         const auto buttonAt = [this] {
             layOut();
             auto* button = find<QPushButton>("btnLogin");
@@ -318,14 +318,14 @@ private slots:
         };
         const QRect before = buttonAt();
         _ctrl->errorText.set("Please enter both username and password");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(errorBar()->isVisible());
         QCOMPARE(buttonAt(), before);
         // Laid out across the page under the header, above the form.
         QVERIFY(errorBar()->width() > _screen->width() / 2);
         QVERIFY(errorBar()->mapTo(_screen.get(), QPoint(0, errorBar()->height())).y() <= before.top());
         _ctrl->errorText.set("");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!errorBar()->isVisible());
         QCOMPARE(buttonAt(), before);
     }
@@ -336,7 +336,7 @@ private slots:
         QApplication::setLayoutDirection(Qt::RightToLeft);
         const auto restore = qScopeGuard([] { QApplication::setLayoutDirection(Qt::LeftToRight); });
         emit find<QComboBox>("loginLangComboBox")->activated(2);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         layOut();
         auto* button = find<QPushButton>("btnLogin");
         QCOMPARE(button->text(), locale().texts()[2].texts().value("login"));
@@ -373,13 +373,13 @@ private slots:
         service = &login;
         _screen = std::make_unique<Login>(ctrl);
         _screen->show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
 
         type("emailField", "kim");
         type("passwordField", "wrong");
         QTest::mouseClick(find<QPushButton>("btnLogin"), Qt::LeftButton);
         QTRY_COMPARE(ctrl.errorText(), QString("Invalid username or password"));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(errorBar()->isVisible());
         QVERIFY(!loggedIn());
         QCOMPARE(find<QLineEdit>("passwordField")->text(), QString("wrong"));
@@ -388,17 +388,17 @@ private slots:
         type("passwordField", "secret1");
         QTest::keyClick(find<QLineEdit>("passwordField"), Qt::Key_Return);
         QTRY_VERIFY(loggedIn());
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!errorBar()->isVisible());
         QCOMPARE(find<QLineEdit>("passwordField")->text(), QString());
 
         login.logout();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!loggedIn());
         QCOMPARE(find<QLineEdit>("emailField")->text(), QString("kim"));
         QCOMPARE(find<QLineEdit>("passwordField")->text(), QString());
         QTest::mouseClick(find<QPushButton>("btnLogin"), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(errorBar()->message(), QString("Please enter both username and password"));
         _screen.reset();
         AccountsFixture::await(auth->writesDone());

@@ -39,7 +39,7 @@ private slots:
         _card = std::make_unique<PermissionsSettings>(*_switches);
         _card->resize(600, 520);
         _card->show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     void cleanup() {
         _card.reset();
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(!_card->expander()->isExpanded());
         QCOMPARE(_card->expander()->title(), QString("User Permissions"));
         _card->expander()->setExpanded(true);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(_card->findChild<InfoBar*>("permissionsNotice")->severity(), InfoBar::Severity::warning);
         const QStringList labels{"Doctors", "Patients", "Appointments", "Labworks", "Expenses", "Statistics"};
         const QList<bool> doctor{false, true, true, true, false, true};
@@ -70,25 +70,25 @@ private slots:
         const Subscription following =
             _switches->updated.stream().listen([&](const PermissionsUpdated&) { ++updates; });
         _card->expander()->setExpanded(true);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QTest::mouseClick(toggle(4), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(_switches->draft[4]);
         QVERIFY(button("permissionsSave") && button("permissionsReset"));
         QTest::mouseClick(toggle(4), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!button("permissionsSave"));
         QTest::mouseClick(toggle(4), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QTest::mouseClick(button("permissionsReset"), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!button("permissionsSave"));
         QVERIFY(!toggle(4)->isChecked());
         QCOMPARE(updates, 0);
         QTest::mouseClick(toggle(0), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QTest::mouseClick(button("permissionsSave"), Qt::LeftButton);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(updates, 1);
         QVERIFY(_switches->list[0]);
         QVERIFY(!button("permissionsSave"));

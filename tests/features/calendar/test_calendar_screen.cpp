@@ -38,7 +38,7 @@
 #include "features/calendar/timeline_view.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/wiring/record_openers.h"
-#include "core/settings/global_settings.h"
+#include "services/app_state/global_settings_instance.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
@@ -140,8 +140,7 @@ class TestCalendarScreen : public QObject {
         auto screen = std::make_unique<CalendarScreen>();
         screen->resize(1000, 900);
         screen->show();
-        if (!QTest::qWaitForWindowExposed(screen.get())) return nullptr;
-        test::runQueued();
+        if (!QTest::qWaitForWindowExposed(screen.get()) || !test::runQueued()) return nullptr;
         return screen;
     }
     static WeekAgendaCalendar* cal(const std::unique_ptr<CalendarScreen>& s) { return s->calendar(); }
@@ -192,7 +191,10 @@ private slots:
         CalendarGrid* grid = c->grid();
         QCOMPARE(c->state().gridFormat, CalendarFormat::week);
         QCOMPARE(grid->rowHeight(), 60);
-        QCOMPARE(CalendarGrid::kWeekdayRowHeight, 32);
+        // The weekday row above the days is 32 pixels tall.
+        const QWidget* days = grid->childAt(grid->cellRect(grid->page().first).center());
+        QVERIFY(days);
+        QCOMPARE(grid->cellRect(grid->page().first).top() - days->y(), 32);
         // The default first weekday is Sunday.
         QCOMPARE(grid->page().first, QDate(2025, 3, 9));
         QCOMPARE(grid->page().last, QDate(2025, 3, 15));
@@ -206,6 +208,13 @@ private slots:
         QCOMPARE(grid->rangeFirst(), kToday.addDays(-9999));
         QCOMPARE(grid->rangeLast(), kToday.addDays(9999));
         QVERIFY(!grid->isEnabledDay(kToday.addDays(10000)));
+    }
+
+    void aGridStartsOnTheClocksToday() {
+        CalendarGrid grid;
+        QCOMPARE(grid.focusedDay(), kToday);
+        QCOMPARE(grid.kindOf(kToday), CalendarCellKind::today);
+        QCOMPARE(grid.kindOf(kToday.addDays(-1)), CalendarCellKind::normal);
     }
 
     void formatButtonAndSwipesStepThroughTheFormats() {
@@ -756,6 +765,8 @@ private slots:
     }
 
     void aShortPressOpensALongPressDrags() {
+        // The program's timers hold a press half a second before it drags.
+        QCOMPARE(intervalOf(Interval::longPress), std::chrono::milliseconds(500));
         auto timers = std::make_shared<test::HeldTimers>();
         test::InstalledSeam<Timers> held(timersSeam(), timers);
         QVERIFY(stored(appointments().set(visit("a1", QDateTime(kToday.addDays(1), QTime(10, 0))))));
@@ -780,7 +791,6 @@ private slots:
         QCOMPARE(drags, 1);
         QTest::mouseRelease(block, Qt::LeftButton, {}, inside);
         QCOMPARE(_opened.size(), 1);
-        QCOMPARE(QtTimers::specified(Interval::longPress), std::chrono::milliseconds(500));
     }
 
     // ---- the screen ----

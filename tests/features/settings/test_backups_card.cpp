@@ -40,7 +40,7 @@ class TestBackupsCard : public QObject {
         const auto buttons = dialog->findChildren<QPushButton*>();
         if (buttons.size() != 1 || buttons.front()->text() != "Close") return {"wrong buttons"};
         dialog->closeWith(QDialog::Accepted);
-        test::runQueued();
+        if (!test::runQueued()) return {"deliveries still queued"};
         return shown;
     }
     // No dialog comes: everything queued has run and none is open.
@@ -62,7 +62,7 @@ private slots:
         // As the program does on its way out: a backup a test left running
         // ends before its clinic goes.
         QVERIFY(test::waitSettled(_service->finishRunning(), 30000));
-        test::runQueued();
+        QVERIFY(test::runQueued());
         _dialogsSeam.reset();
         _service.reset();
         _clinic.reset();

@@ -32,7 +32,7 @@ private:
         _card->resize(600, 400);
         _card->show();
         _card->expander()->setExpanded(true);
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     void typeAndUpdate(const QString& name, const QString& password) {
         box("profileUsername")->setText(name);
@@ -48,7 +48,7 @@ private:
         if (auto* label = qobject_cast<QLabel*>(dialog->content())) body = label->text();
         const QStringList shown{dialog->titleLabel()->text(), body};
         dialog->closeWith(QDialog::Accepted);
-        test::runQueued();
+        if (!test::runQueued()) return {"deliveries still queued"};
         return shown;
     }
 

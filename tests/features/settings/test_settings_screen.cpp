@@ -17,7 +17,6 @@
 #include "common_widgets/service_item.h"
 #include "common_widgets/theme.h"
 #include "core/current_user.h"
-#include "core/settings/global_settings.h"
 #include "core/settings/local_settings.h"
 #include "features/accounts/offline_users_settings.h"
 #include "features/accounts/permissions_settings.h"
@@ -29,6 +28,7 @@
 #include "features/settings/settings_item.h"
 #include "features/settings/settings_screen.h"
 #include "services/accounts/accounts_fixture.h"
+#include "services/app_state/global_settings_instance.h"
 #include "services/localization/localization.h"
 #include "support/fake_current_user.h"
 #include "support/installed_seam.h"
@@ -63,7 +63,7 @@ private:
         _screen = std::make_unique<SettingsScreen>();
         _screen->resize(900, 800);
         _screen->show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     template <class W>
     W* find(const QString& key) const {
@@ -102,7 +102,7 @@ private slots:
         localSettings().selectedLocale = 0;
         localSettings().notifyAndPersist();
         locale().setCurrentIndex(0);
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
         AccountsFixture::await(localSettings().writesDone());
@@ -156,7 +156,7 @@ private slots:
         QFETCH(int, width);
         build(std::make_shared<test::FakeAdministrator>());
         _screen->resize(width, 700);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         auto* list = _screen->findChild<QWidget*>(QStringLiteral("settingsList"));
         QVERIFY(list);
         QLayout* column = list->layout();
@@ -373,11 +373,11 @@ private slots:
         }
         if (change == "logout") _user.install(std::make_shared<LoggedOutUser>("admin"));
         if (change == "language") locale().setCurrentIndex(2);
-        test::runQueued();
+        QVERIFY(test::runQueued());
 
         _screen->showAsNew();
         _screen->show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         // The rows of a list built anew go at the next turn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(scroll->widget() == left.data(), same);

@@ -41,7 +41,7 @@ private:
         _card = std::make_unique<OfflineUsersSettings>(*_users, *_auth);
         _card->resize(700, 900);
         _card->show();
-        test::runQueued();
+        QVERIFY(test::runQueued());
     }
     QStringList names() const {
         QStringList out;
@@ -115,7 +115,7 @@ private slots:
     }
     void cleanup() {
         _card.reset();
-        test::runQueued();
+        QVERIFY(test::runQueued());
         _users.reset();
         _auth.reset();
         _clinic.reset();
@@ -145,10 +145,10 @@ private slots:
         showCard();
         QVERIFY(_card->errorBar()->isHidden());
         _users->errorMessage.set("New trouble");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(bar(), QString("New trouble"));
         _users->errorMessage.set(QString());
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(_card->errorBar()->isHidden());
     }
 
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(scroll);
         scroll->verticalScrollBar()->setValue(0);
         for (int turn = 0; turn < 3; ++turn) test::turnWheel(combo, turn == 1 ? -1 : 1);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(combo->currentText(), before);
         QCOMPARE(ticks(), ticked);
         // The turns went to the form (which scrolls when it is taller than the dialog).
@@ -270,12 +270,12 @@ private slots:
         QTest::mouseClick(_card->findChild<QPushButton*>("newUserButton"), Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         pressButton("userSaveButton");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(bar(), QString("Username is required"));
         QVERIFY(openDialog());
         inDialog<QLineEdit>("userUsernameField")->setText("someone");
         pressButton("userSaveButton");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(bar(), QString("Password is required"));
         QVERIFY(openDialog());
         pressAction("Cancel");
@@ -342,7 +342,7 @@ private slots:
         clickOn("d1", "userResetPassword");
         QTRY_VERIFY(openDialog());
         pressButton("resetPasswordConfirm");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QCOMPARE(bar(), QString("New password is required"));
         QVERIFY(openDialog());
         inDialog<QLineEdit>("resetPasswordField")->setText("fresh-password");
@@ -360,7 +360,7 @@ private slots:
         QTest::mouseClick(_card->findChild<QPushButton*>("resetUserPasswordButton"), Qt::LeftButton);
         QTRY_VERIFY(openDialog());
         pressButton("findUserButton");
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!inDialog<QWidget>("userNotFound"));
         QVERIFY(!inDialog<QWidget>("userFound"));
         inDialog<QLineEdit>("findUserField")->setText("nobody");

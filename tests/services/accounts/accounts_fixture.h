@@ -35,7 +35,7 @@ public:
             await(_auth->writesDone());
             _auth.reset();
         }
-        runQueued();
+        QVERIFY(runQueued());
         closeBoxes();
         db::DatabaseHelper::shutdown();
         test::setLanMode({});
@@ -74,7 +74,7 @@ public:
     }
     // The program ends: queued work runs, boxes close, the database closes.
     static void restart() {
-        runQueued();
+        QVERIFY(runQueued());
         closeBoxes();
         db::DatabaseHelper::shutdown();
     }

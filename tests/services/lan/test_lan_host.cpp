@@ -907,7 +907,7 @@ private slots:
         // A change that is not about the LAN leaves the host as it is.
         const quint16 running = _host->serverPort();
         _settings->setDoctorsSeeOnlyOwn(true);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(_host->isRunning());
         QCOMPARE(_host->serverPort(), running);
         Q_UNUSED(port);
@@ -916,7 +916,7 @@ private slots:
         QTRY_VERIFY(!_host->isRunning());
         _settings->setLanServerEnabled(false);
         _settings->setLanServerEnabled(true);
-        test::runQueued();
+        QVERIFY(test::runQueued());
         QVERIFY(!_host->isRunning());
     }
 

@@ -2,6 +2,7 @@
 // fixed key lists, the quoted English texts, lookups that give the key back,
 // the language index and the invariants the views rely on.
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "services/localization/fixture.h"
@@ -112,7 +113,8 @@ void TestLocalization::keySetsMatchTheFixedLists() {
     QFETCH(int, language);
     const En& table = locale().texts()[static_cast<size_t>(language)];
     const QStringList expected = test::expectedKeys(_fixture, language);
-    QCOMPARE(expected.size(), 414);
+    // The fixed list names each key once.
+    QCOMPARE(QSet<QString>(expected.begin(), expected.end()).size(), expected.size());
     // Same keys, and in the order of the English table.
     QCOMPARE(table.keys(), expected);
     QCOMPARE(table.texts().size(), expected.size());
@@ -121,8 +123,10 @@ void TestLocalization::keySetsMatchTheFixedLists() {
 
 void TestLocalization::englishListsEmailTwiceAndHoldsItOnce() {
     const En& english = locale().texts()[0];
-    QCOMPARE(english.pairCount(), 415);
-    QCOMPARE(english.texts().size(), 414);
+    const int keys = int(test::allKeys(_fixture).size());
+    // One pair more than keys: the second "email".
+    QCOMPARE(english.pairCount(), keys + 1);
+    QCOMPARE(english.texts().size(), keys);
     QCOMPARE(txt("email"), QStringLiteral("Email"));
     for (int i = 1; i < 5; ++i) QCOMPARE(locale().texts()[static_cast<size_t>(i)].pairCount(), test::expectedKeys(_fixture, i).size());
 }
