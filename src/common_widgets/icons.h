@@ -12,14 +12,9 @@ namespace kalvo {
 class Icons {
 public:
     // Code points of the icon font used for the navigation and commands.
-    static constexpr char16_t kHome = 0xE80F;
     static constexpr char16_t kDoctors = 0xEAD4;
-    static constexpr char16_t kPatients = 0xE54E;
-    static constexpr char16_t kCalendar = 0xE787;
     static constexpr char16_t kLabworks = 0xE99C;
     static constexpr char16_t kExpenses = 0xE496;
-    static constexpr char16_t kStatistics = 0xE999;
-    static constexpr char16_t kSettings = 0xE713;
     static constexpr char16_t kLock = 0xE72E;
     static constexpr char16_t kContact = 0xE77B;
     // The navigation pane's menu button.
