@@ -134,13 +134,8 @@ private slots:
         // The change check runs every few milliseconds, not every 750.
         _timers.emplace(timersSeam(), std::make_shared<test::ShortTimers>(test::ShortTimers::Lengths{
                                           {Interval::panelChangeCheck, std::chrono::milliseconds(20)}}));
-        _dir = std::make_unique<QTemporaryDir>();
-        test::setAppSupportDir(_dir->path());
-        test::setLanMode([] { return QStringLiteral("server"); });
-        auto opened = db::DatabaseHelper::database();
-        QVERIFY(test::waitSettled(opened));
-        QCOMPARE(test::settledError(opened), QString());
-        _db = opened.value();
+        test::openDatabaseInNewFolder(_dir, _db);
+        if (QTest::currentTestFailed()) return;
         _store = std::make_unique<RowStore>();
         QVERIFY(test::waitSettled(_store->firstLoad()));
         routes().panels.set({});

@@ -77,6 +77,19 @@ struct FailingStore {
     }
 };
 
+// A table laid out in `window` with the selection's archive action on
+// `store`, and the row menu's archiving too when `rowMenu`.
+template <class Store>
+DataTable* archivingTable(Store& store, QWidget& window, bool rowMenu) {
+    auto* layout = new QVBoxLayout(&window);
+    DataTableOptions options;
+    if (rowMenu) options.store = DataTableArchiving::of(store);
+    options.actions = {archiveSelected(DataTableArchiving::of(store))};
+    auto* table = new DataTable(std::move(options), {}, &window);
+    layout->addWidget(table);
+    return table;
+}
+
 QStringList errorDialogTexts(const QWidget& window) {
     QStringList out;
     for (QDialog* dialog : window.findChildren<QDialog*>("saveErrorDialog")) {
@@ -471,11 +484,7 @@ void TestDataTable::rowLineStartsAtTheLeadingEdge() {
 void TestDataTable::archiveSelectedCountsHiddenSelection() {
     FakeStore store;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    DataTableOptions options;
-    options.actions = {archiveSelected(DataTableArchiving::of(store))};
-    auto* table = new DataTable(std::move(options), {}, &window);
-    layout->addWidget(table);
+    DataTable* table = archivingTable(store, window, false);
     table->setItems(patients(5));
     window.resize(1200, 600);
     window.show();
@@ -529,12 +538,7 @@ void TestDataTable::archiveSelectedIgnoresEmptySelection() {
 void TestDataTable::failedArchiveWritesShowTheErrorDialog() {
     FailingStore store;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    DataTableOptions options;
-    options.store = DataTableArchiving::of(store);
-    options.actions = {archiveSelected(DataTableArchiving::of(store))};
-    auto* table = new DataTable(std::move(options), {}, &window);
-    layout->addWidget(table);
+    DataTable* table = archivingTable(store, window, true);
     std::vector<DataTableItem> items = patients(3);
     items[2].archived = true;
     table->setItems(items);
@@ -939,12 +943,7 @@ void TestDataTable::speaksTheInterfaceLanguage() {
     }
     FakeStore store;
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    DataTableOptions options;
-    options.store = DataTableArchiving::of(store);
-    options.actions = {archiveSelected(DataTableArchiving::of(store))};
-    auto* table = new DataTable(std::move(options), {}, &window);
-    layout->addWidget(table);
+    DataTable* table = archivingTable(store, window, true);
     table->setItems(std::move(items));
     table->state().choosePageSize(10);
     window.resize(1200, 820);

@@ -11,6 +11,7 @@
 #include "core/database/database_helper.h"
 #include "database/raw_sqlite.h"
 #include "support/numbered_id.h"
+#include "support/temporary_home.h"
 #include "support/test_folders.h"
 #include "support/test_lan_mode.h"
 #include "support/test_main.h"
@@ -44,13 +45,7 @@ private:
 
 private slots:
     void init() {
-        _dir = std::make_unique<QTemporaryDir>();
-        test::setAppSupportDir(_dir->path());
-        test::setLanMode([] { return QStringLiteral("server"); });
-        auto opened = DatabaseHelper::database();
-        QVERIFY(test::waitSettled(opened));
-        QCOMPARE(test::settledError(opened), QString());
-        _db = opened.value();
+        test::openDatabaseInNewFolder(_dir, _db);
     }
     void cleanup() {
         DatabaseHelper::shutdown();

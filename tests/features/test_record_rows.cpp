@@ -14,6 +14,7 @@
 #include "features/expenses/expense.h"
 #include "features/labwork/labwork.h"
 #include "features/patients/patient.h"
+#include "support/temporary_home.h"
 #include "support/test_folders.h"
 #include "support/test_lan_mode.h"
 #include "support/test_main.h"
@@ -58,13 +59,7 @@ class TestRecordRows : public QObject {
 
 private slots:
     void init() {
-        _dir = std::make_unique<QTemporaryDir>();
-        test::setAppSupportDir(_dir->path());
-        test::setLanMode([] { return QStringLiteral("server"); });
-        auto opened = db::DatabaseHelper::database();
-        QVERIFY(test::waitSettled(opened));
-        QCOMPARE(test::settledError(opened), QString());
-        _db = opened.value();
+        test::openDatabaseInNewFolder(_dir, _db);
     }
     void cleanup() {
         db::DatabaseHelper::shutdown();

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <memory>
 
 #include "core/database/database_helper.h"
 #include "support/test_folders.h"
 #include "support/test_lan_mode.h"
+#include "support/wait_pending.h"
 #include "utils/paths.h"
 
 namespace kalvo::test {
@@ -36,5 +39,17 @@ private:
     QTemporaryDir _documents;
     QTemporaryDir _appSupport;
 };
+
+// A new application-support folder for one case, in "server" mode, with its
+// database opened into `database`; a failed check returns early.
+inline void openDatabaseInNewFolder(std::unique_ptr<QTemporaryDir>& dir, db::Database& database) {
+    dir = std::make_unique<QTemporaryDir>();
+    test::setAppSupportDir(dir->path());
+    test::setLanMode([] { return QStringLiteral("server"); });
+    auto opened = db::DatabaseHelper::database();
+    QVERIFY(test::waitSettled(opened));
+    QCOMPARE(test::settledError(opened), QString());
+    database = opened.value();
+}
 
 }  // namespace kalvo::test

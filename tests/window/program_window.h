@@ -3,9 +3,12 @@
 // until the window is shown and exposed.
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
+#include <utility>
 
 #include "app/shell/kalvo_app.h"
 #include "app/startup/kalvo_program.h"
@@ -61,6 +64,22 @@ inline void startProgramWindow(std::unique_ptr<KalvoStartup>& startup, KalvoApp*
     // The ready step shows the window from the event loop.
     QTRY_VERIFY(startup->window()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(startup->window()));
+}
+
+// Logs in through the log-in screen's own fields and button, as a user
+// does, and waits for the navigation pane. A failed check returns early.
+inline void logInThroughWindow(KalvoApp* root, const char* email, const char* password) {
+    QTRY_VERIFY_WITH_TIMEOUT(root->findChild<QLineEdit*>("emailField"), 10000);
+    for (const auto& [field, text] : {std::pair{"emailField", email}, std::pair{"passwordField", password}}) {
+        auto* edit = root->findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    auto* logIn = root->findChild<QPushButton*>("btnLogin");
+    QVERIFY(logIn);
+    logIn->click();
+    QTRY_VERIFY_WITH_TIMEOUT(root->navigationPane(), 10000);
 }
 
 }  // namespace kalvo::test

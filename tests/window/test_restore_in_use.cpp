@@ -14,12 +14,10 @@
 // unsaved edits closes; one with unsaved edits stays with them, its edit
 // now over the restored record (the fields it did not edit show the
 // restored values), and its save stores the edits in the restored data.
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include "app/panels/panel_screen.h"
@@ -45,6 +43,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/held_stop_point.h"
 #include "support/installed_seam.h"
+#include "support/stdin_commands.h"
 #include "support/test_main.h"
 #include "support/test_timers.h"
 #include "support/wait_pending.h"
@@ -102,9 +101,6 @@ int runReceptionist(int argc, char** argv) {
     if (!synchronised) return 3;
     say(QStringLiteral("ready"));
 
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) return 4;
-    QSocketNotifier commands(0, QSocketNotifier::Read);
     LanClientService& client = *pc.client;
     auto handle = [&](const QString& line) {
         const QStringList words = line.split(QLatin1Char(' '));
@@ -134,16 +130,8 @@ int runReceptionist(int argc, char** argv) {
             say("unknown " + line);
         }
     };
-    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
-        const QByteArray first = input.readLine();
-        if (first.isEmpty()) {
-            // The test went away.
-            app.quit();
-            return;
-        }
-        handle(QString::fromUtf8(first).trimmed());
-        while (input.canReadLine()) handle(QString::fromUtf8(input.readLine()).trimmed());
-    });
+    test::StdinCommands commands(handle);
+    if (!commands.listen()) return 4;
     app.exec();
     return pc.quit() ? 0 : 5;
 }
@@ -259,15 +247,7 @@ private slots:
         test::startProgramWindow(_startup, _root);
         if (QTest::currentTestFailed()) return;
         window()->resize(1400, 900);
-        QTRY_VERIFY_WITH_TIMEOUT(_root->findChild<QLineEdit*>("emailField"), 10000);
-        for (const auto& [field, text] : {std::pair{"emailField", "owner"}, std::pair{"passwordField", "secret1"}}) {
-            auto* edit = _root->findChild<QLineEdit*>(field);
-            QVERIFY(edit);
-            edit->setText(text);
-            emit edit->textEdited(text);
-        }
-        _root->findChild<QPushButton*>("btnLogin")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(_root->navigationPane(), 10000);
+        test::logInThroughWindow(_root, "owner", "secret1");
     }
     void cleanup() {
         routes().panels.set({});

@@ -213,17 +213,8 @@ private slots:
         if (QTest::currentTestFailed()) return;
         _startup->window()->resize(1400, 900);
 
-        QTRY_VERIFY_WITH_TIMEOUT(_root->findChild<QLineEdit*>("emailField"), 10000);
-        for (const auto& [field, text] : {std::pair{"emailField", "owner"}, std::pair{"passwordField", "secret1"}}) {
-            auto* edit = _root->findChild<QLineEdit*>(field);
-            QVERIFY(edit);
-            edit->setText(text);
-            emit edit->textEdited(text);
-        }
-        auto* logIn = _root->findChild<QPushButton*>("btnLogin");
-        QVERIFY(logIn);
-        logIn->click();
-        QTRY_VERIFY_WITH_TIMEOUT(_root->navigationPane(), 10000);
+        test::logInThroughWindow(_root, "owner", "secret1");
+        if (QTest::currentTestFailed()) return;
         QTRY_COMPARE_WITH_TIMEOUT(patients().docs().size(), kPatients, 10000);
     }
     void cleanupTestCase() { _startup.reset(); }

@@ -13,8 +13,6 @@
 // Beacons go to the loopback discard port; nothing leaves the computer.
 #include <sqlite3.h>
 
-#include <QFile>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <QStandardPaths>
 #include <cstdio>
@@ -27,6 +25,7 @@
 #include "services/accounts/password_digest.h"
 #include "services/core_seams.h"
 #include "services/lan/lan_host_service.h"
+#include "support/stdin_commands.h"
 #include "support/test_folders.h"
 #include "utils/clock.h"
 
@@ -144,9 +143,6 @@ int main(int argc, char** argv) {
     while (!host.isRunning()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     say("ready " + QByteArray::number(host.serverPort()));
 
-    QFile input;
-    if (!input.open(stdin, QIODevice::ReadOnly)) return 3;
-    QSocketNotifier commands(0, QSocketNotifier::Read);
     auto handle = [&](const QString& line) {
         const QStringList words = line.split(QLatin1Char(' '));
         if (words.value(0) == QLatin1String("quit")) {
@@ -188,16 +184,8 @@ int main(int argc, char** argv) {
             say("unknown " + line.toUtf8());
         }
     };
-    QObject::connect(&commands, &QSocketNotifier::activated, &app, [&] {
-        const QByteArray first = input.readLine();
-        if (first.isEmpty()) {
-            // The test went away.
-            app.quit();
-            return;
-        }
-        handle(QString::fromUtf8(first).trimmed());
-        while (input.canReadLine()) handle(QString::fromUtf8(input.readLine()).trimmed());
-    });
+    test::StdinCommands commands(handle);
+    if (!commands.listen()) return 3;
     const int status = app.exec();
     db::DatabaseHelper::shutdown();
     return status;
