@@ -4,6 +4,12 @@
 
 namespace kalvo {
 
+// GCC 12 at -O3 takes the destruction of the rows' temporary load lists for
+// a read of uninitialised memory; the table is plain aggregate initialisation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 const std::vector<MainScreen>& mainScreens() {
     using L = RouteLoaders;
     const ScreenReload doctorsPatientsAppointments{.loads = {&L::loadDoctors, &L::loadPatients, &L::loadAppointments}};
@@ -31,6 +37,9 @@ const std::vector<MainScreen>& mainScreens() {
     };
     return table;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::vector<MainScreen> trayScreens(const std::vector<MainScreen>& screens) {
     std::vector<MainScreen> entries;
