@@ -181,76 +181,46 @@ QString sectionLabel(AppointmentSections section) {
 // every card has one, and a sheet per box is parsed, polished and has its
 // tick image read box by box. One hidden box per colour carries the sheet,
 // and the cards' boxes of that colour are measured, drawn and hit through
-// its style. What it draws for a state (ticked, hovered, pressed, focused)
-// is drawn once and kept with it: the sheet's rounded frame and tick cost
-// more to draw than the box's picture.
+// its style.
 class DoneBox : public QCheckBox {
 public:
     DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _model(modelOf(colour)) {}
 
-    QSize sizeHint() const override { return _model->box->sizeHint(); }
-    QSize minimumSizeHint() const override { return _model->box->minimumSizeHint(); }
+    QSize sizeHint() const override { return _model->sizeHint(); }
+    QSize minimumSizeHint() const override { return _model->minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        QPainter p(this);
-        p.drawPixmap(0, 0, _model->picture(option, devicePixelRatioF()));
+        _model->style()->drawControl(QStyle::CE_CheckBox, &option, &p, _model.get());
     }
 
     bool hitButton(const QPoint& pos) const override {
         QStyleOptionButton option;
         initStyleOption(&option);
-        return _model->box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, _model->box.get()).contains(pos);
+        return _model->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, _model.get()).contains(pos);
     }
 
 private:
-    struct Model {
-        std::unique_ptr<QCheckBox> box;
-        QHash<QString, QPixmap> pictures;
-
-        QPixmap picture(const QStyleOptionButton& option, qreal ratio) {
-            const QString key = QString::number(int(option.state)) + QLatin1Char('/') +
-                                QString::number(option.rect.width()) + QLatin1Char('x') +
-                                QString::number(option.rect.height()) + QLatin1Char('/') +
-                                QString::number(int(option.direction)) + QLatin1Char('/') + QString::number(ratio) +
-                                QLatin1Char('/') + QString::number(option.palette.cacheKey());
-            if (const auto found = pictures.constFind(key); found != pictures.cend()) return *found;
-            // A theme's palettes come and go: the pictures of older ones are let go.
-            if (pictures.size() >= 64) pictures.clear();
-            QPixmap drawn(option.rect.size() * ratio);
-            drawn.setDevicePixelRatio(ratio);
-            drawn.fill(Qt::transparent);
-            {
-                QPainter p(&drawn);
-                QStyleOptionButton at = option;
-                at.rect.moveTo(0, 0);
-                box->style()->drawControl(QStyle::CE_CheckBox, &at, &p, box.get());
-            }
-            pictures.insert(key, drawn);
-            return drawn;
-        }
-    };
-
     // Kept while a box of the colour lives.
-    static std::shared_ptr<Model> modelOf(const QColor& colour) {
-        static QHash<QRgb, std::weak_ptr<Model>> models;
-        if (std::shared_ptr<Model> kept = models.value(colour.rgba()).lock()) return kept;
-        auto model = std::make_shared<Model>();
-        model->box = std::make_unique<QCheckBox>();
-        model->box->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
-                                                 " border-radius: 5px; }"
-                                                 // The tick on the filled box, white.
-                                                 "QCheckBox::indicator:checked { background: %1;"
-                                                 " image: url(:/assets/icons/check_white.svg); }")
-                                      .arg(css(colour)));
-        model->box->ensurePolished();
+    static std::shared_ptr<QCheckBox> modelOf(const QColor& colour) {
+        static QHash<QRgb, std::weak_ptr<QCheckBox>> models;
+        if (std::shared_ptr<QCheckBox> kept = models.value(colour.rgba()).lock()) return kept;
+        auto model = std::make_shared<QCheckBox>();
+        model->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
+                                            " border-radius: 5px; }"
+                                            // The tick on the filled box, white.
+                                            "QCheckBox::indicator:checked { background: %1;"
+                                            " image: url(:/assets/icons/check_white.svg); }")
+                                 .arg(css(colour)));
+        model->ensurePolished();
         models.insert(colour.rgba(), model);
         return model;
     }
 
-    std::shared_ptr<Model> _model;
+    std::shared_ptr<QCheckBox> _model;
 };
 
 QLabel* notesLabel(const QString& text, QWidget* parent) {
