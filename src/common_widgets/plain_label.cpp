@@ -51,8 +51,9 @@ std::optional<PlainLabel::Inputs> PlainLabel::plainInputs() const {
     ensurePolished();
     const QString shown = text();
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
-    // An empty label is measured as one without text.
-    if (!plain || shown.isEmpty() || buddy() || !pixmap().isNull() || !picture().isNull() ||
+    // An empty label is measured as one without text. A label holds one
+    // content at a time: one with text has no picture, pixmap or movie.
+    if (!plain || shown.isEmpty() || buddy() ||
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
         return std::nullopt;
     return Inputs{shown,        alignment(),       wordWrap(),    indent(),      margin(),
