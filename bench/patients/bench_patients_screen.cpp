@@ -78,6 +78,38 @@ void generate(const QString& folder) {
     db::DatabaseHelper::shutdown();
 }
 
+struct TabTimes {
+    double shownMs = 0;
+    double allMs = 0;
+};
+
+// The appointments tab chosen, drawn with its first cards, then scrolled to
+// the end until every card is made; `cards` counts them. Kept out of line,
+// so that a profiler can count this alone:
+// valgrind --tool=callgrind --toggle-collect='*showAppointmentsTab*' ...
+[[gnu::noinline]] TabTimes showAppointmentsTab(PanelScreen& view, qsizetype& cards) {
+    TabTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    view.tabStrip()->tabChosen(2);
+    while (!DeliveryQueue::instance().isEmpty()) DeliveryQueue::instance().drain();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    view.repaint();
+    times.shownMs = double(timer.nsecsElapsed()) / 1e6;
+    // The cards past the first screenful are made as they are scrolled
+    // to: scrolled to the end until every card is there.
+    auto* tab = view.findChild<PatientAppointments*>();
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = tab; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    while (tab && tab->cardList() && !tab->cardList()->isComplete()) {
+        if (scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    times.allMs = double(timer.nsecsElapsed()) / 1e6;
+    if (tab && tab->cardList()) cards = tab->cardList()->cards().size();
+    return times;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,24 +210,9 @@ int main(int argc, char** argv) {
     view->show();
     bench::settle();
     for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        view->tabStrip()->tabChosen(2);
-        while (!DeliveryQueue::instance().isEmpty()) DeliveryQueue::instance().drain();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        view->repaint();
-        shownRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
-        // The cards past the first screenful are made as they are scrolled
-        // to: scrolled to the end until every card is there.
-        auto* tab = view->findChild<PatientAppointments*>();
-        QScrollArea* scroll = nullptr;
-        for (QWidget* w = tab; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
-        while (tab && tab->cardList() && !tab->cardList()->isComplete()) {
-            if (scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QCoreApplication::processEvents();
-        }
-        allRuns.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (tab && tab->cardList()) cards = tab->cardList()->cards().size();
+        const TabTimes times = showAppointmentsTab(*view, cards);
+        shownRuns.push_back(times.shownMs);
+        allRuns.push_back(times.allMs);
         view->tabStrip()->tabChosen(0);
         bench::settle();
     }

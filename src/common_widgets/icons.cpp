@@ -193,19 +193,38 @@ QIcon Icons::icon(const QString& name, const QColor& color) {
 
 QIcon Icons::icon(char16_t codePoint, const QColor& color) { return icon(nameFor(codePoint), color); }
 
+namespace {
+
+// A rendered icon: its name, side, tint and pixel ratio, hashed field by
+// field rather than spelled into one string for every look-up.
+struct RenderedKey {
+    QString name;
+    int size = 0;
+    QRgba64 tint;
+    qreal ratio = 1;
+    bool operator==(const RenderedKey& o) const {
+        return name == o.name && size == o.size && tint == o.tint && ratio == o.ratio;
+    }
+};
+
+size_t qHash(const RenderedKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.name, key.size, quint64(key.tint), key.ratio);
+}
+
+}  // namespace
+
 QPixmap Icons::pixmap(const QString& name, int size, const QColor& color, qreal devicePixelRatio) {
     const IconEntry* e = findByName(name);
     if (!e) return QPixmap();
     // Lists draw the same few icons in every row and card: each is
     // rendered once per size, colour and pixel ratio.
-    static QHash<QString, QPixmap> rendered;
+    static QHash<RenderedKey, QPixmap> rendered;
     const QColor tint = resolved(color);
-    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') +
-                        QString::number(tint.rgba64()) + QLatin1Char('/') + QString::number(devicePixelRatio);
+    RenderedKey key{name, size, tint.rgba64(), devicePixelRatio};
     const auto found = rendered.constFind(key);
     if (found != rendered.cend()) return *found;
     QPixmap pixmap = renderTinted(resourcePath(*e), QSize(size, size), tint, devicePixelRatio);
-    rendered.insert(key, pixmap);
+    rendered.insert(std::move(key), pixmap);
     return pixmap;
 }
 

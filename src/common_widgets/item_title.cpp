@@ -1,5 +1,6 @@
 #include "common_widgets/item_title.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -68,19 +69,30 @@ QFont ItemTitle::titleFont() const {
     return f;
 }
 
+const ItemTitle::Measured& ItemTitle::measured(const QString& title) const {
+    if (!_measured || _measured->title != title) {
+        const QFontMetricsF fm(titleFont());
+        _measured = Measured{title, fm.horizontalAdvance(title), fm.height(), -1, QString()};
+    }
+    return *_measured;
+}
+
+void ItemTitle::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) _measured.reset();
+    QWidget::changeEvent(event);
+}
+
 qreal ItemTitle::fullBoxWidth() const {
-    const QFontMetricsF fm(titleFont());
-    const qreal textWidth = fm.horizontalAdvance(record().title) + 2 * kBoxPadding;
+    const qreal textWidth = measured(record().title).textWidth + 2 * kBoxPadding;
     return qBound(qMin(_maxWidth, 100.0), textWidth, _maxWidth);
 }
 
 int ItemTitle::naturalWidth() const { return qCeil(2 * _radius + kGap + 2 + fullBoxWidth()); }
 
 QRectF ItemTitle::titleBox() const {
-    const QFontMetricsF fm(titleFont());
     const qreal available = qMax(0.0, width() - 2 * _radius - kGap - 2);
     const qreal w = qMin(fullBoxWidth(), available);
-    const qreal h = fm.height() + 6;
+    const qreal h = measured(record().title).height + 6;
     const qreal x = 2 * _radius + kGap + 1;
     QRectF box(x, (height() - h) / 2, w, h);
     if (layoutDirection() == Qt::RightToLeft) box.moveLeft(width() - box.right());
@@ -88,13 +100,18 @@ QRectF ItemTitle::titleBox() const {
 }
 
 QString ItemTitle::shownTitle() const {
-    const QFontMetricsF fm(titleFont());
-    return fm.elidedText(record().title, Qt::ElideRight, qMax(0.0, titleBox().width() - 2 * kBoxPadding));
+    const QString title = record().title;
+    const qreal room = qMax(0.0, titleBox().width() - 2 * kBoxPadding);
+    const Measured& m = measured(title);
+    if (m.elidedFor != room) {
+        _measured->elided = QFontMetricsF(titleFont()).elidedText(title, Qt::ElideRight, room);
+        _measured->elidedFor = room;
+    }
+    return m.elided;
 }
 
 QSize ItemTitle::sizeHint() const {
-    const QFontMetricsF fm(titleFont());
-    const int h = qCeil(qMax(2 * _radius + 4, fm.height() + 8));
+    const int h = qCeil(qMax(2 * _radius + 4, measured(record().title).height + 8));
     return {kWidth, h};
 }
 

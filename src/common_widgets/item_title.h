@@ -48,10 +48,23 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // What the title font tells of a title, measured once for it: lists
+    // and cards draw their titles again and again.
+    struct Measured {
+        QString title;
+        qreal textWidth = 0;
+        qreal height = 0;
+        // The title cut to the width last asked for.
+        qreal elidedFor = -1;
+        QString elided;
+    };
+
     void askForPicture(const RecordTitle& r);
     QFont titleFont() const;
+    const Measured& measured(const QString& title) const;
     // The title box at its own width, before the widget's width cuts it.
     qreal fullBoxWidth() const;
 
@@ -63,6 +76,7 @@ private:
     qreal _fontSize;
     ImageSource _picture;
     QString _askedKey;
+    mutable std::optional<Measured> _measured;
 };
 
 }  // namespace kalvo

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "common_widgets/plain_label.h"
+
 namespace kalvo {
 
 namespace {
@@ -24,7 +26,7 @@ int textFlags(const QString& text) {
 // The size a label gives the text in `font`.
 QSize labelSize(const QFont& font, const QString& text) {
     const int flags = textFlags(text) & ~(Qt::AlignVCenter | Qt::AlignHCenter);
-    return QFontMetrics(font).boundingRect(0, 0, 2000, 2000, flags, text).size();
+    return plainTextBounds(font, flags, 2000, text).size();
 }
 
 }  // namespace

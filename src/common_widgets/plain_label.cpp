@@ -9,21 +9,37 @@ namespace kalvo {
 
 namespace {
 
-// The bounds of a text as QFontMetrics lays it out in a width, kept for the
-// next label of the same text: the same captions come on every card, and
-// the same procedures and notes on many. Kept by the font's description, so
-// that no font outlives the application.
-QRect textBounds(const QFont& font, int flags, int width, const QString& text) {
-    static QHash<QString, QRect> known;
-    const QString key = font.key() + QChar(0x1F) + QString::number(flags) + QChar(0x1F) + QString::number(width) +
-                        QChar(0x1F) + text;
+// A text's bounds as QFontMetrics lays it out, by the font's description
+// (so that no font outlives the application), the flags, the width and the
+// text; hashed field by field, not joined into one string first.
+struct BoundsKey {
+    QString font;
+    int flags = 0;
+    int width = 0;
+    QString text;
+    bool operator==(const BoundsKey&) const = default;
+};
+
+size_t qHash(const BoundsKey& key, size_t seed = 0) { return qHashMulti(seed, key.font, key.flags, key.width, key.text); }
+
+}  // namespace
+
+QRect plainTextBounds(const QString& fontKey, const QFont& font, int flags, int width, const QString& text) {
+    static QHash<BoundsKey, QRect> known;
+    BoundsKey key{fontKey, flags, width, text};
     if (auto found = known.constFind(key); found != known.constEnd()) return *found;
     // Kept small: dates and numbers seldom repeat.
     if (known.size() >= 2048) known.clear();
     const QRect bounds = QFontMetrics(font).boundingRect(0, 0, width, 2000, flags, text);
-    known.insert(key, bounds);
+    known.insert(std::move(key), bounds);
     return bounds;
 }
+
+QRect plainTextBounds(const QFont& font, int flags, int width, const QString& text) {
+    return plainTextBounds(font.key(), font, flags, width, text);
+}
+
+namespace {
 
 constexpr qsizetype kHeightsKept = 4;
 
@@ -35,8 +51,9 @@ std::optional<PlainLabel::Inputs> PlainLabel::plainInputs() const {
     ensurePolished();
     const QString shown = text();
     const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(shown));
-    // An empty label is measured as one without text.
-    if (!plain || shown.isEmpty() || buddy() || !pixmap().isNull() || !picture().isNull() ||
+    // An empty label is measured as one without text. A label holds one
+    // content at a time: one with text has no picture, pixmap or movie.
+    if (!plain || shown.isEmpty() || buddy() ||
         (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)))
         return std::nullopt;
     return Inputs{shown,        alignment(),       wordWrap(),    indent(),      margin(),
@@ -64,18 +81,18 @@ QSize PlainLabel::sizeForWidth(const Inputs& in, int width) const {
     QRect bounds;
     if (!in.wrap) {
         // Unwrapped, the text's bounds do not depend on the width it is given.
-        bounds = textBounds(font(), flags, 2000, in.text);
+        bounds = plainTextBounds(fontKey(), font(), flags, 2000, in.text);
     } else {
         // Wrapped text without a width asked for tries a line of 80
         // characters, then half and a quarter of it for a short text.
         const bool tryWidth = width < 0;
         if (tryWidth) width = std::min(metrics.averageCharWidth() * 80, in.maximumWidth);
         width -= hextra + contentsWidth;
-        bounds = textBounds(font(), flags, width, in.text);
+        bounds = plainTextBounds(fontKey(), font(), flags, width, in.text);
         if (tryWidth && bounds.height() < 4 * metrics.lineSpacing() && bounds.width() > width / 2)
-            bounds = textBounds(font(), flags, width / 2, in.text);
+            bounds = plainTextBounds(fontKey(), font(), flags, width / 2, in.text);
         if (tryWidth && bounds.height() < 2 * metrics.lineSpacing() && bounds.width() > width / 4)
-            bounds = textBounds(font(), flags, width / 4, in.text);
+            bounds = plainTextBounds(fontKey(), font(), flags, width / 4, in.text);
     }
     return QSize(bounds.width() + hextra + contentsWidth, bounds.height() + vextra + in.contents.top() + in.contents.bottom())
         .expandedTo(in.minimum);
@@ -124,8 +141,14 @@ int PlainLabel::heightForWidth(int width) const {
     return height;
 }
 
+const QString& PlainLabel::fontKey() const {
+    if (_fontKey.isEmpty()) _fontKey = font().key();
+    return _fontKey;
+}
+
 void PlainLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
+        _fontKey.clear();
         _measured.reset();
         _heightsFor.reset();
     }

@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/plain_label.h"
 
 namespace kalvo {
 
@@ -41,9 +42,8 @@ QFont TimeDifference::textFont() const {
 QSize TimeDifference::textSize() const {
     // As a label measures its text.
     if (_textSize.isEmpty())
-        _textSize = QFontMetrics(textFont())
-                        .boundingRect(0, 0, 2000, 2000, textFlags(_text) & ~(Qt::AlignVCenter | Qt::AlignHCenter), _text)
-                        .size();
+        _textSize =
+            plainTextBounds(textFont(), textFlags(_text) & ~(Qt::AlignVCenter | Qt::AlignHCenter), 2000, _text).size();
     return _textSize;
 }
 

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -36,6 +38,76 @@
 
 namespace kalvo {
 
+// The card's surface with its edge in its colour, the edge's outer corners
+// rounded; the edge is painted over the surface as a child would be, in
+// the room the card's row leaves for it at its leading side. The surface
+// also paints the body's fixed parts: the date's calendar glyph and, above
+// each section, a thin line across the body (a card has up to eight), so
+// that neither needs a widget of its own.
+class AppointmentCardSurface : public AcrylicSurface {
+public:
+    static constexpr int kEdge = 5;
+    // The room above a section: a gap, the line's band and a gap.
+    static constexpr int kGap = 10;
+    static constexpr int kBand = 3;
+    static constexpr int kGlyph = 14;
+
+    AppointmentCardSurface(const QColor& color, QWidget* parent) : AcrylicSurface(parent), _color(color) {}
+
+    // The layout of the body, whose inner width the lines span.
+    void setBody(QLayout* body) { _body = body; }
+    void addSection(QWidget* section) { _sections.push_back(section); }
+    // The glyph is drawn in the middle of the height `place` is given, as a
+    // label of its size would be.
+    void setGlyph(const QLayoutItem* place, const QPixmap& glyph) {
+        _glyphPlace = place;
+        _glyph = glyph;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        AcrylicSurface::paintEvent(event);
+        {
+            const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
+            QPainter p(this);
+            p.setClipRect(edge);
+            p.translate(edge.topLeft());
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF box(0, 0, edge.width(), edge.height());
+            const qreal r = qMin(5.0, qMin(box.width(), box.height() / 2));
+            QPainterPath path;
+            path.moveTo(box.right(), box.top());
+            path.lineTo(box.left() + r, box.top());
+            path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
+            path.lineTo(box.left(), box.bottom() - r);
+            path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
+            path.lineTo(box.right(), box.bottom());
+            path.closeSubpath();
+            p.fillPath(path, _color);
+        }
+        QPainter p(this);
+        if (_glyphPlace && !_glyph.isNull()) {
+            const QRect place = _glyphPlace->geometry();
+            p.drawPixmap(place.x() + (place.width() - kGlyph) / 2, place.y() + (place.height() - kGlyph) / 2, _glyph);
+        }
+        if (_sections.isEmpty() || !_body) return;
+        const QRect inner = _body->geometry().marginsRemoved(_body->contentsMargins());
+        const QColor line = Theme::colors().border;
+        for (const QWidget* section : std::as_const(_sections)) {
+            // In the middle of the band, as a line frame draws itself.
+            const int y = section->geometry().top() - kGap - kBand + kBand / 2;
+            p.fillRect(QRect(inner.left(), y, inner.width(), 1), line);
+        }
+    }
+
+private:
+    QColor _color;
+    QLayout* _body = nullptr;
+    QList<QWidget*> _sections;
+    const QLayoutItem* _glyphPlace = nullptr;
+    QPixmap _glyph;
+};
+
 namespace {
 
 QColor faded(QColor color) {
@@ -61,69 +133,6 @@ void setFontOf(QWidget* widget, qreal points, bool bold, bool italic = false) {
     f.setItalic(italic);
     widget->setFont(f);
 }
-
-// The card's surface with its edge in its colour, the edge's outer corners
-// rounded; the edge is painted over the surface as a child would be, in
-// the room the card's row leaves for it at its leading side.
-class CardSurface : public AcrylicSurface {
-public:
-    static constexpr int kEdge = 5;
-
-    CardSurface(const QColor& color, QWidget* parent) : AcrylicSurface(parent), _color(color) {}
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        AcrylicSurface::paintEvent(event);
-        const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
-        QPainter p(this);
-        p.setClipRect(edge);
-        p.translate(edge.topLeft());
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(0, 0, edge.width(), edge.height());
-        const qreal r = qMin(5.0, qMin(box.width(), box.height() / 2));
-        QPainterPath path;
-        path.moveTo(box.right(), box.top());
-        path.lineTo(box.left() + r, box.top());
-        path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
-        path.lineTo(box.left(), box.bottom() - r);
-        path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
-        path.lineTo(box.right(), box.bottom());
-        path.closeSubpath();
-        p.fillPath(path, _color);
-    }
-
-private:
-    QColor _color;
-};
-
-// The card's body: its sections one under the other, each after a thin
-// line across the body, painted (a card has up to eight).
-class CardBody : public QWidget {
-public:
-    // The room above a section: a gap, the line's band and a gap.
-    static constexpr int kGap = 10;
-    static constexpr int kBand = 3;
-
-    explicit CardBody(QWidget* parent) : QWidget(parent) {}
-
-    void addSection(QWidget* section) { _sections.push_back(section); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (_sections.isEmpty()) return;
-        QPainter p(this);
-        const QRect inner = contentsRect().marginsRemoved(layout() ? layout()->contentsMargins() : QMargins());
-        const QColor line = Theme::colors().border;
-        for (const QWidget* section : std::as_const(_sections)) {
-            // In the middle of the band, as a line frame draws itself.
-            const int y = section->geometry().top() - kGap - kBand + kBand / 2;
-            p.fillRect(QRect(inner.left(), y, inner.width(), 1), line);
-        }
-    }
-
-private:
-    QList<QWidget*> _sections;
-};
 
 // The section label's surface: the text colour, faint, so it shows on both themes.
 QColor pillTint() {
@@ -246,25 +255,25 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
     row->setSpacing(6);
     row->addWidget(buildSide(), 0, Qt::AlignTop);
 
-    auto* card = new CardSurface(_color, this);
+    auto* card = new AppointmentCardSurface(_color, this);
     card->setObjectName(QStringLiteral("acCard"));
     card->setRadius(5);
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(0, 0, 0, 0);
     cardRow->setSpacing(0);
-    cardRow->addSpacing(CardSurface::kEdge);
-    auto* body = new CardBody(card);
-    auto* content = new QVBoxLayout(body);
+    cardRow->addSpacing(AppointmentCardSurface::kEdge);
+    auto* content = new QVBoxLayout;
     content->setContentsMargins(8, 8, 8, 8);
     content->setSpacing(0);
-    content->addWidget(buildHeader(ordinal));
+    cardRow->addLayout(content, 1);
+    card->setBody(content);
+    content->addLayout(buildHeader(card, ordinal));
     for (AppointmentSections s : std::as_const(_shown)) {
-        content->addSpacing(CardBody::kGap + CardBody::kBand + CardBody::kGap);
-        QWidget* section = buildSection(s);
-        body->addSection(section);
+        content->addSpacing(AppointmentCardSurface::kGap + AppointmentCardSurface::kBand + AppointmentCardSurface::kGap);
+        QWidget* section = buildSection(card, s);
+        card->addSection(section);
         content->addWidget(section);
     }
-    cardRow->addWidget(body, 1);
     row->addWidget(card, 1);
     outer->addLayout(row);
 
@@ -333,21 +342,29 @@ QWidget* AppointmentCard::buildSide() {
     return side;
 }
 
-QWidget* AppointmentCard::buildHeader(int ordinal) {
-    auto* header = new QWidget(this);
-    auto* row = new QHBoxLayout(header);
+QLayout* AppointmentCard::buildHeader(AppointmentCardSurface* card, int ordinal) {
+    auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    // The style's room between two controls, which a row of its own widget had.
+    row->setSpacing(card->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, card));
     auto* left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(3);
-    auto* number = new PlainLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), header);
+    auto* number = new PlainLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), card);
     number->setObjectName(QStringLiteral("acOrdinal"));
     setTextColor(number, faded(_color));
     setFontOf(number, 10, true);
     left->addWidget(number);
     auto* dateRow = new QHBoxLayout;
+    dateRow->setContentsMargins(0, 0, 0, 0);
     dateRow->setSpacing(5);
-    dateRow->addWidget(iconLabel(QStringLiteral("calendar"), 14, _color, header));
-    _date = new PlainLabel(header);
+    // The calendar glyph, painted by the surface in the place held for it.
+    auto* glyph = new QSpacerItem(AppointmentCardSurface::kGlyph, AppointmentCardSurface::kGlyph, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    dateRow->addItem(glyph);
+    // A box leaves no room after a spacer as it does after a widget.
+    dateRow->addSpacing(dateRow->spacing());
+    card->setGlyph(glyph, Icons::pixmap(QStringLiteral("calendar"), AppointmentCardSurface::kGlyph, _color, devicePixelRatioF()));
+    _date = new PlainLabel(card);
     _date->setObjectName(QStringLiteral("acDate"));
     setTextColor(_date, _color);
     setFontOf(_date, 13, true);
@@ -355,7 +372,7 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     dateRow->addStretch(1);
     left->addLayout(dateRow);
     row->addLayout(left, 1);
-    auto* open = new QToolButton(header);
+    auto* open = new QToolButton(card);
     open->setObjectName(QStringLiteral("acOpen"));
     open->setIcon(Icons::icon(QStringLiteral("forward")));
     open->setIconSize(QSize(17, 17));
@@ -363,15 +380,15 @@ QWidget* AppointmentCard::buildHeader(int ordinal) {
     connect(open, &QToolButton::clicked, this, [this] { openAppointment(_appointment); });
     row->addWidget(open, 0, Qt::AlignTop);
     refreshDateLine();
-    return header;
+    return row;
 }
 
 void AppointmentCard::refreshDateLine() {
     if (_date) _date->setText(formatDatePattern(_appointment.date, datePattern(localSettings().dateFormat)));
 }
 
-QWidget* AppointmentCard::buildSection(AppointmentSections section) {
-    auto* row = new QWidget(this);
+QWidget* AppointmentCard::buildSection(AppointmentCardSurface* card, AppointmentSections section) {
+    auto* row = new QWidget(card);
     row->setObjectName(QStringLiteral("acSection_") + appointmentSectionName(section));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -388,29 +405,40 @@ QWidget* AppointmentCard::buildSection(AppointmentSections section) {
     setFontOf(label, 12, true, true);
     layout->addWidget(label, 0, Qt::AlignTop);
     layout->addSpacing(5);
-    layout->addWidget(buildContent(section), 1);
+    addContent(row, layout, section);
     return row;
 }
 
-QWidget* AppointmentCard::buildContent(AppointmentSections section) {
+namespace {
+
+// A column of a section's entries, in the section's row itself.
+QVBoxLayout* entryColumn(QBoxLayout* row, int spacing) {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(spacing);
+    row->addLayout(column, 1);
+    return column;
+}
+
+}  // namespace
+
+void AppointmentCard::addContent(QWidget* row, QBoxLayout* layout, AppointmentSections section) {
     switch (section) {
         case AppointmentSections::patient: {
             const Patient patient = *_appointment.patient();
-            auto* title = new ItemTitle(RecordTitle::of(patient), 15, 130, QString(), std::nullopt, std::nullopt, this);
+            auto* title = new ItemTitle(RecordTitle::of(patient), 15, 130, QString(), std::nullopt, std::nullopt, row);
             TapHandler::install(title, [patient] { openPatient(patient); });
-            return title;
+            layout->addWidget(title, 1);
+            return;
         }
         case AppointmentSections::doctors: {
-            auto* column = new QWidget(this);
-            auto* layout = new QVBoxLayout(column);
-            layout->setContentsMargins(0, 0, 0, 0);
-            layout->setSpacing(3);
+            QVBoxLayout* column = entryColumn(layout, 3);
             for (const Doctor& doctor : _appointment.operators()) {
-                auto* title = new ItemTitle(RecordTitle::of(doctor), 15, 115, QString(), std::nullopt, std::nullopt, column);
+                auto* title = new ItemTitle(RecordTitle::of(doctor), 15, 115, QString(), std::nullopt, std::nullopt, row);
                 TapHandler::install(title, [doctor] { openDoctor(doctor); });
-                layout->addWidget(title);
+                column->addWidget(title);
             }
-            return column;
+            return;
         }
         case AppointmentSections::photos: {
             GridGallery::Parameters p;
@@ -420,43 +448,42 @@ QWidget* AppointmentCard::buildContent(AppointmentSections section) {
             p.width = 200;
             p.tileSide = 43;
             p.maxItems = 4;
-            return new GridGallery(std::move(p), this);
+            layout->addWidget(new GridGallery(std::move(p), row), 1);
+            return;
         }
-        case AppointmentSections::preNotes: return notesLabel(_appointment.preOpNotes, this);
-        case AppointmentSections::postNotes: return notesLabel(_appointment.postOpNotes, this);
-        case AppointmentSections::prescriptions: return notesLabel(_appointment.prescriptions.join('\n'), this);
+        case AppointmentSections::preNotes: layout->addWidget(notesLabel(_appointment.preOpNotes, row), 1); return;
+        case AppointmentSections::postNotes: layout->addWidget(notesLabel(_appointment.postOpNotes, row), 1); return;
+        case AppointmentSections::prescriptions:
+            layout->addWidget(notesLabel(_appointment.prescriptions.join('\n'), row), 1);
+            return;
         case AppointmentSections::procedures: {
             // A status chosen from the templates is a text key; one typed freely shows as typed.
             QStringList procedures;
             for (const QString& status : _appointment.procedureStatuses()) procedures << txt(status);
-            return notesLabel(procedures.join(QStringLiteral(", ")), this);
+            layout->addWidget(notesLabel(procedures.join(QStringLiteral(", ")), row), 1);
+            return;
         }
-        case AppointmentSections::pay: return buildPayments();
+        case AppointmentSections::pay: addPayments(row, entryColumn(layout, 10)); return;
     }
-    return new QWidget(this);
 }
 
-QWidget* AppointmentCard::buildPayments() {
+void AppointmentCard::addPayments(QWidget* row, QVBoxLayout* column) {
     const double paid = _appointment.paid;
     const double price = _appointment.price;
     const std::optional<QColor> background = colorBasedOnPayments(paid, price);
     const QColor text = background ? QColor(Qt::white) : Theme::colors().icon;
-    auto* column = new QWidget(this);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
     auto* amounts = new QHBoxLayout;
+    amounts->setContentsMargins(0, 0, 0, 0);
     amounts->setSpacing(5);
     amounts->addStretch(1);
-    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("price")), printNumber(price), background, column));
-    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("paid")), printNumber(paid), background, column));
-    layout->addLayout(amounts);
+    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("price")), printNumber(price), background, row));
+    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("paid")), printNumber(paid), background, row));
+    column->addLayout(amounts);
     if (paid != price) {
         auto* difference = new PaymentPill(text, txt(paid > price ? QStringLiteral("overpaid") : QStringLiteral("underpaid")),
-                                           printNumber(_appointment.paymentDifference()), background, column);
-        layout->addWidget(difference, 0, Qt::AlignRight);
+                                           printNumber(_appointment.paymentDifference()), background, row);
+        column->addWidget(difference, 0, Qt::AlignRight);
     }
-    return column;
 }
 
 void AppointmentCard::onDoneToggled(bool done) { saveDoneTick(this, _checkBox, _appointment, done); }

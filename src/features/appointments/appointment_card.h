@@ -15,12 +15,15 @@
 #include "features/appointments/appointment.h"
 #include "features/appointments/appointment_sections.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QVBoxLayout;
 
 namespace kalvo {
 
+class AppointmentCardSurface;
 class PaymentPill;
 
 class AppointmentCard : public QWidget {
@@ -48,10 +51,12 @@ public:
 
 private:
     QWidget* buildSide();
-    QWidget* buildHeader(int ordinal);
-    QWidget* buildSection(AppointmentSections section);
-    QWidget* buildContent(AppointmentSections section);
-    QWidget* buildPayments();
+    // The number, the date line and the open button, in the card's surface.
+    QLayout* buildHeader(AppointmentCardSurface* card, int ordinal);
+    QWidget* buildSection(AppointmentCardSurface* card, AppointmentSections section);
+    // What a section shows, beside its label in its row.
+    void addContent(QWidget* row, QBoxLayout* layout, AppointmentSections section);
+    void addPayments(QWidget* row, QVBoxLayout* column);
     void refreshDateLine();
     void onDoneToggled(bool done);
 
