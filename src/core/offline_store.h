@@ -358,12 +358,16 @@ private:
         // More rows to make than this, and the table is read whole.
         size_t mostChanges = 0;
     };
-    // Where a readable row stands, in a read of changes.
+    // Where a readable row stands, in a read of changes (its load order
+    // spelled out: one is kept for every row of the table).
     struct RowPlace {
-        LoadOrder order;
+        long double created = 0;
+        std::int64_t rowid = 0;
         std::uint64_t id = 0;
         // Its record's place in the chunk when it was made; -1 when not.
-        qsizetype made = -1;
+        std::int32_t made = -1;
+        int createdRank = 0;
+        LoadOrder order() const { return {{createdRank, created}, rowid}; }
     };
     struct ReadChunk {
         QList<R> records;
@@ -414,6 +418,10 @@ private:
     static constexpr size_t kFewestChangesRead = 64;
     static constexpr size_t kMostChangesRead = 2048;
 
+    static RowPlace placeOf(const LoadOrder& order, std::uint64_t id, std::int32_t made) {
+        return {order.created.number, order.rowid, id, made, order.created.rank};
+    }
+
     static bool unchangedSince(const Previous& previous, const db::SeenRow& row) {
         const auto touched = previous.touched.find(row.id);
         if (touched != previous.touched.end()) return touched->second == row;
@@ -447,7 +455,7 @@ private:
                 if (chunk.unseen) return chunk;
                 if (unchangedSince(*previous, seen)) {
                     chunk.seen.push_back(seen);
-                    chunk.places.push_back({order, seen.id, -1});
+                    chunk.places.push_back(placeOf(order, seen.id, -1));
                     continue;
                 }
                 if (made->fetch_add(1, std::memory_order_relaxed) >= previous->mostChanges) {
@@ -459,7 +467,7 @@ private:
             try {
                 chunk.records.push_back(modeling(row));
                 if (previous)
-                    chunk.places.push_back({order, seen.id, chunk.records.size() - 1});
+                    chunk.places.push_back(placeOf(order, seen.id, std::int32_t(chunk.records.size() - 1)));
                 else
                     chunk.order.push_back(order);
                 chunk.seen.push_back(seen);
@@ -509,22 +517,31 @@ private:
         std::vector<QList<R>> blocks;
         blocks.reserve(parts.size());
         std::vector<LoadOrder> order;
-        std::vector<db::SeenRow> seen;
         bool unseen = false;
+        size_t rows = 0;
         for (ReadChunk& part : parts) {
             blocks.push_back(std::move(part.records));
             order.insert(order.end(), part.order.begin(), part.order.end());
             part.order = {};
-            seen.insert(seen.end(), part.seen.begin(), part.seen.end());
-            part.seen = {};
             unseen = unseen || part.unseen;
+            rows += part.seen.size();
             for (auto& skipped : part.skipped) read->skipped.push_back(std::move(skipped));
         }
         read->made = qint64(order.size() + read->skipped.size());
         if (compact) compact(blocks);
         arrangeInLoadOrder(blocks, std::move(order));
         read->records = RecordMap<R>::fromBlocks(std::move(blocks));
-        if (!unseen) read->seen = db::SeenRows::of(std::move(seen));
+        // Gathered once the load order is freed: the peak of a large read
+        // stays where it was without them.
+        if (!unseen) {
+            std::vector<db::SeenRow> seen;
+            seen.reserve(rows);
+            for (ReadChunk& part : parts) {
+                seen.insert(seen.end(), part.seen.begin(), part.seen.end());
+                part.seen = {};
+            }
+            read->seen = db::SeenRows::of(std::move(seen));
+        }
         return read;
     }
 
@@ -544,22 +561,24 @@ private:
             }
             rows += part.seen.size();
         }
+        // The rows made, with their records' places across the read; the
+        // places of the other rows stay in their parts.
         std::vector<db::SeenRow> seen;
-        std::vector<RowPlace> places;
         std::vector<QList<R>> blocks;
+        std::vector<RowPlace> made;
         seen.reserve(rows);
-        places.reserve(rows);
-        qsizetype madeBefore = 0;
+        std::int32_t madeBefore = 0;
         for (ReadChunk& part : parts) {
             for (RowPlace place : part.places) {
-                if (place.made >= 0) place.made += madeBefore;
-                places.push_back(place);
+                if (place.made < 0) continue;
+                place.made += madeBefore;
+                made.push_back(place);
             }
             seen.insert(seen.end(), part.seen.begin(), part.seen.end());
+            part.seen = {};
             for (auto& skipped : part.skipped) read->skipped.push_back(std::move(skipped));
-            madeBefore += part.records.size();
+            madeBefore += std::int32_t(part.records.size());
             blocks.push_back(std::move(part.records));
-            part = {};
         }
         read->seen = db::SeenRows::of(std::move(seen));
         if (!read->seen) {
@@ -578,39 +597,39 @@ private:
         for (const auto& [id, known] : previous->touched) {
             if (!read->seen->find(id)) read->touchedGone.push_back(id);
         }
+        std::sort(made.begin(), made.end(),
+                  [](const RowPlace& a, const RowPlace& b) { return a.order() < b.order(); });
+        // The row after a made one is the first of the rows not made that
+        // follow it (each of those is put after the nearest made row before
+        // it), unless the next made row comes first.
+        std::vector<std::optional<RowPlace>> firstAfter(made.size());
+        if (!made.empty()) {
+            for (ReadChunk& part : parts) {
+                for (const RowPlace& place : part.places) {
+                    if (place.made >= 0) continue;
+                    const LoadOrder order = place.order();
+                    const auto past = std::partition_point(
+                        made.begin(), made.end(), [&order](const RowPlace& m) { return m.order() < order; });
+                    if (past == made.begin()) continue;
+                    std::optional<RowPlace>& first = firstAfter[size_t(past - made.begin()) - 1];
+                    if (!first || order < first->order()) first = place;
+                }
+                part.places = {};
+            }
+        }
+        parts.clear();
         if (compact) compact(blocks);
         std::vector<R*> records;
         records.reserve(size_t(madeBefore));
         for (QList<R>& block : blocks)
             for (R& record : block) records.push_back(&record);
-        std::vector<size_t> made;
-        for (size_t i = 0; i < places.size(); ++i) {
-            if (places[i].made >= 0) made.push_back(i);
-        }
-        std::sort(made.begin(), made.end(), [&places](size_t a, size_t b) { return places[a].order < places[b].order; });
-        // The row after a made one is the first of the rows not made that
-        // follow it (each of those is placed after the nearest made row
-        // before it), unless the next made row comes first.
-        std::vector<std::optional<size_t>> firstAfter(made.size());
-        if (!made.empty()) {
-            for (size_t i = 0; i < places.size(); ++i) {
-                if (places[i].made >= 0) continue;
-                const auto past = std::partition_point(made.begin(), made.end(), [&](size_t m) {
-                    return places[m].order < places[i].order;
-                });
-                if (past == made.begin()) continue;
-                std::optional<size_t>& first = firstAfter[size_t(past - made.begin()) - 1];
-                if (!first || places[i].order < places[*first].order) first = i;
-            }
-        }
         read->changes.reserve(made.size());
         for (size_t k = 0; k < made.size(); ++k) {
-            const RowPlace& place = places[made[k]];
-            Change change{std::move(*records[size_t(place.made)]), place.id, std::nullopt};
+            Change change{std::move(*records[size_t(made[k].made)]), made[k].id, std::nullopt};
             if (firstAfter[k])
-                change.next = places[*firstAfter[k]].id;
+                change.next = firstAfter[k]->id;
             else if (k + 1 < made.size())
-                change.next = places[made[k + 1]].id;
+                change.next = made[k + 1].id;
             read->changes.push_back(std::move(change));
         }
         read->made = qint64(made.size() + read->skipped.size());

@@ -30,7 +30,6 @@ public:
         }
         auto seen = std::make_shared<SeenRows>();
         seen->_rows = std::move(rows);
-        seen->_rows.shrink_to_fit();
         for (const SeenRow& row : seen->_rows) seen->maxRowid = std::max(seen->maxRowid, row.rowid);
         return seen;
     }
