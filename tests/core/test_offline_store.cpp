@@ -655,14 +655,8 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(QStringList, ids);
         QFETCH(QStringList, order);
-        {
-            test::RawSqlite raw(dbFileAfterCreate());
-            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
-                              "('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)"),
-                     QString());
-        }
-        auto store = makeStore();
-        QVERIFY(test::waitSettled(store->firstLoad()));
+        auto store = storeOverRows("('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)");
+        QCOMPARE(store->docs().keys(), (QStringList{"a", "b", "c"}));
         auto inserted = db::DatabaseHelper::database().then([rows](const db::Database& database) {
             return database.execute("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES " + rows);
         });
@@ -853,10 +847,10 @@ private slots:
             QCOMPARE(ids, named);
         }
         if (store == "during") QCOMPARE(memos->find("a")->title, QString("A2"));
-        auto fresh = makeStore();
-        QVERIFY(test::waitSettled(fresh->firstLoad()));
-        QCOMPARE(memos->docs().keys(), fresh->docs().keys());
-        fresh->docs().forEach([&](const Memo& m) { QCOMPARE(*memos->find(m.id), m); });
+        holdsAFreshRead(*memos);
+        if (QTest::currentTestFailed()) return;
+        const bool ownStored = test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors WHERE id = 'own'") ==
+                               QStringList{"own"};
         // What the load left is where the next one starts: an edit after it
         // is made and named alone.
         QCOMPARE(test::RawSqlite(file).exec("UPDATE doctors SET email = 'e' WHERE id = 'own'"), QString());
@@ -864,11 +858,8 @@ private slots:
         const qint64 modeledBefore = memos->modeledRows();
         QVERIFY(test::waitSettled(memos->load()));
         QVERIFY(test::runQueued());
-        if (store != "during") QCOMPARE(memos->modeledRows() - modeledBefore, qint64(fresh->has("own") ? 1 : 0));
-        auto second = makeStore();
-        QVERIFY(test::waitSettled(second->firstLoad()));
-        QCOMPARE(memos->docs().keys(), second->docs().keys());
-        second->docs().forEach([&](const Memo& m) { QCOMPARE(*memos->find(m.id), m); });
+        if (store != "during") QCOMPARE(memos->modeledRows() - modeledBefore, qint64(ownStored ? 1 : 0));
+        holdsAFreshRead(*memos);
     }
 
     // A record taken in by its id after another writer stored its row
@@ -903,14 +894,8 @@ private slots:
         QFETCH(QStringList, sql);
         QFETCH(QStringList, taken);
         QFETCH(bool, readsAgain);
-        {
-            test::RawSqlite raw(dbFileAfterCreate());
-            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
-                              "('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)"),
-                     QString());
-        }
-        auto store = makeStore();
-        QVERIFY(test::waitSettled(store->firstLoad()));
+        auto store = storeOverRows("('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)");
+        QCOMPARE(store->docs().keys(), (QStringList{"a", "b", "c"}));
         for (const QString& statement : sql) {
             if (statement == "elsewhere") {
                 QCOMPARE(test::RawSqlite(_home->databaseFile()).exec("UPDATE doctors SET title = 'C2' WHERE id = 'c'"),
@@ -930,24 +915,15 @@ private slots:
         QVERIFY(test::runQueued());
         QCOMPARE(store->tableReads(), reads + (readsAgain ? 1 : 0));
         if (!readsAgain) QCOMPARE(store->modeledRows(), modeled);
-        auto fresh = makeStore();
-        QVERIFY(test::waitSettled(fresh->firstLoad()));
-        QCOMPARE(store->docs().keys(), fresh->docs().keys());
-        fresh->docs().forEach([&](const Memo& m) { QCOMPARE(*store->find(m.id), m); });
+        holdsAFreshRead(*store);
     }
 
     // A record changed straight through the store's map holds what no row
     // tells: the next read makes every row again and memory follows the
     // table.
     void aRecordChangedPastTheStoreIsReadAgain() {
-        {
-            test::RawSqlite raw(dbFileAfterCreate());
-            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
-                              "('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5)"),
-                     QString());
-        }
-        auto store = makeStore();
-        QVERIFY(test::waitSettled(store->firstLoad()));
+        auto store = storeOverRows("('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5)");
+        QCOMPARE(store->docs().keys(), (QStringList{"a", "b"}));
         Memo changed = *store->find("a");
         changed.title = "not stored";
         store->observableDict.set(changed);
@@ -957,13 +933,33 @@ private slots:
         const qint64 modeled = store->modeledRows();
         QVERIFY(test::waitSettled(store->load()));
         QCOMPARE(store->modeledRows() - modeled, qint64(2));
-        QCOMPARE(store->docs().keys(), (QStringList{"a", "b"}));
         QCOMPARE(store->find("a")->title, QString("A"));
+        holdsAFreshRead(*store);
     }
 
 private:
     std::unique_ptr<MemoStore> makeStore() {
         return std::make_unique<MemoStore>(QStringLiteral("doctors"), &Memo::fromJson, false, *_archived);
+    }
+    // A store that has read a table of these rows (of id, title, email,
+    // created_at and updated_at).
+    std::unique_ptr<MemoStore> storeOverRows(const QString& rows) {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            const QString error =
+                raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES " + rows);
+            if (!error.isEmpty()) qWarning("%s", qPrintable(error));
+        }
+        auto store = makeStore();
+        test::waitSettled(store->firstLoad());
+        return store;
+    }
+    // Memory holds, in records and order, what a fresh store reads.
+    void holdsAFreshRead(const MemoStore& store) {
+        auto fresh = makeStore();
+        QVERIFY(test::waitSettled(fresh->firstLoad()));
+        QCOMPARE(store.docs().keys(), fresh->docs().keys());
+        fresh->docs().forEach([&](const Memo& m) { QCOMPARE(*store.find(m.id), m); });
     }
     // Opens the database once so the file has its schema, then closes it.
     QString dbFileAfterCreate() {
