@@ -96,6 +96,18 @@ public:
         const R* r = find(id);
         return r ? std::optional<R>(*r) : std::nullopt;
     }
+    // The id of the record after this one in the map's order; a null text
+    // when it is the last or not stored.
+    QString idAfter(const QString& id) const {
+        auto it = _at.constFind(id);
+        if (it == _at.constEnd()) return QString();
+        auto [block, at] = split(it.value());
+        if (at + 1 < _blocks.at(block).size()) return _blocks.at(block).at(at + 1).id;
+        for (++block; block < _blocks.size(); ++block) {
+            if (!_blocks.at(block).isEmpty()) return _blocks.at(block).first().id;
+        }
+        return QString();
+    }
     qsizetype size() const { return _size; }
     bool isEmpty() const { return _size == 0; }
     // The blocks the records stand in, shared: the records stay where they
@@ -265,10 +277,21 @@ public:
     // that follows every notice knows, when it hears one that leaves just
     // itself on the way, that no change it has not been told of is left.
     quint64 noticesOnTheirWay() const { return _told - _heard; }
+    // Moves at every change of the records themselves (not at a notice
+    // alone), so an owner that knows each change it made can tell whether
+    // another was made past it.
+    quint64 edits() const { return _edits; }
 
     void set(const R& record) {
+        ++_edits;
         const bool added = _map.insert(record.id, record);
         notifyObservers({DictEvent{added ? DictEventType::add : DictEventType::modify, record.id}});
+    }
+    void set(R&& record) {
+        ++_edits;
+        const QString id = record.id;
+        const bool added = _map.insert(id, std::move(record));
+        notifyObservers({DictEvent{added ? DictEventType::add : DictEventType::modify, id}});
     }
 
     void setAll(const QList<R>& records) {
@@ -278,6 +301,7 @@ public:
     // Takes the map over whole when nothing is stored yet; otherwise adds
     // its records one by one. Either way without copying them.
     void setAll(RecordMap<R>&& records) {
+        ++_edits;
         if (!_map.isEmpty()) {
             setAll(records.takeValues());
             return;
@@ -294,6 +318,7 @@ public:
     void setAll(QList<R>&& records) {
         // Inside `silently` the events would be dropped unread.
         const bool heard = silentDepth() == 0;
+        ++_edits;
         DictEvents events;
         if (heard) events.reserve(records.size());
         _map.reserve(_map.size() + records.size());
@@ -307,12 +332,14 @@ public:
     }
 
     void remove(const QString& id) {
+        ++_edits;
         if (_map.erase(id)) notifyObservers({DictEvent{DictEventType::remove, id}});
     }
 
     // Moves stored records one after the other, each to just before its
     // `before` id (to the end when that is not stored), in one change.
     void moveAll(const QList<std::pair<QString, QString>>& moves) {
+        ++_edits;
         _map.moveAll(moves);
         notifyObservers({DictEvent{DictEventType::modify, kIgnoreViewId}});
     }
@@ -322,6 +349,7 @@ public:
     void moveBefore(const QString& id, const QString& beforeId) {
         const R* stored = _map.find(id);
         if (!stored || id == beforeId) return;
+        ++_edits;
         R record = *stored;
         _map.erase(id);
         _map.insertBefore(beforeId, id, std::move(record));
@@ -331,6 +359,7 @@ public:
     // Puts the stored records in the order of `ids`, which names each of
     // them once, in one pass over the map.
     void arrange(const QList<QString>& ids) {
+        ++_edits;
         const QList<QString> current = _map.keys();
         QHash<QString, qsizetype> at;
         at.reserve(current.size());
@@ -344,6 +373,7 @@ public:
     }
 
     void clear() {
+        ++_edits;
         _map.clear();
         notifyObservers({DictEvent{DictEventType::remove, kRemovedAllId}});
     }
@@ -372,6 +402,7 @@ public:
 private:
     RecordMap<R> _map;
     quint64 _generation = 0;
+    quint64 _edits = 0;
     quint64 _told = 0;
     quint64 _heard = 0;
     Subscription _hearing;

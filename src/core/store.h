@@ -149,6 +149,8 @@ protected:
     void noteChanged(const QString& id) {
         if (_loadsUnderWay > 0) _changedDuringLoad.insert(id);
     }
+    // The ids set, archived or deleted since the loads under way began.
+    const QSet<QString>& changedDuringLoad() const { return _changedDuringLoad; }
 
     // Changes the flag in memory; persisting it is change processing's job.
     virtual Pending<void> setArchived(const QString& id, bool archived) {

@@ -3,8 +3,9 @@
 // exact log lines, a failed write reported to the caller, deletes, a row
 // that cannot be read, two failed load attempts, the reload delay and
 // archiving, which writes the row and undoes itself when that fails. A load
-// reads the table only when something but the store itself wrote it; rows
-// written past the store are taken in by id where a load would put them.
+// reads the table only when something but the store itself wrote it, and
+// then makes and names only the records that differ; rows written past the
+// store are taken in by id where a load would put them.
 #include <QElapsedTimer>
 #include <QSet>
 #include <atomic>
@@ -184,13 +185,15 @@ private slots:
                  (DictEvents{{DictEventType::modify, kIgnoreViewId}, {DictEventType::modify, "m1"}}));
         QCOMPARE(store->docs().keys(), QStringList{"m1"});
 
-        // An emptied table empties the store, with the same one notification.
+        // An emptied table empties the store, with the same one notification
+        // naming the record that left.
         test::RawSqlite(_home->databaseFile()).exec("DELETE FROM doctors");
         heard.notifications.clear();
         QVERIFY(test::waitSettled(store->load()));
         QVERIFY(test::runQueued());
         QCOMPARE(heard.notifications.size(), size_t(1));
-        QCOMPARE(heard.notifications[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        QCOMPARE(heard.notifications[0],
+                 (DictEvents{{DictEventType::modify, kIgnoreViewId}, {DictEventType::modify, "m1"}}));
         QVERIFY(store->docs().isEmpty());
     }
 
@@ -652,14 +655,8 @@ private slots:
         QFETCH(QString, rows);
         QFETCH(QStringList, ids);
         QFETCH(QStringList, order);
-        {
-            test::RawSqlite raw(dbFileAfterCreate());
-            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES "
-                              "('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)"),
-                     QString());
-        }
-        auto store = makeStore();
-        QVERIFY(test::waitSettled(store->firstLoad()));
+        auto store = storeOverRows("('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)");
+        QCOMPARE(store->docs().keys(), (QStringList{"a", "b", "c"}));
         auto inserted = db::DatabaseHelper::database().then([rows](const db::Database& database) {
             return database.execute("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES " + rows);
         });
@@ -734,9 +731,235 @@ private slots:
         QCOMPARE(store.docs().keys(), sorted);
     }
 
+    // Each row: what a second connection (or the store, for a failed write
+    // or a change during the load) does after the store has read the table
+    // and written a row of its own; the ids the load's one notice must name
+    // (none: no notice at all), how many rows it makes into records (the
+    // store's own row is made again by the first read after its write), and
+    // whether it replaces memory whole. Either way memory then equals, in
+    // records and order, what a fresh store reads of the same file.
+    void aReloadAfterChangesElsewhereMakesAndNamesOnlyWhatDiffers_data() {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<int>("made");
+        QTest::addColumn<bool>("whole");
+        auto row = [](const char* name, QStringList sql, QStringList named, int made, const char* store = "",
+                      bool whole = false) {
+            QTest::newRow(name) << sql << QString(store) << named << made << whole;
+        };
+        row("a commit to another table", {"INSERT INTO expenses (id, date, amount, created_at, updated_at) "
+                                          "VALUES ('e', 1, 2, 1, 1)"},
+            {}, 1);
+        row("edit", {"UPDATE doctors SET title = 'B2' WHERE id = 'b'"}, {"b"}, 2);
+        row("edit of the store's own row", {"UPDATE doctors SET title = 'O2' WHERE id = 'own'"}, {"own"}, 1);
+        row("edit that moves it by its creation", {"UPDATE doctors SET created_at = 30 WHERE id = 'd'"}, {"d"}, 2);
+        row("add", {"INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('n', 'N', '', 7, 7)"},
+            {"n"}, 2);
+        row("add created with two stored", {"INSERT INTO doctors (id, title, email, created_at, updated_at) "
+                                            "VALUES ('t', 'T', '', 5, 5)"},
+            {"t"}, 2);
+        row("two rows created at the same moment",
+            {"INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('y', 'Y', '', 30, 30), "
+             "('x', 'X', '', 30, 30)"},
+            {"x", "y"}, 3);
+        row("delete", {"DELETE FROM doctors WHERE id = 'c'"}, {"c"}, 1);
+        row("delete of the store's own row", {"DELETE FROM doctors WHERE id = 'own'"}, {"own"}, 0);
+        row("emptied", {"DELETE FROM doctors"}, {"a", "b", "c", "d", "own"}, 0);
+        row("replaced with the same content", {"DELETE FROM doctors WHERE id = 'a'",
+                                               "INSERT INTO doctors (id, title, email, archived, created_at, "
+                                               "updated_at) VALUES ('a', 'A', 'a@clinic.test', 0, 10, 10)"},
+            {}, 2);
+        row("replaced with the same content behind one created with it",
+            {"DELETE FROM doctors WHERE id = 'b'",
+             "INSERT INTO doctors (id, title, email, archived, created_at, updated_at) "
+             "VALUES ('b', 'B', 'b@clinic.test', 0, 5, 5)"},
+            {"b"}, 2);
+        row("an unreadable row added",
+            {"INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('bad', 'X', '', 'x', 1)"}, {}, 2);
+        row("a row made unreadable", {"UPDATE doctors SET created_at = 'x' WHERE id = 'd'"}, {"d"}, 2);
+        row("a change during the load", {"UPDATE doctors SET title = 'B2' WHERE id = 'b'"}, {"b"}, 2, "during");
+        row("a failed write before the load", {"UPDATE doctors SET title = 'B2' WHERE id = 'b'"}, {}, 5, "failed",
+            true);
+    }
+    void aReloadAfterChangesElsewhereMakesAndNamesOnlyWhatDiffers() {
+        QFETCH(QStringList, sql);
+        QFETCH(QString, store);
+        QFETCH(QStringList, named);
+        QFETCH(int, made);
+        QFETCH(bool, whole);
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            QCOMPARE(raw.exec("INSERT INTO doctors (id, title, email, archived, created_at, updated_at) VALUES "
+                              "('a', 'A', 'a@clinic.test', 0, 10, 10), ('b', 'B', 'b@clinic.test', 0, 5, 5), "
+                              "('c', 'C', 'c@clinic.test', 0, 5, 5), ('d', 'D', 'd@clinic.test', 0, 1, 1)"),
+                     QString());
+        }
+        auto memos = makeStore();
+        QVERIFY(test::waitSettled(memos->firstLoad()));
+        Memo own = memo("own", "O");
+        own.createdAt = 7;
+        QVERIFY(test::waitSettled(memos->set(own)));
+        QVERIFY(test::waitSettled(memos->load()));
+        QCOMPARE(memos->docs().keys(), (QStringList{"a", "own", "b", "c", "d"}));
+        const QString file = _home->databaseFile();
+        if (store == "failed") {
+            QCOMPARE(test::RawSqlite(file).exec("CREATE TRIGGER refuse BEFORE INSERT ON doctors WHEN NEW.title = "
+                                                "'refused' BEGIN SELECT RAISE(ABORT, 'disk is full'); END"),
+                     QString());
+            QVERIFY(test::waitSettled(memos->load()));
+            Memo refused = *memos->find("c");
+            refused.title = "refused";
+            auto saved = memos->set(refused);
+            QVERIFY(test::waitSettled(saved));
+            QVERIFY(!test::settledError(saved).isEmpty());
+        }
+        for (const QString& statement : sql) QCOMPARE(test::RawSqlite(file).exec(statement), QString());
+        QVERIFY(test::runQueued());
+        const int reads = memos->tableReads();
+        const qint64 modeled = memos->modeledRows();
+        Heard heard(memos->observableDict);
+        Pending<void> loading = memos->load();
+        if (store == "during") {
+            // Set before the load's result is taken, written after its read.
+            Memo changed = *memos->find("a");
+            changed.title = "A2";
+            QVERIFY(test::waitSettled(memos->set(changed)));
+        }
+        QVERIFY(test::waitSettled(loading));
+        QVERIFY(test::runQueued());
+        QCOMPARE(memos->tableReads(), reads + 1);
+        QCOMPARE(memos->modeledRows() - modeled, qint64(made));
+        std::vector<DictEvents> loadNotices;
+        for (const DictEvents& events : heard.notifications) {
+            if (!events.isEmpty() && events.first().id == kIgnoreViewId) loadNotices.push_back(events);
+        }
+        if (whole) {
+            QCOMPARE(loadNotices.size(), size_t(1));
+            QCOMPARE(loadNotices[0], (DictEvents{{DictEventType::modify, kIgnoreViewId}}));
+        } else if (named.isEmpty()) {
+            QCOMPARE(loadNotices.size(), size_t(0));
+        } else {
+            QCOMPARE(loadNotices.size(), size_t(1));
+            QStringList ids;
+            for (qsizetype i = 1; i < loadNotices[0].size(); ++i) ids << loadNotices[0].at(i).id;
+            ids.sort();
+            QCOMPARE(ids, named);
+        }
+        if (store == "during") QCOMPARE(memos->find("a")->title, QString("A2"));
+        holdsAFreshRead(*memos);
+        if (QTest::currentTestFailed()) return;
+        const bool ownStored = test::RawSqlite(_home->databaseFile()).rows("SELECT id FROM doctors WHERE id = 'own'") ==
+                               QStringList{"own"};
+        // What the load left is where the next one starts: an edit after it
+        // is made and named alone.
+        QCOMPARE(test::RawSqlite(file).exec("UPDATE doctors SET email = 'e' WHERE id = 'own'"), QString());
+        heard.notifications.clear();
+        const qint64 modeledBefore = memos->modeledRows();
+        QVERIFY(test::waitSettled(memos->load()));
+        QVERIFY(test::runQueued());
+        if (store != "during") QCOMPARE(memos->modeledRows() - modeledBefore, qint64(ownStored ? 1 : 0));
+        holdsAFreshRead(*memos);
+    }
+
+    // A record taken in by its id after another writer stored its row
+    // (as the LAN host does) leaves nothing for the next load to read when
+    // that row is the only change since the store saw the table; otherwise
+    // the load reads the table and makes only what differs.
+    void aTakenRowLeavesTheNextLoadNothingToReadWhenItWasTheOnlyChange_data() {
+        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<bool>("readsAgain");
+        QTest::newRow("a new row") << QStringList{"INSERT INTO doctors (id, title, email, created_at, updated_at) "
+                                                  "VALUES ('n', 'N', '', 7, 7)"}
+                                   << QStringList{"n"} << false;
+        QTest::newRow("a changed row") << QStringList{"UPDATE doctors SET title = 'B2' WHERE id = 'b'"}
+                                       << QStringList{"b"} << false;
+        QTest::newRow("a deleted row") << QStringList{"DELETE FROM doctors WHERE id = 'b'"} << QStringList{"b"}
+                                       << false;
+        QTest::newRow("two rows taken together")
+            << QStringList{"UPDATE doctors SET title = 'B2' WHERE id = 'b'",
+                           "INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES ('n', 'N', '', 7, 7)"}
+            << QStringList{"b", "n"} << false;
+        QTest::newRow("another row changed too")
+            << QStringList{"UPDATE doctors SET title = 'B2' WHERE id = 'b'", "UPDATE doctors SET title = 'A2' WHERE id = 'a'"}
+            << QStringList{"b"} << true;
+        QTest::newRow("an id changed to one not taken") << QStringList{"UPDATE doctors SET id = 'z' WHERE id = 'b'"}
+                                                        << QStringList{"b"} << true;
+        QTest::newRow("another connection wrote too") << QStringList{"UPDATE doctors SET title = 'B2' WHERE id = 'b'",
+                                                                     "elsewhere"}
+                                                      << QStringList{"b"} << true;
+    }
+    void aTakenRowLeavesTheNextLoadNothingToReadWhenItWasTheOnlyChange() {
+        QFETCH(QStringList, sql);
+        QFETCH(QStringList, taken);
+        QFETCH(bool, readsAgain);
+        auto store = storeOverRows("('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5), ('c', 'C', '', 1, 1)");
+        QCOMPARE(store->docs().keys(), (QStringList{"a", "b", "c"}));
+        for (const QString& statement : sql) {
+            if (statement == "elsewhere") {
+                QCOMPARE(test::RawSqlite(_home->databaseFile()).exec("UPDATE doctors SET title = 'C2' WHERE id = 'c'"),
+                         QString());
+                continue;
+            }
+            auto done = db::DatabaseHelper::database().then(
+                [statement](const db::Database& database) { return database.execute(statement); });
+            QVERIFY(test::waitSettled(done));
+            QCOMPARE(test::settledError(done), QString());
+        }
+        QVERIFY(test::waitSettled(store->takeStoredRows(taken)));
+        QVERIFY(test::runQueued());
+        const int reads = store->tableReads();
+        const qint64 modeled = store->modeledRows();
+        QVERIFY(test::waitSettled(store->load()));
+        QVERIFY(test::runQueued());
+        QCOMPARE(store->tableReads(), reads + (readsAgain ? 1 : 0));
+        if (!readsAgain) QCOMPARE(store->modeledRows(), modeled);
+        holdsAFreshRead(*store);
+    }
+
+    // A record changed straight through the store's map holds what no row
+    // tells: the next read makes every row again and memory follows the
+    // table.
+    void aRecordChangedPastTheStoreIsReadAgain() {
+        auto store = storeOverRows("('a', 'A', '', 10, 10), ('b', 'B', '', 5, 5)");
+        QCOMPARE(store->docs().keys(), (QStringList{"a", "b"}));
+        Memo changed = *store->find("a");
+        changed.title = "not stored";
+        store->observableDict.set(changed);
+        store->observableDict.remove("b");
+        QCOMPARE(test::RawSqlite(_home->databaseFile()).exec("UPDATE doctors SET updated_at = 11 WHERE id = 'a'"),
+                 QString());
+        const qint64 modeled = store->modeledRows();
+        QVERIFY(test::waitSettled(store->load()));
+        QCOMPARE(store->modeledRows() - modeled, qint64(2));
+        QCOMPARE(store->find("a")->title, QString("A"));
+        holdsAFreshRead(*store);
+    }
+
 private:
     std::unique_ptr<MemoStore> makeStore() {
         return std::make_unique<MemoStore>(QStringLiteral("doctors"), &Memo::fromJson, false, *_archived);
+    }
+    // A store that has read a table of these rows (of id, title, email,
+    // created_at and updated_at).
+    std::unique_ptr<MemoStore> storeOverRows(const QString& rows) {
+        {
+            test::RawSqlite raw(dbFileAfterCreate());
+            const QString error =
+                raw.exec("INSERT INTO doctors (id, title, email, created_at, updated_at) VALUES " + rows);
+            if (!error.isEmpty()) qWarning("%s", qPrintable(error));
+        }
+        auto store = makeStore();
+        test::waitSettled(store->firstLoad());
+        return store;
+    }
+    // Memory holds, in records and order, what a fresh store reads.
+    void holdsAFreshRead(const MemoStore& store) {
+        auto fresh = makeStore();
+        QVERIFY(test::waitSettled(fresh->firstLoad()));
+        QCOMPARE(store.docs().keys(), fresh->docs().keys());
+        fresh->docs().forEach([&](const Memo& m) { QCOMPARE(*store.find(m.id), m); });
     }
     // Opens the database once so the file has its schema, then closes it.
     QString dbFileAfterCreate() {

@@ -843,7 +843,8 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne_data() {
     QTest::newRow("removed from the map") << "remove" << false;
     QTest::newRow("LAN batch") << "batch" << false;
     QTest::newRow("several changes before their notices arrive") << "several" << false;
-    QTest::newRow("synchronisation") << "sync" << true;
+    QTest::newRow("synchronisation") << "sync" << false;
+    QTest::newRow("reload after changes made past the store") << "reload" << false;
     QTest::newRow("restore") << "restore" << true;
 }
 

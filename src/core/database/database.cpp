@@ -39,6 +39,19 @@ Pending<TableState> Database::tableState(const QString& table) const {
     return run<TableState>(Access::read, [table](SqliteConnection& c) { return c.tableState(table); });
 }
 
+Pending<NotedRows> Database::queryNoted(const QString& table, const QString& sql, const Params& params,
+                                        std::optional<std::uint64_t> sinceWrites) const {
+    return run<NotedRows>(Access::read, [table, sql, params, sinceWrites](SqliteConnection& c) {
+        NotedRows read;
+        read.state = c.tableState(table);
+        constexpr size_t kBatchRows = 512;
+        c.queryBatches(
+            sql, params, kBatchRows, [&read](RowBatch&& batch) { read.batches.push_back(std::move(batch)); }, true);
+        if (sinceWrites) read.changes = c.changesSince(table, *sinceWrites);
+        return read;
+    });
+}
+
 Pending<TableWrite> Database::insertOrReplaceNoted(const QString& table, const Row& row) const {
     return run<TableWrite>(Access::write, [table, row](SqliteConnection& c) {
         return noted(c, table, [&] { return c.insert(table, row, Conflict::replace).changes; });

@@ -15,10 +15,12 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "core/database/db_batch.h"
 #include "core/database/db_transaction.h"
 #include "core/database/db_worker.h"
+#include "core/database/row_batch.h"
 #include "core/pending.h"
 
 namespace kalvo::db {
@@ -44,6 +46,16 @@ struct TableWrite {
     TableState before;
     TableState after;
     std::int64_t changes = 0;
+};
+
+// Rows of one table read by a fixed query, with where the table stood as
+// they were read and, when asked for, every row change this connection
+// made to it since it stood at a count of writes (none when they are not
+// all known any more).
+struct NotedRows {
+    std::vector<RowBatch> batches;
+    TableState state;
+    std::optional<std::vector<RowChange>> changes;
 };
 
 class Database {
@@ -156,6 +168,11 @@ public:
     }
     // Where the table stands now.
     Pending<TableState> tableState(const QString& table) const;
+    // The rows of a fixed query over `table` whose first column is the
+    // rowid, in batches that keep it apart, with where the table stood and
+    // its row changes since `sinceWrites` (see NotedRows).
+    Pending<NotedRows> queryNoted(const QString& table, const QString& sql, const Params& params,
+                                  std::optional<std::uint64_t> sinceWrites) const;
     // Keys of `row` must be columns of the table's fixed list.
     Pending<ExecResult> insert(const QString& table, const Row& row, Conflict conflict = Conflict::fail) const;
     Pending<void> insertOrReplace(const QString& table, const Row& row) const;

@@ -39,6 +39,18 @@ struct TableState {
     bool operator==(const TableState&) const = default;
 };
 
+// One row change a connection made to a table: the table's count of row
+// changes once it was made (see TableState::writes), the row's rowid and
+// what was done to it. An insert that replaces a row with the same key
+// removes the old row without a change of its own.
+struct RowChange {
+    enum class Kind : std::uint8_t { insert, update, remove };
+    std::uint64_t write = 0;
+    std::int64_t rowid = 0;
+    Kind kind = Kind::insert;
+    bool operator==(const RowChange&) const = default;
+};
+
 // What an insert does when a row with the same key or unique value exists.
 enum class Conflict { fail, replace, ignore };
 

@@ -1,8 +1,11 @@
 #include "core/database/row_batch.h"
 
+#include "core/database/row_digest.h"
+
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cstring>
 #include <cstdio>
 #include <string_view>
 
@@ -129,6 +132,36 @@ RowBatch::SortValue RowBatch::sortValue(size_t i, int column) const {
     case Kind::blob: return {3, 0};
     }
     return {};
+}
+
+std::uint64_t RowBatch::digest(size_t i) const {
+    const size_t count = _columns->names.size();
+    const Cell* cells = _cells.data() + i * count;
+    Digest64 digest;
+    for (size_t c = 0; c < count; ++c) {
+        const Cell& cell = cells[c];
+        digest.add(std::uint64_t(cell.kind));
+        switch (cell.kind) {
+        case Kind::null: break;
+        case Kind::integer: digest.add(std::uint64_t(cell.integer)); break;
+        case Kind::real: {
+            std::uint64_t bits;
+            static_assert(sizeof bits == sizeof cell.real);
+            std::memcpy(&bits, &cell.real, sizeof bits);
+            digest.add(bits);
+            break;
+        }
+        case Kind::text:
+        case Kind::blob: digest.addBytes(_bytes.data() + cell.bytes.offset, size_t(cell.bytes.length)); break;
+        }
+    }
+    return digest.value();
+}
+
+std::optional<std::string_view> RowBatch::text(size_t i, int column) const {
+    const Cell& cell = _cells[i * _columns->names.size() + size_t(column)];
+    if (cell.kind != Kind::text) return std::nullopt;
+    return std::string_view(_bytes).substr(size_t(cell.bytes.offset), size_t(cell.bytes.length));
 }
 
 void RowBatch::appendJson(size_t i, std::string& out) const {

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database/db_types.h"
@@ -66,6 +68,13 @@ public:
         auto operator<=>(const SortValue&) const = default;
     };
     SortValue sortValue(size_t i, int column) const;
+
+    // The digest of row `i`'s stored values, each with its kind, in column
+    // order (the rowid apart): rows that hold the same values give the same
+    // digest, whatever their rowids.
+    std::uint64_t digest(size_t i) const;
+    // The text row `i` holds in a column; none when it holds something else.
+    std::optional<std::string_view> text(size_t i, int column) const;
 
 private:
     template <class ValueOf>

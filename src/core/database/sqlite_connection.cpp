@@ -71,8 +71,13 @@ void SqliteConnection::open(const QString& path) {
     sqlite3_set_authorizer(_db, &SqliteConnection::authorize, this);
 }
 
-void SqliteConnection::rowChanged(void* self, int, const char*, const char* table, long long) {
-    ++static_cast<SqliteConnection*>(self)->_tableWrites[table];
+void SqliteConnection::rowChanged(void* self, int operation, const char*, const char* table, long long rowid) {
+    TableChanges& changes = static_cast<SqliteConnection*>(self)->_tableWrites[table];
+    const RowChange::Kind kind = operation == SQLITE_INSERT   ? RowChange::Kind::insert
+                                 : operation == SQLITE_DELETE ? RowChange::Kind::remove
+                                                              : RowChange::Kind::update;
+    changes.recent.push_back({++changes.writes, std::int64_t(rowid), kind});
+    if (changes.recent.size() > kChangesKept) changes.recent.pop_front();
 }
 
 // Emptying a whole table at once would change its rows without telling
@@ -192,11 +197,11 @@ void SqliteConnection::queryEach(const QString& sql, const Params& params, const
 }
 
 void SqliteConnection::queryBatches(const QString& sql, const Params& params, size_t batchRows,
-                                    const std::function<void(RowBatch&&)>& each) {
+                                    const std::function<void(RowBatch&&)>& each, bool leadingRowid) {
     sqlite3_stmt* stmt = prepare(sql);
     StatementUse use(stmt);
     bind(stmt, params, sql);
-    const auto columns = RowBatch::columnsOf(stmt);
+    const auto columns = RowBatch::columnsOf(stmt, leadingRowid);
     RowBatch batch(columns);
     batch.reserve(batchRows);
     stepEach(stmt, sql, [&] {
@@ -345,7 +350,24 @@ TableState SqliteConnection::tableState(const QString& table) {
 
 std::uint64_t SqliteConnection::tableWrites(const QString& table) const {
     const auto found = _tableWrites.find(table.toStdString());
-    return found == _tableWrites.end() ? 0 : found->second;
+    return found == _tableWrites.end() ? 0 : found->second.writes;
+}
+
+std::optional<std::vector<RowChange>> SqliteConnection::changesSince(const QString& table,
+                                                                     std::uint64_t writes) const {
+    const auto found = _tableWrites.find(table.toStdString());
+    const std::uint64_t now = found == _tableWrites.end() ? 0 : found->second.writes;
+    if (writes > now) return std::nullopt;
+    std::vector<RowChange> out;
+    if (writes == now) return out;
+    const std::deque<RowChange>& recent = found->second.recent;
+    // Every change since `writes` is kept when the first kept one is the
+    // change right after it, or an earlier one.
+    if (recent.empty() || recent.front().write > writes + 1) return std::nullopt;
+    for (const RowChange& change : recent) {
+        if (change.write > writes) out.push_back(change);
+    }
+    return out;
 }
 
 void SqliteConnection::copyTo(const QString& path) {

@@ -7,9 +7,12 @@
 #include <QStringList>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/database/db_types.h"
 #include "core/database/row_batch.h"
@@ -47,9 +50,11 @@ public:
     // the rows of a large table are never all held at once.
     void queryEach(const QString& sql, const Params& params, const std::function<void(Row&&)>& each);
     // Like queryEach, but hands the rows on in batches of up to `batchRows`
-    // rows copied as they stand, for making them into rows elsewhere.
+    // rows copied as they stand, for making them into rows elsewhere. With
+    // `leadingRowid` the statement's first column is the rowid, which the
+    // batches keep apart (RowBatch::rowid).
     void queryBatches(const QString& sql, const Params& params, size_t batchRows,
-                      const std::function<void(RowBatch&&)>& each);
+                      const std::function<void(RowBatch&&)>& each, bool leadingRowid = false);
     ExecResult execute(const QString& sql, const Params& params = {});
 
     // Table helpers: the table must be one of the schema's tables and every
@@ -75,6 +80,11 @@ public:
     TableState tableState(const QString& table);
     // The row changes this connection made to the table since it opened.
     std::uint64_t tableWrites(const QString& table) const;
+    // Those of them made once the table's count stood at `writes`, oldest
+    // first; none when they are not all kept any more (the latest few
+    // thousand of each table are).
+    std::optional<std::vector<RowChange>> changesSince(const QString& table, std::uint64_t writes) const;
+    static constexpr size_t kChangesKept = 4096;
 
     // Writes a consistent copy of the whole database into the file at
     // `path` (an empty or database file), page by page in one go.
@@ -102,8 +112,13 @@ private:
     std::int64_t pragmaNumber(const QString& sql);
 
     sqlite3* _db = nullptr;
-    // Row changes per table name since the connection opened.
-    std::unordered_map<std::string, std::uint64_t> _tableWrites;
+    // Row changes per table name since the connection opened, and the
+    // latest of them.
+    struct TableChanges {
+        std::uint64_t writes = 0;
+        std::deque<RowChange> recent;
+    };
+    std::unordered_map<std::string, TableChanges> _tableWrites;
     // The table a DROP TABLE being prepared names: its own delete must go on.
     std::string _droppingTable;
     QString _path;
