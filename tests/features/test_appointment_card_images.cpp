@@ -229,7 +229,10 @@ private slots:
         QStringList families = QFontDatabase::families();
         families.removeIf([](const QString& f) { return f == "Monospace" || f == "Sans Serif" || f == "Serif"; });
         QCOMPARE(families, QStringList{"DejaVu Sans"});
-        QCOMPARE(QFontDatabase::styles("DejaVu Sans"), (QStringList{"Bold", "Book"}));
+        // In the order the font folder lists its files, which differs from machine to machine.
+        QStringList styles = QFontDatabase::styles("DejaVu Sans");
+        styles.sort();
+        QCOMPARE(styles, (QStringList{"Bold", "Book"}));
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPointSizeF(9);
         QApplication::setFont(font);
