@@ -24,10 +24,9 @@ namespace kalvo {
 namespace {
 
 // The calendar's inputs as the stores hold them now.
-WeekAgendaInputs inputsNow(QList<QWidget*> extras) {
+WeekAgendaInputs inputsNow(std::shared_ptr<const CalendarDays> days, QList<QWidget*> extras) {
     WeekAgendaInputs in;
-    const Appointments& store = appointments();
-    in.items = CalendarItems::of(store, [&store](const auto& visit) { store.forEachFiltered(visit); });
+    in.days = std::move(days);
     in.extraActions = std::move(extras);
     in.startingDay = startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value);
     in.initialDate = clock::nowMs();
@@ -60,7 +59,8 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     _archive = new ArchiveToggle([] { appointments().notify(); });
 
     _extras = {_doctors, gap, _archive};
-    _calendar = new WeekAgendaCalendar(inputsNow(_extras), this);
+    _days = std::make_shared<StoreCalendarDays>(appointments());
+    _calendar = new WeekAgendaCalendar(inputsNow(_days, _extras), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_calendar);
@@ -79,7 +79,8 @@ QString CalendarScreen::shortName(const QString& name) {
 
 void CalendarScreen::rebuild() {
     refreshDoctorBox();
-    _calendar->setInputs(inputsNow(_extras));
+    _days->update();
+    _calendar->setInputs(inputsNow(_days, _extras));
 }
 
 void CalendarScreen::refreshDoctorBox() {
