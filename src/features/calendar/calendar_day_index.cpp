@@ -65,10 +65,6 @@ StoreCalendarDays::Viewer StoreCalendarDays::viewerNow() const {
                   doctors().observableDict.generation(), RecordContext::stamp().installation};
 }
 
-bool StoreCalendarDays::listed(const Appointment& a, const QString& doctor) const {
-    return _store.isShown(a) && (doctor.isEmpty() || a.operatorsIDs.contains(doctor));
-}
-
 void StoreCalendarDays::update() {
     if (_changes.isEmpty() && _viewer == viewerNow()) return;
     if (_changes.remake() || !(_viewer == viewerNow())) return build();
@@ -118,7 +114,7 @@ void StoreCalendarDays::refile(const QSet<QString>& ids) {
     for (const QString& id : ids) {
         qint64 order = 0;
         const Appointment* a = records.find(id, &order);
-        if (!a || !listed(*a, doctor)) continue;
+        if (!a || !_store.isFiltered(*a, doctor)) continue;
         const QDate day = a->date.date();
         std::vector<QString>& list = _byDay[day];
         const auto at = std::partition_point(list.begin(), list.end(),

@@ -75,7 +75,6 @@ private:
         bool operator==(const Viewer&) const = default;
     };
     Viewer viewerNow() const;
-    bool listed(const Appointment& a, const QString& doctor) const;
     void build();
     void refile(const QSet<QString>& ids);
 

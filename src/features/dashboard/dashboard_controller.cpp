@@ -88,7 +88,7 @@ void DashboardController::takeChanges(const DictEvents& events) {
     const RecordMap<Appointment>& records = store.records();
     for (const QString& id : std::as_const(named)) {
         const Appointment* a = records.find(id);
-        if (!a || !store.isShown(*a) || (!doctor.isEmpty() && !a->operatorsIDs.contains(doctor))) continue;
+        if (!a || !store.isFiltered(*a, doctor)) continue;
         if (a->date.date() != _todayDay) continue;
         // After those dated no later; among equal dates in the store's order.
         const qint64 order = records.orderOf(id);
