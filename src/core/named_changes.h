@@ -26,8 +26,10 @@ public:
             if (event.id == kIgnoreViewId) continue;
             named = true;
             _ids.insert(event.id);
+            // A whole table's notice stops here, not after filing every id.
+            if (_ids.size() > most) return remakeAll();
         }
-        if (!named || _ids.size() > most) remakeAll();
+        if (!named) remakeAll();
     }
     // Whatever was gathered, the view is to be made anew.
     void remakeAll() {

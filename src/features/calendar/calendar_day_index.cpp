@@ -78,7 +78,7 @@ void StoreCalendarDays::update() {
 void StoreCalendarDays::build() {
     _byDay.clear();
     _dayOf.clear();
-    _dayOf.reserve(_store.records().size());
+    _daysNoted = false;
     // Appointments come mostly in runs of one day: each run is filed under
     // one look-up of its day.
     std::vector<QString>* run = nullptr;
@@ -90,14 +90,23 @@ void StoreCalendarDays::build() {
             runDay = day;
         }
         run->push_back(a.id);
-        _dayOf.insert(a.id, day);
     });
     _changes.clear();
     _viewer = viewerNow();
     ++_builds;
 }
 
+void StoreCalendarDays::noteDays() {
+    qsizetype count = 0;
+    for (const std::vector<QString>& ids : std::as_const(_byDay)) count += qsizetype(ids.size());
+    _dayOf.reserve(count);
+    for (auto day = _byDay.constBegin(); day != _byDay.constEnd(); ++day)
+        for (const QString& id : day.value()) _dayOf.insert(id, day.key());
+    _daysNoted = true;
+}
+
 void StoreCalendarDays::refile(const QSet<QString>& ids) {
+    if (!_daysNoted) noteDays();
     // All taken out before any goes back: every id left filed is then in
     // the store, and each goes back where the store's order has it.
     for (const QString& id : ids) {
@@ -135,6 +144,11 @@ QList<const Appointment*> StoreCalendarDays::on(QDate day) const {
         if (const Appointment* a = _store.find(id)) out.push_back(a);
     }
     return out;
+}
+
+StoreCalendarDays& calendarDays() {
+    static StoreCalendarDays days(appointments());
+    return days;
 }
 
 }  // namespace kalvo

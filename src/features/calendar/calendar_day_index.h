@@ -47,7 +47,8 @@ private:
 // the store, or when what decides which appointments are shown changed
 // (the doctor filter, the archive switch, the user, the doctors' locks).
 // A day's appointments are read from the store at each read, so a record
-// is never copied and never read after the store let it go.
+// is never copied and never read after the store let it go. The program's
+// calendar screens share one (`calendarDays`), kept between visits.
 class StoreCalendarDays : public CalendarDays {
 public:
     // The store outlives the days.
@@ -77,14 +78,21 @@ private:
     Viewer viewerNow() const;
     void build();
     void refile(const QSet<QString>& ids);
+    // The day each id is filed under, made at the first refiling: a build
+    // that no change follows needs none.
+    void noteDays();
 
     Appointments& _store;
     QHash<QDate, std::vector<QString>> _byDay;
-    // The day each filed id is filed under.
+    // The day each filed id is filed under, once noted.
     QHash<QString, QDate> _dayOf;
+    bool _daysNoted = false;
     NamedChanges _changes;
     Viewer _viewer;
     int _builds = 0;
 };
+
+// The days of the program's appointments store, for its calendar screens.
+StoreCalendarDays& calendarDays();
 
 }  // namespace kalvo

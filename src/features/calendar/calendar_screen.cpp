@@ -11,6 +11,7 @@
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
+#include "features/calendar/calendar_day_index.h"
 #include "features/calendar/starting_day.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/doctors/doctors.h"
@@ -24,9 +25,9 @@ namespace kalvo {
 namespace {
 
 // The calendar's inputs as the stores hold them now.
-WeekAgendaInputs inputsNow(std::shared_ptr<const CalendarDays> days, QList<QWidget*> extras) {
+WeekAgendaInputs inputsNow(QList<QWidget*> extras) {
     WeekAgendaInputs in;
-    in.days = std::move(days);
+    in.days = &calendarDays();
     in.extraActions = std::move(extras);
     in.startingDay = startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value);
     in.initialDate = clock::nowMs();
@@ -59,8 +60,9 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     _archive = new ArchiveToggle([] { appointments().notify(); });
 
     _extras = {_doctors, gap, _archive};
-    _days = std::make_shared<StoreCalendarDays>(appointments());
-    _calendar = new WeekAgendaCalendar(inputsNow(_days, _extras), this);
+    // The days kept since the last visit, brought up to date.
+    calendarDays().update();
+    _calendar = new WeekAgendaCalendar(inputsNow(_extras), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_calendar);
@@ -79,8 +81,8 @@ QString CalendarScreen::shortName(const QString& name) {
 
 void CalendarScreen::rebuild() {
     refreshDoctorBox();
-    _days->update();
-    _calendar->setInputs(inputsNow(_days, _extras));
+    calendarDays().update();
+    _calendar->setInputs(inputsNow(_extras));
 }
 
 void CalendarScreen::refreshDoctorBox() {

@@ -7,14 +7,12 @@
 #pragma once
 
 #include <QWidget>
-#include <memory>
 
 class QComboBox;
 
 namespace kalvo {
 
 class ArchiveToggle;
-class StoreCalendarDays;
 class WeekAgendaCalendar;
 
 class CalendarScreen : public QWidget {
@@ -39,8 +37,6 @@ private:
 
     QComboBox* _doctors = nullptr;
     ArchiveToggle* _archive = nullptr;
-    // Kept from one refresh to the next: a refresh refiles what changed.
-    std::shared_ptr<StoreCalendarDays> _days;
     WeekAgendaCalendar* _calendar = nullptr;
     // The doctor box, a gap and the archive switch, handed in at each rebuild.
     QList<QWidget*> _extras;

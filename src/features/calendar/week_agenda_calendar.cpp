@@ -64,6 +64,11 @@ protected:
     }
 };
 
+const CalendarDays& noDays() {
+    static const CalendarDayIndex none;
+    return none;
+}
+
 // A thin line in a faint colour, filled from its palette.
 QWidget* faintLine(QWidget* parent, const QColor& colour) {
     auto* line = new QFrame(parent);
@@ -119,8 +124,8 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("weekAgendaCalendar"));
     _state.openedAt = clock::now();
     _state.selectedDate = QDateTime::fromMSecsSinceEpoch(_inputs.initialDate);
-    if (!_inputs.days) _inputs.days = std::make_shared<CalendarDayIndex>();
-    _delegate.setIndex(_inputs.days.get());
+    if (!_inputs.days) _inputs.days = &noDays();
+    _delegate.setIndex(_inputs.days);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -281,8 +286,8 @@ void WeekAgendaCalendar::setInputs(WeekAgendaInputs inputs) {
         for (QWidget* w : std::as_const(extras)) _extraBox->layout()->addWidget(w);
         _inputs.extraActions = extras;
     }
-    if (!_inputs.days) _inputs.days = std::make_shared<CalendarDayIndex>();
-    _delegate.setIndex(_inputs.days.get());
+    if (!_inputs.days) _inputs.days = &noDays();
+    _delegate.setIndex(_inputs.days);
     if (_timeline) _timeline->setActions(_inputs.onSelect, [this](const Appointment& a) { submit(a); });
     rebuild();
 }

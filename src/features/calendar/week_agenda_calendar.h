@@ -55,8 +55,9 @@ struct WeekAgendaCalendarState {
 };
 
 struct WeekAgendaInputs {
-    // The appointments of each day, in the order the day list shows them.
-    std::shared_ptr<const CalendarDays> days;
+    // The appointments of each day, in the order the day list shows them;
+    // they outlive the calendar. None without appointments.
+    const CalendarDays* days = nullptr;
     // Shown at the end of the command bar; the calendar takes them over.
     QList<QWidget*> extraActions;
     Qt::DayOfWeek startingDay = Qt::Monday;
