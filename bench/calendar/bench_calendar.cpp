@@ -37,6 +37,7 @@
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "features/appointments/appointments.h"
+#include "features/calendar/calendar_day_index.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/wiring/initialize_stores.h"
@@ -212,7 +213,8 @@ int main(int argc, char** argv) {
 
     // One stored appointment of the selected day changed, as a save or the
     // LAN host stores it: the store tells its views, and the calendar,
-    // refreshed, shows it.
+    // refreshed, shows it. Beside it, every appointment filed by day anew, as
+// each refresh filed them before the buckets were kept.
     calendar->pickDay(first);
     bench::settle();
     const QString changedId = calendar->itemsForSelectedDay().first()->id;
@@ -222,6 +224,11 @@ int main(int argc, char** argv) {
         changed.date = changed.date.addSecs(i % 2 == 0 ? 60 : -60);
         appointments().observableDict.set(changed);
         bench::settle();
+    });
+
+    const double fileAnewMs = bench::medianMs(kRuns, [&](int) {
+        const StoreCalendarDays anew(appointments());
+        (void)anew;
     });
 
     volatile qsizetype sink = 0;
@@ -248,6 +255,7 @@ int main(int argc, char** argv) {
     std::printf("  picking a day of the next month (page and day):       %8.2f ms\n", pickInNextMonthMs);
     std::printf("  plain loop over the appointments picking one day's:   %8.2f ms\n", plainMs);
     std::printf("  one stored appointment changed, the calendar shown:   %8.2f ms\n", oneChangeMs);
+    std::printf("  every appointment filed by day anew:                  %8.2f ms\n", fileAnewMs);
     screen.reset();
     bench::settle();
     db::DatabaseHelper::shutdown();

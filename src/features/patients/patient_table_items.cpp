@@ -23,9 +23,9 @@ PatientTableItems::PatientTableItems(Patients& store) : _store(store) {
 
 PatientTableItems::~PatientTableItems() { _store.observableDict.unObserve(ObserverKey::named(this, "PatientTableItems")); }
 
-PatientTableItems::Shared PatientTableItems::sharedOf(const PatientLabelContext& context) {
-    return Shared{context.year,     context.showsPayments, context.daysAgo,
-                  context.noVisits, context.underpaid,     context.overpaid};
+bool PatientTableItems::sameTexts(const PatientLabelContext& a, const PatientLabelContext& b) {
+    return a.year == b.year && a.showsPayments == b.showsPayments && a.daysAgo == b.daysAgo &&
+           a.noVisits == b.noVisits && a.underpaid == b.underpaid && a.overpaid == b.overpaid;
 }
 
 PatientTableItems::Kept PatientTableItems::make(const Patient& patient, const PatientLabelContext& context,
@@ -55,10 +55,9 @@ bool PatientTableItems::sound(const Kept& kept, const Patient& patient, const Do
 
 std::vector<DataTableItem> PatientTableItems::items() {
     const PatientLabelContext context = PatientLabelContext::current();
-    const Shared shared = sharedOf(context);
-    if (_changes.remake() || !(shared == _shared)) {
+    if (_changes.remake() || !sameTexts(_context, context)) {
         _kept.clear();
-        _shared = shared;
+        _context = context;
     } else {
         for (const QString& id : _changes.ids()) _kept.remove(id);
     }

@@ -44,17 +44,9 @@ private:
         // The record context the picture's folder was looked up under.
         RecordContext::Stamp pictureStamp;
     };
-    // What every item shares, the moment aside.
-    struct Shared {
-        int year = 0;
-        bool showsPayments = false;
-        QString daysAgo;
-        QString noVisits;
-        QString underpaid;
-        QString overpaid;
-        bool operator==(const Shared&) const = default;
-    };
-    static Shared sharedOf(const PatientLabelContext& context);
+    // Whether items made under `a` read as those made under `b`, the
+    // moment aside (each item tells when its count of days moves on).
+    static bool sameTexts(const PatientLabelContext& a, const PatientLabelContext& b);
     static Kept make(const Patient& patient, const PatientLabelContext& context, const RecordContext::Stamp& stamp);
     bool sound(const Kept& kept, const Patient& patient, const DoneTotals& done, qint64 nowMs,
                const RecordContext::Stamp& stamp) const;
@@ -62,7 +54,7 @@ private:
     Patients& _store;
     NamedChanges _changes;
     QHash<QString, Kept> _kept;
-    Shared _shared;
+    PatientLabelContext _context;
     qint64 _made = 0;
 };
 
