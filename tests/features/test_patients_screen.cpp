@@ -16,11 +16,9 @@
 #include "core/settings/local_settings.h"
 #include "core/settings/show_archived.h"
 #include "features/patients/export_patients_dialog.h"
-#include "features/patients/patient_table_items.h"
 #include "features/patients/patients_screen.h"
 #include "features/wiring/record_openers.h"
 #include "support/store_fixture.h"
-#include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/fake_open_panels.h"
 #include "support/fake_record_openers.h"
@@ -324,99 +322,6 @@ private slots:
         QVERIFY(test::waitSettled(patients().load()));
         QVERIFY(test::runQueued());
         QCOMPARE(screen.ids(), (QStringList{"p2", "p3", "p4"}));
-    }
-    // ---- the items kept from one refresh to the next ----
-
-    void itemsAreMadeAgainOnlyForWhatChanged_data() {
-        QTest::addColumn<QString>("change");
-        // How many items are made again.
-        QTest::addColumn<int>("remade");
-        QTest::newRow("a patient added") << "add" << 1;
-        QTest::newRow("a patient renamed") << "rename" << 1;
-        QTest::newRow("a patient archived") << "archive" << 0;
-        QTest::newRow("a patient unarchived") << "unarchive" << 1;
-        QTest::newRow("a patient deleted") << "delete" << 0;
-        QTest::newRow("an appointment marked done with a payment") << "done" << 1;
-        QTest::newRow("a paid appointment moved to another patient") << "movePatient" << 2;
-        QTest::newRow("a paid appointment's amount changed") << "amount" << 1;
-        QTest::newRow("a paid appointment deleted") << "deleteVisit" << 1;
-        QTest::newRow("an upcoming appointment added") << "addVisit" << 0;
-        QTest::newRow("patients changed in a batch") << "batch" << 2;
-        QTest::newRow("a reload naming nothing") << "reload" << 3;
-        QTest::newRow("the last visit a day further back") << "dayLater" << 1;
-    }
-    void itemsAreMadeAgainOnlyForWhatChanged() {
-        QFETCH(QString, change);
-        QFETCH(int, remade);
-        const QDateTime now = clock::now();
-        auto clockNow = std::make_shared<test::FakeClock>(now);
-        test::InstalledSeam<Clock> clockSlot(clockSeam(), clockNow);
-        Patient gone = patient("p4", "Omar Said");
-        gone.archived = true;
-        QVERIFY(stored(patients().set(gone)));
-        Appointment paid = upcoming("a3", "p1", "d1", -2);
-        paid.isDone = true;
-        paid.price = 100;
-        paid.paid = 40;
-        paid.toothEntries = {AppointmentToothEntry("11", "filling", "")};
-        QVERIFY(stored(appointments().set(paid)));
-        QVERIFY(test::runQueued());
-        PatientTableItems kept(patients());
-        QCOMPARE(kept.items().size(), size_t(3));
-        const qint64 made = kept.made();
-        ObservableDict<Patient>& dict = patients().observableDict;
-        ObservableDict<Appointment>& visits = appointments().observableDict;
-        if (change == "add") {
-            QVERIFY(stored(patients().set(patient("p5", "Nadia Berg"))));
-        } else if (change == "rename") {
-            Patient p = *patients().find("p2");
-            p.setTitle("Karl Weber-Lang");
-            QVERIFY(stored(patients().set(p)));
-        } else if (change == "archive") {
-            QVERIFY(stored(patients().archive("p3")));
-        } else if (change == "unarchive") {
-            QVERIFY(stored(patients().unarchive("p4")));
-        } else if (change == "delete") {
-            QVERIFY(stored(patients().deleteItem("p3")));
-        } else if (change == "done") {
-            Appointment a = *appointments().find("a2");
-            a.date = now.addDays(-1);
-            a.isDone = true;
-            a.price = 30;
-            a.paid = 30;
-            a.toothEntries = {AppointmentToothEntry("21", "crown", "")};
-            visits.set(a);
-        } else if (change == "movePatient") {
-            Appointment a = *appointments().find("a3");
-            a.patientID = QStringLiteral("p3");
-            visits.set(a);
-        } else if (change == "amount") {
-            Appointment a = *appointments().find("a3");
-            a.paid = 100;
-            visits.set(a);
-        } else if (change == "deleteVisit") {
-            visits.remove(QStringLiteral("a3"));
-        } else if (change == "addVisit") {
-            visits.set(upcoming("a9", "p3", "d1", 5));
-        } else if (change == "batch") {
-            Patient p = *dict.find("p2");
-            p.setTitle("Karl W.");
-            dict.silently([&] {
-                dict.set(p);
-                dict.set(patient("p6", "Zoe Lind"));
-                dict.remove(QStringLiteral("p3"));
-            });
-            dict.notifyViewOf(QStringList{"p2", "p6", "p3"});
-        } else if (change == "reload") {
-            dict.notifyView();
-        } else {
-            clockNow->answer = [now] { return now.addDays(1); };
-        }
-        QVERIFY(test::runQueued());
-        const std::vector<DataTableItem> items = kept.items();
-        PatientTableItems fresh(patients());
-        QVERIFY(items == fresh.items());
-        QCOMPARE(kept.made() - made, qint64(remade));
     }
 };
 

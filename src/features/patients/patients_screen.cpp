@@ -9,11 +9,11 @@
 #include "common_widgets/data_table/data_table_binding.h"
 #include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
+#include "core/parallel_chunks.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/appointments_list_footer.h"
 #include "features/patients/export_patients_dialog.h"
-#include "features/patients/patient_table_items.h"
 #include "features/patients/patients.h"
 #include "features/wiring/record_openers.h"
 #include "services/localization/localization.h"
@@ -56,11 +56,17 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     options.defaultSortKey = QStringLiteral("byTitle");
 
     _table = new DataTable(std::move(options), DataTableHooks{}, this);
-    // The items are kept from one refresh to the next: only those of the
-    // patients that changed, or whose pills would read otherwise, are made
-    // again (on several threads when many).
-    auto items = std::make_shared<PatientTableItems>(store);
-    bindTable(_table, {store, appointments(), localSettings()}, [items] { return items->items(); });
+    // The items come from the records as the store holds them: no copy of
+    // every patient, and what a record computes for its pills stays with it
+    // for the next drawing. What every patient's labels share is read once,
+    // and a long list is made on several threads.
+    bindTable(_table, {store, appointments(), localSettings()}, [] {
+        std::vector<const Patient*> listed;
+        listed.reserve(size_t(patients().records().size()));
+        patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
+        const PatientLabelContext context = PatientLabelContext::current();
+        return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
+    });
     // A table that could not be read says so instead of showing no patients
     // (or patients whose visits and payments could not be read).
     _table->followLoads({StoreLoad::of(store), StoreLoad::of(appointments())});
