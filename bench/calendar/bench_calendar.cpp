@@ -8,8 +8,11 @@
 // comparison. For comparison too, a child run opens the screen once as a
 // window of its own, before anything else was drawn: that first opening
 // also makes a new window and loads the fonts the program has loaded by
-// the time a screen opens. The file is made by a child run of this
-// program. Run on demand: build/bench/bench_calendar
+// the time a screen opens. Last, one stored appointment changed: the time
+// until the store has told its views and the calendar shows the change.
+// The file is made by a child run of this program; with "--large" the
+// clinic has 100,000 patients and 500,000 appointments. Run on demand:
+// build/bench/bench_calendar [--large] [--clinic DIR]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include "core/database/database_helper.h"
 #include "core/delivering_application.h"
 #include "features/appointments/appointments.h"
+#include "features/calendar/calendar_day_index.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/wiring/initialize_stores.h"
@@ -49,10 +53,15 @@ constexpr int kRuns = 11;
 // Set in the child run that opens the screen as a window of its own.
 constexpr char kOwnWindowVariable[] = "KALVO_BENCH_CALENDAR_OWN_WINDOW";
 
-void generate(const QString& folder) {
+void generate(const QString& folder, bool large) {
     bench::installBenchSeams(folder);
     const db::Database database = bench::awaitOrExit(db::DatabaseHelper::database());
-    bench::generateClinic(database);
+    bench::ClinicShape shape;
+    if (large) {
+        shape.patients = 5 * bench::kGeneratedPatients;
+        shape.appointments = 5 * bench::kGeneratedAppointments;
+    }
+    bench::generateClinic(database, shape);
     db::DatabaseHelper::shutdown();
 }
 
@@ -137,7 +146,10 @@ int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
     // "--clinic DIR" reads a clinic made before by "--generate DIR".
     QTemporaryDir home;
-    const bench::ClinicRun run = bench::clinicRun(app, home.path(), generate);
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
+    const bench::ClinicRun run = bench::clinicRun(
+        app, home.path(), [large](const QString& folder) { generate(folder, large); },
+        large ? QStringList{QStringLiteral("--large")} : QStringList{});
     if (run.exitCode) return *run.exitCode;
     const QString& folder = run.folder;
     const bool ownWindow = qEnvironmentVariableIsSet(kOwnWindowVariable);
@@ -199,6 +211,26 @@ int main(int argc, char** argv) {
         bench::settle();
     });
 
+    // One stored appointment of the selected day changed, as a save or the
+    // LAN host stores it: the store tells its views, and the calendar,
+    // refreshed, shows it. Beside it, every appointment filed by day anew, as
+// each refresh filed them before the buckets were kept.
+    calendar->pickDay(first);
+    bench::settle();
+    const QString changedId = calendar->itemsForSelectedDay().first()->id;
+    const double oneChangeMs = bench::medianMs(kRuns, [&](int i) {
+        Appointment changed = *appointments().find(changedId);
+        changed.postOpNotes = QStringLiteral("changed %1").arg(i);
+        changed.date = changed.date.addSecs(i % 2 == 0 ? 60 : -60);
+        appointments().observableDict.set(changed);
+        bench::settle();
+    });
+
+    const double fileAnewMs = bench::medianMs(kRuns, [&](int) {
+        const StoreCalendarDays anew(appointments());
+        (void)anew;
+    });
+
     volatile qsizetype sink = 0;
     const double plainMs = bench::medianMs(kRuns, [&](int i) {
         const QDate day = first.addDays(i);
@@ -222,6 +254,8 @@ int main(int argc, char** argv) {
     std::printf("  paging the month grid:                                %8.2f ms (aim: under 50 ms)\n", monthMs);
     std::printf("  picking a day of the next month (page and day):       %8.2f ms\n", pickInNextMonthMs);
     std::printf("  plain loop over the appointments picking one day's:   %8.2f ms\n", plainMs);
+    std::printf("  one stored appointment changed, the calendar shown:   %8.2f ms\n", oneChangeMs);
+    std::printf("  every appointment filed by day anew:                  %8.2f ms\n", fileAnewMs);
     screen.reset();
     bench::settle();
     db::DatabaseHelper::shutdown();

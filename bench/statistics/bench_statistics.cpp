@@ -5,8 +5,12 @@
 // gathered anew, and over lists already kept), the periods of ten years of
 // days, and the whole statistics screen built again over the year. The
 // first pass over a year is printed apart: it also fills what each patient
-// keeps of its own visits. The file is made by a child run of this
-// program. Run on demand: build/bench/bench_statistics
+// keeps of its own visits. Last, a change of one appointment (and of one
+// receipt) before the year is chosen again, beside the year's lists read
+// from the whole clinic as a new selection reads them. The file is made by
+// a child run of this program; with "--large" the clinic has 100,000
+// patients, 500,000 appointments and 50,000 receipts. Run on demand:
+// build/bench/bench_statistics [--large] [--clinic DIR]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -35,15 +39,17 @@ namespace {
 
 constexpr int kRuns = 11;
 constexpr int kReceipts = 10000;
-// Three years of 366, 365 and 365 days over 100,000 appointments.
-constexpr qint64 kStepMs = 1096LL * 86'400'000 / bench::kGeneratedAppointments;
 
-void generate(const QString& folder) {
+void generate(const QString& folder, bool large) {
     bench::installBenchSeams(folder);
     const db::Database database = bench::awaitOrExit(db::DatabaseHelper::database());
+    const int scale = large ? 5 : 1;
     bench::ClinicShape shape;
-    shape.appointmentStepMs = kStepMs;
-    shape.receipts = kReceipts;
+    shape.patients = scale * bench::kGeneratedPatients;
+    shape.appointments = scale * bench::kGeneratedAppointments;
+    // Three years of 366, 365 and 365 days.
+    shape.appointmentStepMs = 1096LL * 86'400'000 / shape.appointments;
+    shape.receipts = scale * kReceipts;
     bench::generateClinic(database, shape);
     db::DatabaseHelper::shutdown();
 }
@@ -76,7 +82,10 @@ int main(int argc, char** argv) {
     DeliveringApplication<QApplication> app(argc, argv);
     // "--clinic DIR" reads a clinic made before by "--generate DIR".
     QTemporaryDir home;
-    const bench::ClinicRun run = bench::clinicRun(app, home.path(), generate);
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
+    const bench::ClinicRun run = bench::clinicRun(
+        app, home.path(), [large](const QString& folder) { generate(folder, large); },
+        large ? QStringList{QStringLiteral("--large")} : QStringList{});
     if (run.exitCode) return *run.exitCode;
     const QString& folder = run.folder;
     bench::installBenchSeams(folder);
@@ -142,6 +151,32 @@ int main(int argc, char** argv) {
     qsizetype tenYearPeriods = 0;
     const double periodsMs = bench::medianMs(kRuns, [&](int) { tenYearPeriods = tenYears.periods().size(); }, [](int) {});
 
+    // One appointment and one receipt of the year changed, then the year
+    // chosen again: its lists and every series.
+    const QString visitId = ctrl.filteredAppointments()->records[yearAppointments / 2].id;
+    const QString receiptId = ctrl.filteredReceipts()->records[yearReceipts / 2].id;
+    const double oneChangeMs = bench::medianMs(kRuns, [&](int i) {
+        Appointment visit = *appointments().find(visitId);
+        visit.paid += 1;
+        visit.date = visit.date.addSecs(i % 2 == 0 ? 3600 : -3600);
+        appointments().observableDict.set(visit);
+        Expense receipt = *expenses().find(receiptId);
+        receipt.amount += 1;
+        expenses().observableDict.set(receipt);
+        dropLists();
+        sink += everySeries();
+    });
+    // The year's lists read from the whole clinic, as a selection not read
+    // before reads them (a day more or less at the year's end each time).
+    const QDateTime yearEnd = ctrl.selectedEnd();
+    const double wholeClinicMs = bench::medianMs(kRuns, [&](int i) {
+        ctrl.selectedEnd.set(yearEnd.addDays(i % 2 == 0 ? -1 : 0));
+        bench::settle();
+        sink += everySeries();
+    });
+    ctrl.selectedEnd.set(yearEnd);
+    bench::settle();
+
     StatsScreen screen;
     screen.resize(1300, 900);
     screen.show();
@@ -155,8 +190,10 @@ int main(int argc, char** argv) {
         },
         [](int) { dropLists(); });
 
-    std::printf("clinic: %d patients, %d appointments over 3 years, %d receipts\n", bench::kGeneratedPatients,
-                bench::kGeneratedAppointments, kReceipts);
+    std::printf("clinic: %lld patients, %lld appointments over 3 years, %lld receipts\n",
+                static_cast<long long>(patients().records().size()),
+                static_cast<long long>(appointments().records().size()),
+                static_cast<long long>(expenses().records().size()));
     std::printf("a year of days: %lld periods, %zu appointments, %zu receipts\n", static_cast<long long>(days),
                 yearAppointments, yearReceipts);
     std::printf("first pass, every series and distribution:  %8.2f ms\n", firstMs);
@@ -168,6 +205,10 @@ int main(int argc, char** argv) {
     std::printf("periods of ten years of days (%lld):          %6.2f ms (target 5)\n",
                 static_cast<long long>(tenYearPeriods), periodsMs);
     std::printf("statistics screen built again over the year:  %6.2f ms (target 500)\n", screenMs);
+    std::printf("one appointment and one receipt changed, the year chosen again (every series): %6.2f ms\n",
+                oneChangeMs);
+    std::printf("the year's lists read from the whole clinic (every series):                    %6.2f ms\n",
+                wholeClinicMs);
     std::fprintf(stderr, "(%g)\n", sink);
     return 0;
 }

@@ -5,6 +5,7 @@
 // dates survive; saves made while a load is under way stay; archiving writes;
 // a patient's totals of done appointments follow saves, archiving,
 // deletion and a restart.
+#include <QRegularExpression>
 #include <optional>
 
 #include "core/current_user.h"
@@ -117,7 +118,7 @@ bool deleteRowPastTheStore(const QString& id) {
 
 // Everything the index answers for every key it holds, keys sorted: each
 // bucket's ids in order, the totals and first appointments with and
-// without the archived ones, and the counts.
+// without the archived ones, each doctor's counts, and the key counts.
 QStringList indexDump(const AppointmentBucketIndex& index) {
     const QList<AppointmentBucket> buckets{AppointmentBucket::upcoming, AppointmentBucket::done,
                                            AppointmentBucket::past, AppointmentBucket::all};
@@ -139,7 +140,15 @@ QStringList indexDump(const AppointmentBucketIndex& index) {
     doctors.sort();
     for (const QString& d : doctors) {
         QStringList line{"doctor " + d};
-        for (AppointmentBucket b : buckets) line << index.idsOfDoctor(d, b).join(',');
+        for (AppointmentBucket b : buckets) {
+            line << index.idsOfDoctor(d, b).join(',');
+            // The count read where the appointments are filed, and beside
+            // it the one made from the copied list, which it must equal.
+            for (bool withArchived : {true, false})
+                line << QString("%1=%2")
+                            .arg(index.countOfDoctor(d, b, withArchived))
+                            .arg(index.AppointmentIndex::countOfDoctor(d, b, withArchived));
+        }
         out << line.join(" | ");
     }
     out << QString("%1 patients, %2 doctors").arg(index.patientCount()).arg(index.doctorCount());
@@ -955,6 +964,10 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
     AppointmentBucketIndex rebuilt(stores.appointments.observableDict);
     rebuilt.rebuild(clock::now());
     QCOMPARE(after, indexDump(rebuilt));
+    for (const QString& line : after) {
+        static const QRegularExpression count(QStringLiteral("(\\d+)=(\\d+)"));
+        for (const QRegularExpressionMatch& m : count.globalMatch(line)) QCOMPARE(m.captured(1), m.captured(2));
+    }
     if (!rebuilds) QCOMPARE(index.rebuilds(), rebuildsBefore);
 }
 

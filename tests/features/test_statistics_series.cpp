@@ -305,6 +305,163 @@ private slots:
         QCOMPARE(ctrl.dayOfWeekDistribution(), QList<double>(7, 0));
         QCOMPARE(ctrl.femaleMale(), (std::array<int, 2>{0, 0}));
     }
+    // A list gathered again for the same selection after records changed
+    // is the one gathered before, mended by each change: the same as a
+    // list gathered from the whole store, and so every figure.
+    void aMendedListEqualsOneGatheredAnew_data() {
+        QTest::addColumn<QString>("change");
+        // The doctor the statistics are narrowed to; "" for all.
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<bool>("gatheredAnew");
+        QTest::newRow("a visit added in the range") << "add" << "" << false;
+        QTest::newRow("a visit added outside it") << "addOutside" << "" << false;
+        QTest::newRow("a visit moved to another day") << "moveDay" << "" << false;
+        QTest::newRow("a visit moved out of the range") << "moveOut" << "" << false;
+        QTest::newRow("a visit moved into the range") << "moveIn" << "" << false;
+        QTest::newRow("a visit moved to the moment of another") << "tie" << "" << false;
+        QTest::newRow("a visit given another patient") << "patient" << "" << false;
+        QTest::newRow("a visit given another doctor, out of the view") << "doctorOut" << "d3" << false;
+        QTest::newRow("a visit given the view's doctor") << "doctorIn" << "d3" << false;
+        QTest::newRow("a visit done, paid more") << "done" << "" << false;
+        QTest::newRow("a visit archived") << "archive" << "" << false;
+        QTest::newRow("a visit unarchived") << "unarchive" << "" << false;
+        QTest::newRow("a visit deleted") << "delete" << "" << false;
+        QTest::newRow("visits changed in a batch") << "batch" << "" << false;
+        QTest::newRow("several changes before their notices arrive") << "several" << "" << false;
+        QTest::newRow("a receipt added") << "receipt" << "" << false;
+        QTest::newRow("a receipt's amount and day changed") << "receiptEdit" << "" << false;
+        QTest::newRow("a receipt unarchived") << "receiptUnarchive" << "" << false;
+        QTest::newRow("a receipt deleted") << "receiptDelete" << "" << false;
+        QTest::newRow("a reload naming nothing") << "reload" << "" << true;
+    }
+    void aMendedListEqualsOneGatheredAnew() {
+        QFETCH(QString, change);
+        QFETCH(QString, doctor);
+        QFETCH(bool, gatheredAnew);
+        ObservableDict<Appointment>& visits = kalvo::appointments().observableDict;
+        ObservableDict<Expense>& receipts = kalvo::expenses().observableDict;
+        const QList<Appointment> visitsBefore = visits.values();
+        const QList<Expense> receiptsBefore = receipts.values();
+        const auto restore = qScopeGuard([&] {
+            visits.clear();
+            visits.setAll(visitsBefore);
+            receipts.clear();
+            receipts.setAll(receiptsBefore);
+            QVERIFY(test::runQueued());
+        });
+        ChartsController& ctrl = chartsCtrl();
+        ctrl.filterByDoctor(doctor.isEmpty() ? std::nullopt : std::optional<QString>(doctor));
+        QVERIFY(test::runQueued());
+        // What a reader of every figure sees of both lists.
+        auto figures = [](const ChartsController& c) {
+            QStringList out;
+            for (const Appointment& a : c.filteredAppointments()->records) out << a.id;
+            for (const Expense& e : c.filteredReceipts()->records) out << e.id;
+            for (const QList<double>& series : {c.groupedAppointments().counts(), c.groupedPayments(),
+                                                c.groupedExpenses(), c.newPatients(), c.timeOfDayDistribution()})
+                for (double v : series) out << QString::number(v);
+            out << QString::number(c.femaleMale()[0]) << QString::number(c.femaleMale()[1]);
+            return out;
+        };
+        const QStringList before = figures(ctrl);
+        const int whole = ctrl.wholeGatherings();
+        auto stored = [&visits](const char* id) { return *visits.find(QString::fromLatin1(id)); };
+        if (change == "add") {
+            visits.set(visit("n1", "p4", {"d1"}, at(3, 7, 9), true, 60));
+        } else if (change == "addOutside") {
+            visits.set(visit("n1", "p4", {"d1"}, at(4, 7, 9), true, 60));
+        } else if (change == "moveDay") {
+            Appointment a = stored("a3");
+            a.date = at(3, 27, 8);
+            visits.set(a);
+        } else if (change == "moveOut") {
+            Appointment a = stored("a1");
+            a.date = at(2, 27, 8);
+            visits.set(a);
+        } else if (change == "moveIn") {
+            Appointment a = stored("a11");
+            a.date = at(3, 14, 8);
+            visits.set(a);
+        } else if (change == "tie") {
+            // Behind a5 in the store, it comes after it on the same moment.
+            Appointment a = stored("a9");
+            a.date = at(3, 12, 11);
+            visits.set(a);
+        } else if (change == "patient") {
+            Appointment a = stored("a1");
+            a.patientID = QStringLiteral("p4");
+            visits.set(a);
+        } else if (change == "doctorOut") {
+            Appointment a = stored("a9");
+            a.operatorsIDs = {QStringLiteral("d1")};
+            visits.set(a);
+        } else if (change == "doctorIn") {
+            Appointment a = stored("a3");
+            a.operatorsIDs = {QStringLiteral("d1"), QStringLiteral("d3")};
+            visits.set(a);
+        } else if (change == "done") {
+            Appointment a = stored("a3");
+            a.isDone = true;
+            a.paid = 80;
+            visits.set(a);
+        } else if (change == "archive") {
+            Appointment a = stored("a5");
+            a.archived = true;
+            visits.set(a);
+        } else if (change == "unarchive") {
+            Appointment a = stored("a0");
+            a.archived = false;
+            visits.set(a);
+        } else if (change == "delete") {
+            visits.remove(QStringLiteral("a2"));
+        } else if (change == "batch") {
+            Appointment moved = stored("a8");
+            moved.date = at(3, 2, 10);
+            visits.silently([&] {
+                visits.set(moved);
+                visits.set(visit("n1", "p4", {"d1"}, at(3, 2, 10), false, 0));
+                visits.moveBefore(QStringLiteral("n1"), QStringLiteral("a1"));
+                visits.remove(QStringLiteral("a12"));
+            });
+            visits.notifyViewOf(QStringList{"a8", "n1", "a12"});
+        } else if (change == "several") {
+            visits.set(visit("n1", "p4", {"d1"}, at(3, 12, 11), true, 5));
+            visits.moveBefore(QStringLiteral("n1"), QStringLiteral("a1"));
+            visits.remove(QStringLiteral("a10"));
+        } else if (change == "receipt") {
+            receipts.set(receipt("n2", at(3, 20, 10), 40, true, {"d1"}));
+        } else if (change == "receiptEdit") {
+            Expense e = *receipts.find(QStringLiteral("r2"));
+            e.amount = 75;
+            e.date = at(3, 28, 9);
+            receipts.set(e);
+        } else if (change == "receiptUnarchive") {
+            Expense e = *receipts.find(QStringLiteral("r4"));
+            e.archived = false;
+            receipts.set(e);
+        } else if (change == "receiptDelete") {
+            receipts.remove(QStringLiteral("r1"));
+        } else {
+            Appointment a = stored("a1");
+            a.paid = 10;
+            visits.silently([&] { visits.set(a); });
+            visits.notifyView();
+        }
+        QVERIFY(test::runQueued());
+        // What choosing the screen again does.
+        ctrl.selectedStart.set(ctrl.selectedStart());
+        QVERIFY(test::runQueued());
+        const QStringList after = figures(ctrl);
+        // A visit outside the range changes nothing shown.
+        QCOMPARE(after != before, change != "addOutside");
+        ChartsController fresh;
+        fresh.selectedInterval.set(ctrl.selectedInterval());
+        fresh.selectedStart.set(ctrl.selectedStart());
+        fresh.selectedEnd.set(ctrl.selectedEnd());
+        fresh.selectedDoctor.set(ctrl.selectedDoctor());
+        QCOMPARE(after, figures(fresh));
+        QCOMPARE(ctrl.wholeGatherings() > whole, gatheredAnew);
+    }
 };
 
 KALVO_CORE_TEST_MAIN(TestStatisticsSeries)

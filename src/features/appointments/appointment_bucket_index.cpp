@@ -72,7 +72,7 @@ void KeyedPlaces::finish(RecordAt recordAt) {
     std::vector<quint32> at(_packedFrom.begin(), _packedFrom.end() - 1);
     for (const Noted& n : _noted) {
         const Appointment& a = recordAt(n.place);
-        _packed[at[n.slot]++] = {n.place, a.isDone, a.date};
+        _packed[at[n.slot]++] = {n.place, a.isDone, a.archived.value_or(false), a.date};
     }
     _noted = {};
     _keysInUse = qsizetype(slotCount);
@@ -329,7 +329,7 @@ void AppointmentBucketIndex::file(const QString& id, const Appointment& a, QSet<
     if (_sums.size() <= patient) _sums.resize(size_t(patient) + 1);
     _patientOf.push_back(patient);
     patients.insert(patient);
-    const FiledAppointment filed{place, a.isDone, a.date};
+    const FiledAppointment filed{place, a.isDone, a.archived.value_or(false), a.date};
     const qint64 order = _appointments.map().orderOf(id);
     fileUnder(_patients, patient, order, filed);
     for (const QString& doctorId : a.operatorsIDs) {
@@ -417,6 +417,19 @@ QList<Appointment> AppointmentBucketIndex::ofPatient(const QString& patientId, A
 
 QList<Appointment> AppointmentBucketIndex::ofDoctor(const QString& doctorId, AppointmentBucket bucket) const {
     return resolve(_doctors.filed(_doctors.slotOf(doctorId)), bucket);
+}
+
+qsizetype AppointmentBucketIndex::countOfDoctor(const QString& doctorId, AppointmentBucket bucket,
+                                               bool withArchived) const {
+    const std::span<const FiledAppointment> filed = _doctors.filed(_doctors.slotOf(doctorId));
+    if (!current()) {
+        const std::vector<Placed> placed = placedNow(filed, bucket);
+        return std::count_if(placed.begin(), placed.end(),
+                             [&](const Placed& p) { return withArchived || !p.record->archived.value_or(false); });
+    }
+    return std::count_if(filed.begin(), filed.end(), [&](const FiledAppointment& f) {
+        return isIn(f.done, f.date, bucket, _now) && (withArchived || !f.archived);
+    });
 }
 
 DoneTotals AppointmentBucketIndex::doneTotalsOfPatient(const QString& patientId, bool withArchived) const {

@@ -42,6 +42,7 @@ class Appointment;
 struct FiledAppointment {
     quint32 place;
     bool done;
+    bool archived;
     QDateTime date;
 };
 
@@ -172,6 +173,7 @@ public:
     quint64 generation() const override { return _generation; }
     DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const override;
     QString firstOfPatient(const QString& patientId, bool withArchived) const override;
+    qsizetype countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const override;
 
 private:
     static constexpr quint32 kNoPlace = ~quint32(0);

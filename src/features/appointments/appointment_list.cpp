@@ -19,12 +19,6 @@ QList<Appointment> shownByDate(QList<Appointment> appointments) {
     return appointments;
 }
 
-qsizetype shownCount(const QList<Appointment>& appointments) {
-    if (RecordContext::showArchived()) return appointments.size();
-    return std::count_if(appointments.begin(), appointments.end(),
-                         [](const Appointment& a) { return !a.archived.value_or(false); });
-}
-
 qint64 wholeDaysApart(const QDateTime& from, const QDateTime& to) {
     // Cut toward zero before the sign is dropped.
     const qint64 days = wall_clock::wholeDaysBetween(from, to);

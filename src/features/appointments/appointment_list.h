@@ -11,8 +11,6 @@
 namespace kalvo {
 
 QList<Appointment> shownByDate(QList<Appointment> appointments);
-// How many of the appointments shownByDate shows, without sorting them.
-qsizetype shownCount(const QList<Appointment>& appointments);
 
 // The whole days between two moments on the local wall clock, cut toward
 // zero and never negative: 36 hours apart is 1, either way round, and 9:00

@@ -150,9 +150,7 @@ RecordMap<Appointment> Appointments::filtered() const {
 void Appointments::forEachFiltered(const std::function<void(const Appointment&)>& visit) const {
     const QString doctor = doctorFilter();
     records().forEach([&](const Appointment& a) {
-        if (!isShown(a)) return;
-        if (!doctor.isEmpty() && !a.operatorsIDs.contains(doctor)) return;
-        visit(a);
+        if (isFiltered(a, doctor)) visit(a);
     });
 }
 

@@ -51,6 +51,11 @@ public:
 
     // `present`, narrowed to the filter's doctor while the filter is set.
     RecordMap<Appointment> filtered() const;
+    // Whether `filtered` holds the appointment, read with the filter's
+    // doctor given.
+    bool isFiltered(const Appointment& appointment, const QString& doctor) const {
+        return isShown(appointment) && (doctor.isEmpty() || appointment.operatorsIDs.contains(doctor));
+    }
     // The appointments of `filtered` as the store holds them, in its order,
     // without copying them.
     void forEachFiltered(const std::function<void(const Appointment&)>& visit) const;

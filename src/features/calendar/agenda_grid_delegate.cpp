@@ -16,9 +16,9 @@ QColor weekdayColor(QDate day) {
     return colors.at((day.dayOfWeek() - 1) % colors.size()).normal;
 }
 
-DayBadge dayBadgeOf(const CalendarDayIndex& index, QDate day, qint64 nowMs) {
+DayBadge dayBadgeOf(const CalendarDays& days, QDate day, qint64 nowMs) {
     DayBadge badge;
-    for (const Appointment* a : index.on(day)) badge.add(*a, nowMs);
+    for (const Appointment* a : days.on(day)) badge.add(*a, nowMs);
     return badge;
 }
 

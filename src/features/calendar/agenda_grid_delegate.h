@@ -15,14 +15,14 @@
 
 namespace kalvo {
 
-class CalendarDayIndex;
+class CalendarDays;
 
 // Entry (weekday - 1) of the accent colours without yellow: Monday green
 // ... Sunday orange.
 QColor weekdayColor(QDate day);
 
 // The badge of a day: its appointments whatever the filter.
-DayBadge dayBadgeOf(const CalendarDayIndex& index, QDate day, qint64 nowMs);
+DayBadge dayBadgeOf(const CalendarDays& days, QDate day, qint64 nowMs);
 
 class AgendaGridDelegate : public CalendarGridDelegate {
 public:
@@ -30,7 +30,7 @@ public:
 
     // `index` must outlive the delegate's drawings; `nowMs` is set by the
     // calendar at each rebuild.
-    void setIndex(const CalendarDayIndex* index) { _index = index; }
+    void setIndex(const CalendarDays* index) { _index = index; }
     void setNow(qint64 nowMs) { _nowMs = nowMs; }
 
     void paintDay(QPainter& painter, const QRectF& cell, QDate day, CalendarCellKind kind) const override;
@@ -47,7 +47,7 @@ public:
     static QRectF badgeRect(const QRectF& cell);
 
 private:
-    const CalendarDayIndex* _index = nullptr;
+    const CalendarDays* _index = nullptr;
     qint64 _nowMs = 0;
 };
 

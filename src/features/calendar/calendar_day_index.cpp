@@ -1,5 +1,12 @@
 #include "features/calendar/calendar_day_index.h"
 
+#include <algorithm>
+
+#include "core/current_user.h"
+#include "core/settings/show_archived.h"
+#include "features/appointments/appointments.h"
+#include "features/doctors/doctors.h"
+
 namespace kalvo {
 
 CalendarDayIndex::CalendarDayIndex(const QList<const Appointment*>& items) {
@@ -28,14 +35,120 @@ QList<const Appointment*> pointersInto(const QList<Appointment>& items) {
     return out;
 }
 
+// Beyond this share of the store a notice is taken as a reload.
+constexpr qsizetype kRefileShare = 4;
+constexpr qsizetype kAlwaysRefiled = 64;
+
 }  // namespace
 
 CalendarDayIndex::CalendarDayIndex(const QList<Appointment>& items) : CalendarDayIndex(pointersInto(items)) {}
 
-const QList<const Appointment*>& CalendarDayIndex::on(QDate day) const {
-    static const QList<const Appointment*> none;
-    auto it = _byDay.constFind(day);
-    return it == _byDay.constEnd() ? none : it.value();
+QList<const Appointment*> CalendarDayIndex::on(QDate day) const { return _byDay.value(day); }
+
+// StoreCalendarDays
+
+StoreCalendarDays::StoreCalendarDays(Appointments& store) : _store(store) {
+    store.observableDict.observe(ObserverKey::named(this, "StoreCalendarDays"), [this](const DictEvents& events) {
+        _changes.take(events, std::max(kAlwaysRefiled, _store.records().size() / kRefileShare));
+    });
+    build();
+}
+
+StoreCalendarDays::~StoreCalendarDays() {
+    _store.observableDict.unObserve(ObserverKey::named(this, "StoreCalendarDays"));
+}
+
+StoreCalendarDays::Viewer StoreCalendarDays::viewerNow() const {
+    const CurrentUserInfo& user = currentUserInfo();
+    return Viewer{_store.doctorFilter(),   showArchived()(),
+                  user.currentUserId(),    user.currentUserRole(),
+                  doctors().observableDict.generation(), RecordContext::stamp().installation};
+}
+
+void StoreCalendarDays::update() {
+    if (_changes.isEmpty() && _viewer == viewerNow()) return;
+    if (_changes.remake() || !(_viewer == viewerNow())) return build();
+    // The store's order of the records filed is sound only once every
+    // change it holds has been heard of.
+    if (_store.observableDict.noticesOnTheirWay() > 0) return;
+    refile(_changes.ids());
+    _changes.clear();
+}
+
+void StoreCalendarDays::build() {
+    _byDay.clear();
+    _dayOf.clear();
+    _daysNoted = false;
+    // Appointments come mostly in runs of one day: each run is filed under
+    // one look-up of its day.
+    std::vector<QString>* run = nullptr;
+    QDate runDay;
+    _store.forEachFiltered([&](const Appointment& a) {
+        const QDate day = a.date.date();
+        if (!run || day != runDay) {
+            run = &_byDay[day];
+            runDay = day;
+        }
+        run->push_back(a.id);
+    });
+    _changes.clear();
+    _viewer = viewerNow();
+    ++_builds;
+}
+
+void StoreCalendarDays::noteDays() {
+    qsizetype count = 0;
+    for (const std::vector<QString>& ids : std::as_const(_byDay)) count += qsizetype(ids.size());
+    _dayOf.reserve(count);
+    for (auto day = _byDay.constBegin(); day != _byDay.constEnd(); ++day)
+        for (const QString& id : day.value()) _dayOf.insert(id, day.key());
+    _daysNoted = true;
+}
+
+void StoreCalendarDays::refile(const QSet<QString>& ids) {
+    if (!_daysNoted) noteDays();
+    // All taken out before any goes back: every id left filed is then in
+    // the store, and each goes back where the store's order has it.
+    for (const QString& id : ids) {
+        const auto filed = _dayOf.constFind(id);
+        if (filed == _dayOf.constEnd()) continue;
+        const auto day = _byDay.find(filed.value());
+        std::vector<QString>& list = day.value();
+        list.erase(std::find(list.begin(), list.end(), id));
+        if (list.empty()) _byDay.erase(day);
+        _dayOf.erase(filed);
+    }
+    const RecordMap<Appointment>& records = _store.records();
+    const QString doctor = _store.doctorFilter();
+    for (const QString& id : ids) {
+        qint64 order = 0;
+        const Appointment* a = records.find(id, &order);
+        if (!a || !_store.isFiltered(*a, doctor)) continue;
+        const QDate day = a->date.date();
+        std::vector<QString>& list = _byDay[day];
+        const auto at = std::partition_point(list.begin(), list.end(),
+                                             [&](const QString& other) { return records.orderOf(other) < order; });
+        list.insert(at, id);
+        _dayOf.insert(id, day);
+    }
+}
+
+QList<const Appointment*> StoreCalendarDays::on(QDate day) const {
+    QList<const Appointment*> out;
+    const auto filed = _byDay.constFind(day);
+    if (filed == _byDay.constEnd()) return out;
+    out.reserve(qsizetype(filed->size()));
+    // A record changed since the last update is still where it was filed,
+    // read as the store holds it now.
+    for (const QString& id : filed.value()) {
+        if (const Appointment* a = _store.find(id)) out.push_back(a);
+    }
+    return out;
+}
+
+StoreCalendarDays& calendarDays() {
+    static StoreCalendarDays days(appointments());
+    return days;
 }
 
 }  // namespace kalvo

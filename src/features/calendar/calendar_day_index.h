@@ -1,53 +1,98 @@
-// The calendar's appointments filed by local day, made once per new list of
-// appointments, so that a day's appointments (the grid's counts, the
-// selected day) are found without going through the whole list.
+// The calendar's appointments filed by local day, so that a day's
+// appointments (the grid's counts, the selected day) are found without
+// going through the whole list.
 #pragma once
 
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <vector>
 
+#include "core/named_changes.h"
 #include "core/observable_dict.h"
 #include "features/appointments/appointment.h"
+#include "features/wiring/record_context.h"
 
 namespace kalvo {
 
-// The appointments a calendar shows, in the order its day list shows them,
-// without a copy of any: `shown` points into `records`, which holds the
-// store's records as they were when the list was taken (the store's
-// blocks, shared: the store copies only the blocks it changes afterwards,
-// and none of its look-ups).
-struct CalendarItems {
-    QList<QList<Appointment>> records;
-    QList<const Appointment*> shown;
+class Appointments;
 
-    // The records of `store` that `visit` walks, in its order.
-    template <class Store, class Visit>
-    static CalendarItems of(const Store& store, Visit visitShown) {
-        CalendarItems items;
-        // Shared first: the pointers taken below then stay with this copy
-        // when the store changes its own.
-        items.records = store.records().blocks();
-        items.shown.reserve(store.records().size());
-        visitShown([&items](const Appointment& a) { items.shown.push_back(&a); });
-        return items;
-    }
+// The appointments of each local day, in the order the day list shows them.
+class CalendarDays {
+public:
+    virtual ~CalendarDays() = default;
+    // The appointments of `day`; they stay valid until the records they
+    // point into change.
+    virtual QList<const Appointment*> on(QDate day) const = 0;
 };
 
-class CalendarDayIndex {
+// The days of a list of appointments the caller keeps alive as long as the
+// index, in the list's order.
+class CalendarDayIndex : public CalendarDays {
 public:
     CalendarDayIndex() = default;
-    // Files `items` by the local date of each appointment, keeping their order.
     explicit CalendarDayIndex(const QList<const Appointment*>& items);
-    // The same over a list the caller keeps alive as long as the index.
     explicit CalendarDayIndex(const QList<Appointment>& items);
 
-    // The appointments of `day`, in the list's order; they point into the
-    // list the index was made from.
-    const QList<const Appointment*>& on(QDate day) const;
+    QList<const Appointment*> on(QDate day) const override;
 
 private:
     QHash<QDate, QList<const Appointment*>> _byDay;
 };
+
+// The days of the appointments store's filtered appointments (shown, and
+// of the filter's doctor), in the store's order. Filed whole once, then
+// kept: `update` refiles just the ids the store's notices named since, and
+// files everything anew only after a notice that names nothing or most of
+// the store, or when what decides which appointments are shown changed
+// (the doctor filter, the archive switch, the user, the doctors' locks).
+// A day's appointments are read from the store at each read, so a record
+// is never copied and never read after the store let it go. The program's
+// calendar screens share one (`calendarDays`), kept between visits.
+class StoreCalendarDays : public CalendarDays {
+public:
+    // The store outlives the days.
+    explicit StoreCalendarDays(Appointments& store);
+    ~StoreCalendarDays() override;
+    StoreCalendarDays(const StoreCalendarDays&) = delete;
+    StoreCalendarDays& operator=(const StoreCalendarDays&) = delete;
+
+    // Brings the days up to what the store holds now, once every notice
+    // told has been heard (a notice still on its way brings another update).
+    void update();
+    QList<const Appointment*> on(QDate day) const override;
+    // How many times every appointment was filed anew.
+    int builds() const { return _builds; }
+
+private:
+    // What decides which of the store's appointments are shown.
+    struct Viewer {
+        QString doctorFilter;
+        bool archived = false;
+        QString user;
+        QString role;
+        quint64 doctors = 0;
+        quint64 context = 0;
+        bool operator==(const Viewer&) const = default;
+    };
+    Viewer viewerNow() const;
+    void build();
+    void refile(const QSet<QString>& ids);
+    // The day each id is filed under, made at the first refiling: a build
+    // that no change follows needs none.
+    void noteDays();
+
+    Appointments& _store;
+    QHash<QDate, std::vector<QString>> _byDay;
+    // The day each filed id is filed under, once noted.
+    QHash<QString, QDate> _dayOf;
+    bool _daysNoted = false;
+    NamedChanges _changes;
+    Viewer _viewer;
+    int _builds = 0;
+};
+
+// The days of the program's appointments store, for its calendar screens.
+StoreCalendarDays& calendarDays();
 
 }  // namespace kalvo

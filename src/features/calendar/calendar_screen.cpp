@@ -11,6 +11,7 @@
 #include "core/current_user.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
+#include "features/calendar/calendar_day_index.h"
 #include "features/calendar/starting_day.h"
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/doctors/doctors.h"
@@ -26,8 +27,7 @@ namespace {
 // The calendar's inputs as the stores hold them now.
 WeekAgendaInputs inputsNow(QList<QWidget*> extras) {
     WeekAgendaInputs in;
-    const Appointments& store = appointments();
-    in.items = CalendarItems::of(store, [&store](const auto& visit) { store.forEachFiltered(visit); });
+    in.days = &calendarDays();
     in.extraActions = std::move(extras);
     in.startingDay = startingDayFromSetting(globalSettings().get(GlobalSettings::kStartDayOfWeek).value);
     in.initialDate = clock::nowMs();
@@ -60,6 +60,8 @@ CalendarScreen::CalendarScreen(QWidget* parent) : QWidget(parent) {
     _archive = new ArchiveToggle([] { appointments().notify(); });
 
     _extras = {_doctors, gap, _archive};
+    // The days kept since the last visit, brought up to date.
+    calendarDays().update();
     _calendar = new WeekAgendaCalendar(inputsNow(_extras), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -79,6 +81,7 @@ QString CalendarScreen::shortName(const QString& name) {
 
 void CalendarScreen::rebuild() {
     refreshDoctorBox();
+    calendarDays().update();
     _calendar->setInputs(inputsNow(_extras));
 }
 

@@ -64,6 +64,11 @@ protected:
     }
 };
 
+const CalendarDays& noDays() {
+    static const CalendarDayIndex none;
+    return none;
+}
+
 // A thin line in a faint colour, filled from its palette.
 QWidget* faintLine(QWidget* parent, const QColor& colour) {
     auto* line = new QFrame(parent);
@@ -119,8 +124,8 @@ WeekAgendaCalendar::WeekAgendaCalendar(WeekAgendaInputs inputs, QWidget* parent)
     setObjectName(QStringLiteral("weekAgendaCalendar"));
     _state.openedAt = clock::now();
     _state.selectedDate = QDateTime::fromMSecsSinceEpoch(_inputs.initialDate);
-    _index = CalendarDayIndex(_inputs.items.shown);
-    _delegate.setIndex(&_index);
+    if (!_inputs.days) _inputs.days = &noDays();
+    _delegate.setIndex(_inputs.days);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -272,7 +277,6 @@ void WeekAgendaCalendar::refreshHeaderTitle() {
 
 void WeekAgendaCalendar::setInputs(WeekAgendaInputs inputs) {
     QList<QWidget*> extras = std::move(inputs.extraActions);
-    // The old items stay alive until the index no longer points into them.
     WeekAgendaInputs previous = std::move(_inputs);
     _inputs = std::move(inputs);
     _inputs.extraActions = previous.extraActions;
@@ -282,7 +286,8 @@ void WeekAgendaCalendar::setInputs(WeekAgendaInputs inputs) {
         for (QWidget* w : std::as_const(extras)) _extraBox->layout()->addWidget(w);
         _inputs.extraActions = extras;
     }
-    _index = CalendarDayIndex(_inputs.items.shown);
+    if (!_inputs.days) _inputs.days = &noDays();
+    _delegate.setIndex(_inputs.days);
     if (_timeline) _timeline->setActions(_inputs.onSelect, [this](const Appointment& a) { submit(a); });
     rebuild();
 }
@@ -297,7 +302,7 @@ QList<const Appointment*> WeekAgendaCalendar::itemsForSelectedDay() const {
     const StatusFilter filter = _state.filter();
     const qint64 now = clock::nowMs();
     QList<const Appointment*> out;
-    for (const Appointment* a : _index.on(_state.selectedDate.date()))
+    for (const Appointment* a : _inputs.days->on(_state.selectedDate.date()))
         if (filter.passes(*a, now)) out.push_back(a);
     return out;
 }

@@ -55,8 +55,9 @@ struct WeekAgendaCalendarState {
 };
 
 struct WeekAgendaInputs {
-    // In the order the day list shows them.
-    CalendarItems items;
+    // The appointments of each day, in the order the day list shows them;
+    // they outlive the calendar. None without appointments.
+    const CalendarDays* days = nullptr;
     // Shown at the end of the command bar; the calendar takes them over.
     QList<QWidget*> extraActions;
     Qt::DayOfWeek startingDay = Qt::Monday;
@@ -86,7 +87,7 @@ public:
     // Equal year, month and day, each read in the form the value carries.
     static bool isSameDay(const QDateTime& a, const QDateTime& b);
     // Every item of the day, in the items' order, whatever the filter.
-    const QList<const Appointment*>& itemsForDay(QDate day) const { return _index.on(day); }
+    QList<const Appointment*> itemsForDay(QDate day) const { return _inputs.days->on(day); }
     bool matchesActiveFilters(const Appointment& appointment) const;
     // The selected day's items that pass the filter, in the items' order.
     QList<const Appointment*> itemsForSelectedDay() const;
@@ -144,7 +145,6 @@ private:
 
     WeekAgendaInputs _inputs;
     WeekAgendaCalendarState _state;
-    CalendarDayIndex _index;
     AgendaGridDelegate _delegate;
     QWidget* _commandBar = nullptr;
     QWidget* _extraBox = nullptr;

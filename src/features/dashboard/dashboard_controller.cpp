@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/current_user.h"
+#include "core/named_changes.h"
 #include "features/appointments/appointments.h"
 #include "features/patients/patient.h"
 #include "utils/clock.h"
@@ -70,30 +71,24 @@ const QList<Appointment>& DashboardController::todayAppointments() const {
 void DashboardController::takeChanges(const DictEvents& events) {
     if (!_todayCache) return;
     const Appointments& store = appointments();
-    QSet<QString> named;
-    bool takeable = events.size() <= kTakenAtMost + 1;
-    for (const DictEvent& event : events) {
-        if (!takeable || event.id == kRemovedAllId) {
-            takeable = false;
-            break;
-        }
-        if (event.id != kIgnoreViewId) named.insert(event.id);
-    }
+    NamedChanges changes;
+    changes.take(events, kTakenAtMost);
     // The list's order among equal dates is the store's, sound only once
     // every change is heard; a new day or viewer makes the list anew.
-    takeable = takeable && !named.isEmpty() && store.observableDict.noticesOnTheirWay() <= 1 &&
-               _todayDay == clock::now().date() && _todayViewer == currentViewer();
+    const bool takeable = !changes.remake() && store.observableDict.noticesOnTheirWay() <= 1 &&
+                          _todayDay == clock::now().date() && _todayViewer == currentViewer();
     if (!takeable) {
         _todayCache.reset();
         return;
     }
+    const QSet<QString>& named = changes.ids();
     QList<Appointment>& list = *_todayCache;
     list.removeIf([&named](const Appointment& a) { return named.contains(a.id); });
     const QString doctor = store.doctorFilter();
     const RecordMap<Appointment>& records = store.records();
     for (const QString& id : std::as_const(named)) {
         const Appointment* a = records.find(id);
-        if (!a || !store.isShown(*a) || (!doctor.isEmpty() && !a->operatorsIDs.contains(doctor))) continue;
+        if (!a || !store.isFiltered(*a, doctor)) continue;
         if (a->date.date() != _todayDay) continue;
         // After those dated no later; among equal dates in the store's order.
         const qint64 order = records.orderOf(id);

@@ -68,9 +68,10 @@ Model::Json Doctor::toDatabaseJson() {
 
 LabelMap Doctor::labels() const {
     return _labels.get([this] {
-        // Counted, not put in order: a doctor of a large clinic has thousands.
-        const qsizetype upcoming = shownCount(RecordContext::appointmentsOfDoctor(id, AppointmentBucket::upcoming));
-        const qsizetype past = shownCount(RecordContext::appointmentsOfDoctor(id, AppointmentBucket::past));
+        // Counted where they are filed, neither copied nor put in order: a
+        // doctor of a large clinic has thousands.
+        const qsizetype upcoming = RecordContext::appointmentCountOfDoctor(id, AppointmentBucket::upcoming);
+        const qsizetype past = RecordContext::appointmentCountOfDoctor(id, AppointmentBucket::past);
         return LabelMap{{QStringLiteral("upcomingAppointments"), QString::number(upcoming)},
                         {QStringLiteral("pastAppointments"), QString::number(past)}};
     });

@@ -1,6 +1,7 @@
 #include "features/statistics/charts_controller.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "core/current_user.h"
@@ -19,6 +20,10 @@ namespace kalvo {
 
 namespace {
 
+// Beyond this many records changed since a list was gathered, it is
+// gathered anew rather than mended.
+constexpr qsizetype kMendedAtMost = 256;
+
 // Keeps the records in date order, earliest first; equal dates keep the
 // order they came in.
 template <class R>
@@ -30,6 +35,35 @@ std::shared_ptr<const DatedRecords<R>> sortedByDate(std::vector<std::pair<qint64
     for (const auto& [ms, record] : kept) {
         out->records.push_back(*record);
         out->ms.push_back(ms);
+    }
+    return out;
+}
+
+// The list with the named records taken out and those of them the list
+// keeps (`dated` gives their local milliseconds) put back in date order,
+// equal dates in the store's order: the list a gathering over the store's
+// records now would make, once the store's every change has been heard.
+template <class R, class Dated>
+std::shared_ptr<const DatedRecords<R>> mended(const DatedRecords<R>& list, const QSet<QString>& ids,
+                                              const RecordMap<R>& records, Dated dated) {
+    auto out = std::make_shared<DatedRecords<R>>();
+    out->records.reserve(list.size() + size_t(ids.size()));
+    out->ms.reserve(list.size() + size_t(ids.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (ids.contains(list.records[i].id)) continue;
+        out->records.push_back(list.records[i]);
+        out->ms.push_back(list.ms[i]);
+    }
+    for (const QString& id : ids) {
+        qint64 order = 0;
+        const R* record = records.find(id, &order);
+        if (!record) continue;
+        const std::optional<qint64> ms = dated(*record);
+        if (!ms) continue;
+        size_t at = size_t(std::lower_bound(out->ms.begin(), out->ms.end(), *ms) - out->ms.begin());
+        while (at < out->size() && out->ms[at] == *ms && records.orderOf(out->records[at].id) < order) ++at;
+        out->records.insert(out->records.begin() + qsizetype(at), *record);
+        out->ms.insert(out->ms.begin() + qsizetype(at), *ms);
     }
     return out;
 }
@@ -79,11 +113,19 @@ ChartsController::ChartsController()
                            [this](const bool&) { selectedStart.set(selectedStart()); });
     currentUserChanges().observe(ObserverKey::named(this, "ChartsController::currentUser"),
                                  [this](const int&) { forgetEverything(); });
+    appointments().observableDict.observe(ObserverKey::named(this, "ChartsController::appointments"),
+                                          [this](const DictEvents& events) {
+                                              _appointmentChanges.take(events, kMendedAtMost);
+                                          });
+    expenses().observableDict.observe(ObserverKey::named(this, "ChartsController::receipts"),
+                                      [this](const DictEvents& events) { _receiptChanges.take(events, kMendedAtMost); });
 }
 
 ChartsController::~ChartsController() {
     showArchived().unObserve(ObserverKey::named(this, "ChartsController::showArchived"));
     currentUserChanges().unObserve(ObserverKey::named(this, "ChartsController::currentUser"));
+    appointments().observableDict.unObserve(ObserverKey::named(this, "ChartsController::appointments"));
+    expenses().observableDict.unObserve(ObserverKey::named(this, "ChartsController::receipts"));
 }
 
 void ChartsController::resetSelected() {
@@ -170,30 +212,55 @@ void ChartsController::forgetEverything() {
     _lastReceipts = {};
 }
 
+bool ChartsController::Sources::sameReader(const Sources& other) const {
+    // The index's generation aside: gathering reads no index.
+    return doctors == other.doctors && role == other.role && logins == other.logins &&
+           stamp.installation == other.stamp.installation && stamp.archive == other.stamp.archive;
+}
+
+template <class R, class Dated>
+std::shared_ptr<const DatedRecords<R>> ChartsController::gathered(Gathered<R>& last, NamedChanges& changes,
+                                                                  const Store<R>& store, const Selection& selection,
+                                                                  Dated dated) const {
+    const Sources sources = sourcesOf(store.observableDict.generation());
+    if (last.list && last.selection == selection && last.sources.sameReader(sources)) {
+        // Records changed since: mended by what each named record adds or
+        // takes away, once every change the store holds has been heard.
+        const bool same = last.sources.records == sources.records;
+        if (same || (!changes.remake() && store.observableDict.noticesOnTheirWay() == 0)) {
+            if (!same) last.list = mended(*last.list, changes.ids(), store.records(), dated);
+            last.sources = sources;
+            changes.clear();
+            return last.list;
+        }
+    }
+    std::vector<std::pair<qint64, const R*>> kept;
+    store.records().forEach([&](const R& r) {
+        if (const std::optional<qint64> ms = dated(r)) kept.emplace_back(*ms, &r);
+    });
+    last = {sortedByDate(std::move(kept)), selection, sources};
+    ++_wholeGatherings;
+    changes.clear();
+    return last.list;
+}
+
 std::shared_ptr<const DatedAppointments> ChartsController::filteredAppointments() const {
     // Also gathered again when read before the change of the selection has
     // been delivered.
     const Selection selection = currentSelection();
     if (_appointmentsCache && _appointmentsSelection == selection) return _appointmentsCache;
-    const Sources sources = sourcesOf(appointments().observableDict.generation());
-    if (_lastAppointments.list && _lastAppointments.selection == selection && _lastAppointments.sources == sources) {
-        _appointmentsCache = _lastAppointments.list;
-        _appointmentsSelection = selection;
-        return _appointmentsCache;
-    }
+    const Appointments& store = appointments();
     const qint64 from = localMs(selection.start);
     const qint64 to = localMs(selection.end);
-    std::vector<std::pair<qint64, const Appointment*>> kept;
-    appointments().forEachFiltered([&](const Appointment& a) {
-        if (!a.date.isValid()) return;
+    auto dated = [&](const Appointment& a) -> std::optional<qint64> {
+        if (!store.isFiltered(a, selection.calendarDoctor) || !a.date.isValid()) return std::nullopt;
         const qint64 ms = localMs(a.date);
-        if (ms < from || ms > to) return;
-        if (!selection.doctor.isEmpty() && !a.operatorsIDs.contains(selection.doctor)) return;
-        kept.emplace_back(ms, &a);
-    });
-    _appointmentsCache = sortedByDate(std::move(kept));
+        if (ms < from || ms > to) return std::nullopt;
+        if (!selection.doctor.isEmpty() && !a.operatorsIDs.contains(selection.doctor)) return std::nullopt;
+        return ms;
+    };
+    _appointmentsCache = gathered(_lastAppointments, _appointmentChanges, store, selection, dated);
     _appointmentsSelection = selection;
-    _lastAppointments = {_appointmentsCache, selection, sources};
     return _appointmentsCache;
 }
 
@@ -201,24 +268,16 @@ std::shared_ptr<const DatedReceipts> ChartsController::filteredReceipts() const 
     const Selection selection = currentSelection();
     if (_receiptsCache && _receiptsSelection == selection) return _receiptsCache;
     const Expenses& store = expenses();
-    const Sources sources = sourcesOf(store.observableDict.generation());
-    if (_lastReceipts.list && _lastReceipts.selection == selection && _lastReceipts.sources == sources) {
-        _receiptsCache = _lastReceipts.list;
-        _receiptsSelection = selection;
-        return _receiptsCache;
-    }
     const qint64 from = localMs(selection.start);
     const qint64 to = localMs(selection.end);
-    std::vector<std::pair<qint64, const Expense*>> kept;
-    store.records().forEach([&](const Expense& e) {
-        if (!store.isShown(e) || !e.date.isValid()) return;
+    auto dated = [&](const Expense& e) -> std::optional<qint64> {
+        if (!store.isShown(e) || !e.date.isValid()) return std::nullopt;
         const qint64 ms = localMs(e.date);
-        if (ms < from || ms > to) return;
-        kept.emplace_back(ms, &e);
-    });
-    _receiptsCache = sortedByDate(std::move(kept));
+        if (ms < from || ms > to) return std::nullopt;
+        return ms;
+    };
+    _receiptsCache = gathered(_lastReceipts, _receiptChanges, store, selection, dated);
     _receiptsSelection = selection;
-    _lastReceipts = {_receiptsCache, selection, sources};
     return _receiptsCache;
 }
 

@@ -5,8 +5,9 @@
 // change of the selection (range, doctor, archive switch) and kept, sorted
 // by date; every series is computed from them at each read. Saving or
 // deleting a record does not drop them; a log-in or log-out does. Gathered
-// again for the same selection over records that have not changed since,
-// a list is the one gathered before rather than read anew.
+// again for the same selection, a list is the one gathered before rather
+// than read anew, mended by the records changed since: a change costs what
+// that record adds to or takes from the list, not a pass over the clinic.
 #pragma once
 
 #include <QDateTime>
@@ -19,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/named_changes.h"
 #include "core/observable.h"
 #include "core/pending.h"
+#include "core/store.h"
 #include "features/appointments/appointment.h"
 #include "features/expenses/expense.h"
 #include "features/wiring/record_context.h"
@@ -119,6 +122,8 @@ public:
 
     // What the periods read of the settings and the interface language now.
     static PeriodRules currentRules();
+    // How many lists were gathered from a whole store.
+    int wholeGatherings() const { return _wholeGatherings; }
 
 private:
     // What the kept lists were gathered for. The user and the calendar's
@@ -144,6 +149,8 @@ private:
         int logins = 0;
         RecordContext::Stamp stamp;
         bool operator==(const Sources&) const = default;
+        // Whether the same records would be shown, whatever they hold.
+        bool sameReader(const Sources& other) const;
     };
     template <class R>
     struct Gathered {
@@ -152,6 +159,15 @@ private:
         Sources sources;
     };
     static Sources sourcesOf(quint64 records);
+    // The list of the selection: the one gathered last when it was gathered
+    // for the same selection and the same reader (mended by the changes
+    // named since, when the store changed), otherwise gathered from the
+    // store; `dated` gives a record's local milliseconds when the list
+    // keeps it.
+    template <class R, class Dated>
+    std::shared_ptr<const DatedRecords<R>> gathered(Gathered<R>& last, NamedChanges& changes,
+                                                           const Store<R>& store, const Selection& selection,
+                                                           Dated dated) const;
     void nullifyCache();
     // Also forgets every list gathered before: a log-in or log-out.
     void forgetEverything();
@@ -179,6 +195,10 @@ private:
     mutable PatientFacts _facts;
     mutable Gathered<Appointment> _lastAppointments;
     mutable Gathered<Expense> _lastReceipts;
+    // The records named by the stores' notices since each list was gathered.
+    mutable NamedChanges _appointmentChanges;
+    mutable NamedChanges _receiptChanges;
+    mutable int _wholeGatherings = 0;
     std::optional<std::pair<QDateTime, QDateTime>> _savedDayRange;
     // What a picked range is taken in through: once the controller is
     // destroyed, a dialog closing late changes nothing. Last, so it goes first.

@@ -82,6 +82,12 @@ QString AppointmentIndex::firstOfPatient(const QString& patientId, bool withArch
     return first ? first->id : QString();
 }
 
+qsizetype AppointmentIndex::countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const {
+    const QList<Appointment> all = ofDoctor(doctorId, bucket);
+    if (withArchived) return all.size();
+    return std::count_if(all.begin(), all.end(), [](const Appointment& a) { return !a.archived.value_or(false); });
+}
+
 ArchiveFlagSwitch::ArchiveFlagSwitch(ObservableState<bool>& flag) : _flag(flag), _lastSeen(flag()) {}
 
 bool ArchiveFlagSwitch::showArchived() const { return _flag(); }
@@ -108,6 +114,10 @@ QList<Appointment> RecordContext::appointmentsOfPatient(const QString& patientId
 
 QList<Appointment> RecordContext::appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket) {
     return indexSlot().ofDoctor(doctorId, bucket);
+}
+
+qsizetype RecordContext::appointmentCountOfDoctor(const QString& doctorId, AppointmentBucket bucket) {
+    return indexSlot().countOfDoctor(doctorId, bucket, archiveSlot().showArchived());
 }
 
 DoneTotals RecordContext::doneTotalsOfPatient(const QString& patientId) {

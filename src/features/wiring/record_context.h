@@ -71,6 +71,10 @@ public:
     // the patient's appointment list. Empty without one. Read here from
     // the patient's list; an index that keeps it answers without the list.
     virtual QString firstOfPatient(const QString& patientId, bool withArchived) const;
+    // How many of the doctor's appointments the bucket holds, archived ones
+    // only when `withArchived`. Counted here from the doctor's list; an
+    // index that keeps what a count reads answers without copying any.
+    virtual qsizetype countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const;
 };
 
 // Whether archived records are shown; the generation changes with the flag.
@@ -110,6 +114,8 @@ public:
     static const Doctor* findDoctor(const QString& id);
     static QList<Appointment> appointmentsOfPatient(const QString& patientId, AppointmentBucket bucket);
     static QList<Appointment> appointmentsOfDoctor(const QString& doctorId, AppointmentBucket bucket);
+    // Of those, the ones the archive switch shows.
+    static qsizetype appointmentCountOfDoctor(const QString& doctorId, AppointmentBucket bucket);
     // Over the done appointments the archive switch shows.
     static DoneTotals doneTotalsOfPatient(const QString& patientId);
     // Over the appointments the archive switch shows.

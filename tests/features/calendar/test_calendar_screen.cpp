@@ -32,6 +32,7 @@
 #include "features/calendar/appointment_block.h"
 #include "features/calendar/appointment_calendar_tile.h"
 #include "features/calendar/appointment_day_list.h"
+#include "features/calendar/calendar_day_index.h"
 #include "features/calendar/calendar_screen.h"
 #include "features/calendar/selected_day_title_bar.h"
 #include "features/calendar/timeline_slot.h"
@@ -932,6 +933,139 @@ private slots:
         QCOMPARE(after.showCompleted, false);
         QCOMPARE(after.calendarHeightRatio, before.calendarHeightRatio);
         QCOMPARE(after.openedAt, before.openedAt);
+    }
+    // ---- the day buckets kept from one refresh to the next ----
+
+    void dayBucketsTakeEachChange_data() {
+        QTest::addColumn<QString>("change");
+        // Whether the calendar's doctor filter is on "d1" throughout.
+        QTest::addColumn<bool>("filtered");
+        // Whether every appointment is filed anew.
+        QTest::addColumn<bool>("filedAnew");
+        QTest::newRow("added") << "add" << false << false;
+        QTest::newRow("added another day") << "addElsewhere" << false << false;
+        QTest::newRow("moved to another day") << "moveDay" << false << false;
+        QTest::newRow("moved to the time of another, kept in the store's order") << "tie" << false << false;
+        QTest::newRow("another patient") << "patient" << false << false;
+        QTest::newRow("to another doctor, filtered out") << "doctorOut" << true << false;
+        QTest::newRow("to the filter's doctor, filtered in") << "doctorIn" << true << false;
+        QTest::newRow("done") << "done" << false << false;
+        QTest::newRow("archived") << "archive" << false << false;
+        QTest::newRow("unarchived") << "unarchive" << false << false;
+        QTest::newRow("deleted") << "delete" << false << false;
+        QTest::newRow("a batch taken in silently") << "batch" << false << false;
+        QTest::newRow("several changes before their notices arrive") << "several" << false << false;
+        QTest::newRow("a reload naming nothing") << "reload" << false << true;
+        QTest::newRow("every record replaced") << "replaced" << false << true;
+        QTest::newRow("the archive switch") << "switch" << false << true;
+        QTest::newRow("another user") << "user" << false << true;
+    }
+    void dayBucketsTakeEachChange() {
+        QFETCH(QString, change);
+        QFETCH(bool, filtered);
+        QFETCH(bool, filedAnew);
+        if (filtered) {
+            _user.install(test::FakeCurrentUser::ofDoctor("doctor", "d1"));
+            localSettings().doctorsSeeOnlyOwn = true;
+            localSettings().notifyAndPersist();
+            appointments().updateDoctorFilter();
+        }
+        ObservableDict<Appointment>& dict = appointments().observableDict;
+        const QDateTime tomorrow = kNow.addDays(1);
+        keep(visit("a", kNow.addSecs(-3600)));
+        keep(visit("b", kNow.addSecs(3600), false, "p2", "d2"));
+        keep(visit("c", kNow.addSecs(-7200), true));
+        keep(visit("d", tomorrow));
+        Appointment archived = visit("e", tomorrow.addSecs(600));
+        archived.archived = true;
+        keep(archived);
+        keep(visit("f", kNow.addSecs(7200)));
+        QVERIFY(test::runQueued());
+        StoreCalendarDays kept(appointments());
+        auto stored = [](const char* id) { return *appointments().find(QString::fromLatin1(id)); };
+        if (change == "add") {
+            keep(visit("n", kNow.addSecs(60)));
+        } else if (change == "addElsewhere") {
+            keep(visit("n", kNow.addDays(-1)));
+        } else if (change == "moveDay") {
+            Appointment a = stored("a");
+            a.date = tomorrow.addSecs(-60);
+            keep(a);
+        } else if (change == "tie") {
+            Appointment f = stored("f");
+            f.date = kNow.addSecs(-3600);
+            keep(f);
+        } else if (change == "patient") {
+            Appointment a = stored("a");
+            a.patientID = QStringLiteral("p2");
+            keep(a);
+        } else if (change == "doctorOut") {
+            Appointment a = stored("a");
+            a.operatorsIDs = {QStringLiteral("d2")};
+            keep(a);
+        } else if (change == "doctorIn") {
+            Appointment b = stored("b");
+            b.operatorsIDs = {QStringLiteral("d2"), QStringLiteral("d1")};
+            keep(b);
+        } else if (change == "done") {
+            Appointment a = stored("a");
+            a.isDone = true;
+            keep(a);
+        } else if (change == "archive") {
+            Appointment d = stored("d");
+            d.archived = true;
+            keep(d);
+        } else if (change == "unarchive") {
+            Appointment e = stored("e");
+            e.archived = false;
+            keep(e);
+        } else if (change == "delete") {
+            dict.remove(QStringLiteral("a"));
+        } else if (change == "batch") {
+            Appointment moved = stored("f");
+            moved.date = tomorrow;
+            dict.silently([&] {
+                dict.set(moved);
+                dict.set(visit("n", kNow.addSecs(60)));
+                dict.moveBefore(QStringLiteral("n"), QStringLiteral("a"));
+                dict.remove(QStringLiteral("c"));
+            });
+            dict.notifyViewOf(QStringList{"f", "n", "c"});
+        } else if (change == "several") {
+            keep(visit("n", kNow.addSecs(60)));
+            dict.moveBefore(QStringLiteral("n"), QStringLiteral("a"));
+            dict.remove(QStringLiteral("f"));
+        } else if (change == "reload") {
+            Appointment a = stored("a");
+            a.date = tomorrow;
+            dict.silently([&] { dict.set(a); });
+            dict.notifyView();
+        } else if (change == "replaced") {
+            dict.clear();
+            dict.setAll(QList<Appointment>{visit("x", kNow), visit("y", tomorrow)});
+        } else if (change == "switch") {
+            showArchived().set(true);
+        } else {
+            _user.install(test::FakeCurrentUser::ofDoctor("doctor", ""));
+        }
+        QVERIFY(test::runQueued());
+        kept.update();
+        const StoreCalendarDays fresh(appointments());
+        for (int offset = -2; offset <= 2; ++offset) {
+            const QDate day = kToday.addDays(offset);
+            QCOMPARE(idsOf(kept.on(day)), idsOf(fresh.on(day)));
+        }
+        QCOMPARE(kept.builds() > 1, filedAnew);
+    }
+
+    // A refresh in which nothing changed files nothing.
+    void dayBucketsStayWithoutChanges() {
+        keep(visit("a", kNow));
+        QVERIFY(test::runQueued());
+        StoreCalendarDays kept(appointments());
+        kept.update();
+        QCOMPARE(kept.builds(), 1);
+        QCOMPARE(idsOf(kept.on(kToday)), QStringList{"a"});
     }
 };
 
