@@ -6,6 +6,7 @@
 #include "services/accounts/user_rows.h"
 #include "services/lan/lan_routes.h"
 #include "services/lan/lan_wire.h"
+#include "services/lan/lan_wire_maps.h"
 
 namespace kalvo::lan {
 
@@ -29,7 +30,10 @@ PostedWrite postedWrite(const Route& route, const QByteArray& body, qint64 nowMs
     write.row = codec.fromPost(posted, write.id, nowMs);
     codec.requireReadable(write.row);
     write.changes = codec.changesOverBase(posted, write.row);
-    if (codec.namesPatient) write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
+    if (codec.namesPatient) {
+        const fields::ColumnSpec* patient = maps::tableOf(route.table).columnOf(fields::Wire::patient);
+        write.patientId = QString::fromStdString(write.row[patient->name].get<std::string>());
+    }
     return write;
 }
 
@@ -44,8 +48,10 @@ void storePostedWrite(db::DbTransaction& t, const PostedWrite& write) {
         return;
     }
     db::Row changes = write.changes.value_or(write.row);
-    changes.erase("id");
-    changes.erase("created_at");
+    // The stored row keeps its id and creation.
+    const fields::TableSpec& table = maps::tableOf(qPrintable(write.table));
+    changes.erase(table.columnOf(fields::Wire::id)->name);
+    changes.erase(table.columnOf(fields::Wire::createdAt)->name);
     t.update(write.table, changes, QStringLiteral("id = ?"), {write.id.toStdString()});
 }
 
