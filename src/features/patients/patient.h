@@ -63,6 +63,9 @@ public:
 
     // Sparse: only what differs from a new patient made at the call.
     Json toJson() const override;
+    // The JSON form as the LAN client forwards it: with what the Doctor PC
+    // cannot do without (the birth year) even at its default.
+    Json toForwardedJson() const;
     // Every column; tags and teeth as JSON text, "title" always.
     Json toDatabaseJson() override;
 
