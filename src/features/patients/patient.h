@@ -35,9 +35,9 @@ class Patient : public Model {
 public:
     Patient();
 
-    // Plain keys; the medical texts, "requires_antibiotic" and
-    // "profile_image" also under their camel-case names. Tags and teeth as
-    // a list/map or as its JSON text.
+    // Plain keys; the medical texts, the antibiotic flag and the profile
+    // photo also under their camel-case names (see the field table). Tags
+    // and teeth as a list/map or as its JSON text.
     static Patient fromJson(const Json& map);
 
     int birth;  // the year; the current year - 18 by default

@@ -37,19 +37,27 @@ PostedWrite postedWrite(const Route& route, const QByteArray& body, qint64 nowMs
     return write;
 }
 
+namespace {
+
+// "SELECT id FROM <table> WHERE id = ?", the id column named by the table.
+QString idQuery(const fields::TableSpec& table) {
+    const QString id = QLatin1String(table.columnOf(fields::Wire::id)->name);
+    return "SELECT " + id + " FROM " + table.name + " WHERE " + id + " = ?";
+}
+
+}  // namespace
+
 void storePostedWrite(db::DbTransaction& t, const PostedWrite& write) {
-    if (!write.patientId.isNull() &&
-        t.query(QStringLiteral("SELECT id FROM patients WHERE id = ?"), {write.patientId.toStdString()}).empty())
+    static const QString patientQuery = idQuery(maps::tableOf("patients"));
+    if (!write.patientId.isNull() && t.query(patientQuery, {write.patientId.toStdString()}).empty())
         throw BadRequest(QStringLiteral("\"patientId\" names no patient"));
-    const auto existing =
-        t.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(write.table), {write.id.toStdString()});
-    if (existing.empty()) {
+    const fields::TableSpec& table = maps::tableOf(qPrintable(write.table));
+    if (t.query(idQuery(table), {write.id.toStdString()}).empty()) {
         t.insert(write.table, write.row);
         return;
     }
     db::Row changes = write.changes.value_or(write.row);
     // The stored row keeps its id and creation.
-    const fields::TableSpec& table = maps::tableOf(qPrintable(write.table));
     changes.erase(table.columnOf(fields::Wire::id)->name);
     changes.erase(table.columnOf(fields::Wire::createdAt)->name);
     t.update(write.table, changes, QStringLiteral("id = ?"), {write.id.toStdString()});
