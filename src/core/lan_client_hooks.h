@@ -36,7 +36,7 @@ public:
     // own JSON form (snake-case keys, a field at its default left out), from
     // which the client builds the body the Doctor PC takes: for a patient
     // "title" becomes "name" and the flags 1 or 0, and the form always holds
-    // "birth" (the Doctor PC refuses a patient without one); for an
+    // the birth year (the Doctor PC refuses a patient without one); for an
     // appointment the keys take their camel-case names ("patient_id" is
     // "patientId" and already trimmed, "operators_ids" is "operatorIds",
     // "is_done" is "isDone", ...) and "time" is the local "HH:mm" of "date".

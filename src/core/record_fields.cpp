@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "core/printed_form.h"
+
 namespace kalvo::fields {
 
 namespace {
@@ -16,5 +18,7 @@ QHash<QString, const TableSpec*>& registered() {
 const TableSpec* table(const QString& name) { return registered().value(name, nullptr); }
 
 void registerTable(const TableSpec* spec) { registered().insert(spec->name, spec); }
+
+void shown::Printed::write(double f, const char* key, LabelMap& out) { out.insert(QLatin1String(key), printNumber(f)); }
 
 }  // namespace kalvo::fields

@@ -16,9 +16,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/json_readers.h"
+#include "core/label_map.h"
 
 namespace kalvo::fields {
 
@@ -45,7 +48,14 @@ enum class Wire : std::uint8_t {
     doneFlag,      // 1 for true or 1, anything else 0
     toothEntries,  // a list of tooth-entry objects, kept as its JSON text
     preOpNotes,    // a text; a POST without it gives its "notes" instead
+    permissions,   // a map of permissions or its JSON text, kept as JSON text; "{}" when absent
+    linkedId,      // the id of the record it belongs to, "" when none
     null,          // always null on the wire, and no column
+    // Not carried: a row made from what a peer sent holds `peerValue`.
+    fixed,
+    // Not carried: the archive flag, 0 in a row made from what a peer sent;
+    // lists carry only the records it is 0 for.
+    archived,
 };
 
 struct WireSpec {
@@ -55,7 +65,17 @@ struct WireSpec {
     // `postedAt` its place in a POST body where that differs.
     int at = -1;
     int postedAt = -1;
-    int postedPlace() const { return postedAt >= 0 ? postedAt : at; }
+    // The JSON text of what a row made from a list reply holds when the key
+    // is absent (for a fixed column, always); none: what its kind of value
+    // gives.
+    const char* peerValue = nullptr;
+    // Also in the kind's brief form (a user in the log-in reply).
+    bool brief = false;
+    constexpr int postedPlace() const { return postedAt >= 0 ? postedAt : at; }
+    // Whether a POST without it is refused.
+    constexpr bool requiredInPost() const { return value == Wire::year; }
+    // Whether the wire object has the key.
+    constexpr bool carried() const { return value != Wire::none && value != Wire::fixed && value != Wire::archived; }
 };
 
 constexpr WireSpec wire(const char* key, Wire value, int at, int postedAt = -1) {
@@ -63,6 +83,14 @@ constexpr WireSpec wire(const char* key, Wire value, int at, int postedAt = -1) 
 }
 // Carried under the column's own name.
 constexpr WireSpec wire(Wire value, int at, int postedAt = -1) { return WireSpec{nullptr, value, at, postedAt}; }
+// Carried under the column's own name, `peerValue` when a list reply has none.
+constexpr WireSpec wireOr(Wire value, int at, const char* peerValue) {
+    return WireSpec{nullptr, value, at, -1, peerValue};
+}
+// Carried under the column's own name, in the brief form too.
+constexpr WireSpec briefWire(Wire value, int at) { return WireSpec{nullptr, value, at, -1, nullptr, true}; }
+// Not carried; a row made from what a peer sent holds `peerValue`.
+constexpr WireSpec fixedOnWire(const char* peerValue) { return WireSpec{nullptr, Wire::fixed, -1, -1, peerValue}; }
 
 // One column of a table, in the table's order.
 struct ColumnSpec {
@@ -90,6 +118,19 @@ struct TableSpec {
     std::vector<ColumnSpec> columns;
     // Table constraints after the columns ("FOREIGN KEY ..."); none: "".
     QString constraints;
+
+    // The first column the wire treats as `value`; nullptr when none.
+    const ColumnSpec* columnOf(Wire value) const {
+        for (const ColumnSpec& c : columns)
+            if (c.wire.value == value) return &c;
+        return nullptr;
+    }
+    // The column named `name`; nullptr when none.
+    const ColumnSpec* columnNamed(std::string_view name) const {
+        for (const ColumnSpec& c : columns)
+            if (c.name && name == c.name) return &c;
+        return nullptr;
+    }
 };
 
 // The table a record kind registered under `name`; nullptr when none did.
@@ -126,11 +167,29 @@ struct Field {
     void (*read)(R& record, const Json& map, const Field& field, const ReadOptions& options) = nullptr;
     // The sparse JSON form's value; leftOut() at the default.
     Json (*json)(const R& record) = nullptr;
+    // The JSON value even at the default, for a number or flag (whose
+    // default is a value); others as `json`.
+    Json (*fullJson)(const R& record) = nullptr;
     // The column's value in the row; leftOut() keeps it out of the row.
     Json (*row)(const R& record) = nullptr;
+    // The list label the field gives, and its place among the kind's
+    // labels; none when it gives none.
+    const char* label = nullptr;
+    int labelAt = -1;
+    void (*labels)(const R& record, const char* label, LabelMap& out) = nullptr;
 
     const char* key() const { return keys[0]; }
 };
+
+// A field's list label: its key and its place among the kind's labels.
+struct LabelAt {
+    const char* key = nullptr;
+    int at = -1;
+};
+
+// How a field is shown among a record's list labels (`write(value, key,
+// out)`); NoLabel: it gives none.
+struct NoLabel {};
 
 // The value under the first of `keys` that is present and not null.
 inline const Json* firstOf(const Json& map, const std::array<const char*, 3>& keys) {
@@ -159,18 +218,23 @@ struct MemberOf<V R::*> {
 // writes the JSON form's value (`json`) and the column's (`row`).
 // A wire key left out is the column's name.
 constexpr ColumnSpec withWireKey(ColumnSpec column) {
-    if (column.wire.value != Wire::none && !column.wire.key) column.wire.key = column.name;
+    if (column.wire.carried() && !column.wire.key) column.wire.key = column.name;
     return column;
 }
 
-template <auto member, class Codec>
+template <auto member, class Codec, class Shown = NoLabel>
 Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*, 3> keys, ColumnSpec column,
-                                                         int jsonAt = -1) {
+                                                         int jsonAt = -1, LabelAt label = {}) {
     using R = typename MemberOf<decltype(member)>::Record;
     Field<R> f;
     f.keys = keys;
     f.column = withWireKey(column);
     f.jsonAt = jsonAt;
+    if constexpr (!std::is_same_v<Shown, NoLabel>) {
+        f.label = label.key;
+        f.labelAt = label.at;
+        f.labels = [](const R& record, const char* key, LabelMap& out) { Shown::write(record.*member, key, out); };
+    }
     f.read = [](R& record, const Json& map, const Field<R>& self, const ReadOptions& options) {
         if constexpr (requires { Codec::readMap(record.*member, map, options); }) {
             Codec::readMap(record.*member, map, options);
@@ -186,15 +250,20 @@ Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*,
         const auto& value = record.*member;
         return Codec::isDefault(value) ? leftOut() : Codec::json(value);
     };
+    f.fullJson = [](const R& record) {
+        const auto& value = record.*member;
+        if constexpr (std::is_arithmetic_v<std::remove_cvref_t<decltype(value)>>) return Codec::json(value);
+        else return Codec::isDefault(value) ? leftOut() : Codec::json(value);
+    };
     f.row = [](const R& record) { return Codec::row(record.*member); };
     return f;
 }
 
 // A field whose column is named by its JSON key.
-template <auto member, class Codec>
+template <auto member, class Codec, class Shown = NoLabel>
 Field<typename MemberOf<decltype(member)>::Record> field(std::array<const char*, 3> keys, const char* declared,
-                                                         WireSpec wire = {}, int jsonAt = -1) {
-    return field<member, Codec>(keys, ColumnSpec{keys[0], declared, false, wire, true}, jsonAt);
+                                                         WireSpec wire = {}, int jsonAt = -1, LabelAt label = {}) {
+    return field<member, Codec, Shown>(keys, ColumnSpec{keys[0], declared, false, wire, true}, jsonAt, label);
 }
 
 // A column no codec reads: written by `row` (none: never written).
@@ -236,7 +305,8 @@ Field<R> titleColumn(const char* declared, WireSpec wire = {}) {
 // a row without it leaves the column at its default.
 template <class R>
 Field<R> archivedColumn(const char* declared) {
-    return base<R>(column("archived", declared), [](const R& r) { return r.archived ? Json(*r.archived) : leftOut(); });
+    return base<R>(column("archived", declared, WireSpec{nullptr, Wire::archived}),
+                   [](const R& r) { return r.archived ? Json(*r.archived) : leftOut(); });
 }
 template <class R>
 Field<R> createdAtColumn(const char* declared, WireSpec wire = {}) {
@@ -264,9 +334,12 @@ public:
                 _spec.columns.back().written = f.row && f.column.name;
             }
             if (f.role == Field<R>::Role::member) _jsonOrder.push_back(&f);
+            if (f.labels) _labelOrder.push_back(&f);
         }
         std::stable_sort(_jsonOrder.begin(), _jsonOrder.end(),
                          [](const Field<R>* a, const Field<R>* b) { return a->jsonAt < b->jsonAt; });
+        std::stable_sort(_labelOrder.begin(), _labelOrder.end(),
+                         [](const Field<R>* a, const Field<R>* b) { return a->labelAt < b->labelAt; });
         registerTable(&_spec);
     }
     RecordFields(const RecordFields&) = delete;
@@ -296,6 +369,22 @@ public:
             if (!value.is_discarded()) out[f->key()] = std::move(value);
         }
     }
+    // `form` (the JSON form) with the fields a POST cannot do without even
+    // where they hold their defaults.
+    Json withRequiredInPost(const R& record, Json form) const {
+        for (const Field<R>* f : _jsonOrder) {
+            if (!f->column.wire.requiredInPost() || !f->fullJson) continue;
+            Json value = f->fullJson(record);
+            if (!value.is_discarded()) form[f->key()] = std::move(value);
+        }
+        return form;
+    }
+    // The labels the fields give, in their order.
+    LabelMap labels(const R& record) const {
+        LabelMap out;
+        for (const Field<R>* f : _labelOrder) f->labels(record, f->label, out);
+        return out;
+    }
     // The row: every column the record writes, in the table's order.
     Json row(const R& record) const {
         Json out = Json::object();
@@ -317,6 +406,7 @@ public:
 private:
     std::vector<Field<R>> _fields;
     std::vector<const Field<R>*> _jsonOrder;
+    std::vector<const Field<R>*> _labelOrder;
     TableSpec _spec;
 };
 
@@ -387,5 +477,27 @@ struct RepeatedTextList : TextList {
 };
 
 }  // namespace codec
+
+// How the kinds show their fields among their labels.
+namespace shown {
+
+// The text as it is.
+struct AsIs {
+    static void write(const QString& f, const char* key, LabelMap& out) { out.insert(QLatin1String(key), f); }
+};
+
+// Each tag under its own key (tagLabelKey), in order.
+struct Tags {
+    static void write(const QStringList& f, const char*, LabelMap& out) {
+        for (qsizetype i = 0; i < f.size(); ++i) out.insert(tagLabelKey(i), f.at(i));
+    }
+};
+
+// A number as printed forms write it.
+struct Printed {
+    static void write(double f, const char* key, LabelMap& out);
+};
+
+}  // namespace shown
 
 }  // namespace kalvo::fields

@@ -8,6 +8,11 @@ void QtTimers::singleShot(Interval interval, const QObject* context, std::functi
     QTimer::singleShot(length(interval), context, std::move(fn));
 }
 
+void QtTimers::singleShotFor(Interval, std::chrono::milliseconds length, const QObject* context,
+                             std::function<void()> fn) {
+    QTimer::singleShot(length, context, std::move(fn));
+}
+
 namespace {
 Seam<Timers> slot(QStringLiteral("timers"), [] { return std::shared_ptr<Timers>(std::make_shared<QtTimers>()); });
 }  // namespace
@@ -18,6 +23,11 @@ std::chrono::milliseconds intervalOf(Interval interval) { return slot().length(i
 
 void afterInterval(Interval interval, const QObject* context, std::function<void()> fn) {
     slot().singleShot(interval, context, std::move(fn));
+}
+
+void afterIntervalFor(Interval interval, std::chrono::milliseconds length, const QObject* context,
+                      std::function<void()> fn) {
+    slot().singleShotFor(interval, length, context, std::move(fn));
 }
 
 }  // namespace kalvo

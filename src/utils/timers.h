@@ -45,6 +45,11 @@ public:
     virtual std::chrono::milliseconds length(Interval interval) const = 0;
     // Calls `fn` once `interval` has passed, unless `context` is gone by then.
     virtual void singleShot(Interval interval, const QObject* context, std::function<void()> fn) = 0;
+    // Calls `fn` once `length` has passed, unless `context` is gone by then:
+    // a wait worked out from `interval`'s installed length (a backoff that
+    // doubles it), held and fired under `interval` by a test.
+    virtual void singleShotFor(Interval interval, std::chrono::milliseconds length, const QObject* context,
+                               std::function<void()> fn) = 0;
 };
 
 // The specified lengths, on Qt's timers.
@@ -82,6 +87,8 @@ public:
 
     std::chrono::milliseconds length(Interval interval) const override { return specified(interval); }
     void singleShot(Interval interval, const QObject* context, std::function<void()> fn) override;
+    void singleShotFor(Interval interval, std::chrono::milliseconds length, const QObject* context,
+                       std::function<void()> fn) override;
 };
 
 // The timers slot; start-up installs Qt's timers.
@@ -91,5 +98,8 @@ std::chrono::milliseconds intervalOf(Interval interval);
 // Calls `fn` on the installed timers once `interval` has passed, unless
 // `context` is gone by then.
 void afterInterval(Interval interval, const QObject* context, std::function<void()> fn);
+// The same for a wait of `length` worked out from `interval`.
+void afterIntervalFor(Interval interval, std::chrono::milliseconds length, const QObject* context,
+                      std::function<void()> fn);
 
 }  // namespace kalvo

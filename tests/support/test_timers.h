@@ -35,7 +35,19 @@ public:
     explicit HeldTimers(Lengths lengths = {}) : ShortTimers(lengths) {}
 
     void singleShot(Interval interval, const QObject* context, std::function<void()> fn) override {
-        _held.push_back({interval, context, QPointer<const QObject>(context), std::move(fn)});
+        _held.push_back({interval, length(interval), context, QPointer<const QObject>(context), std::move(fn)});
+    }
+    void singleShotFor(Interval interval, std::chrono::milliseconds length, const QObject* context,
+                       std::function<void()> fn) override {
+        _held.push_back({interval, length, context, QPointer<const QObject>(context), std::move(fn)});
+    }
+
+    // The lengths of the held timers of `interval`, in the order started.
+    std::vector<std::chrono::milliseconds> heldLengths(Interval interval) const {
+        std::vector<std::chrono::milliseconds> out;
+        for (const Held& held : _held)
+            if (held.interval == interval) out.push_back(held.length);
+        return out;
     }
 
     // One-shot timers of `interval` started and not fired yet.
@@ -66,11 +78,13 @@ public:
 private:
     struct Held {
         Interval interval;
+        std::chrono::milliseconds length;
         bool hadContext;
         QPointer<const QObject> context;
         std::function<void()> fn;
-        Held(Interval i, const QObject* c, QPointer<const QObject> p, std::function<void()> f)
-            : interval(i), hadContext(c != nullptr), context(std::move(p)), fn(std::move(f)) {}
+        Held(Interval i, std::chrono::milliseconds l, const QObject* c, QPointer<const QObject> p,
+             std::function<void()> f)
+            : interval(i), length(l), hadContext(c != nullptr), context(std::move(p)), fn(std::move(f)) {}
     };
     std::vector<Held> _held;
 };

@@ -10,16 +10,8 @@ namespace {
 
 using fields::column;
 
-// The two tables of no record kind, declared the way the record kinds
-// declare theirs.
-const fields::TableSpec kUsers{
-    QStringLiteral("users"),
-    {column("id", "TEXT PRIMARY KEY"), column("username", "TEXT UNIQUE NOT NULL"), column("email", "TEXT"),
-     column("password", "TEXT NOT NULL"), column("role", "TEXT NOT NULL"), column("permissions", "TEXT"),
-     column("doctor_id", "TEXT"), column("active", "INTEGER DEFAULT 1"), column("created_at", "INTEGER NOT NULL"),
-     column("updated_at", "INTEGER NOT NULL")},
-    QString()};
-
+// The table of no record kind, declared the way the record kinds declare
+// theirs (the users' table is the accounts' own).
 const fields::TableSpec kSettings{
     QStringLiteral("settings"),
     {column("id", "TEXT PRIMARY KEY"), column("key", "TEXT UNIQUE NOT NULL"), column("value", "TEXT NOT NULL"),
@@ -30,10 +22,10 @@ const fields::TableSpec kSettings{
 const QStringList kTables = {"users", "patients", "doctors", "appointments", "labwork", "expenses", "settings"};
 
 const fields::TableSpec& specOf(const QString& table) {
-    if (table == kUsers.name) return kUsers;
     if (table == kSettings.name) return kSettings;
     const fields::TableSpec* spec = fields::table(table);
-    // Each record kind registers its table as the library loads.
+    // Each record kind, and the accounts, register their table as the
+    // library loads.
     if (!spec) qFatal("no field table for %s", qPrintable(table));
     return *spec;
 }

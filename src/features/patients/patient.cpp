@@ -142,6 +142,8 @@ Patient Patient::fromJson(const Json& map) {
 
 Model::Json Patient::toJson() const { return kFields.withFields(*this, Model::toJson()); }
 
+Model::Json Patient::toForwardedJson() const { return kFields.withRequiredInPost(*this, toJson()); }
+
 Model::Json Patient::toDatabaseJson() {
     stamp();
     return kFields.row(*this);

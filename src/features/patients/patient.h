@@ -35,9 +35,9 @@ class Patient : public Model {
 public:
     Patient();
 
-    // Plain keys; the medical texts, "requires_antibiotic" and
-    // "profile_image" also under their camel-case names. Tags and teeth as
-    // a list/map or as its JSON text.
+    // Plain keys; the medical texts, the antibiotic flag and the profile
+    // photo also under their camel-case names (see the field table). Tags
+    // and teeth as a list/map or as its JSON text.
     static Patient fromJson(const Json& map);
 
     int birth;  // the year; the current year - 18 by default
@@ -63,6 +63,9 @@ public:
 
     // Sparse: only what differs from a new patient made at the call.
     Json toJson() const override;
+    // The JSON form as the LAN client forwards it: with what the Doctor PC
+    // cannot do without (the birth year) even at its default.
+    Json toForwardedJson() const;
     // Every column; tags and teeth as JSON text, "title" always.
     Json toDatabaseJson() override;
 

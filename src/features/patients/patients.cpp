@@ -11,18 +11,6 @@
 
 namespace kalvo {
 
-namespace {
-
-// The patient's JSON form as the LAN client takes it: the form leaves out
-// a birth year at its default, which the Doctor PC cannot do without.
-Model::Json forwardedForm(const Patient& p) {
-    Model::Json form = p.toJson();
-    form["birth"] = p.birth;
-    return form;
-}
-
-}  // namespace
-
 Patients::Patients(AppointmentsSource appointments, bool demoMode, ObservableState<bool>& showArchived)
     : OfflineStore<Patient>(QStringLiteral("patients"), &Patient::fromJson, demoMode, showArchived),
       _appointments(std::move(appointments)) {}
@@ -32,7 +20,7 @@ Pending<void> Patients::set(const Patient& patient) {
         return Pending<void>::failedWith(KalvoError(QStringLiteral("Patient name cannot be empty")));
     Pending<void> saved = OfflineStore<Patient>::set(patient);
     LanClientHooks& lan = lanClientHooks();
-    if (lan.takesForwards()) lan.upsertPatientBasic(forwardedForm(patient)).catchError([](std::exception_ptr) {});
+    if (lan.takesForwards()) lan.upsertPatientBasic(patient.toForwardedJson()).catchError([](std::exception_ptr) {});
     return saved;
 }
 

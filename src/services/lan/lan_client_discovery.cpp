@@ -2,16 +2,17 @@
 // asking the address entered by hand, adopting this computer's Doctor PC,
 // its heartbeat, the WebSocket of its change notices, and asking again a
 // Doctor PC that went away.
-#include "services/lan/lan_client_service.h"
+#include "services/lan/lan_client_discovery.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkProxy>
-#include <QTimer>
+#include <QNetworkRequest>
 #include <QUdpSocket>
 #include <QWebSocket>
 
 #include "core/settings/local_settings.h"
 #include "services/lan/lan_bounded_answer.h"
+#include "services/lan/lan_client_link.h"
 #include "services/lan/lan_client_request_error.h"
 #include "services/lan/lan_routes.h"
 #include "utils/logger.h"
@@ -19,39 +20,44 @@
 
 namespace kalvo {
 
-namespace {
+LanClientDiscovery::LanClientDiscovery(LanClientLink& link, LanListenPoint beaconListener, Hooks hooks)
+    : _link(link), _beaconListener(std::move(beaconListener)), _hooks(std::move(hooks)) {}
 
-void dropTimer(QTimer*& timer) {
-    delete timer;
-    timer = nullptr;
+LanClientDiscovery::~LanClientDiscovery() = default;
+
+quint16 LanClientDiscovery::beaconListenerPort() const { return _discoverySocket ? _discoverySocket->localPort() : 0; }
+
+void LanClientDiscovery::setStatus(const QString& status) {
+    if (_link.settings().lanDiscoveryStatus == status) return;
+    _link.settings().setLanDiscoveryStatus(status);
+    _link.note(QStringLiteral("Discovery status changed to ") + status);
+    if (status != QLatin1String("connected")) scheduleReconnect();
 }
 
-}  // namespace
-
-void LanClientService::evaluateMode() {
-    if (_settings.lanMode == kLanClientMode) start();
+void LanClientDiscovery::evaluateMode() {
+    if (_link.isClientMode()) start();
     else stop();
 }
 
-void LanClientService::start() {
-    pushDiagnostic(QStringLiteral("Receptionist LAN client starting"));
+void LanClientDiscovery::start() {
+    _link.note(QStringLiteral("Receptionist LAN client starting"));
     startListening();
     useManualHostIfNeeded();
 }
 
-void LanClientService::stop() {
-    if (_discoverySocket || !_currentHost.isEmpty()) pushDiagnostic(QStringLiteral("Receptionist LAN client stopped"));
+void LanClientDiscovery::stop() {
+    if (_discoverySocket || !_currentHost.isEmpty()) _link.note(QStringLiteral("Receptionist LAN client stopped"));
     _heartbeat.stop();
     _fallbackSync.stop();
-    dropTimer(_outboxRetryTimer);
+    _hooks.stopped();
     stopReconnecting();
     closeListener();
     closeChannel();
     _currentHost.clear();
-    if (_settings.lanDiscoveryStatus != QLatin1String("idle")) setStatus(QStringLiteral("idle"));
+    if (_link.settings().lanDiscoveryStatus != QLatin1String("idle")) setStatus(QStringLiteral("idle"));
 }
 
-void LanClientService::closeListener() {
+void LanClientDiscovery::closeListener() {
     if (!_discoverySocket) return;
     _discoverySocket->disconnect(this);
     _discoverySocket->close();
@@ -59,8 +65,8 @@ void LanClientService::closeListener() {
     _discoverySocket = nullptr;
 }
 
-void LanClientService::startListening() {
-    if (!_settings.lanAutoDiscoveryEnabled) {
+void LanClientDiscovery::startListening() {
+    if (!_link.settings().lanAutoDiscoveryEnabled) {
         closeListener();
         return;
     }
@@ -69,29 +75,29 @@ void LanClientService::startListening() {
     _discoverySocket = bindBeaconListener(_beaconListener, this, &error);
     if (!_discoverySocket) {
         logger(QStringLiteral("Failed to start LAN discovery listener: ") + error, currentStackTrace());
-        pushDiagnostic(QStringLiteral("Failed to start discovery listener: ") + error);
+        _link.note(QStringLiteral("Failed to start discovery listener: ") + error);
         setStatus(QStringLiteral("failed"));
         return;
     }
-    connect(_discoverySocket, &QUdpSocket::readyRead, this, &LanClientService::readBeacons);
+    connect(_discoverySocket, &QUdpSocket::readyRead, this, &LanClientDiscovery::readBeacons);
     connect(_discoverySocket, &QUdpSocket::errorOccurred, this, [this] {
         const QString error = _discoverySocket ? _discoverySocket->errorString() : QString();
         logger(QStringLiteral("LAN client listener error: ") + error, currentStackTrace());
-        pushDiagnostic(QStringLiteral("Listener error: ") + error);
+        _link.note(QStringLiteral("Listener error: ") + error);
         closeListener();
     });
     setStatus(QStringLiteral("searching"));
-    pushDiagnostic(QStringLiteral("Listening for doctor PC beacons on port %1").arg(_discoverySocket->localPort()));
+    _link.note(QStringLiteral("Listening for doctor PC beacons on port %1").arg(_discoverySocket->localPort()));
 }
 
-void LanClientService::readBeacons() {
+void LanClientDiscovery::readBeacons() {
     while (_discoverySocket && _discoverySocket->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = _discoverySocket->receiveDatagram();
         if (datagram.isNull()) continue;
         const lan::BeaconReading beacon = lan::decodeBeacon(datagram.data());
         if (beacon.kind == lan::BeaconReading::Kind::invalid) {
             logger(QStringLiteral("Failed to parse LAN beacon: ") + beacon.error);
-            pushDiagnostic(QStringLiteral("Ignored invalid beacon: ") + beacon.error);
+            _link.note(QStringLiteral("Ignored invalid beacon: ") + beacon.error);
             continue;
         }
         if (beacon.kind != lan::BeaconReading::Kind::accepted) continue;
@@ -99,144 +105,131 @@ void LanClientService::readBeacons() {
     }
 }
 
-void LanClientService::useManualHostIfNeeded() {
-    if (_settings.lanAutoDiscoveryEnabled) return;
-    const QString address = _settings.lanManualHost.trimmed();
+void LanClientDiscovery::useManualHostIfNeeded() {
+    if (_link.settings().lanAutoDiscoveryEnabled) return;
+    const QString address = _link.settings().lanManualHost.trimmed();
     if (address.isEmpty()) {
         setStatus(QStringLiteral("failed"));
-        pushDiagnostic(QStringLiteral("Manual host not configured – unable to connect"));
+        _link.note(QStringLiteral("Manual host not configured – unable to connect"));
         return;
     }
-    pingHost(normalizeHost(address)).subscribe(
+    _link.pingHost(LanClientLink::normalizeHost(address)).subscribe(
         this,
         [this, address](bool reachable) {
             // The setting may have changed while the ping ran.
-            if (_settings.lanMode != kLanClientMode || _settings.lanAutoDiscoveryEnabled) return;
+            if (!_link.isClientMode() || _link.settings().lanAutoDiscoveryEnabled) return;
             if (reachable) {
                 heardHost(address, false);
-                pushDiagnostic(QStringLiteral("Manual host reachable at ") + address);
+                _link.note(QStringLiteral("Manual host reachable at ") + address);
             } else {
                 setStatus(QStringLiteral("failed"));
-                pushDiagnostic(QStringLiteral("Manual host unreachable at ") + address);
+                _link.note(QStringLiteral("Manual host unreachable at ") + address);
                 scheduleReconnect();
             }
         },
         [](std::exception_ptr) {});
 }
 
-void LanClientService::retryDiscovery() {
-    if (_settings.lanMode != kLanClientMode) {
-        pushDiagnostic(QStringLiteral("Discovery retry ignored – device not in client mode"));
+void LanClientDiscovery::retryDiscovery() {
+    if (!_link.isClientMode()) {
+        _link.note(QStringLiteral("Discovery retry ignored – device not in client mode"));
         return;
     }
-    pushDiagnostic(QStringLiteral("Manual discovery retry requested"));
+    _link.note(QStringLiteral("Manual discovery retry requested"));
     // Asked for by hand: the next automatic attempt starts short again.
     stopReconnecting();
     closeListener();
-    if (_settings.lanAutoDiscoveryEnabled) startListening();
+    if (_link.settings().lanAutoDiscoveryEnabled) startListening();
     else useManualHostIfNeeded();
 }
 
-LanHostScan* LanClientService::scanForHosts(QObject* parent) const { return new LanHostScan(_beaconListener, parent); }
+LanHostScan* LanClientDiscovery::scanForHosts(QObject* parent) const { return new LanHostScan(_beaconListener, parent); }
 
 // Only this computer's Doctor PC is adopted; any other is a Doctor PC the
 // receptionist may choose by logging in there.
-void LanClientService::heardHost(const QString& address, bool fromBeacon) {
-    if (normalizeHost(address) == doctorPcHost()) setCurrentHost(address, fromBeacon);
+void LanClientDiscovery::heardHost(const QString& address, bool fromBeacon) {
+    if (LanClientLink::normalizeHost(address) == _link.doctorPcHost()) adopt(address, fromBeacon);
     else otherHostHeard(address);
 }
 
 // Another Doctor PC changes nothing while this one answers; when it does
 // not, the log-in there is offered.
-void LanClientService::otherHostHeard(const QString& address) {
-    const QString shown = stripScheme(normalizeHost(address));
+void LanClientDiscovery::otherHostHeard(const QString& address) {
+    const QString shown = LanClientLink::stripScheme(LanClientLink::normalizeHost(address));
     if (_checkingDoctorPc || shown == _offeredHost) return;
-    const QString doctorPc = doctorPcHost();
-    auto answers = doctorPc.isEmpty() ? Pending<bool>::resolved(false) : pingHost(doctorPc);
+    const QString doctorPc = _link.doctorPcHost();
+    auto answers = doctorPc.isEmpty() ? Pending<bool>::resolved(false) : _link.pingHost(doctorPc);
     _checkingDoctorPc = true;
     answers.subscribe(
         this,
         [this, shown, doctorPc](bool reachable) {
             _checkingDoctorPc = false;
-            if (_settings.lanMode != kLanClientMode || doctorPc != doctorPcHost() || reachable) return;
+            if (!_link.isClientMode() || doctorPc != _link.doctorPcHost() || reachable) return;
             _offeredHost = shown;
-            pushDiagnostic(QStringLiteral("A doctor PC answers at ") + shown +
+            _link.note(QStringLiteral("A doctor PC answers at ") + shown +
                            QStringLiteral(" – log in there to use it"));
         },
         [this](std::exception_ptr) { _checkingDoctorPc = false; });
 }
 
-void LanClientService::setCurrentHost(const QString& address, bool fromBeacon) {
+void LanClientDiscovery::adopt(const QString& address, bool fromBeacon) {
     _offeredHost.clear();
     stopReconnecting();
-    _currentHost = normalizeHost(address);
-    const QString shown = stripScheme(_currentHost);
-    if (fromBeacon && _settings.lanDiscoveredHost != shown) _settings.setLanDiscoveredHost(shown);
+    _currentHost = LanClientLink::normalizeHost(address);
+    const QString shown = LanClientLink::stripScheme(_currentHost);
+    if (fromBeacon && _link.settings().lanDiscoveredHost != shown) _link.settings().setLanDiscoveredHost(shown);
     setStatus(QStringLiteral("connected"));
     restartHeartbeat();
-    pushDiagnostic(QStringLiteral("Connected to doctor PC at ") + shown);
+    _link.note(QStringLiteral("Connected to doctor PC at ") + shown);
     connectWebSocket(_currentHost);
-    syncOnConnect(QStringLiteral("auto-connect"));
-    // Whatever could not be sent before goes now, in order; with a log-in
-    // the Doctor PC refused it waits for the next one.
-    if (!_outbox.empty() && !_sending && !_needsLogIn && !_outboxRetryTimer) {
-        pushDiagnostic(QStringLiteral("Sending %1 queued record(s) to the doctor PC").arg(_outbox.size()));
-        sendOutbox();
-    }
+    _hooks.synchronise(QStringLiteral("auto-connect"));
+    _hooks.adopted();
 }
 
-void LanClientService::restartHeartbeat() {
+void LanClientDiscovery::restartHeartbeat() {
     _heartbeat.start();
     // The fallback keeps its rhythm from the first adoption.
     if (_fallbackSync.isActive()) return;
     _fallbackSync.start();
 }
 
-void LanClientService::handleHeartbeatTimeout() {
-    setStatus(_settings.lanAutoDiscoveryEnabled ? QStringLiteral("searching") : QStringLiteral("failed"));
-    pushDiagnostic(QStringLiteral("Heartbeat timed out – awaiting next beacon"));
+void LanClientDiscovery::handleHeartbeatTimeout() {
+    setStatus(_link.settings().lanAutoDiscoveryEnabled ? QStringLiteral("searching") : QStringLiteral("failed"));
+    _link.note(QStringLiteral("Heartbeat timed out – awaiting next beacon"));
     scheduleReconnect();
 }
 
 // A Doctor PC that went away (restarted, or its network was down) is
 // asked again by itself, first soon and then less often, until it answers;
 // its adoption then synchronises and sends the outbox.
-void LanClientService::scheduleReconnect() {
-    if (_settings.lanMode != kLanClientMode || isConnected() || _reconnectTimer) return;
-    if (_reconnectDelay.count() == 0) _reconnectDelay = intervalOf(Interval::lanReconnect);
-    _reconnectTimer = new QTimer(this);
-    _reconnectTimer->setSingleShot(true);
-    _reconnectTimer->setInterval(_reconnectDelay);
-    connect(_reconnectTimer, &QTimer::timeout, this, &LanClientService::tryReconnect);
-    _reconnectTimer->start();
+void LanClientDiscovery::scheduleReconnect() {
+    if (!_link.isClientMode() || _link.isConnected()) return;
+    _reconnect.start();
 }
 
-void LanClientService::stopReconnecting() {
-    if (_reconnectTimer) _reconnectTimer->deleteLater();
-    _reconnectTimer = nullptr;
-    _reconnectDelay = std::chrono::milliseconds(0);
+void LanClientDiscovery::stopReconnecting() {
+    _reconnect.stop();
+    _reconnect.reset();
 }
 
-void LanClientService::tryReconnect() {
-    if (_reconnectTimer) _reconnectTimer->deleteLater();
-    _reconnectTimer = nullptr;
-    if (_settings.lanMode != kLanClientMode || isConnected()) return;
+void LanClientDiscovery::tryReconnect() {
+    if (!_link.isClientMode() || _link.isConnected()) return;
     // Only this computer's Doctor PC is asked.
-    const QString address = stripScheme(doctorPcHost());
+    const QString address = LanClientLink::stripScheme(_link.doctorPcHost());
     // Nothing known to ask: beacons or the settings bring one.
     if (address.isEmpty()) return;
-    const auto waited = _reconnectDelay;
-    _reconnectDelay = std::min(_reconnectDelay * 2, intervalOf(Interval::lanReconnectLongest));
-    pingHost(normalizeHost(address)).subscribe(
+    const auto waited = _reconnect.lastWait();
+    _reconnect.lengthen();
+    _link.pingHost(LanClientLink::normalizeHost(address)).subscribe(
         this,
         [this, address, waited](bool reachable) {
-            if (_settings.lanMode != kLanClientMode || isConnected()) return;
+            if (!_link.isClientMode() || _link.isConnected()) return;
             if (reachable) {
-                pushDiagnostic(QStringLiteral("Doctor PC answers again at ") + address);
-                setCurrentHost(address, false);
+                _link.note(QStringLiteral("Doctor PC answers again at ") + address);
+                adopt(address, false);
                 return;
             }
-            pushDiagnostic(QStringLiteral("Doctor PC still unreachable at %1 (asked again after %2 s)")
+            _link.note(QStringLiteral("Doctor PC still unreachable at %1 (asked again after %2 s)")
                                .arg(address)
                                .arg(waited.count() / 1000.0));
             scheduleReconnect();
@@ -244,7 +237,7 @@ void LanClientService::tryReconnect() {
         [](std::exception_ptr) {});
 }
 
-void LanClientService::closeChannel() {
+void LanClientDiscovery::closeChannel() {
     if (!_channel) return;
     // Closed on purpose: its closing is no news.
     _channel->disconnect(this);
@@ -253,7 +246,7 @@ void LanClientService::closeChannel() {
     _channel = nullptr;
 }
 
-void LanClientService::connectWebSocket(const QString& base) {
+void LanClientDiscovery::connectWebSocket(const QString& base) {
     closeChannel();
     QString address = base;
     const qsizetype scheme = address.indexOf(QLatin1String("http"));
@@ -261,7 +254,7 @@ void LanClientService::connectWebSocket(const QString& base) {
     address += QLatin1String(lan::route(lan::RouteId::webSocket).path);
     const QUrl url(address);
     if (!url.isValid() || url.host().isEmpty()) {
-        pushDiagnostic(QStringLiteral("Failed to connect WebSocket: ") + url.errorString());
+        _link.note(QStringLiteral("Failed to connect WebSocket: ") + url.errorString());
         return;
     }
     auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
@@ -272,25 +265,19 @@ void LanClientService::connectWebSocket(const QString& base) {
     socket->setReadBufferSize(lan::kOtherAnswerBytes);
     _channel = socket;
     QNetworkRequest request(url);
-    if (_token && base == _tokenHost) request.setRawHeader("authorization", "Bearer " + _token->toUtf8());
-    pushDiagnostic(QStringLiteral("Connecting to real-time events at ") + address);
+    _link.authorize(request, base);
+    _link.note(QStringLiteral("Connecting to real-time events at ") + address);
     connect(socket, &QWebSocket::textMessageReceived, this, [this](const QString& message) {
         const auto dataType = lan::decodeChangeNotice(message.toUtf8());
         if (!dataType) return;
-        pushDiagnostic(QStringLiteral("Real-time update received: ") + *dataType);
-        syncOnConnect(QStringLiteral("realtime-event"));
+        _link.note(QStringLiteral("Real-time update received: ") + *dataType);
+        _hooks.synchronise(QStringLiteral("realtime-event"));
     });
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            [this, socket] { pushDiagnostic(QStringLiteral("WebSocket error: ") + socket->errorString()); });
+            [this, socket] { _link.note(QStringLiteral("WebSocket error: ") + socket->errorString()); });
     connect(socket, &QWebSocket::disconnected, this,
-            [this] { pushDiagnostic(QStringLiteral("WebSocket connection closed")); });
+            [this] { _link.note(QStringLiteral("WebSocket connection closed")); });
     socket->open(request);
 }
 
-// Requests go to this computer's Doctor PC and nowhere else.
-QString LanClientService::ensureHost() {
-    const QString host = doctorPcHost();
-    if (host.isEmpty()) throw KalvoError(QStringLiteral("No LAN host detected"));
-    return host;
-}
 }  // namespace kalvo

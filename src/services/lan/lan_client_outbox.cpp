@@ -1,16 +1,18 @@
 // The LAN client's forwarding: the records saved here sent to the Doctor
 // PC one at a time through the outbox, sent again later or kept as refused
 // edits by what the Doctor PC answered.
-#include "services/lan/lan_client_service.h"
-
-#include <QTimer>
+#include "services/lan/lan_client_outbox.h"
 
 #include "core/json_readers.h"
 #include "core/settings/local_settings.h"
+#include "services/lan/lan_client_link.h"
 #include "services/lan/lan_client_request_error.h"
+#include "services/lan/lan_outbox_box.h"
+#include "services/lan/lan_received_records.h"
+#include "services/lan/lan_refused_box.h"
 #include "services/lan/lan_routes.h"
 #include "utils/clock.h"
-#include "utils/timers.h"
+#include "utils/logger.h"
 
 namespace kalvo {
 
@@ -67,7 +69,53 @@ QString reasonOf(const std::exception_ptr& error) {
 
 }  // namespace
 
-Pending<void> LanClientService::upsertPatientBasic(const nlohmann::ordered_json& patient) {
+LanClientOutbox::LanClientOutbox(LanClientLink& link, LanReceivedRecords& received)
+    : _link(link), _received(received), _outboxBox(std::make_unique<LanOutboxBox>()),
+      _refusedBox(std::make_unique<LanRefusedBox>()),
+      _retry(Interval::lanReconnect, Interval::lanReconnectLongest, [this] {
+          if (_link.isConnected()) sendOutbox();
+      }) {}
+
+LanClientOutbox::~LanClientOutbox() = default;
+
+Pending<void> LanClientOutbox::load() {
+    Pending<void> outbox = _outboxBox->ready()
+                               .then(this, [this] { restoreOutbox(); })
+                               .catchError(this, [this](std::exception_ptr error) {
+                                   logger(QStringLiteral("The LAN outbox could not be read: ") + errorText(error));
+                                   return _outboxBox->startAfresh().discardValue().catchError(
+                                       [](std::exception_ptr) {});
+                               });
+    Pending<void> refused = _refusedBox->ready().catchError(this, [this](std::exception_ptr error) {
+        logger(QStringLiteral("The list of refused LAN edits could not be read: ") + errorText(error));
+        return _refusedBox->startAfresh().discardValue().catchError([](std::exception_ptr) {});
+    });
+    return whenAll({outbox, refused});
+}
+
+std::vector<LanRefusedEdit> LanClientOutbox::refusedEdits() const {
+    std::vector<LanRefusedEdit> out;
+    for (const auto& entry : _refusedBox->entries)
+        out.push_back({entry.record, QDateTime::fromMSecsSinceEpoch(entry.atMs), entry.reason});
+    return out;
+}
+
+void LanClientOutbox::dismissRefusedEdit(int index) {
+    if (index < 0 || index >= int(_refusedBox->entries.size())) return;
+    const QString record = _refusedBox->entries[size_t(index)].record;
+    _refusedBox->entries.erase(_refusedBox->entries.begin() + index);
+    _refusedBox->notifyAndPersist();
+    _link.note(QStringLiteral("Dismissed the refused edit of ") + record);
+}
+
+void LanClientOutbox::sendWaiting() {
+    // With a log-in the Doctor PC refused it waits for the next one.
+    if (_outbox.empty() || _sending || _link.needsLogIn() || _retry.isActive()) return;
+    _link.note(QStringLiteral("Sending %1 queued record(s) to the doctor PC").arg(_outbox.size()));
+    sendOutbox();
+}
+
+Pending<void> LanClientOutbox::forwardPatient(const lan::Json& patient) {
     const QString id = qtext(patient.value("id", lan::Json("")));
     lan::Json body = lan::patientPostBody(patient, clock::nowMs());
     if (auto base = _received.baseFor(QStringLiteral("patients"), id, editedFromStamp(patient)))
@@ -76,7 +124,7 @@ Pending<void> LanClientService::upsertPatientBasic(const nlohmann::ordered_json&
                    describedRecord("patient", id, textAt(patient, "title")), std::move(body));
 }
 
-Pending<void> LanClientService::upsertAppointmentBasic(const nlohmann::ordered_json& appointment) {
+Pending<void> LanClientOutbox::forwardAppointment(const lan::Json& appointment) {
     const QString id = qtext(appointment.value("id", lan::Json("")));
     lan::Json body = lan::appointmentPostBody(appointment, clock::nowMs());
     QString when;
@@ -90,9 +138,9 @@ Pending<void> LanClientService::upsertAppointmentBasic(const nlohmann::ordered_j
                    describedRecord("appointment", id, when), std::move(body));
 }
 
-Pending<void> LanClientService::forward(const QString& path, const QString& label, const QString& record,
+Pending<void> LanClientOutbox::forward(const QString& path, const QString& label, const QString& record,
                                         lan::Json body) {
-    if (_settings.lanMode != kLanClientMode) return Pending<void>::resolved();
+    if (!_link.isClientMode()) return Pending<void>::resolved();
     auto entry = std::make_shared<Forward>();
     entry->path = path;
     entry->label = label;
@@ -106,14 +154,14 @@ Pending<void> LanClientService::forward(const QString& path, const QString& labe
     return entry->answered.pending();
 }
 
-void LanClientService::persistOutbox() {
+void LanClientOutbox::persistOutbox() {
     _outboxBox->entries.clear();
     for (const auto& entry : _outbox)
         _outboxBox->entries.push_back({entry->path, entry->label, entry->body, entry->attempts, entry->record});
     _outboxBox->notifyAndPersist();
 }
 
-void LanClientService::restoreOutbox() {
+void LanClientOutbox::restoreOutbox() {
     if (_outboxBox->entries.empty()) return;
     std::deque<std::shared_ptr<Forward>> restored;
     for (const auto& kept : _outboxBox->entries) {
@@ -128,28 +176,28 @@ void LanClientService::restoreOutbox() {
         entry->reported = true;
         restored.push_back(std::move(entry));
     }
-    pushDiagnostic(QStringLiteral("%1 record(s) saved earlier wait to be sent to the doctor PC").arg(restored.size()));
+    _link.note(QStringLiteral("%1 record(s) saved earlier wait to be sent to the doctor PC").arg(restored.size()));
     _outbox.insert(_outbox.begin(), restored.begin(), restored.end());
     persistOutbox();
 }
 
 // One forward at a time, oldest first; the next waits until this one is
 // accepted or refused, so a retried forward holds back the ones after it.
-void LanClientService::sendOutbox() {
-    if (_sending || _outbox.empty() || _needsLogIn || _outboxRetryTimer) return;
+void LanClientOutbox::sendOutbox() {
+    if (_sending || _outbox.empty() || _link.needsLogIn() || _retry.isActive()) return;
     _sending = true;
     const std::shared_ptr<Forward> entry = _outbox.front();
-    request(entry->path, "POST", entry->body)
+    _link.request(entry->path, "POST", entry->body)
         .subscribe(
             this,
             [this, entry](const lan::Json&) {
                 _sending = false;
-                _outboxRetryDelay = std::chrono::milliseconds(0);
+                _retry.reset();
                 if (!_outbox.empty() && _outbox.front() == entry) {
                     _outbox.pop_front();
                     persistOutbox();
                 }
-                if (entry->reported) pushDiagnostic(QStringLiteral("Sent queued ") + entry->label);
+                if (entry->reported) _link.note(QStringLiteral("Sent queued ") + entry->label);
                 if (!entry->answered.isSettled()) entry->answered.resolve();
                 sendOutbox();
             },
@@ -159,7 +207,7 @@ void LanClientService::sendOutbox() {
             });
 }
 
-void LanClientService::forwardFailed(const std::shared_ptr<Forward>& entry, std::exception_ptr error) {
+void LanClientOutbox::forwardFailed(const std::shared_ptr<Forward>& entry, std::exception_ptr error) {
     if (!entry->answered.isSettled()) entry->answered.reject(error);
     entry->reported = true;
     const bool isFront = !_outbox.empty() && _outbox.front() == entry;
@@ -176,17 +224,17 @@ void LanClientService::forwardFailed(const std::shared_ptr<Forward>& entry, std:
             return;
         }
         if (isFront) persistOutbox();
-        pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
+        _link.note(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
                        QStringLiteral(" – sent again later (%1 of %2)").arg(entry->attempts).arg(kUnexpectedResends));
         sendOutboxLater();
         return;
     case ForwardOutcome::sendLater:
-        pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
+        _link.note(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
                        QStringLiteral(" – kept to send at the next connection"));
         sendOutboxLater();
         return;
     case ForwardOutcome::waitForLogIn:
-        pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
+        _link.note(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" failed: ") + errorText(error) +
                        QStringLiteral(" – kept to send at the next connection"));
         return;
     }
@@ -194,8 +242,8 @@ void LanClientService::forwardFailed(const std::shared_ptr<Forward>& entry, std:
 
 // Out of the outbox into the kept list of refused edits, which the badge
 // counts and the diagnostics card shows until dismissed.
-void LanClientService::refuse(const std::shared_ptr<Forward>& entry, const QString& reason) {
-    pushDiagnostic(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" refused by the doctor PC: ") + reason);
+void LanClientOutbox::refuse(const std::shared_ptr<Forward>& entry, const QString& reason) {
+    _link.note(QStringLiteral("Forward of ") + entry->label + QStringLiteral(" refused by the doctor PC: ") + reason);
     if (!_outbox.empty() && _outbox.front() == entry) {
         _outbox.pop_front();
         persistOutbox();
@@ -208,19 +256,10 @@ void LanClientService::refuse(const std::shared_ptr<Forward>& entry, const QStri
 
 // The outbox waits, longer after each failed attempt in a row, then tries
 // again while connected; an adoption in between does not hurry it.
-void LanClientService::sendOutboxLater() {
-    if (_outboxRetryTimer) return;
-    if (_outboxRetryDelay.count() == 0) _outboxRetryDelay = intervalOf(Interval::lanReconnect);
-    _outboxRetryTimer = new QTimer(this);
-    _outboxRetryTimer->setSingleShot(true);
-    _outboxRetryTimer->setInterval(_outboxRetryDelay);
-    _outboxRetryDelay = std::min(_outboxRetryDelay * 2, intervalOf(Interval::lanReconnectLongest));
-    connect(_outboxRetryTimer, &QTimer::timeout, this, [this] {
-        _outboxRetryTimer->deleteLater();
-        _outboxRetryTimer = nullptr;
-        if (isConnected()) sendOutbox();
-    });
-    _outboxRetryTimer->start();
+void LanClientOutbox::sendOutboxLater() {
+    if (_retry.isActive()) return;
+    _retry.start();
+    _retry.lengthen();
 }
 
 }  // namespace kalvo

@@ -24,43 +24,38 @@
 // less often, until it answers; during the receptionist log-in nothing is
 // written before the file database has been closed.
 //
-// One class over a file for each of its jobs: its state and requests here
-// and in lan_client_service.cpp, discovery and adoption in
-// lan_client_discovery.cpp, synchronisation in lan_client_sync.cpp,
-// forwarding and the outbox in lan_client_outbox.cpp and the receptionist
-// log-in in lan_receptionist_login.cpp.
+// This class puts together a class for each of its jobs: the requests and
+// what they share (LanClientLink), discovery and adoption
+// (LanClientDiscovery), synchronisation (LanClientSync), forwarding and the
+// outbox (LanClientOutbox) and the receptionist log-in
+// (LanReceptionistLogin).
 #pragma once
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
-#include <chrono>
-#include <deque>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/lan_client_hooks.h"
 #include "core/observable.h"
 #include "core/pending.h"
 #include "core/stream.h"
+#include "services/lan/lan_client_diagnostics.h"
 #include "services/lan/lan_client_endpoints.h"
+#include "services/lan/lan_client_outbox.h"
 #include "services/lan/lan_host_scan.h"
-#include "services/lan/lan_interval_timer.h"
-#include "services/lan/lan_outbox_box.h"
-#include "services/lan/lan_refused_box.h"
-#include "services/lan/lan_received_records.h"
 #include "services/lan/lan_wire.h"
-
-class QNetworkAccessManager;
-class QTimer;
-class QUdpSocket;
-class QWebSocket;
 
 namespace kalvo {
 
+class LanClientDiscovery;
+class LanClientLink;
+class LanClientSync;
+class LanReceivedRecords;
+class LanReceptionistLogin;
 class LocalAuthService;
 class LocalSettings;
 class OfflineLoginService;
@@ -68,7 +63,8 @@ class OfflineLoginService;
 class LanClientService : public QObject, public LanClientHooks {
     Q_OBJECT
 public:
-    static constexpr int kDiagnosticLines = 200;
+    static constexpr int kDiagnosticLines = LanClientDiagnostics::kLines;
+    using RefusedEdit = LanRefusedEdit;
 
     LanClientService(LocalSettings& settings, LocalAuthService& auth, OfflineLoginService& login,
                      ObservableState<bool>& loggedIn, LanListenPoint beaconListener);
@@ -85,8 +81,8 @@ public:
     // Doctor PC is away waits in the outbox.
     bool takesForwards() const override;
 
-    QStringList diagnosticLog() const { return _diagnostics; }
-    Stream<QStringList>& diagnosticLogStream() { return _diagnosticsStream; }
+    QStringList diagnosticLog() const;
+    Stream<QStringList>& diagnosticLogStream();
     void clearDiagnostics();
 
     void retryDiscovery();
@@ -94,14 +90,14 @@ public:
     LanHostScan* scanForHosts(QObject* parent) const;
 
     // The adopted Doctor PC's base address ("http://..."), "" when none.
-    QString currentHost() const { return _currentHost; }
-    std::optional<QDateTime> lastSyncAt() const { return _lastSyncAt; }
+    QString currentHost() const;
+    std::optional<QDateTime> lastSyncAt() const;
     // Forwards not yet answered by the Doctor PC, oldest first.
-    int outboxSize() const { return int(_outbox.size()); }
+    int outboxSize() const;
     // The Doctor PC refused this computer's log-in (a new password, a user
     // removed, or none since the program started): forwards wait until
     // the receptionist logs in again.
-    bool needsLogIn() const { return _needsLogIn; }
+    bool needsLogIn() const;
     // The user name of the last receptionist log-in here.
     QString receptionistUsername() const;
     // The Doctor PC of this computer ("http://..."): the address of its
@@ -110,25 +106,19 @@ public:
     QString doctorPcHost() const;
     // Another Doctor PC heard while this one does not answer, in its shown
     // form: the receptionist log-in is offered there. "" when none.
-    QString offeredHost() const { return _offeredHost; }
+    QString offeredHost() const;
 
-    // A forward the Doctor PC refused: it is kept, and shown, until the
-    // receptionist dismisses it.
-    struct RefusedEdit {
-        QString record;
-        QDateTime at;
-        QString reason;
-    };
+    // Forwards the Doctor PC refused, kept and shown until dismissed.
     std::vector<RefusedEdit> refusedEdits() const;
     void dismissRefusedEdit(int index);
     // How often a forward answered with an unexpected status is sent again
     // before it counts as refused.
-    static constexpr int kUnexpectedResends = 5;
+    static constexpr int kUnexpectedResends = LanClientOutbox::kUnexpectedResends;
 
     // Whether an open panel holds the record with this id: the versions it
     // started from are kept as the bases of its forwards.
     void setOpenRecords(std::function<bool(const QString&)> isOpen);
-    bool isSyncing() const { return _isSyncing; }
+    bool isSyncing() const;
 
     // One request to the Doctor PC (`customHost` or the adopted one); fails
     // with "LAN request failed (status): body" outside 200-299.
@@ -155,94 +145,15 @@ public:
     static QString normalizeHost(const QString& host);
     static QString stripScheme(const QString& host);
 
-    // One list the synchronisation copies (public for its table).
-    struct ListSpec;
-
 private:
-    struct Forward {
-        QString path;
-        QString label;
-        QString record;
-        lan::Json body;
-        int attempts = 0;
-        Promise<void> answered;
-        bool reported = false;
-    };
-    void evaluateMode();
-    void start();
-    void stop();
-    void startListening();
-    void closeListener();
-    void readBeacons();
-    void useManualHostIfNeeded();
-    void heardHost(const QString& address, bool fromBeacon);
-    void otherHostHeard(const QString& address);
-    void setCurrentHost(const QString& address, bool fromBeacon);
-    void restartHeartbeat();
-    void handleHeartbeatTimeout();
-    void scheduleReconnect();
-    void stopReconnecting();
-    void tryReconnect();
-    void markLoggedOut();
-    void setStatus(const QString& status);
-    void connectWebSocket(const QString& base);
-    void closeChannel();
-    QString ensureHost();
-    Pending<bool> pingHost(const QString& base);
-    void pushDiagnostic(const QString& message);
-
-    Pending<void> syncOnConnect(const QString& reason);
-    Pending<void> syncList(const ListSpec& spec);
-    Pending<void> forward(const QString& path, const QString& label, const QString& record, lan::Json body);
-    void sendOutbox();
-    void forwardFailed(const std::shared_ptr<Forward>& entry, std::exception_ptr error);
-    void refuse(const std::shared_ptr<Forward>& entry, const QString& reason);
-    void sendOutboxLater();
-    void persistOutbox();
-    void restoreOutbox();
-
     LocalSettings& _settings;
-    LocalAuthService& _auth;
-    OfflineLoginService& _login;
-    ObservableState<bool>& _loggedIn;
-    LanListenPoint _beaconListener;
-
-    QNetworkAccessManager* _http = nullptr;
-    QUdpSocket* _discoverySocket = nullptr;
-    // Restarted by each beacon; runs out once the Doctor PC goes silent.
-    LanIntervalTimer _heartbeat{Interval::lanHeartbeat, LanIntervalTimer::Repeat::once,
-                                [this] { handleHeartbeatTimeout(); }};
-    LanIntervalTimer _fallbackSync{Interval::lanFallbackSync, LanIntervalTimer::Repeat::again,
-                                   [this] { syncOnConnect(QStringLiteral("periodic-fallback")); }};
-    QTimer* _reconnectTimer = nullptr;
-    // The wait before the next reconnection attempt; doubles after each.
-    std::chrono::milliseconds _reconnectDelay{0};
-    QPointer<QWebSocket> _channel;
-    QString _currentHost;
-    std::optional<QString> _token;
-    // The base address that issued the token: the only one that gets it.
-    QString _tokenHost;
-
-    bool _isSyncing = false;
-    std::optional<QDateTime> _lastSyncAt;
-    // Completes once the database that lists may be written to is the right
-    // one; during the receptionist log-in, once the file database is closed.
-    Pending<void> _databaseSwitched = Pending<void>::resolved();
-
-    std::deque<std::shared_ptr<Forward>> _outbox;
-    std::unique_ptr<LanOutboxBox> _outboxBox;
-    std::unique_ptr<LanRefusedBox> _refusedBox;
-    bool _sending = false;
-    // Holds the outbox back after an answer that asks to send again later.
-    QTimer* _outboxRetryTimer = nullptr;
-    std::chrono::milliseconds _outboxRetryDelay{0};
-    QString _offeredHost;
-    bool _checkingDoctorPc = false;
-    bool _needsLogIn = false;
-    LanReceivedRecords _received;
-
-    QStringList _diagnostics;
-    Stream<QStringList> _diagnosticsStream;
+    std::unique_ptr<LanClientDiagnostics> _diagnostics;
+    std::unique_ptr<LanClientLink> _link;
+    std::unique_ptr<LanReceivedRecords> _received;
+    std::unique_ptr<LanClientSync> _sync;
+    std::unique_ptr<LanClientOutbox> _outbox;
+    std::unique_ptr<LanClientDiscovery> _discovery;
+    std::unique_ptr<LanReceptionistLogin> _login;
     Subscription _settingsChanges;
 };
 

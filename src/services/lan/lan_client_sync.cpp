@@ -1,13 +1,16 @@
 // The LAN client's synchronisation: the Doctor PC's doctors, users,
 // patients and appointments copied into this computer's database, list by
 // list, each by its route.
-#include "services/lan/lan_client_service.h"
+#include "services/lan/lan_client_sync.h"
 
 #include "core/database/database_helper.h"
 #include "core/database/db_batch.h"
+#include "core/lan_client_hooks.h"
 #include "core/settings/local_settings.h"
+#include "services/lan/lan_client_link.h"
 #include "services/lan/lan_client_request_error.h"
 #include "services/lan/lan_list_elements.h"
+#include "services/lan/lan_received_records.h"
 #include "services/lan/lan_routes.h"
 #include "utils/clock.h"
 #include "utils/logger.h"
@@ -15,21 +18,14 @@
 
 namespace kalvo {
 
-struct LanClientService::ListSpec {
-    lan::RouteId route;
-    db::Conflict conflict;
-    const char* noun;
-    const char* failure;
-    bool passesOnFailure;
-    // Patients and appointments: stamps the last synchronisation, and the
-    // versions received are kept as the bases of forwards.
-    bool stampsSync;
-};
+LanClientSync::LanClientSync(LanClientLink& link, LanReceivedRecords& received) : _link(link), _received(received) {}
 
-Pending<void> LanClientService::syncList(const ListSpec& spec) {
-    if (_settings.lanMode != kLanClientMode) return Pending<void>::resolved();
+LanClientSync::~LanClientSync() = default;
+
+Pending<void> LanClientSync::syncList(const ListSpec& spec) {
+    if (!_link.isClientMode()) return Pending<void>::resolved();
     const lan::Route& route = lan::route(spec.route);
-    return request(QString::fromLatin1(route.path))
+    return _link.request(QString::fromLatin1(route.path))
         .then(this,
               [this, spec, &route](const lan::Json& reply) {
                   const auto found = reply.find(route.key);
@@ -61,7 +57,7 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
                       }
                   }
                   if (skipped > 0)
-                      pushDiagnostic(QStringLiteral("Skipped %1 malformed %2 records").arg(skipped).arg(QLatin1String(spec.noun)));
+                      _link.note(QStringLiteral("Skipped %1 malformed %2 records").arg(skipped).arg(QLatin1String(spec.noun)));
                   // During the receptionist log-in, only into the new database.
                   return _databaseSwitched.then([] { return db::DatabaseHelper::database(); })
                       .then([batch](const db::Database& database) { return database.commit(batch); })
@@ -73,7 +69,7 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
         .then(this,
               [this, spec](const int& count) {
                   if (spec.stampsSync) _lastSyncAt = clock::now();
-                  pushDiagnostic(QStringLiteral("Synced %1 %2 records").arg(count).arg(QLatin1String(spec.noun)));
+                  _link.note(QStringLiteral("Synced %1 %2 records").arg(count).arg(QLatin1String(spec.noun)));
               })
         .catchError(this, [spec](std::exception_ptr error) {
             logger(QLatin1String(spec.failure) + errorText(error), currentStackTrace());
@@ -84,53 +80,51 @@ Pending<void> LanClientService::syncList(const ListSpec& spec) {
 namespace {
 
 // How each list route is copied here.
-const LanClientService::ListSpec kDoctorSync{lan::RouteId::doctors, db::Conflict::replace, "doctor",
+const LanClientSync::ListSpec kDoctorSync{lan::RouteId::doctors, db::Conflict::replace, "doctor",
                                              "LAN doctor sync failed: ", false, false};
-const LanClientService::ListSpec kUserSync{lan::RouteId::users, db::Conflict::ignore, "user",
+const LanClientSync::ListSpec kUserSync{lan::RouteId::users, db::Conflict::ignore, "user",
                                            "LAN user sync failed: ", false, false};
-const LanClientService::ListSpec kPatientSync{lan::RouteId::patients, db::Conflict::replace, "patient",
+const LanClientSync::ListSpec kPatientSync{lan::RouteId::patients, db::Conflict::replace, "patient",
                                               "LAN patient sync failed: ", true, true};
-const LanClientService::ListSpec kAppointmentSync{lan::RouteId::appointments, db::Conflict::replace, "appointment",
+const LanClientSync::ListSpec kAppointmentSync{lan::RouteId::appointments, db::Conflict::replace, "appointment",
                                                   "LAN appointment sync failed: ", true, true};
 
 }  // namespace
 
-Pending<void> LanClientService::syncDoctorsFromServer() { return syncList(kDoctorSync); }
-Pending<void> LanClientService::syncUsersFromServer() { return syncList(kUserSync); }
-Pending<void> LanClientService::syncPatientsFromServer() { return syncList(kPatientSync); }
-Pending<void> LanClientService::syncAppointmentsFromServer() { return syncList(kAppointmentSync); }
+Pending<void> LanClientSync::syncDoctorsFromServer() { return syncList(kDoctorSync); }
+Pending<void> LanClientSync::syncUsersFromServer() { return syncList(kUserSync); }
+Pending<void> LanClientSync::syncPatientsFromServer() { return syncList(kPatientSync); }
+Pending<void> LanClientSync::syncAppointmentsFromServer() { return syncList(kAppointmentSync); }
 
-Pending<void> LanClientService::syncNow() { return syncOnConnect(QStringLiteral("manual-request")); }
-
-Pending<void> LanClientService::syncOnConnect(const QString& reason) {
-    if (_settings.lanMode != kLanClientMode) {
-        pushDiagnostic(QStringLiteral("Sync skipped (") + reason + QStringLiteral(") – device not in client mode"));
+Pending<void> LanClientSync::syncOnConnect(const QString& reason) {
+    if (!_link.isClientMode()) {
+        _link.note(QStringLiteral("Sync skipped (") + reason + QStringLiteral(") – device not in client mode"));
         return Pending<void>::resolved();
     }
     if (_isSyncing) {
-        pushDiagnostic(QStringLiteral("Sync already in progress (") + reason + QLatin1Char(')'));
+        _link.note(QStringLiteral("Sync already in progress (") + reason + QLatin1Char(')'));
         return Pending<void>::resolved();
     }
-    if (!isConnected()) {
-        pushDiagnostic(QStringLiteral("Sync postponed (") + reason + QStringLiteral(") – waiting for connection"));
+    if (!_link.isConnected()) {
+        _link.note(QStringLiteral("Sync postponed (") + reason + QStringLiteral(") – waiting for connection"));
         return Pending<void>::resolved();
     }
     _isSyncing = true;
-    pushDiagnostic(QStringLiteral("Starting LAN data sync (") + reason + QLatin1Char(')'));
+    _link.note(QStringLiteral("Starting LAN data sync (") + reason + QLatin1Char(')'));
     return syncDoctorsFromServer()
         .then(this, [this] { return syncUsersFromServer(); })
         .then(this, [this] { return syncPatientsFromServer(); })
         .then(this, [this] { return syncAppointmentsFromServer(); })
         .then(this,
               [this] {
-                  pushDiagnostic(QStringLiteral("LAN data sync completed"));
+                  _link.note(QStringLiteral("LAN data sync completed"));
                   lanDataSynced().notifyObservers(DataSynced{});
               })
         .catchError(this,
                     [this](std::exception_ptr error) {
                         logger(QStringLiteral("LAN client sync-on-connect failed: ") + errorText(error),
                                currentStackTrace());
-                        pushDiagnostic(QStringLiteral("LAN data sync failed: ") + errorText(error));
+                        _link.note(QStringLiteral("LAN data sync failed: ") + errorText(error));
                     })
         .finally(this, [this] { _isSyncing = false; });
 }

@@ -8,6 +8,7 @@
 
 #include "core/json_readers.h"
 #include "core/record_fields.h"
+#include "services/accounts/user_fields.h"
 #include "utils/path_component.h"
 
 namespace kalvo::lan {
@@ -53,7 +54,9 @@ std::optional<Takes> takesOf(fields::Wire value) {
     case W::year: return Takes::year;
     case W::zeroOrOne: return Takes::zeroOrOne;
     case W::flag: return Takes::flag;
-    case W::patient: return Takes::optionalId;
+    case W::patient:
+    case W::linkedId: return Takes::optionalId;
+    case W::permissions: return Takes::permissions;
     case W::date: return Takes::date;
     case W::number: return Takes::number;
     case W::toothEntries: return Takes::entries;
@@ -61,12 +64,14 @@ std::optional<Takes> takesOf(fields::Wire value) {
     case W::createdAt: return Takes::stamp;
     case W::none:
     case W::doneFlag:
-    case W::null: return std::nullopt;
+    case W::null:
+    case W::fixed:
+    case W::archived: return std::nullopt;
     }
     return std::nullopt;
 }
 
-// The keys of a record kind's wire object, from its field table.
+// The keys of a kind's wire object, from its field table.
 std::vector<Key> keysOfRecords(const fields::TableSpec& spec) {
     std::vector<const fields::ColumnSpec*> carried;
     for (const auto& c : spec.columns) {
@@ -87,11 +92,7 @@ const std::vector<Key>& keysOf(const QString& table) {
     static const std::vector<Key> appointments = keysOfRecords(*fields::table(QStringLiteral("appointments")));
     if (table == QLatin1String("doctors")) return doctors;
     if (table == QLatin1String("appointments")) return appointments;
-    static const std::vector<Key> users = {
-        {"id", Takes::id},           {"username", Takes::text},           {"email", Takes::text},
-        {"role", Takes::text},       {"permissions", Takes::permissions}, {"doctor_id", Takes::optionalId},
-        {"updatedAt", Takes::stamp}, {"createdAt", Takes::stamp},
-    };
+    static const std::vector<Key> users = keysOfRecords(user_fields::table());
     static const std::vector<Key> none;
     if (table == QLatin1String("users")) return users;
     return none;

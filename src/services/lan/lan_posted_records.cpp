@@ -6,6 +6,7 @@
 #include "services/accounts/user_rows.h"
 #include "services/lan/lan_routes.h"
 #include "services/lan/lan_wire.h"
+#include "services/lan/lan_wire_maps.h"
 
 namespace kalvo::lan {
 
@@ -29,23 +30,36 @@ PostedWrite postedWrite(const Route& route, const QByteArray& body, qint64 nowMs
     write.row = codec.fromPost(posted, write.id, nowMs);
     codec.requireReadable(write.row);
     write.changes = codec.changesOverBase(posted, write.row);
-    if (codec.namesPatient) write.patientId = QString::fromStdString(write.row["patient_id"].get<std::string>());
+    if (codec.namesPatient) {
+        const fields::ColumnSpec* patient = maps::tableOf(route.table).columnOf(fields::Wire::patient);
+        write.patientId = QString::fromStdString(write.row[patient->name].get<std::string>());
+    }
     return write;
 }
 
+namespace {
+
+// "SELECT id FROM <table> WHERE id = ?", the id column named by the table.
+QString idQuery(const fields::TableSpec& table) {
+    const QString id = QLatin1String(table.columnOf(fields::Wire::id)->name);
+    return "SELECT " + id + " FROM " + table.name + " WHERE " + id + " = ?";
+}
+
+}  // namespace
+
 void storePostedWrite(db::DbTransaction& t, const PostedWrite& write) {
-    if (!write.patientId.isNull() &&
-        t.query(QStringLiteral("SELECT id FROM patients WHERE id = ?"), {write.patientId.toStdString()}).empty())
+    static const QString patientQuery = idQuery(maps::tableOf("patients"));
+    if (!write.patientId.isNull() && t.query(patientQuery, {write.patientId.toStdString()}).empty())
         throw BadRequest(QStringLiteral("\"patientId\" names no patient"));
-    const auto existing =
-        t.query(QStringLiteral("SELECT id FROM %1 WHERE id = ?").arg(write.table), {write.id.toStdString()});
-    if (existing.empty()) {
+    const fields::TableSpec& table = maps::tableOf(qPrintable(write.table));
+    if (t.query(idQuery(table), {write.id.toStdString()}).empty()) {
         t.insert(write.table, write.row);
         return;
     }
     db::Row changes = write.changes.value_or(write.row);
-    changes.erase("id");
-    changes.erase("created_at");
+    // The stored row keeps its id and creation.
+    changes.erase(table.columnOf(fields::Wire::id)->name);
+    changes.erase(table.columnOf(fields::Wire::createdAt)->name);
     t.update(write.table, changes, QStringLiteral("id = ?"), {write.id.toStdString()});
 }
 

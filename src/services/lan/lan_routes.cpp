@@ -6,14 +6,6 @@ namespace kalvo::lan {
 
 namespace {
 
-QString userListQuery() {
-    return QStringLiteral("SELECT id, username, email, role, permissions, doctor_id, active, "
-                          "created_at, updated_at FROM users WHERE active = 1 "
-                          "ORDER BY created_at DESC");
-}
-
-QString doctorListQuery() { return QStringLiteral("SELECT * FROM doctors WHERE archived = 0 ORDER BY updated_at DESC"); }
-
 constexpr ListCodec kUserList{&userListQuery, &userToWire, &userRowFromWire};
 constexpr ListCodec kDoctorList{&doctorListQuery, &doctorToWire, &doctorRowFromWire};
 // Their queries give each row as its wire object already.

@@ -4,6 +4,13 @@
 // record's wire form and its database row in both directions. Every body is
 // one ordered JSON object; times are milliseconds since the epoch.
 //
+// Each job in a file of its own: the beacon and the change notice in
+// lan_announcements.cpp, the bodies that are no record here in
+// lan_wire.cpp, the records' forms in lan_record_wire.cpp, the users' in
+// lan_user_wire.cpp, the list routes' queries in lan_list_queries.cpp; the
+// forms are made from the kinds' field tables (lan_wire_maps.h) and read a
+// peer's values one way (lan_wire_values.h).
+//
 // Rows built from what a peer sent take their columns from fixed lists,
 // never from the object's keys, and check every value's type: a wrong type,
 // or an id or photo name that is not a plain name, throws KalvoError with a
@@ -88,9 +95,12 @@ Json userToWire(const db::Row& row);
 Json doctorToWire(const db::Row& row);
 Json patientToWire(const db::Row& row);
 Json appointmentToWire(const db::Row& row);
-// The list routes' queries: the latest thousand patients by update and
-// appointments by date, each row already the object above (every column
-// under its key, in key order), so a reply is written straight from them.
+// The list routes' queries: the active users, the doctors not archived, the
+// latest thousand patients by update and appointments by date, the last two
+// each row already the object above (every column under its key, in key
+// order), so a reply is written straight from them.
+QString userListQuery();
+QString doctorListQuery();
 QString patientListQuery();
 QString appointmentListQuery();
 

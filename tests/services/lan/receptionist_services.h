@@ -14,6 +14,8 @@
 #include "services/accounts/login_controller.h"
 #include "services/accounts/offline_login_service.h"
 #include "services/lan/lan_client_service.h"
+#include "services/lan/lan_outbox_box.h"
+#include "services/lan/lan_refused_box.h"
 #include "support/test_folders.h"
 #include "support/wait_pending.h"
 

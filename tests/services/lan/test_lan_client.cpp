@@ -10,6 +10,7 @@
 // beacons within the nesting bound, and the versions a forward takes its
 // base from, kept only for records an open panel holds.
 #include "services/lan/lan_client_service.h"
+#include "services/lan/lan_interval_timer.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -121,6 +122,77 @@ private slots:
         QFETCH(QString, shown);
         QCOMPARE(LanClientService::normalizeHost(entered), normalised);
         QCOMPARE(LanClientService::stripScheme(LanClientService::normalizeHost(entered)), shown);
+    }
+
+    // The growing wait of the reconnection and of the outbox's next try:
+    // each wait held on the timers seam, doubled after each lengthening up
+    // to the longest, short again after a reset.
+    void backoffWaitsGrowOnTheSeam_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QList<int>>("waits");
+        QTest::newRow("specified") << 2000 << 30000 << QList<int>{2000, 4000, 8000, 16000, 30000, 30000};
+        QTest::newRow("longest a multiple") << 100 << 400 << QList<int>{100, 200, 400, 400};
+        QTest::newRow("longest not a multiple") << 300 << 1000 << QList<int>{300, 600, 1000, 1000};
+        QTest::newRow("longest shorter than the first") << 500 << 200 << QList<int>{200, 200};
+    }
+    void backoffWaitsGrowOnTheSeam() {
+        QFETCH(int, first);
+        QFETCH(int, longest);
+        QFETCH(QList<int>, waits);
+        auto timers = std::make_shared<test::HeldTimers>(test::ShortTimers::Lengths{
+            {Interval::lanReconnect, std::chrono::milliseconds(first)},
+            {Interval::lanReconnectLongest, std::chrono::milliseconds(longest)}});
+        test::InstalledSeam<Timers> held(timersSeam(), timers);
+        int ticks = 0;
+        LanBackoffTimer backoff(Interval::lanReconnect, Interval::lanReconnectLongest, [&ticks] { ++ticks; });
+        for (qsizetype i = 0; i < waits.size(); ++i) {
+            backoff.start();
+            // A start while a wait is under way starts none.
+            backoff.start();
+            QCOMPARE(timers->pending(Interval::lanReconnect), 1);
+            QCOMPARE(timers->heldLengths(Interval::lanReconnect).front().count(), waits[i]);
+            QCOMPARE(backoff.lastWait().count(), waits[i]);
+            backoff.lengthen();
+            QCOMPARE(timers->fire(Interval::lanReconnect), 1);
+            QCOMPARE(ticks, int(i) + 1);
+            QVERIFY(!backoff.isActive());
+        }
+        // A stopped wait never ticks; a reset starts short again.
+        backoff.start();
+        backoff.stop();
+        QCOMPARE(timers->fire(Interval::lanReconnect), 0);
+        backoff.reset();
+        backoff.start();
+        QCOMPARE(timers->heldLengths(Interval::lanReconnect).front().count(), waits.front());
+    }
+
+    // A Doctor PC that does not answer is asked again after waits on the
+    // timers seam, each twice as long as the last.
+    void reconnectWaitsAreTheSeams() {
+        auto timers = std::make_shared<test::HeldTimers>();
+        test::InstalledSeam<Timers> held(timersSeam(), timers);
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        becomeReceptionist(false, QStringLiteral("127.0.0.1:%1").arg(closedPort));
+        using std::chrono::milliseconds;
+        const auto specified = [](Interval interval) { return QtTimers::specified(interval); };
+        for (milliseconds wait : {specified(Interval::lanReconnect), specified(Interval::lanReconnect) * 2}) {
+            QTRY_COMPARE(timers->pending(Interval::lanReconnect), 1);
+            QCOMPARE(timers->heldLengths(Interval::lanReconnect).front(), wait);
+            QCOMPARE(timers->fire(Interval::lanReconnect), 1);
+        }
+        QTRY_COMPARE(timers->pending(Interval::lanReconnect), 1);
+        QVERIFY(logged(QStringLiteral("asked again after 4 s")));
+        _pc.settings->lanMode = QStringLiteral("server");
+        _pc.settings->notifyAndPersist();
+        QVERIFY(test::runQueued());
+        // Out of client mode the wait is dropped.
+        QCOMPARE(timers->fire(Interval::lanReconnect), 0);
     }
 
     void diagnosticsKeepTheLatest200Lines() {

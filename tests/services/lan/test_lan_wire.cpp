@@ -287,6 +287,36 @@ private slots:
         QCOMPARE(lan::listColumn(nullptr), Json("[]"));
     }
 
+    // The list queries, their columns named through the tables: the same
+    // text the Doctor PC has always run.
+    void listQueries_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("users") << lan::userListQuery()
+                               << "SELECT id, username, email, role, permissions, doctor_id, active, created_at, "
+                                  "updated_at FROM users WHERE active = 1 ORDER BY created_at DESC"
+                               << "";
+        QTest::newRow("doctors") << lan::doctorListQuery()
+                                 << "SELECT * FROM doctors WHERE archived = 0 ORDER BY updated_at DESC" << "";
+        QTest::newRow("patients") << lan::patientListQuery() << "SELECT id, title AS name, "
+                                  << " FROM patients WHERE rowid IN (SELECT rowid FROM patients WHERE +archived = 0 "
+                                     "ORDER BY updated_at DESC LIMIT 1000) ORDER BY updated_at DESC";
+        QTest::newRow("appointments") << lan::appointmentListQuery() << "SELECT id, "
+                                      << " FROM appointments WHERE +archived = 0 ORDER BY date DESC LIMIT 1000";
+    }
+    void listQueries() {
+        QFETCH(QString, query);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        if (end.isEmpty()) {
+            QCOMPARE(query, start);
+            return;
+        }
+        QVERIFY2(query.startsWith(start), qPrintable(query));
+        QVERIFY2(query.endsWith(end), qPrintable(query));
+    }
+
     void receptionistRows() {
         const db::Row user = lan::userRowFromWire(parsed(R"({"id":"u","username":"n","permissions":null,"updatedAt":5})"), 9);
         QCOMPARE(user["password"], Json(""));
