@@ -33,6 +33,8 @@
 #include "features/statistics/charts/styled_line_chart.h"
 #include "features/statistics/charts_controller.h"
 #include "services/localization/localization.h"
+#include "support/appointment_changes.h"
+#include "support/program_clinic.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
@@ -73,10 +75,8 @@ QStringList tileValues(const DashboardScreen& screen) {
 
 class TestDashboard : public QObject {
     Q_OBJECT
-    test::TemporaryHome _home;
-    std::optional<test::InstalledSeam<Clock>> _clock;
+    test::ProgramClinic _clinic;
     std::shared_ptr<test::FakeCurrentUser> _user = std::make_shared<test::FakeCurrentUser>(QStringLiteral("admin"));
-    std::optional<test::InstalledSeam<CurrentUserInfo>> _userSeam;
 
     void seedToday(bool withToday) {
         appointments().observableDict.clear();
@@ -96,9 +96,7 @@ class TestDashboard : public QObject {
 
 private slots:
     void initTestCase() {
-        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 18, 5)));
-        QVERIFY(test::StoreSet::startProgramStores());
-        _userSeam.emplace(currentUserSeam(), _user);
+        QVERIFY(_clinic.start(at(3, 14, 18, 5), _user));
         Doctor d1;
         d1.id = QStringLiteral("d1");
         d1.setTitle(QStringLiteral("Dr Open"));
@@ -117,9 +115,7 @@ private slots:
         QVERIFY(test::runQueued());
     }
     void cleanupTestCase() {
-        test::StoreSet::clearProgramStores();
-        _userSeam.reset();
-        _clock.reset();
+        _clinic.stop();
     }
     void init() {
         showArchived().set(false);
@@ -185,21 +181,21 @@ private slots:
     }
 
     void todaysListTakesEachChange_data() {
-        QTest::addColumn<QString>("change");
         // Whether the list is made again from the whole store.
-        QTest::addColumn<bool>("madeAgain");
-        QTest::newRow("added today") << "add" << false;
-        QTest::newRow("added another day") << "addElsewhere" << false;
-        QTest::newRow("moved into today") << "into" << false;
-        QTest::newRow("moved out of today") << "out" << false;
-        QTest::newRow("moved within today, same time as another") << "tie" << false;
-        QTest::newRow("to a locked doctor") << "locked" << false;
-        QTest::newRow("archive") << "archive" << false;
-        QTest::newRow("unarchive") << "unarchive" << false;
-        QTest::newRow("delete") << "delete" << false;
-        QTest::newRow("batch taken in silently") << "batch" << false;
-        QTest::newRow("several changes before their notices arrive") << "several" << true;
-        QTest::newRow("notice naming nothing") << "nothing" << true;
+        test::addAppointmentChangeRows("madeAgain", {
+            {"added today", "add"},
+            {"added another day", "addElsewhere"},
+            {"moved into today", "moveIn"},
+            {"moved out of today", "moveOut"},
+            {"moved within today, same time as another", "tie"},
+            {"to a locked doctor", "doctorOut"},
+            {"archive", "archive"},
+            {"unarchive", "unarchive"},
+            {"delete", "delete"},
+            {"batch taken in silently", "batch"},
+            {"several changes before their notices arrive", "several", true},
+            {"notice naming nothing", "nothing", true},
+        });
     }
     void todaysListTakesEachChange() {
         QFETCH(QString, change);
@@ -212,51 +208,21 @@ private slots:
         const DashboardController& ctrl = dashboardCtrl();
         QCOMPARE(ctrl.todayAppointments().size(), 3);
         const int made = ctrl.todayListsMade();
-        auto stored = [](const char* id) { return *appointments().find(QString::fromLatin1(id)); };
-        if (change == "add") {
-            dict.set(visit("n1", "p2", "d1", at(3, 14, 10), false, 0));
-        } else if (change == "addElsewhere") {
-            dict.set(visit("n1", "p2", "d1", at(3, 15, 10), false, 0));
-        } else if (change == "into") {
-            Appointment a = stored("old");
-            a.date = at(3, 14, 8);
-            dict.set(a);
-        } else if (change == "out") {
-            Appointment a = stored("t3");
-            a.date = at(3, 13, 11);
-            dict.set(a);
-        } else if (change == "tie") {
-            Appointment a = stored("t2");
-            a.date = at(3, 14, 9);
-            dict.set(a);
-        } else if (change == "locked") {
-            Appointment a = stored("t1");
-            a.operatorsIDs = {QStringLiteral("d2")};
-            dict.set(a);
-        } else if (change == "archive") {
-            Appointment a = stored("t3");
-            a.archived = true;
-            dict.set(a);
-        } else if (change == "unarchive") {
-            Appointment a = stored("t5");
-            a.archived = false;
-            dict.set(a);
-        } else if (change == "delete") {
-            dict.remove(QStringLiteral("t1"));
-        } else if (change == "batch") {
-            Appointment moved = stored("t2");
-            moved.date = at(3, 14, 7);
-            dict.silently([&] {
-                dict.set(moved);
-                dict.set(visit("n1", "p1", "d1", at(3, 14, 11), true, 5));
-                dict.moveBefore(QStringLiteral("n1"), QStringLiteral("t3"));
-                dict.remove(QStringLiteral("t1"));
-            });
-            dict.notifyViewOf(QStringList{"t2", "n1", "t1"});
-        } else if (change == "several") {
-            dict.set(visit("n1", "p2", "d1", at(3, 14, 10), false, 0));
-            dict.remove(QStringLiteral("t3"));
-        } else {
+        const test::ClinicChanges changes{
+            .add = visit("n1", "p2", "d1", at(3, 14, 10), false, 0),
+            .addElsewhere = visit("n1", "p2", "d1", at(3, 15, 10), false, 0),
+            .moveIn = {"old", at(3, 14, 8)},
+            .moveOut = {"t3", at(3, 13, 11)},
+            .tie = {"t2", at(3, 14, 9)},
+            .doctorOut = {"t1", {QStringLiteral("d2")}},
+            .archive = "t3",
+            .unarchive = "t5",
+            .deleted = "t1",
+            .batch = {{"t2", at(3, 14, 7)}, visit("n1", "p1", "d1", at(3, 14, 11), true, 5), "t3", "t1"},
+            .several = {visit("n1", "p2", "d1", at(3, 14, 10), false, 0), {}, "t3"},
+        };
+        if (!test::makeAppointmentChange(change, changes, dict)) {
+            QCOMPARE(change, QStringLiteral("nothing"));
             dict.notifyView();
         }
         QVERIFY(test::runQueued());

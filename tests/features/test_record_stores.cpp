@@ -10,6 +10,7 @@
 
 #include "core/current_user.h"
 #include "core/printed_form.h"
+#include "support/appointment_changes.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
 #include "support/fake_lan_client.h"
@@ -838,23 +839,23 @@ void TestRecordStores::firstAppointmentIsTheFirstOfThePatientsList() {
 }
 
 void TestRecordStores::incrementalIndexEqualsARebuiltOne_data() {
-    QTest::addColumn<QString>("change");
     // Whether the change may rebuild the index whole.
-    QTest::addColumn<bool>("rebuilds");
-    QTest::newRow("add") << "add" << false;
-    QTest::newRow("edit that moves a day") << "day" << false;
-    QTest::newRow("edit that moves the patient") << "patient" << false;
-    QTest::newRow("edit that moves a doctor") << "doctor" << false;
-    QTest::newRow("marked done") << "done" << false;
-    QTest::newRow("archive") << "archive" << false;
-    QTest::newRow("unarchive") << "unarchive" << false;
-    QTest::newRow("delete") << "delete" << false;
-    QTest::newRow("removed from the map") << "remove" << false;
-    QTest::newRow("LAN batch") << "batch" << false;
-    QTest::newRow("several changes before their notices arrive") << "several" << false;
-    QTest::newRow("synchronisation") << "sync" << false;
-    QTest::newRow("reload after changes made past the store") << "reload" << false;
-    QTest::newRow("restore") << "restore" << true;
+    test::addAppointmentChangeRows("rebuilds", {
+        {"add", "add"},
+        {"edit that moves a day", "moveDay"},
+        {"edit that moves the patient", "patient"},
+        {"edit that moves a doctor", "doctorOut"},
+        {"marked done", "done"},
+        {"archive", "archive"},
+        {"unarchive", "unarchive"},
+        {"delete", "delete"},
+        {"removed from the map", "remove"},
+        {"LAN batch", "batch"},
+        {"several changes before their notices arrive", "several"},
+        {"synchronisation", "sync"},
+        {"reload after changes made past the store", "reload"},
+        {"restore", "restore", true},
+    });
 }
 
 void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
@@ -899,22 +900,17 @@ void TestRecordStores::incrementalIndexEqualsARebuiltOne() {
     const QStringList before = indexDump(index);
     const int rebuildsBefore = index.rebuilds();
 
-    auto stored = [&](const QString& id) { return *stores.appointments.find(id); };
-    if (change == "add") {
-        QCOMPARE(OUTCOME(stores.appointments.set(visit("b3", "p1", {"d3"}, 4, false))), QString());
-    } else if (change == "day") {
+    // Saved through the store, as the screens save; each save must succeed.
+    const auto save = [&](const Appointment& a) { QCOMPARE(OUTCOME(stores.appointments.set(a)), QString()); };
+    const test::ClinicChanges changes{
+        .add = visit("b3", "p1", {"d3"}, 4, false),
         // A done one, whose date the patient's totals carry.
-        Appointment a = stored("a2");
-        a.date = at(-10, 15);
-        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
-    } else if (change == "patient") {
-        Appointment a = stored("a2");
-        a.patientID = QStringLiteral("p3");
-        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
-    } else if (change == "doctor") {
-        Appointment a = stored("a3");
-        a.operatorsIDs = {"d3"};
-        QCOMPARE(OUTCOME(stores.appointments.set(a)), QString());
+        .moveDay = {"a2", at(-10, 15)},
+        .patient = {"a2", QStringLiteral("p3")},
+        .doctorOut = {"a3", {"d3"}},
+    };
+    auto stored = [&](const QString& id) { return *stores.appointments.find(id); };
+    if (test::makeAppointmentChange(change, changes, stores.appointments.observableDict, save)) {
     } else if (change == "done") {
         Appointment a = stored("a4");
         a.toothEntries = {AppointmentToothEntry("21", "crown", "")};

@@ -14,6 +14,8 @@
 #include "features/expenses/expenses.h"
 #include "features/patients/patients.h"
 #include "features/statistics/charts_controller.h"
+#include "support/appointment_changes.h"
+#include "support/program_clinic.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
@@ -75,16 +77,12 @@ QList<double> doneOf(const QList<std::array<double, 2>>& pairs, int which) {
 
 class TestStatisticsSeries : public QObject {
     Q_OBJECT
-    test::TemporaryHome _home;
-    std::optional<test::InstalledSeam<Clock>> _clock;
-    std::optional<test::InstalledSeam<CurrentUserInfo>> _user;
+    test::ProgramClinic _clinic;
 
 private slots:
     void initTestCase() {
         // Wednesday 20 March 2024 at noon.
-        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 20, 12, 0)));
-        QVERIFY(test::StoreSet::startProgramStores());
-        _user.emplace(currentUserSeam(), std::make_shared<test::FakeCurrentUser>(QStringLiteral("doctor")));
+        QVERIFY(_clinic.start(at(3, 20, 12, 0), std::make_shared<test::FakeCurrentUser>(QStringLiteral("doctor"))));
 
         Doctor open;
         open.id = QStringLiteral("d1");
@@ -132,9 +130,7 @@ private slots:
 
     void cleanupTestCase() {
         expenses().observableDict.clear();
-        test::StoreSet::clearProgramStores();
-        _user.reset();
-        _clock.reset();
+        _clinic.stop();
     }
 
     void init() {
@@ -309,30 +305,30 @@ private slots:
     // is the one gathered before, mended by each change: the same as a
     // list gathered from the whole store, and so every figure.
     void aMendedListEqualsOneGatheredAnew_data() {
-        QTest::addColumn<QString>("change");
-        // The doctor the statistics are narrowed to; "" for all.
-        QTest::addColumn<QString>("doctor");
-        QTest::addColumn<bool>("gatheredAnew");
-        QTest::newRow("a visit added in the range") << "add" << "" << false;
-        QTest::newRow("a visit added outside it") << "addOutside" << "" << false;
-        QTest::newRow("a visit moved to another day") << "moveDay" << "" << false;
-        QTest::newRow("a visit moved out of the range") << "moveOut" << "" << false;
-        QTest::newRow("a visit moved into the range") << "moveIn" << "" << false;
-        QTest::newRow("a visit moved to the moment of another") << "tie" << "" << false;
-        QTest::newRow("a visit given another patient") << "patient" << "" << false;
-        QTest::newRow("a visit given another doctor, out of the view") << "doctorOut" << "d3" << false;
-        QTest::newRow("a visit given the view's doctor") << "doctorIn" << "d3" << false;
-        QTest::newRow("a visit done, paid more") << "done" << "" << false;
-        QTest::newRow("a visit archived") << "archive" << "" << false;
-        QTest::newRow("a visit unarchived") << "unarchive" << "" << false;
-        QTest::newRow("a visit deleted") << "delete" << "" << false;
-        QTest::newRow("visits changed in a batch") << "batch" << "" << false;
-        QTest::newRow("several changes before their notices arrive") << "several" << "" << false;
-        QTest::newRow("a receipt added") << "receipt" << "" << false;
-        QTest::newRow("a receipt's amount and day changed") << "receiptEdit" << "" << false;
-        QTest::newRow("a receipt unarchived") << "receiptUnarchive" << "" << false;
-        QTest::newRow("a receipt deleted") << "receiptDelete" << "" << false;
-        QTest::newRow("a reload naming nothing") << "reload" << "" << true;
+        // The doctor the statistics are narrowed to ("" for all), and whether the
+        // list is gathered anew from the whole store.
+        test::addAppointmentChangeRows<QString>("doctor", "gatheredAnew", {
+            {"a visit added in the range", "add", ""},
+            {"a visit added outside it", "addElsewhere", ""},
+            {"a visit moved to another day", "moveDay", ""},
+            {"a visit moved out of the range", "moveOut", ""},
+            {"a visit moved into the range", "moveIn", ""},
+            {"a visit moved to the moment of another", "tie", ""},
+            {"a visit given another patient", "patient", ""},
+            {"a visit given another doctor, out of the view", "doctorOut", "d3"},
+            {"a visit given the view's doctor", "doctorIn", "d3"},
+            {"a visit done, paid more", "done", ""},
+            {"a visit archived", "archive", ""},
+            {"a visit unarchived", "unarchive", ""},
+            {"a visit deleted", "delete", ""},
+            {"visits changed in a batch", "batch", ""},
+            {"several changes before their notices arrive", "several", ""},
+            {"a receipt added", "receipt", ""},
+            {"a receipt's amount and day changed", "receiptEdit", ""},
+            {"a receipt unarchived", "receiptUnarchive", ""},
+            {"a receipt deleted", "receiptDelete", ""},
+            {"a reload naming nothing", "reload", "", true},
+        });
     }
     void aMendedListEqualsOneGatheredAnew() {
         QFETCH(QString, change);
@@ -365,69 +361,25 @@ private slots:
         };
         const QStringList before = figures(ctrl);
         const int whole = ctrl.wholeGatherings();
-        auto stored = [&visits](const char* id) { return *visits.find(QString::fromLatin1(id)); };
-        if (change == "add") {
-            visits.set(visit("n1", "p4", {"d1"}, at(3, 7, 9), true, 60));
-        } else if (change == "addOutside") {
-            visits.set(visit("n1", "p4", {"d1"}, at(4, 7, 9), true, 60));
-        } else if (change == "moveDay") {
-            Appointment a = stored("a3");
-            a.date = at(3, 27, 8);
-            visits.set(a);
-        } else if (change == "moveOut") {
-            Appointment a = stored("a1");
-            a.date = at(2, 27, 8);
-            visits.set(a);
-        } else if (change == "moveIn") {
-            Appointment a = stored("a11");
-            a.date = at(3, 14, 8);
-            visits.set(a);
-        } else if (change == "tie") {
-            // Behind a5 in the store, it comes after it on the same moment.
-            Appointment a = stored("a9");
-            a.date = at(3, 12, 11);
-            visits.set(a);
-        } else if (change == "patient") {
-            Appointment a = stored("a1");
-            a.patientID = QStringLiteral("p4");
-            visits.set(a);
-        } else if (change == "doctorOut") {
-            Appointment a = stored("a9");
-            a.operatorsIDs = {QStringLiteral("d1")};
-            visits.set(a);
-        } else if (change == "doctorIn") {
-            Appointment a = stored("a3");
-            a.operatorsIDs = {QStringLiteral("d1"), QStringLiteral("d3")};
-            visits.set(a);
-        } else if (change == "done") {
-            Appointment a = stored("a3");
-            a.isDone = true;
-            a.paid = 80;
-            visits.set(a);
-        } else if (change == "archive") {
-            Appointment a = stored("a5");
-            a.archived = true;
-            visits.set(a);
-        } else if (change == "unarchive") {
-            Appointment a = stored("a0");
-            a.archived = false;
-            visits.set(a);
-        } else if (change == "delete") {
-            visits.remove(QStringLiteral("a2"));
-        } else if (change == "batch") {
-            Appointment moved = stored("a8");
-            moved.date = at(3, 2, 10);
-            visits.silently([&] {
-                visits.set(moved);
-                visits.set(visit("n1", "p4", {"d1"}, at(3, 2, 10), false, 0));
-                visits.moveBefore(QStringLiteral("n1"), QStringLiteral("a1"));
-                visits.remove(QStringLiteral("a12"));
-            });
-            visits.notifyViewOf(QStringList{"a8", "n1", "a12"});
-        } else if (change == "several") {
-            visits.set(visit("n1", "p4", {"d1"}, at(3, 12, 11), true, 5));
-            visits.moveBefore(QStringLiteral("n1"), QStringLiteral("a1"));
-            visits.remove(QStringLiteral("a10"));
+        // The tie: behind a5 in the store, a9 comes after it on the same moment.
+        const test::ClinicChanges changes{
+            .add = visit("n1", "p4", {"d1"}, at(3, 7, 9), true, 60),
+            .addElsewhere = visit("n1", "p4", {"d1"}, at(4, 7, 9), true, 60),
+            .moveDay = {"a3", at(3, 27, 8)},
+            .moveIn = {"a11", at(3, 14, 8)},
+            .moveOut = {"a1", at(2, 27, 8)},
+            .tie = {"a9", at(3, 12, 11)},
+            .patient = {"a1", QStringLiteral("p4")},
+            .doctorOut = {"a9", {QStringLiteral("d1")}},
+            .doctorIn = {"a3", {QStringLiteral("d1"), QStringLiteral("d3")}},
+            .done = {"a3", 80},
+            .archive = "a5",
+            .unarchive = "a0",
+            .deleted = "a2",
+            .batch = {{"a8", at(3, 2, 10)}, visit("n1", "p4", {"d1"}, at(3, 2, 10), false, 0), "a1", "a12"},
+            .several = {visit("n1", "p4", {"d1"}, at(3, 12, 11), true, 5), "a1", "a10"},
+        };
+        if (test::makeAppointmentChange(change, changes, visits)) {
         } else if (change == "receipt") {
             receipts.set(receipt("n2", at(3, 20, 10), 40, true, {"d1"}));
         } else if (change == "receiptEdit") {
@@ -442,7 +394,8 @@ private slots:
         } else if (change == "receiptDelete") {
             receipts.remove(QStringLiteral("r1"));
         } else {
-            Appointment a = stored("a1");
+            QCOMPARE(change, QStringLiteral("reload"));
+            Appointment a = *visits.find(QStringLiteral("a1"));
             a.paid = 10;
             visits.silently([&] { visits.set(a); });
             visits.notifyView();
@@ -453,7 +406,7 @@ private slots:
         QVERIFY(test::runQueued());
         const QStringList after = figures(ctrl);
         // A visit outside the range changes nothing shown.
-        QCOMPARE(after != before, change != "addOutside");
+        QCOMPARE(after != before, change != "addElsewhere");
         ChartsController fresh;
         fresh.selectedInterval.set(ctrl.selectedInterval());
         fresh.selectedStart.set(ctrl.selectedStart());

@@ -32,6 +32,7 @@
 #include "common_widgets/content_dialog.h"
 #include "common_widgets/popup_placement.h"
 #include "features/statistics/stats_screen.h"
+#include "support/program_clinic.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
@@ -86,9 +87,7 @@ Qt::DayOfWeek startingDayOfWeek(const QString& name) {
 
 class TestStatsScreen : public QObject {
     Q_OBJECT
-    test::TemporaryHome _home;
-    std::optional<test::InstalledSeam<Clock>> _clock;
-    std::optional<test::InstalledSeam<CurrentUserInfo>> _user;
+    test::ProgramClinic _clinic;
     std::shared_ptr<CountedDialog> _dialog = std::make_shared<CountedDialog>();
     std::optional<test::InstalledSeam<RangeDialog>> _dialogSeam;
     std::unique_ptr<StatsScreen> _screen;
@@ -107,9 +106,7 @@ class TestStatsScreen : public QObject {
 
 private slots:
     void initTestCase() {
-        _clock.emplace(clockSeam(), std::make_shared<test::FakeClock>(at(3, 14, 10)));
-        QVERIFY(test::StoreSet::startProgramStores());
-        _user.emplace(currentUserSeam(), std::make_shared<test::FakeAdministrator>());
+        QVERIFY(_clinic.start(at(3, 14, 10), std::make_shared<test::FakeAdministrator>()));
         _dialogSeam.emplace(rangeDialogSeam(), _dialog);
         Doctor d1;
         d1.id = QStringLiteral("d1");
@@ -131,10 +128,8 @@ private slots:
     }
     void cleanupTestCase() {
         _screen.reset();
-        test::StoreSet::clearProgramStores();
+        _clinic.stop();
         _dialogSeam.reset();
-        _user.reset();
-        _clock.reset();
     }
     void init() {
         showArchived().set(false);

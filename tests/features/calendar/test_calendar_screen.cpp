@@ -40,6 +40,7 @@
 #include "features/calendar/week_agenda_calendar.h"
 #include "features/wiring/record_openers.h"
 #include "services/app_state/global_settings_instance.h"
+#include "support/appointment_changes.h"
 #include "support/store_fixture.h"
 #include "support/fake_clock.h"
 #include "support/fake_current_user.h"
@@ -937,28 +938,27 @@ private slots:
     // ---- the day buckets kept from one refresh to the next ----
 
     void dayBucketsTakeEachChange_data() {
-        QTest::addColumn<QString>("change");
-        // Whether the calendar's doctor filter is on "d1" throughout.
-        QTest::addColumn<bool>("filtered");
-        // Whether every appointment is filed anew.
-        QTest::addColumn<bool>("filedAnew");
-        QTest::newRow("added") << "add" << false << false;
-        QTest::newRow("added another day") << "addElsewhere" << false << false;
-        QTest::newRow("moved to another day") << "moveDay" << false << false;
-        QTest::newRow("moved to the time of another, kept in the store's order") << "tie" << false << false;
-        QTest::newRow("another patient") << "patient" << false << false;
-        QTest::newRow("to another doctor, filtered out") << "doctorOut" << true << false;
-        QTest::newRow("to the filter's doctor, filtered in") << "doctorIn" << true << false;
-        QTest::newRow("done") << "done" << false << false;
-        QTest::newRow("archived") << "archive" << false << false;
-        QTest::newRow("unarchived") << "unarchive" << false << false;
-        QTest::newRow("deleted") << "delete" << false << false;
-        QTest::newRow("a batch taken in silently") << "batch" << false << false;
-        QTest::newRow("several changes before their notices arrive") << "several" << false << false;
-        QTest::newRow("a reload naming nothing") << "reload" << false << true;
-        QTest::newRow("every record replaced") << "replaced" << false << true;
-        QTest::newRow("the archive switch") << "switch" << false << true;
-        QTest::newRow("another user") << "user" << false << true;
+        // Whether the calendar's doctor filter is on "d1" throughout, and whether
+        // every appointment is filed anew.
+        test::addAppointmentChangeRows<bool>("filtered", "filedAnew", {
+            {"added", "add", false},
+            {"added another day", "addElsewhere", false},
+            {"moved to another day", "moveDay", false},
+            {"moved to the time of another, kept in the store's order", "tie", false},
+            {"another patient", "patient", false},
+            {"to another doctor, filtered out", "doctorOut", true},
+            {"to the filter's doctor, filtered in", "doctorIn", true},
+            {"done", "done", false},
+            {"archived", "archive", false},
+            {"unarchived", "unarchive", false},
+            {"deleted", "delete", false},
+            {"a batch taken in silently", "batch", false},
+            {"several changes before their notices arrive", "several", false},
+            {"a reload naming nothing", "reload", false, true},
+            {"every record replaced", "replaced", false, true},
+            {"the archive switch", "switch", false, true},
+            {"another user", "user", false, true},
+        });
     }
     void dayBucketsTakeEachChange() {
         QFETCH(QString, change);
@@ -982,61 +982,24 @@ private slots:
         keep(visit("f", kNow.addSecs(7200)));
         QVERIFY(test::runQueued());
         StoreCalendarDays kept(appointments());
-        auto stored = [](const char* id) { return *appointments().find(QString::fromLatin1(id)); };
-        if (change == "add") {
-            keep(visit("n", kNow.addSecs(60)));
-        } else if (change == "addElsewhere") {
-            keep(visit("n", kNow.addDays(-1)));
-        } else if (change == "moveDay") {
-            Appointment a = stored("a");
-            a.date = tomorrow.addSecs(-60);
-            keep(a);
-        } else if (change == "tie") {
-            Appointment f = stored("f");
-            f.date = kNow.addSecs(-3600);
-            keep(f);
-        } else if (change == "patient") {
-            Appointment a = stored("a");
-            a.patientID = QStringLiteral("p2");
-            keep(a);
-        } else if (change == "doctorOut") {
-            Appointment a = stored("a");
-            a.operatorsIDs = {QStringLiteral("d2")};
-            keep(a);
-        } else if (change == "doctorIn") {
-            Appointment b = stored("b");
-            b.operatorsIDs = {QStringLiteral("d2"), QStringLiteral("d1")};
-            keep(b);
-        } else if (change == "done") {
-            Appointment a = stored("a");
-            a.isDone = true;
-            keep(a);
-        } else if (change == "archive") {
-            Appointment d = stored("d");
-            d.archived = true;
-            keep(d);
-        } else if (change == "unarchive") {
-            Appointment e = stored("e");
-            e.archived = false;
-            keep(e);
-        } else if (change == "delete") {
-            dict.remove(QStringLiteral("a"));
-        } else if (change == "batch") {
-            Appointment moved = stored("f");
-            moved.date = tomorrow;
-            dict.silently([&] {
-                dict.set(moved);
-                dict.set(visit("n", kNow.addSecs(60)));
-                dict.moveBefore(QStringLiteral("n"), QStringLiteral("a"));
-                dict.remove(QStringLiteral("c"));
-            });
-            dict.notifyViewOf(QStringList{"f", "n", "c"});
-        } else if (change == "several") {
-            keep(visit("n", kNow.addSecs(60)));
-            dict.moveBefore(QStringLiteral("n"), QStringLiteral("a"));
-            dict.remove(QStringLiteral("f"));
+        const test::ClinicChanges changes{
+            .add = visit("n", kNow.addSecs(60)),
+            .addElsewhere = visit("n", kNow.addDays(-1)),
+            .moveDay = {"a", tomorrow.addSecs(-60)},
+            .tie = {"f", kNow.addSecs(-3600)},
+            .patient = {"a", QStringLiteral("p2")},
+            .doctorOut = {"a", {QStringLiteral("d2")}},
+            .doctorIn = {"b", {QStringLiteral("d2"), QStringLiteral("d1")}},
+            .done = {"a", std::nullopt},
+            .archive = "d",
+            .unarchive = "e",
+            .deleted = "a",
+            .batch = {{"f", tomorrow}, visit("n", kNow.addSecs(60)), "a", "c"},
+            .several = {visit("n", kNow.addSecs(60)), "a", "f"},
+        };
+        if (test::makeAppointmentChange(change, changes, dict)) {
         } else if (change == "reload") {
-            Appointment a = stored("a");
+            Appointment a = *appointments().find(QStringLiteral("a"));
             a.date = tomorrow;
             dict.silently([&] { dict.set(a); });
             dict.notifyView();
@@ -1046,6 +1009,7 @@ private slots:
         } else if (change == "switch") {
             showArchived().set(true);
         } else {
+            QCOMPARE(change, QStringLiteral("user"));
             _user.install(test::FakeCurrentUser::ofDoctor("doctor", ""));
         }
         QVERIFY(test::runQueued());
