@@ -258,7 +258,6 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
         _sums.push_back(sumUp(slot, [&byPlace](quint32 place) { return byPlace[place]; }));
     _places.build();
     _due.clear();
-    _rebuildDue = false;
     _filedAt = _appointments.generation();
     _now = now;
     ++_generation;
@@ -266,30 +265,11 @@ void AppointmentBucketIndex::rebuild(const QDateTime& now) {
 }
 
 void AppointmentBucketIndex::apply(const DictEvents& events, const QDateTime& now) {
-    if (!_rebuildDue) {
-        qsizetype named = 0;
-        for (const DictEvent& event : events) {
-            if (event.id == kRemovedAllId) {
-                _rebuildDue = true;
-                break;
-            }
-            if (event.id != kIgnoreViewId) ++named;
-        }
-        const qsizetype most = std::max(kAlwaysRefiled, _appointments.map().size() / kRefileShare);
-        // A notice that names nothing says that anything may have changed.
-        if (named == 0 || named + _due.size() > most) _rebuildDue = true;
-    }
-    if (_rebuildDue) {
-        _due.clear();
-    } else {
-        for (const DictEvent& event : events) {
-            if (event.id != kIgnoreViewId) _due.insert(event.id);
-        }
-    }
+    _due.take(events, std::max(kAlwaysRefiled, _appointments.map().size() / kRefileShare));
     // The store may already hold changes whose notices come later: the
     // places the store's order gives now are sound only once they are in.
     if (_appointments.noticesOnTheirWay() > 1) return;
-    if (_rebuildDue) return rebuild(now);
+    if (_due.remake()) return rebuild(now);
     refile(now);
 }
 
@@ -297,8 +277,8 @@ void AppointmentBucketIndex::refile(const QDateTime& now) {
     QSet<quint32> patients;
     // All taken out before any goes back: the places of the rest then
     // follow the store's order, and each goes back where that has it.
-    for (const QString& id : std::as_const(_due)) unfile(id, patients);
-    for (const QString& id : std::as_const(_due)) {
+    for (const QString& id : _due.ids()) unfile(id, patients);
+    for (const QString& id : _due.ids()) {
         if (const Appointment* a = _appointments.find(id)) file(id, *a, patients);
     }
     _due.clear();

@@ -31,6 +31,7 @@
 #include <span>
 #include <vector>
 
+#include "core/named_changes.h"
 #include "core/observable_dict.h"
 #include "features/wiring/record_context.h"
 
@@ -194,7 +195,7 @@ private:
     PatientSums sumUp(quint32 slot, RecordAt recordAt) const;
     // Whether every change of the store is filed: reads can trust the
     // lists as they are.
-    bool current() const { return !_rebuildDue && _due.isEmpty() && _appointments.generation() == _filedAt; }
+    bool current() const { return _due.isEmpty() && _appointments.generation() == _filedAt; }
     QList<Appointment> resolve(std::span<const FiledAppointment> filed, AppointmentBucket bucket) const;
     QList<QString> idsIn(std::span<const FiledAppointment> filed, AppointmentBucket bucket) const;
     // A store's record with where it stands in the store now.
@@ -222,8 +223,7 @@ private:
     std::vector<quint32> _doctorsFrom;
     std::vector<quint32> _doctorSlots;
     // Named by notices heard while others were on their way.
-    QSet<QString> _due;
-    bool _rebuildDue = false;
+    NamedChanges _due;
     // The store's generation when the last change was filed.
     quint64 _filedAt = 0;
     QDateTime _now;
