@@ -77,6 +77,16 @@ public:
         return select(bucket, [&](const Appointment& a) { return a.operatorsIDs.contains(doctorId); });
     }
     quint64 generation() const override { return _generation; }
+    // Read from the lists, as the interface does it.
+    DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const override {
+        return AppointmentIndex::doneTotalsOfPatient(patientId, withArchived);
+    }
+    QString firstOfPatient(const QString& patientId, bool withArchived) const override {
+        return AppointmentIndex::firstOfPatient(patientId, withArchived);
+    }
+    qsizetype countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const override {
+        return AppointmentIndex::countOfDoctor(doctorId, bucket, withArchived);
+    }
 
     QHash<QString, Patient> patients;
     QHash<QString, Doctor> doctors;

@@ -41,6 +41,9 @@ public:
     QString firstOfPatient(const QString& patientId, bool withArchived) const override {
         return startedStores ? startedStores->appointmentIndex().firstOfPatient(patientId, withArchived) : QString();
     }
+    qsizetype countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const override {
+        return startedStores ? startedStores->appointmentIndex().countOfDoctor(doctorId, bucket, withArchived) : 0;
+    }
     // One past the index's own once the stores are there, so nothing cached
     // before they were is served after.
     quint64 generation() const override {

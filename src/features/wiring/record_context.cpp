@@ -20,6 +20,9 @@ public:
     QList<Appointment> ofPatient(const QString&, AppointmentBucket) const override { return {}; }
     QList<Appointment> ofDoctor(const QString&, AppointmentBucket) const override { return {}; }
     quint64 generation() const override { return 0; }
+    DoneTotals doneTotalsOfPatient(const QString&, bool) const override { return {}; }
+    QString firstOfPatient(const QString&, bool) const override { return {}; }
+    qsizetype countOfDoctor(const QString&, AppointmentBucket, bool) const override { return 0; }
 };
 
 Seam<RecordLookup> lookupSlot(QStringLiteral("record lookup"),

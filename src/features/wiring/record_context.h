@@ -63,18 +63,21 @@ public:
     virtual QList<Appointment> ofPatient(const QString& patientId, AppointmentBucket bucket) const = 0;
     virtual QList<Appointment> ofDoctor(const QString& doctorId, AppointmentBucket bucket) const = 0;
     virtual quint64 generation() const = 0;
+    // The three answers below are read from the lists by the definitions
+    // here, which an index may call; each index still names them, so one
+    // that forwards to another cannot fall back to copying lists unseen.
     // Summed from the patient's done list here; an index that keeps the
     // totals answers without reading the list.
-    virtual DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const;
+    virtual DoneTotals doneTotalsOfPatient(const QString& patientId, bool withArchived) const = 0;
     // The id of the patient's first appointment by date, ties in the order
     // given, archived ones left out unless `withArchived`: the first of
     // the patient's appointment list. Empty without one. Read here from
     // the patient's list; an index that keeps it answers without the list.
-    virtual QString firstOfPatient(const QString& patientId, bool withArchived) const;
+    virtual QString firstOfPatient(const QString& patientId, bool withArchived) const = 0;
     // How many of the doctor's appointments the bucket holds, archived ones
     // only when `withArchived`. Counted here from the doctor's list; an
     // index that keeps what a count reads answers without copying any.
-    virtual qsizetype countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const;
+    virtual qsizetype countOfDoctor(const QString& doctorId, AppointmentBucket bucket, bool withArchived) const = 0;
 };
 
 // Whether archived records are shown; the generation changes with the flag.
