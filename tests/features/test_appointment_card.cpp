@@ -199,9 +199,19 @@ private slots:
         for (S s : allAppointmentSections())
             QCOMPARE(card.findChild<QWidget*>("acSection_" + appointmentSectionName(s)) != nullptr, shown.contains(s));
         QCOMPARE(card.findChild<QLabel*>("acOrdinal")->text(), QString("Appointment: 2"));
-        const QList<QLabel*> icons = card.findChildren<QLabel*>("acSectionIcon");
-        QCOMPARE(icons.size(), shown.size());
-        for (QLabel* icon : icons) QVERIFY(!icon->pixmap().isNull());
+        // Each section's icon at the top of its leading edge: strokes that
+        // differ from the surface just past it.
+        card.resize(420, card.heightForWidth(420));
+        const QImage picture = card.grab().toImage();
+        for (S s : std::as_const(shown)) {
+            const QWidget* row = card.findChild<QWidget*>("acSection_" + appointmentSectionName(s));
+            const QPoint at = row->mapTo(&card, QPoint(0, 0));
+            const QColor surface = picture.pixelColor(at + QPoint(15, 6));
+            int strokes = 0;
+            for (int y = 0; y < 13; ++y)
+                for (int x = 0; x < 13; ++x) strokes += picture.pixelColor(at + QPoint(x, y)) != surface ? 1 : 0;
+            QVERIFY2(strokes >= 10, qPrintable(appointmentSectionName(s) + ": " + QString::number(strokes)));
+        }
     }
 
     // The procedures section names each status in the interface language;

@@ -41,9 +41,9 @@ namespace kalvo {
 // The card's surface with its edge in its colour, the edge's outer corners
 // rounded; the edge is painted over the surface as a child would be, in
 // the room the card's row leaves for it at its leading side. The surface
-// also paints the body's fixed parts: the date's calendar glyph and, above
-// each section, a thin line across the body (a card has up to eight), so
-// that neither needs a widget of its own.
+// also paints the body's fixed parts: the date's calendar glyph, each
+// section's icon and, above each section, a thin line across the body (a
+// card has up to eight sections), so that none needs a widget of its own.
 class AppointmentCardSurface : public AcrylicSurface {
 public:
     static constexpr int kEdge = 5;
@@ -56,7 +56,11 @@ public:
 
     // The layout of the body, whose inner width the lines span.
     void setBody(QLayout* body) { _body = body; }
-    void addSection(QWidget* section) { _sections.push_back(section); }
+    // `icon` is drawn at the top of the room `place` holds for it in the
+    // section's row, as a label of its size aligned to the top would be.
+    void addSection(QWidget* section, const QLayoutItem* place, const QPixmap& icon) {
+        _sections.push_back({section, place, icon});
+    }
     // The glyph is drawn in the middle of the height `place` is given, as a
     // label of its size would be.
     void setGlyph(const QLayoutItem* place, const QPixmap& glyph) {
@@ -93,17 +97,25 @@ protected:
         if (_sections.isEmpty() || !_body) return;
         const QRect inner = _body->geometry().marginsRemoved(_body->contentsMargins());
         const QColor line = Theme::colors().border;
-        for (const QWidget* section : std::as_const(_sections)) {
+        for (const Section& section : std::as_const(_sections)) {
+            const QRect row = section.row->geometry();
             // In the middle of the band, as a line frame draws itself.
-            const int y = section->geometry().top() - kGap - kBand + kBand / 2;
+            const int y = row.top() - kGap - kBand + kBand / 2;
             p.fillRect(QRect(inner.left(), y, inner.width(), 1), line);
+            p.drawPixmap(row.topLeft() + section.iconPlace->geometry().topLeft(), section.icon);
         }
     }
 
 private:
+    struct Section {
+        QWidget* row;
+        const QLayoutItem* iconPlace;
+        QPixmap icon;
+    };
+
     QColor _color;
     QLayout* _body = nullptr;
-    QList<QWidget*> _sections;
+    QList<Section> _sections;
     const QLayoutItem* _glyphPlace = nullptr;
     QPixmap _glyph;
 };
@@ -270,9 +282,7 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
     content->addLayout(buildHeader(card, ordinal));
     for (AppointmentSections s : std::as_const(_shown)) {
         content->addSpacing(AppointmentCardSurface::kGap + AppointmentCardSurface::kBand + AppointmentCardSurface::kGap);
-        QWidget* section = buildSection(card, s);
-        card->addSection(section);
-        content->addWidget(section);
+        content->addWidget(buildSection(card, s));
     }
     row->addWidget(card, 1);
     outer->addLayout(row);
@@ -393,9 +403,12 @@ QWidget* AppointmentCard::buildSection(AppointmentCardSurface* card, Appointment
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    QLabel* icon = iconLabel(sectionIcon(section), 13, faded(_color), row);
-    icon->setObjectName(QStringLiteral("acSectionIcon"));
-    layout->addWidget(icon, 0, Qt::AlignTop);
+    // The icon, painted by the surface in the place held for it: as wide as
+    // the icon, at least as high, at the row's top.
+    constexpr int kIcon = 13;
+    auto* icon = new QSpacerItem(kIcon, kIcon, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    layout->addItem(icon);
+    card->addSection(row, icon, Icons::pixmap(sectionIcon(section), kIcon, faded(_color), card->devicePixelRatioF()));
     layout->addSpacing(5);
     auto* label = new FilledLabel(sectionLabel(section), row);
     label->setObjectName(QStringLiteral("acSectionLabel"));
