@@ -213,8 +213,8 @@ int main(int argc, char** argv) {
 
     // One stored appointment of the selected day changed, as a save or the
     // LAN host stores it: the store tells its views, and the calendar,
-    // refreshed, shows it. Beside it, every appointment filed by day anew, as
-// each refresh filed them before the buckets were kept.
+    // refreshed, shows it. Beside it, the days of one day's months filed
+    // anew: the pass over the store a first visit makes.
     calendar->pickDay(first);
     bench::settle();
     const QString changedId = calendar->itemsForSelectedDay().first()->id;
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
 
     const double fileAnewMs = bench::medianMs(kRuns, [&](int) {
         const StoreCalendarDays anew(appointments());
-        (void)anew;
+        (void)anew.on(first);
     });
 
     volatile qsizetype sink = 0;
@@ -255,7 +255,7 @@ int main(int argc, char** argv) {
     std::printf("  picking a day of the next month (page and day):       %8.2f ms\n", pickInNextMonthMs);
     std::printf("  plain loop over the appointments picking one day's:   %8.2f ms\n", plainMs);
     std::printf("  one stored appointment changed, the calendar shown:   %8.2f ms\n", oneChangeMs);
-    std::printf("  every appointment filed by day anew:                  %8.2f ms\n", fileAnewMs);
+    std::printf("  one day's months filed anew:                          %8.2f ms\n", fileAnewMs);
     screen.reset();
     bench::settle();
     db::DatabaseHelper::shutdown();

@@ -35,6 +35,10 @@ QList<const Appointment*> pointersInto(const QList<Appointment>& items) {
     return out;
 }
 
+// A day read files the months this far before and after its own: the
+// calendar's month page and the weeks around it in one pass.
+constexpr int kMonthsAround = 2;
+
 // Beyond this share of the store a notice is taken as a reload.
 constexpr qsizetype kRefileShare = 4;
 constexpr qsizetype kAlwaysRefiled = 64;
@@ -76,27 +80,58 @@ void StoreCalendarDays::update() {
 }
 
 void StoreCalendarDays::build() {
+    // Filed again as the days are read.
     _byDay.clear();
     _dayOf.clear();
+    _spans.clear();
+    _undatedFiled = false;
     _daysNoted = false;
-    // Appointments come mostly in runs of one day: each run is filed under
-    // one look-up of its day.
-    std::vector<QString>* run = nullptr;
-    QDate runDay;
-    _store.forEachFiltered([&](const Appointment& a) {
-        const QDate day = a.date.date();
-        if (!run || day != runDay) {
-            run = &_byDay[day];
-            runDay = day;
-        }
-        run->push_back(a.id);
-    });
     _changes.clear();
     _viewer = viewerNow();
     ++_builds;
 }
 
-void StoreCalendarDays::noteDays() {
+bool StoreCalendarDays::isFiled(QDate day) const {
+    if (!day.isValid()) return _undatedFiled;
+    return std::any_of(_spans.begin(), _spans.end(),
+                       [day](const std::pair<QDate, QDate>& span) { return span.first <= day && day <= span.second; });
+}
+
+void StoreCalendarDays::fileAround(QDate day) const {
+    QDate from;
+    QDate to;
+    if (day.isValid()) {
+        const QDate month(day.year(), day.month(), 1);
+        from = month.addMonths(-kMonthsAround);
+        to = month.addMonths(kMonthsAround + 1).addDays(-1);
+    }
+    // An id filed already stays where it is until its notice refiles it: a
+    // record changed since is not filed twice.
+    if (!_daysNoted && (!_spans.empty() || _undatedFiled)) noteDays();
+    // Appointments come mostly in runs of one day: each run is filed under
+    // one look-up of its day. The date is asked first: it is what most
+    // appointments are left out by.
+    std::vector<QString>* run = nullptr;
+    QDate runDay;
+    const QString doctor = _store.doctorFilter();
+    _store.records().forEach([&](const Appointment& a) {
+        const QDate at = a.date.date();
+        if (day.isValid() ? (!at.isValid() || at < from || at > to || isFiled(at)) : at.isValid()) return;
+        if (!_store.isFiltered(a, doctor) || (_daysNoted && _dayOf.contains(a.id))) return;
+        if (!run || at != runDay) {
+            run = &_byDay[at];
+            runDay = at;
+        }
+        run->push_back(a.id);
+        if (_daysNoted) _dayOf.insert(a.id, at);
+    });
+    if (day.isValid())
+        _spans.emplace_back(from, to);
+    else
+        _undatedFiled = true;
+}
+
+void StoreCalendarDays::noteDays() const {
     qsizetype count = 0;
     for (const std::vector<QString>& ids : std::as_const(_byDay)) count += qsizetype(ids.size());
     _dayOf.reserve(count);
@@ -125,6 +160,8 @@ void StoreCalendarDays::refile(const QSet<QString>& ids) {
         const Appointment* a = records.find(id, &order);
         if (!a || !_store.isFiltered(*a, doctor)) continue;
         const QDate day = a->date.date();
+        // A day not filed yet is filed from the store when it is read.
+        if (!isFiled(day)) continue;
         std::vector<QString>& list = _byDay[day];
         const auto at = std::partition_point(list.begin(), list.end(),
                                              [&](const QString& other) { return records.orderOf(other) < order; });
@@ -134,6 +171,7 @@ void StoreCalendarDays::refile(const QSet<QString>& ids) {
 }
 
 QList<const Appointment*> StoreCalendarDays::on(QDate day) const {
+    if (!isFiled(day)) fileAround(day);
     QList<const Appointment*> out;
     const auto filed = _byDay.constFind(day);
     if (filed == _byDay.constEnd()) return out;

@@ -41,9 +41,11 @@ private:
 };
 
 // The days of the appointments store's filtered appointments (shown, and
-// of the filter's doctor), in the store's order. Filed whole once, then
+// of the filter's doctor), in the store's order. A day is filed when first
+// read, with the months around it in the same pass over the store, so a
+// visit files what the calendar shows rather than the whole clinic. Then
 // kept: `update` refiles just the ids the store's notices named since, and
-// files everything anew only after a notice that names nothing or most of
+// drops every filed day only after a notice that names nothing or most of
 // the store, or when what decides which appointments are shown changed
 // (the doctor filter, the archive switch, the user, the doctors' locks).
 // A day's appointments are read from the store at each read, so a record
@@ -61,7 +63,7 @@ public:
     // told has been heard (a notice still on its way brings another update).
     void update();
     QList<const Appointment*> on(QDate day) const override;
-    // How many times every appointment was filed anew.
+    // How many times the filed days were dropped to be filed anew.
     int builds() const { return _builds; }
 
 private:
@@ -78,15 +80,23 @@ private:
     Viewer viewerNow() const;
     void build();
     void refile(const QSet<QString>& ids);
-    // The day each id is filed under, made at the first refiling: a build
-    // that no change follows needs none.
-    void noteDays();
+    // The day each id is filed under, made at the first refiling: days
+    // that no change follows need none.
+    void noteDays() const;
+    bool isFiled(QDate day) const;
+    // Files the days of the months around `day` that are not filed yet.
+    void fileAround(QDate day) const;
 
     Appointments& _store;
-    QHash<QDate, std::vector<QString>> _byDay;
+    // Filed when first read: a read of days not filed yet files them.
+    mutable QHash<QDate, std::vector<QString>> _byDay;
     // The day each filed id is filed under, once noted.
-    QHash<QString, QDate> _dayOf;
-    bool _daysNoted = false;
+    mutable QHash<QString, QDate> _dayOf;
+    // The days filed, each span from its first to its last day; and
+    // whether the appointments without a valid date are.
+    mutable std::vector<std::pair<QDate, QDate>> _spans;
+    mutable bool _undatedFiled = false;
+    mutable bool _daysNoted = false;
     NamedChanges _changes;
     Viewer _viewer;
     int _builds = 0;

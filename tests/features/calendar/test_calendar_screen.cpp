@@ -982,6 +982,9 @@ private slots:
         keep(visit("f", kNow.addSecs(7200)));
         QVERIFY(test::runQueued());
         StoreCalendarDays kept(appointments());
+        // The days shown before the change are filed; those months away
+        // are filed only when read after it.
+        kept.on(kToday);
         const test::ClinicChanges changes{
             .add = visit("n", kNow.addSecs(60)),
             .addElsewhere = visit("n", kNow.addDays(-1)),
@@ -1019,7 +1022,39 @@ private slots:
             const QDate day = kToday.addDays(offset);
             QCOMPARE(idsOf(kept.on(day)), idsOf(fresh.on(day)));
         }
+        const QDate later = kToday.addMonths(6);
+        QCOMPARE(idsOf(kept.on(later)), idsOf(fresh.on(later)));
         QCOMPARE(kept.builds() > 1, filedAnew);
+    }
+
+    // Days read while a change is still on its way are filed from the store
+    // as it is: a record moved to them is filed once, and where the change
+    // puts it once it is heard.
+    void dayBucketsFiledWhileAChangeIsOnItsWay() {
+        QFETCH(int, daysAway);
+        keep(visit("a", kNow));
+        keep(visit("b", kNow.addSecs(600)));
+        QVERIFY(test::runQueued());
+        StoreCalendarDays kept(appointments());
+        QCOMPARE(idsOf(kept.on(kToday)), QStringList({"a", "b"}));
+        const QDateTime moved = kNow.addDays(daysAway);
+        Appointment a = *appointments().find(QStringLiteral("a"));
+        a.date = moved;
+        keep(a);
+        // Not heard yet: still where it was filed.
+        QCOMPARE(idsOf(kept.on(moved.date())), QStringList{});
+        QCOMPARE(idsOf(kept.on(kToday)), QStringList({"a", "b"}));
+        QVERIFY(test::runQueued());
+        kept.update();
+        const StoreCalendarDays fresh(appointments());
+        for (const QDate day : {kToday, moved.date()}) QCOMPARE(idsOf(kept.on(day)), idsOf(fresh.on(day)));
+        QCOMPARE(idsOf(kept.on(moved.date())), QStringList{"a"});
+        QCOMPARE(kept.builds(), 1);
+    }
+    void dayBucketsFiledWhileAChangeIsOnItsWay_data() {
+        QTest::addColumn<int>("daysAway");
+        QTest::newRow("a day filed") << 1;
+        QTest::newRow("months away") << 180;
     }
 
     // A refresh in which nothing changed files nothing.
