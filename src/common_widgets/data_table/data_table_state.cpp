@@ -1,5 +1,6 @@
 #include "common_widgets/data_table/data_table_state.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,23 @@ void mergeSortInRuns(std::vector<int>& order, Compare compare) {
     mergeSort(order, compare, kMapChunk);
 }
 
+// The first four UTF-16 code units of `text`, the first in the highest
+// bits, a missing one as zero: two texts whose prefixes differ compare as
+// their prefixes do; equal prefixes leave the texts to be compared.
+quint64 prefixOf(const QString& text) {
+    quint64 prefix = 0;
+    for (qsizetype i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0u);
+    return prefix;
+}
+
+// The title comparison, by code unit, on the prefixes first.
+int compareTitles(const std::vector<QString>& texts, const std::vector<quint64>& prefixes, int a, int b) {
+    const quint64 pa = prefixes[size_t(a)];
+    const quint64 pb = prefixes[size_t(b)];
+    if (pa != pb) return pa < pb ? -1 : 1;
+    return QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+}
+
 }  // namespace
 
 const QList<qint64>& DataTableState::pageSizes() {
@@ -65,7 +83,38 @@ bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
         if (items[i].id != _items[i].id) return false;
         if (!(items[i] == _items[i])) replaced.push_back(int(i));
     }
-    if (replaced.empty()) return true;
+    std::vector<std::pair<int, DataTableItem>> taken;
+    taken.reserve(replaced.size());
+    for (int i : replaced) taken.emplace_back(i, std::move(items[size_t(i)]));
+    takeReplaced(taken);
+    return true;
+}
+
+bool DataTableState::replaceItems(std::vector<DataTableItem> items) {
+    if (items.empty()) return true;
+    QHash<QString, size_t> given;
+    given.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) given.insert(items[i].id, i);
+    if (size_t(given.size()) != items.size()) return false;
+    std::vector<std::pair<int, DataTableItem>> taken;
+    taken.reserve(items.size());
+    for (size_t i = 0; i < _items.size() && !given.isEmpty(); ++i) {
+        const auto at = given.constFind(_items[i].id);
+        if (at == given.cend()) continue;
+        DataTableItem& now = items[at.value()];
+        if (!(now == _items[i])) taken.emplace_back(int(i), std::move(now));
+        given.erase(at);
+    }
+    if (!given.isEmpty()) return false;
+    std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    takeReplaced(taken);
+    return true;
+}
+
+void DataTableState::takeReplaced(std::vector<std::pair<int, DataTableItem>>& taken) {
+    if (taken.empty()) return;
+    std::vector<int> replaced;
+    replaced.reserve(taken.size());
     // New label keys, or keys gone, are looked for again over all records.
     auto keysOf = [](const DataTableItem& item) {
         QStringList keys;
@@ -74,11 +123,11 @@ bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
         return keys;
     };
     bool sameKeys = true;
-    for (int i : replaced) {
-        const DataTableItem& now = items[size_t(i)];
+    for (auto& [i, now] : taken) {
         DataTableItem& held = _items[size_t(i)];
         sameKeys = sameKeys && keysOf(now) == keysOf(held);
-        held = std::move(items[size_t(i)]);
+        held = std::move(now);
+        replaced.push_back(i);
     }
     if (!sameKeys) _labelVersion = ~0ull;
     // What was derived from the records, for the replaced ones only.
@@ -103,7 +152,6 @@ bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
         if (sorted->version == _itemsVersion)
             sorted->replaced.insert(sorted->replaced.end(), replaced.begin(), replaced.end());
     }
-    return true;
 }
 
 const DataTableItem* DataTableState::item(const QString& id) const {
@@ -243,7 +291,10 @@ void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>
     if (!key) {
         sorted.texts = _lowerTitles;
         sorted.keys.clear();
+        sorted.prefixes.resize(sorted.texts.size());
+        for (size_t i = 0; i < sorted.texts.size(); ++i) sorted.prefixes[i] = prefixOf(sorted.texts[i]);
     } else {
+        sorted.prefixes.clear();
         sorted.texts = mapInChunks(_items, [&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
         sorted.keys = mapInChunks(sorted.texts, [](const QString& text) { return DataTableSortKey(text); });
     }
@@ -259,8 +310,8 @@ void DataTableState::sortPositions(SortedOrder& sorted) {
     sorted.order.resize(sorted.texts.size());
     for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
     if (!sorted.key) {
-        mergeSortInRuns(sorted.order, [&texts = sorted.texts, sign](int a, int b) {
-            return sign * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+        mergeSortInRuns(sorted.order, [&texts = sorted.texts, &prefixes = sorted.prefixes, sign](int a, int b) {
+            return sign * compareTitles(texts, prefixes, a, b);
         });
     } else {
         mergeSortInRuns(sorted.order, [&keys = sorted.keys, sign](int a, int b) {
@@ -280,7 +331,10 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     for (int i : replaced) {
         QString text = sortText(size_t(i), sorted.key);
         if (text == sorted.texts[size_t(i)]) continue;
-        if (sorted.key) sorted.keys[size_t(i)] = DataTableSortKey(text);
+        if (sorted.key)
+            sorted.keys[size_t(i)] = DataTableSortKey(text);
+        else
+            sorted.prefixes[size_t(i)] = prefixOf(text);
         sorted.texts[size_t(i)] = std::move(text);
         moved.push_back(i);
     }
@@ -301,7 +355,7 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
     auto before = [&sorted, sign](int a, int b) {
         const int c = sorted.key ? sorted.keys[size_t(a)].compare(sorted.keys[size_t(b)])
-                                 : QString::compare(sorted.texts[size_t(a)], sorted.texts[size_t(b)], Qt::CaseSensitive);
+                                 : compareTitles(sorted.texts, sorted.prefixes, a, b);
         return c != 0 ? sign * c < 0 : a < b;
     };
     std::vector<char> isMoved(_items.size(), 0);
