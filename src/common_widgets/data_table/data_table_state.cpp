@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -22,43 +23,46 @@ constexpr QChar kZeroWidthSpace(0x200B);
 // the later passes, so the order is exactly that of one merge sort,
 // whatever the comparison answers. `compare` is called from several threads
 // at once and must only read.
-template <class Compare>
-void mergeSortInRuns(std::vector<int>& order, Compare compare) {
-    static_assert((kMapChunk & (kMapChunk - 1)) == 0, "runs must end where a merge pass would");
-    if (order.size() <= kMapChunk) {
+// Runs this long leave the calling thread a few passes over a long list.
+constexpr size_t kSortRun = 4 * kMapChunk;
+
+template <class T, class Compare>
+void mergeSortInRuns(std::vector<T>& order, Compare compare) {
+    static_assert((kSortRun & (kSortRun - 1)) == 0, "runs must end where a merge pass would");
+    if (order.size() <= kSortRun) {
         mergeSort(order, compare);
         return;
     }
-    using Run = std::vector<int>;
+    using Run = std::vector<T>;
     ParallelChunks<Run, Run> sorting([&compare](Run&& run) {
         mergeSort(run, compare);
         return std::move(run);
     });
-    for (size_t from = 0; from < order.size(); from += kMapChunk) {
-        const size_t to = std::min(from + kMapChunk, order.size());
+    for (size_t from = 0; from < order.size(); from += kSortRun) {
+        const size_t to = std::min(from + kSortRun, order.size());
         sorting.add(Run(order.begin() + qsizetype(from), order.begin() + qsizetype(to)));
     }
     auto at = order.begin();
     for (const Run& run : sorting.finish()) at = std::copy(run.begin(), run.end(), at);
-    mergeSort(order, compare, kMapChunk);
+    mergeSort(order, compare, kSortRun);
 }
 
-// The first four UTF-16 code units of `text`, the first in the highest
-// bits, a missing one as zero: two texts whose prefixes differ compare as
-// their prefixes do; equal prefixes leave the texts to be compared.
-quint64 prefixOf(const QString& text) {
-    quint64 prefix = 0;
-    for (qsizetype i = 0; i < 4; ++i) prefix = (prefix << 16) | (i < text.size() ? text.at(i).unicode() : 0u);
-    return prefix;
-}
+// A title to sort: its first code units, the first in the highest bits of
+// the first word, a missing one as zero, beside its position. Two titles
+// whose prefixes differ compare as their prefixes do; equal prefixes leave
+// the texts to be compared. The merges then read the entries in order
+// instead of each title where it lies.
+struct TitleEntry {
+    static constexpr qsizetype kUnits = 12;
+    std::array<quint64, kUnits / 4> prefix{};
+    int position = 0;
 
-// The title comparison, by code unit, on the prefixes first.
-int compareTitles(const std::vector<QString>& texts, const std::vector<quint64>& prefixes, int a, int b) {
-    const quint64 pa = prefixes[size_t(a)];
-    const quint64 pb = prefixes[size_t(b)];
-    if (pa != pb) return pa < pb ? -1 : 1;
-    return QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
-}
+    TitleEntry() = default;
+    TitleEntry(const QString& text, int at) : position(at) {
+        const qsizetype n = std::min(text.size(), kUnits);
+        for (qsizetype i = 0; i < n; ++i) prefix[size_t(i / 4)] |= quint64(text.at(i).unicode()) << (48 - 16 * (i % 4));
+    }
+};
 
 }  // namespace
 
@@ -226,22 +230,47 @@ const QStringList& DataTableState::labels() {
                 if (sortable++ == _sortBy) sortedBy = key;
             }
         }
+        // The keys of each stretch of records, gathered on several threads
+        // for a long list; each key once, then sorted.
+        using Stretch = std::pair<size_t, size_t>;
+        auto keysOf = [this](Stretch stretch) {
+            QStringList keys;
+            QSet<QString> seen;
+            // Records of one kind mostly give their keys in the same order,
+            // so a key equal to the one at its place in the previous record
+            // is known already, without a look-up.
+            const DataTableLabels* previous = nullptr;
+            for (size_t r = stretch.first; r < stretch.second; ++r) {
+                const DataTableLabels& labels = _items[r].labels;
+                for (qsizetype i = 0; i < labels.size(); ++i) {
+                    const QString& key = labels.at(i).key;
+                    if (previous && i < previous->size() && previous->at(i).key == key) continue;
+                    if (!seen.contains(key)) {
+                        seen.insert(key);
+                        keys.push_back(key);
+                    }
+                }
+                previous = &labels;
+            }
+            return keys;
+        };
+        std::vector<QStringList> gathered;
+        if (_items.size() <= kSortRun) {
+            gathered.push_back(keysOf({0, _items.size()}));
+        } else {
+            ParallelChunks<Stretch, QStringList> chunks(keysOf);
+            for (size_t from = 0; from < _items.size(); from += kSortRun)
+                chunks.add({from, std::min(from + kSortRun, _items.size())});
+            gathered = chunks.finish();
+        }
         QStringList keys;
         QSet<QString> seen;
-        // Records of one kind mostly give their keys in the same order, so
-        // a key equal to the one at its place in the previous record is
-        // known already, without a look-up.
-        const DataTableLabels* previous = nullptr;
-        for (const auto& item : _items) {
-            for (qsizetype i = 0; i < item.labels.size(); ++i) {
-                const QString& key = item.labels.at(i).key;
-                if (previous && i < previous->size() && previous->at(i).key == key) continue;
-                if (!seen.contains(key)) {
-                    seen.insert(key);
-                    keys.push_back(key);
-                }
+        for (const QStringList& found : gathered) {
+            for (const QString& key : found) {
+                if (seen.contains(key)) continue;
+                seen.insert(key);
+                keys.push_back(key);
             }
-            previous = &item.labels;
         }
         mergeSort(keys, [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive); });
         _labelCache = std::move(keys);
@@ -291,10 +320,7 @@ void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>
     if (!key) {
         sorted.texts = _lowerTitles;
         sorted.keys.clear();
-        sorted.prefixes.resize(sorted.texts.size());
-        for (size_t i = 0; i < sorted.texts.size(); ++i) sorted.prefixes[i] = prefixOf(sorted.texts[i]);
     } else {
-        sorted.prefixes.clear();
         sorted.texts = mapInChunks(_items, [&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
         sorted.keys = mapInChunks(sorted.texts, [](const QString& text) { return DataTableSortKey(text); });
     }
@@ -310,9 +336,13 @@ void DataTableState::sortPositions(SortedOrder& sorted) {
     sorted.order.resize(sorted.texts.size());
     for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
     if (!sorted.key) {
-        mergeSortInRuns(sorted.order, [&texts = sorted.texts, &prefixes = sorted.prefixes, sign](int a, int b) {
-            return sign * compareTitles(texts, prefixes, a, b);
+        const std::vector<QString>& texts = sorted.texts;
+        std::vector<TitleEntry> entries = mapInChunks(sorted.order, [&texts](int i) { return TitleEntry(texts[size_t(i)], i); });
+        mergeSortInRuns(entries, [&texts, sign](const TitleEntry& a, const TitleEntry& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix ? -sign : sign;
+            return sign * QString::compare(texts[size_t(a.position)], texts[size_t(b.position)], Qt::CaseSensitive);
         });
+        for (size_t i = 0; i < entries.size(); ++i) sorted.order[i] = entries[i].position;
     } else {
         mergeSortInRuns(sorted.order, [&keys = sorted.keys, sign](int a, int b) {
             return sign * keys[size_t(a)].compare(keys[size_t(b)]);
@@ -331,10 +361,7 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     for (int i : replaced) {
         QString text = sortText(size_t(i), sorted.key);
         if (text == sorted.texts[size_t(i)]) continue;
-        if (sorted.key)
-            sorted.keys[size_t(i)] = DataTableSortKey(text);
-        else
-            sorted.prefixes[size_t(i)] = prefixOf(text);
+        if (sorted.key) sorted.keys[size_t(i)] = DataTableSortKey(text);
         sorted.texts[size_t(i)] = std::move(text);
         moved.push_back(i);
     }
@@ -355,16 +382,25 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
     auto before = [&sorted, sign](int a, int b) {
         const int c = sorted.key ? sorted.keys[size_t(a)].compare(sorted.keys[size_t(b)])
-                                 : compareTitles(sorted.texts, sorted.prefixes, a, b);
+                                 : QString::compare(sorted.texts[size_t(a)], sorted.texts[size_t(b)], Qt::CaseSensitive);
         return c != 0 ? sign * c < 0 : a < b;
     };
     std::vector<char> isMoved(_items.size(), 0);
     for (int m : moved) isMoved[size_t(m)] = 1;
     std::erase_if(sorted.order, [&isMoved](int i) { return isMoved[size_t(i)] != 0; });
     std::sort(moved.begin(), moved.end(), before);
+    // Each moved record goes where the merge would put it: after those
+    // that go before it, found by halving (a few records in a long list).
     std::vector<int> merged;
     merged.reserve(_items.size());
-    std::merge(sorted.order.begin(), sorted.order.end(), moved.begin(), moved.end(), std::back_inserter(merged), before);
+    auto from = sorted.order.begin();
+    for (int m : moved) {
+        const auto at = std::lower_bound(from, sorted.order.end(), m, before);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(m);
+        from = at;
+    }
+    merged.insert(merged.end(), from, sorted.order.end());
     sorted.order = std::move(merged);
 }
 

@@ -106,9 +106,6 @@ private:
         // Per position: the text sorted by, and for a label sort its key.
         std::vector<QString> texts;
         std::vector<DataTableSortKey> keys;
-        // For the title sort: the first code units of each text, which
-        // decide most comparisons without reading the texts.
-        std::vector<quint64> prefixes;
         // Positions whose record was replaced in place since the order was made.
         std::vector<int> replaced;
         // Whether what it sorts by compares as a consistent order.
