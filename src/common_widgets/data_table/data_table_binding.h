@@ -15,6 +15,7 @@
 #include "common_widgets/feed_follower.h"
 #include "core/label_map.h"
 #include "core/observable_dict.h"
+#include "core/parallel_chunks.h"
 #include "core/model.h"
 #include "core/store.h"
 
@@ -86,7 +87,9 @@ struct StoreBinding {
     // Further feeds the listed records depend on: the stores their labels
     // read (appointments for a patient's visits), the settings that filter.
     std::vector<Feed> alsoFollow;
-    // The table item of a record; dataTableItemOf when empty.
+    // The table item of a record; dataTableItemOf when empty. For the
+    // store's shown records of a long list it is called on several threads
+    // at once, so it must only read.
     std::function<DataTableItem(const R&)> toItem;
 };
 
@@ -114,12 +117,12 @@ FeedFollower* bindStore(DataTable* table, Store<R>& store, StoreBinding<R> bindi
         };
     } else {
         items = [&store, toItem] {
-            std::vector<DataTableItem> out;
-            out.reserve(static_cast<size_t>(store.records().size()));
+            std::vector<const R*> listed;
+            listed.reserve(static_cast<size_t>(store.records().size()));
             store.records().forEach([&](const R& r) {
-                if (store.isShown(r)) out.push_back(toItem(r));
+                if (store.isShown(r)) listed.push_back(&r);
             });
-            return out;
+            return mapInChunks(listed, [&toItem](const R* r) { return toItem(*r); });
         };
         named = namedRowsOf<R>(store, [&store](const R& r) { return store.isShown(r); }, toItem);
     }
