@@ -105,6 +105,7 @@ private slots:
     void aNewListOfTheSameRecordsSortsAsAWholeSortWould();
     void aListChangedInPlaceShowsAsANewTableWould_data();
     void aListChangedInPlaceShowsAsANewTableWould();
+    void recordsNotHeldAreRefusedWhole();
     void anEqualListKeepsTheRecordsHeld();
 };
 
@@ -596,13 +597,17 @@ void TestDataTableState::longListSortsAsOneMergeSort_data() {
     QTest::addColumn<bool>("byLabel");
     QTest::addColumn<int>("count");
     QTest::addColumn<qint64>("direction");
+    // Titles that differ within their first few code units, or end there.
+    QTest::addColumn<bool>("shortTitles");
     for (bool byLabel : {false, true}) {
         const char* by = byLabel ? "label" : "title";
-        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1);
-        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1);
-        QTest::addRow("%s, odd runs, descending", by) << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1);
-        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1);
+        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1) << false;
+        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1) << false;
+        QTest::addRow("%s, odd runs, descending", by) << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1) << false;
+        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1) << false;
     }
+    QTest::addRow("short titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << true;
+    QTest::addRow("short titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << true;
 }
 
 // A long list is sorted on several threads; it must come out exactly as one
@@ -612,13 +617,18 @@ void TestDataTableState::longListSortsAsOneMergeSort() {
     QFETCH(bool, byLabel);
     QFETCH(int, count);
     QFETCH(qint64, direction);
+    QFETCH(bool, shortTitles);
     const QStringList values{"10", "abc", "9 days", "", "Mar 2024", "#7", "x1y", "-0", "0", "USD 75,50", "1e3", "B"};
+    const QStringList shortOnes{"", "a", "ab", QString("a") + QChar(0), "abcd", "abcde", "abcdf",
+                                QString("abc") + QChar(0) + "e", "abd", QString::fromUtf8("\u00e9"),
+                                QString::fromUtf8("\U0001F600"), QString::fromUtf8("\uFFFDz"), "b", "zz"};
     QRandomGenerator random(7);
     std::vector<DataTableItem> items;
     std::vector<QString> titles;
     std::vector<DataTableSortKey> keys;
     for (int i = 0; i < count; ++i) {
-        const QString title = QStringLiteral("Name %1").arg(random.bounded(300));
+        const QString title = shortTitles ? shortOnes.at(int(random.bounded(shortOnes.size())))
+                                          : QStringLiteral("Name %1").arg(random.bounded(300));
         const QString value = values.at(int(random.bounded(values.size())));
         items.push_back(item(QString::number(i), random.bounded(2) ? title.toUpper() : title, {{"k", value}}));
         titles.push_back(title.toLower());
@@ -802,15 +812,32 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
         state.itemSelectToggle("7", true);
         state.itemSelectToggle("100", true);
     };
+    auto prepare = [&](DataTableState& state) {
+        state.setItems(first);
+        choose(state, sortBy);
+        if (sortedBefore != sortBy) {
+            state.setSortBy(sortedBefore);
+            allPages(state);
+            state.setSortBy(sortBy);
+        }
+        return allPages(state);
+    };
+    // The same change handed over as the records that differ alone.
+    auto differing = [](const std::vector<DataTableItem>& from, const std::vector<DataTableItem>& to) {
+        std::vector<DataTableItem> out;
+        for (size_t i = 0; i < to.size(); ++i)
+            if (!(from[i] == to[i])) out.push_back(to[i]);
+        return out;
+    };
     DataTableState kept(direction);
-    kept.setItems(first);
-    choose(kept, sortBy);
-    if (sortedBefore != sortBy) {
-        kept.setSortBy(sortedBefore);
-        allPages(kept);
-        kept.setSortBy(sortBy);
+    const QStringList before = prepare(kept);
+    DataTableState byRecords(direction);
+    prepare(byRecords);
+    QVERIFY(byRecords.replaceItems(differing(first, second)));
+    if (!third.empty()) {
+        allPages(byRecords);
+        QVERIFY(byRecords.replaceItems(differing(second, third)));
     }
-    const QStringList before = allPages(kept);
     const QString sortedKey = sortBy < 0 ? QString() : kept.nonNullLabels().value(sortBy);
     kept.setItems(second);
     if (!third.empty()) {
@@ -830,11 +857,38 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
     QCOMPARE(kept.labels(), fresh.labels());
     QCOMPARE(kept.sortBy(), fresh.sortBy());
     QCOMPARE(kept.selectedIds(), fresh.selectedIds());
+    QCOMPARE(allPages(byRecords), after);
+    QCOMPARE(byRecords.filteredCount(), fresh.filteredCount());
+    QCOMPARE(byRecords.labels(), fresh.labels());
+    QCOMPARE(byRecords.sortBy(), fresh.sortBy());
     if (change == "none") QCOMPARE(after, before);
     if (sortedBefore != sortBy) {
         kept.setSortBy(sortedBefore);
         fresh.setSortBy(sortedBefore);
+        byRecords.setSortBy(sortedBefore);
         QCOMPARE(allPages(kept), allPages(fresh));
+        QCOMPARE(allPages(byRecords), allPages(fresh));
+    }
+}
+
+// Records handed over alone must each be held: one that is not, or one
+// given twice, changes nothing, and the list stays as it was.
+void TestDataTableState::recordsNotHeldAreRefusedWhole() {
+    struct Case {
+        const char* name;
+        std::vector<DataTableItem> given;
+    };
+    const std::vector<Case> cases{
+        {"one not held", {item("r3", "Changed"), item("elsewhere", "New")}},
+        {"one given twice", {item("r3", "Changed"), item("r3", "Again")}},
+    };
+    for (const Case& c : cases) {
+        DataTableState state;
+        state.setItems(numbered(30));
+        const QStringList before = allPages(state);
+        QVERIFY2(!state.replaceItems(c.given), c.name);
+        QCOMPARE(allPages(state), before);
+        QCOMPARE(state.item("r3")->title, numbered(30)[2].title);
     }
 }
 

@@ -186,6 +186,12 @@ void DataTable::setItems(std::vector<DataTableItem> items) {
     refresh();
 }
 
+bool DataTable::replaceItems(std::vector<DataTableItem> items) {
+    if (!_state.replaceItems(std::move(items))) return false;
+    refresh();
+    return true;
+}
+
 DataTableRow* DataTable::rowAt(int index) {
     while (_rows.size() <= index) {
         auto* row = new DataTableRow(_hooks.titleCell, _rowsContent);

@@ -70,6 +70,9 @@ public:
 
     // The records to list, in the order given; redraws.
     void setItems(std::vector<DataTableItem> items);
+    // Records held by these of the same ids, in their places; redraws.
+    // false, and nothing changed, when one is not held.
+    bool replaceItems(std::vector<DataTableItem> items);
 
     // Why the records could not be loaded (a store's loadError), shown in
     // place of the rows, their count and the "no items" line, with Retry

@@ -1,7 +1,9 @@
 #include "common_widgets/data_table/data_table_state.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -21,26 +23,46 @@ constexpr QChar kZeroWidthSpace(0x200B);
 // the later passes, so the order is exactly that of one merge sort,
 // whatever the comparison answers. `compare` is called from several threads
 // at once and must only read.
-template <class Compare>
-void mergeSortInRuns(std::vector<int>& order, Compare compare) {
-    static_assert((kMapChunk & (kMapChunk - 1)) == 0, "runs must end where a merge pass would");
-    if (order.size() <= kMapChunk) {
+// Runs this long leave the calling thread a few passes over a long list.
+constexpr size_t kSortRun = 4 * kMapChunk;
+
+template <class T, class Compare>
+void mergeSortInRuns(std::vector<T>& order, Compare compare) {
+    static_assert((kSortRun & (kSortRun - 1)) == 0, "runs must end where a merge pass would");
+    if (order.size() <= kSortRun) {
         mergeSort(order, compare);
         return;
     }
-    using Run = std::vector<int>;
+    using Run = std::vector<T>;
     ParallelChunks<Run, Run> sorting([&compare](Run&& run) {
         mergeSort(run, compare);
         return std::move(run);
     });
-    for (size_t from = 0; from < order.size(); from += kMapChunk) {
-        const size_t to = std::min(from + kMapChunk, order.size());
+    for (size_t from = 0; from < order.size(); from += kSortRun) {
+        const size_t to = std::min(from + kSortRun, order.size());
         sorting.add(Run(order.begin() + qsizetype(from), order.begin() + qsizetype(to)));
     }
     auto at = order.begin();
     for (const Run& run : sorting.finish()) at = std::copy(run.begin(), run.end(), at);
-    mergeSort(order, compare, kMapChunk);
+    mergeSort(order, compare, kSortRun);
 }
+
+// A title to sort: its first code units, the first in the highest bits of
+// the first word, a missing one as zero, beside its position. Two titles
+// whose prefixes differ compare as their prefixes do; equal prefixes leave
+// the texts to be compared. The merges then read the entries in order
+// instead of each title where it lies.
+struct TitleEntry {
+    static constexpr qsizetype kUnits = 12;
+    std::array<quint64, kUnits / 4> prefix{};
+    int position = 0;
+
+    TitleEntry() = default;
+    TitleEntry(const QString& text, int at) : position(at) {
+        const qsizetype n = std::min(text.size(), kUnits);
+        for (qsizetype i = 0; i < n; ++i) prefix[size_t(i / 4)] |= quint64(text.at(i).unicode()) << (48 - 16 * (i % 4));
+    }
+};
 
 }  // namespace
 
@@ -65,7 +87,38 @@ bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
         if (items[i].id != _items[i].id) return false;
         if (!(items[i] == _items[i])) replaced.push_back(int(i));
     }
-    if (replaced.empty()) return true;
+    std::vector<std::pair<int, DataTableItem>> taken;
+    taken.reserve(replaced.size());
+    for (int i : replaced) taken.emplace_back(i, std::move(items[size_t(i)]));
+    takeReplaced(taken);
+    return true;
+}
+
+bool DataTableState::replaceItems(std::vector<DataTableItem> items) {
+    if (items.empty()) return true;
+    QHash<QString, size_t> given;
+    given.reserve(qsizetype(items.size()));
+    for (size_t i = 0; i < items.size(); ++i) given.insert(items[i].id, i);
+    if (size_t(given.size()) != items.size()) return false;
+    std::vector<std::pair<int, DataTableItem>> taken;
+    taken.reserve(items.size());
+    for (size_t i = 0; i < _items.size() && !given.isEmpty(); ++i) {
+        const auto at = given.constFind(_items[i].id);
+        if (at == given.cend()) continue;
+        DataTableItem& now = items[at.value()];
+        if (!(now == _items[i])) taken.emplace_back(int(i), std::move(now));
+        given.erase(at);
+    }
+    if (!given.isEmpty()) return false;
+    std::sort(taken.begin(), taken.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    takeReplaced(taken);
+    return true;
+}
+
+void DataTableState::takeReplaced(std::vector<std::pair<int, DataTableItem>>& taken) {
+    if (taken.empty()) return;
+    std::vector<int> replaced;
+    replaced.reserve(taken.size());
     // New label keys, or keys gone, are looked for again over all records.
     auto keysOf = [](const DataTableItem& item) {
         QStringList keys;
@@ -74,11 +127,11 @@ bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
         return keys;
     };
     bool sameKeys = true;
-    for (int i : replaced) {
-        const DataTableItem& now = items[size_t(i)];
+    for (auto& [i, now] : taken) {
         DataTableItem& held = _items[size_t(i)];
         sameKeys = sameKeys && keysOf(now) == keysOf(held);
-        held = std::move(items[size_t(i)]);
+        held = std::move(now);
+        replaced.push_back(i);
     }
     if (!sameKeys) _labelVersion = ~0ull;
     // What was derived from the records, for the replaced ones only.
@@ -103,7 +156,6 @@ bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
         if (sorted->version == _itemsVersion)
             sorted->replaced.insert(sorted->replaced.end(), replaced.begin(), replaced.end());
     }
-    return true;
 }
 
 const DataTableItem* DataTableState::item(const QString& id) const {
@@ -178,22 +230,47 @@ const QStringList& DataTableState::labels() {
                 if (sortable++ == _sortBy) sortedBy = key;
             }
         }
+        // The keys of each stretch of records, gathered on several threads
+        // for a long list; each key once, then sorted.
+        using Stretch = std::pair<size_t, size_t>;
+        auto keysOf = [this](Stretch stretch) {
+            QStringList keys;
+            QSet<QString> seen;
+            // Records of one kind mostly give their keys in the same order,
+            // so a key equal to the one at its place in the previous record
+            // is known already, without a look-up.
+            const DataTableLabels* previous = nullptr;
+            for (size_t r = stretch.first; r < stretch.second; ++r) {
+                const DataTableLabels& labels = _items[r].labels;
+                for (qsizetype i = 0; i < labels.size(); ++i) {
+                    const QString& key = labels.at(i).key;
+                    if (previous && i < previous->size() && previous->at(i).key == key) continue;
+                    if (!seen.contains(key)) {
+                        seen.insert(key);
+                        keys.push_back(key);
+                    }
+                }
+                previous = &labels;
+            }
+            return keys;
+        };
+        std::vector<QStringList> gathered;
+        if (_items.size() <= kSortRun) {
+            gathered.push_back(keysOf({0, _items.size()}));
+        } else {
+            ParallelChunks<Stretch, QStringList> chunks(keysOf);
+            for (size_t from = 0; from < _items.size(); from += kSortRun)
+                chunks.add({from, std::min(from + kSortRun, _items.size())});
+            gathered = chunks.finish();
+        }
         QStringList keys;
         QSet<QString> seen;
-        // Records of one kind mostly give their keys in the same order, so
-        // a key equal to the one at its place in the previous record is
-        // known already, without a look-up.
-        const DataTableLabels* previous = nullptr;
-        for (const auto& item : _items) {
-            for (qsizetype i = 0; i < item.labels.size(); ++i) {
-                const QString& key = item.labels.at(i).key;
-                if (previous && i < previous->size() && previous->at(i).key == key) continue;
-                if (!seen.contains(key)) {
-                    seen.insert(key);
-                    keys.push_back(key);
-                }
+        for (const QStringList& found : gathered) {
+            for (const QString& key : found) {
+                if (seen.contains(key)) continue;
+                seen.insert(key);
+                keys.push_back(key);
             }
-            previous = &item.labels;
         }
         mergeSort(keys, [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseSensitive); });
         _labelCache = std::move(keys);
@@ -259,9 +336,13 @@ void DataTableState::sortPositions(SortedOrder& sorted) {
     sorted.order.resize(sorted.texts.size());
     for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
     if (!sorted.key) {
-        mergeSortInRuns(sorted.order, [&texts = sorted.texts, sign](int a, int b) {
-            return sign * QString::compare(texts[size_t(a)], texts[size_t(b)], Qt::CaseSensitive);
+        const std::vector<QString>& texts = sorted.texts;
+        std::vector<TitleEntry> entries = mapInChunks(sorted.order, [&texts](int i) { return TitleEntry(texts[size_t(i)], i); });
+        mergeSortInRuns(entries, [&texts, sign](const TitleEntry& a, const TitleEntry& b) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix ? -sign : sign;
+            return sign * QString::compare(texts[size_t(a.position)], texts[size_t(b.position)], Qt::CaseSensitive);
         });
+        for (size_t i = 0; i < entries.size(); ++i) sorted.order[i] = entries[i].position;
     } else {
         mergeSortInRuns(sorted.order, [&keys = sorted.keys, sign](int a, int b) {
             return sign * keys[size_t(a)].compare(keys[size_t(b)]);
@@ -308,9 +389,18 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     for (int m : moved) isMoved[size_t(m)] = 1;
     std::erase_if(sorted.order, [&isMoved](int i) { return isMoved[size_t(i)] != 0; });
     std::sort(moved.begin(), moved.end(), before);
+    // Each moved record goes where the merge would put it: after those
+    // that go before it, found by halving (a few records in a long list).
     std::vector<int> merged;
     merged.reserve(_items.size());
-    std::merge(sorted.order.begin(), sorted.order.end(), moved.begin(), moved.end(), std::back_inserter(merged), before);
+    auto from = sorted.order.begin();
+    for (int m : moved) {
+        const auto at = std::lower_bound(from, sorted.order.end(), m, before);
+        merged.insert(merged.end(), from, at);
+        merged.push_back(m);
+        from = at;
+    }
+    merged.insert(merged.end(), from, sorted.order.end());
     sorted.order = std::move(merged);
 }
 

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common_widgets/data_table/data_table_item.h"
@@ -42,6 +43,11 @@ public:
     // Pointers handed out earlier are invalid afterwards, but for a list
     // equal to the one held, which is kept as it is.
     void setItems(std::vector<DataTableItem> items);
+    // Records held, each in its place, by the given ones of the same ids:
+    // the state is then what setItems of the whole list with these in
+    // their places makes. false, and nothing changed, when an id is not
+    // held or given twice.
+    bool replaceItems(std::vector<DataTableItem> items);
     const std::vector<DataTableItem>& items() const { return _items; }
     const DataTableItem* item(const QString& id) const;
 
@@ -114,6 +120,9 @@ private:
     // Takes over the records of `items` that differ from those held in the
     // same places; false when the ids are not those held, in their places.
     bool replaceInPlace(std::vector<DataTableItem>& items);
+    // Puts each record at its position (ascending) and updates what was
+    // derived from the records for those alone.
+    void takeReplaced(std::vector<std::pair<int, DataTableItem>>& taken);
     void ensurePrepared() const;
     void ensureSearchTexts() const;
     void ensureMatches() const;

@@ -30,11 +30,19 @@ RecordMap<Patient> Patients::filtered() const {
     return out;
 }
 
-void Patients::forEachFiltered(const std::function<void(const Patient&)>& visit) const {
+bool Patients::narrowedToOwn() const {
     const CurrentUserInfo& user = currentUserInfo();
-    const bool narrow = localSettings().doctorsSeeOnlyOwn && user.currentUserRole() == QLatin1String("doctor") &&
-                        !user.currentDoctorId().isEmpty();
-    if (!narrow) {
+    return localSettings().doctorsSeeOnlyOwn && user.currentUserRole() == QLatin1String("doctor") &&
+           !user.currentDoctorId().isEmpty();
+}
+
+std::optional<bool> Patients::isFiltered(const Patient& patient) const {
+    if (narrowedToOwn()) return std::nullopt;
+    return isShown(patient);
+}
+
+void Patients::forEachFiltered(const std::function<void(const Patient&)>& visit) const {
+    if (!narrowedToOwn()) {
         records().forEach([&](const Patient& p) {
             if (isShown(p)) visit(p);
         });

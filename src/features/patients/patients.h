@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "core/offline_store.h"
 #include "features/patients/patient.h"
@@ -37,6 +38,9 @@ public:
     // The patients of `filtered` as the store holds them, in its order,
     // without copying them (each valid only during its call).
     void forEachFiltered(const std::function<void(const Patient&)>& visit) const;
+    // Whether forEachFiltered visits `patient`; none when that depends on
+    // more than the patient (a doctor who sees only their own patients).
+    std::optional<bool> isFiltered(const Patient& patient) const;
     // The tags of the patients in `filtered`, each once, first seen first.
     QStringList allTags() const;
 
@@ -46,6 +50,9 @@ public:
     Pending<void> _syncFromLanHost();
 
 private:
+    // Whether a doctor user sees only the patients of their appointments.
+    bool narrowedToOwn() const;
+
     AppointmentsSource _appointments;
 };
 

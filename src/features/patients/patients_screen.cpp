@@ -59,14 +59,33 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     // The items come from the records as the store holds them: no copy of
     // every patient, and what a record computes for its pills stays with it
     // for the next drawing. What every patient's labels share is read once,
-    // and a long list is made on several threads.
-    bindTable(_table, {store, appointments(), localSettings()}, [] {
+    // and a long list is made on several threads. A patient changed alone
+    // is labelled as of the list's making, as its other rows are, while
+    // the user and the texts are those the list was made for.
+    auto madeFor = std::make_shared<PatientLabelContext>();
+    auto items = [madeFor] {
         std::vector<const Patient*> listed;
         listed.reserve(size_t(patients().records().size()));
         patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
-        const PatientLabelContext context = PatientLabelContext::current();
+        *madeFor = PatientLabelContext::current();
+        const PatientLabelContext& context = *madeFor;
         return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
-    });
+    };
+    NamedRows named;
+    named.notices = &store.observableDict.stream();
+    named.noticesOnTheirWay = [] { return patients().observableDict.noticesOnTheirWay(); };
+    named.takeable = [madeFor] {
+        const PatientLabelContext now = PatientLabelContext::current();
+        const PatientLabelContext& made = *madeFor;
+        return now.year == made.year && now.showsPayments == made.showsPayments && now.daysAgo == made.daysAgo &&
+               now.noVisits == made.noVisits && now.underpaid == made.underpaid && now.overpaid == made.overpaid;
+    };
+    named.itemOf = [madeFor](const QString& id) -> std::optional<DataTableItem> {
+        const Patient* p = patients().find(id);
+        if (!p || !patients().isFiltered(*p).value_or(false)) return std::nullopt;
+        return dataTableItemOf(*p, p->labels(*madeFor));
+    };
+    bindTable(_table, {store, appointments(), localSettings()}, std::move(items), std::move(named));
     // A table that could not be read says so instead of showing no patients
     // (or patients whose visits and payments could not be read).
     _table->followLoads({StoreLoad::of(store), StoreLoad::of(appointments())});
