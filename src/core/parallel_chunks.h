@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #ifdef __linux__
@@ -150,23 +151,40 @@ template <class Container, class Map>
 auto mapInChunks(const Container& values, Map map) {
     using Out = std::decay_t<decltype(map(*std::begin(values)))>;
     using Range = std::pair<size_t, size_t>;
-    auto mapRange = [&values, &map](Range range) {
-        std::vector<Out> out;
-        out.reserve(range.second - range.first);
-        for (size_t i = range.first; i < range.second; ++i) out.push_back(map(values[i]));
-        return out;
-    };
     const size_t count = size_t(values.size());
-    if (count <= kMapChunk) return mapRange({0, count});
-    std::vector<std::vector<Out>> parts;
-    {
-        ParallelChunks<Range, std::vector<Out>> chunks(mapRange);
-        for (size_t from = 0; from < count; from += kMapChunk) chunks.add({from, std::min(from + kMapChunk, count)});
-        parts = chunks.finish();
-    }
     std::vector<Out> mapped;
-    mapped.reserve(count);
-    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(mapped));
+    if (count <= kMapChunk) {
+        mapped.reserve(count);
+        for (size_t i = 0; i < count; ++i) mapped.push_back(map(values[i]));
+        return mapped;
+    }
+    if constexpr (std::is_default_constructible_v<Out> && std::is_move_assignable_v<Out>) {
+        // Each chunk fills its own stretch of the one list: a list of each
+        // chunk's own, then moved into this one, held the whole list twice.
+        mapped.resize(count);
+        ParallelChunks<Range, bool> chunks([&values, &map, &mapped](Range range) {
+            for (size_t i = range.first; i < range.second; ++i) mapped[i] = map(values[i]);
+            return true;
+        });
+        for (size_t from = 0; from < count; from += kMapChunk) chunks.add({from, std::min(from + kMapChunk, count)});
+        chunks.finish();
+    } else {
+        auto mapRange = [&values, &map](Range range) {
+            std::vector<Out> out;
+            out.reserve(range.second - range.first);
+            for (size_t i = range.first; i < range.second; ++i) out.push_back(map(values[i]));
+            return out;
+        };
+        std::vector<std::vector<Out>> parts;
+        {
+            ParallelChunks<Range, std::vector<Out>> chunks(mapRange);
+            for (size_t from = 0; from < count; from += kMapChunk)
+                chunks.add({from, std::min(from + kMapChunk, count)});
+            parts = chunks.finish();
+        }
+        mapped.reserve(count);
+        for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(mapped));
+    }
     return mapped;
 }
 
