@@ -158,7 +158,10 @@ auto mapInChunks(const Container& values, Map map) {
         for (size_t i = 0; i < count; ++i) mapped.push_back(map(values[i]));
         return mapped;
     }
-    if constexpr (std::is_default_constructible_v<Out> && std::is_move_assignable_v<Out>) {
+    // A list of flags packs them in shared words, which two threads may not
+    // write at once.
+    if constexpr (std::is_default_constructible_v<Out> && std::is_move_assignable_v<Out> &&
+                  !std::is_same_v<Out, bool>) {
         // Each chunk fills its own stretch of the one list: a list of each
         // chunk's own, then moved into this one, held the whole list twice.
         mapped.resize(count);

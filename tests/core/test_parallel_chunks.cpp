@@ -129,6 +129,10 @@ void TestParallelChunks::mapInChunksKeepsTheOrder() {
     QCOMPARE(mapped.size(), size_t(count));
     for (int i = 0; i < count; ++i) QCOMPARE(mapped[size_t(i)], QString::number(count - i));
     QCOMPARE(elsewhere.load() > 0, offThread);
+    // Flags are not written in place into one list: each chunk makes its own.
+    const std::vector<bool> odd = mapInChunks(values, [](int v) { return v % 2 == 1; });
+    QCOMPARE(odd.size(), size_t(count));
+    for (int i = 0; i < count; ++i) QCOMPARE(bool(odd[size_t(i)]), (count - i) % 2 == 1);
 }
 
 // Every run shares one pool: a chunk whose work starts a run of its own
