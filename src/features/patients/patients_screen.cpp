@@ -71,19 +71,16 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
         const PatientLabelContext& context = *madeFor;
         return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
     };
-    NamedRows named;
-    named.notices = &store.observableDict.stream();
-    named.noticesOnTheirWay = [] { return patients().observableDict.noticesOnTheirWay(); };
+    // A patient whose listing depends on more than the patient (a doctor
+    // who sees only their own) has the list made anew.
+    NamedRows named = namedRowsOf<Patient>(
+        store, [](const Patient& p) { return patients().isFiltered(p).value_or(false); },
+        [madeFor](const Patient& p) { return dataTableItemOf(p, p.labels(*madeFor)); });
     named.takeable = [madeFor] {
         const PatientLabelContext now = PatientLabelContext::current();
         const PatientLabelContext& made = *madeFor;
         return now.year == made.year && now.showsPayments == made.showsPayments && now.daysAgo == made.daysAgo &&
                now.noVisits == made.noVisits && now.underpaid == made.underpaid && now.overpaid == made.overpaid;
-    };
-    named.itemOf = [madeFor](const QString& id) -> std::optional<DataTableItem> {
-        const Patient* p = patients().find(id);
-        if (!p || !patients().isFiltered(*p).value_or(false)) return std::nullopt;
-        return dataTableItemOf(*p, p->labels(*madeFor));
     };
     bindTable(_table, {store, appointments(), localSettings()}, std::move(items), std::move(named));
     // A table that could not be read says so instead of showing no patients
