@@ -244,8 +244,10 @@ int main(int argc, char** argv) {
     }
     std::printf("patients coming from settings (median): memory %.1f ms, reload %.1f ms\n",
                 median(patientsFromSettings.memory), median(patientsFromSettings.reload));
+    // The aim follows the clinic measured, which --clinic may hand in without --large.
+    const bool largeClinic = static_cast<long long>(patients().records().size()) >= shapeFor(true).patients;
     std::printf("peak resident memory after every screen twice: %.1f MB (aim: under %d MB)\n", peakAfterTwice,
-                large ? 600 : 300);
+                largeClinic ? 600 : 300);
     db::DatabaseHelper::shutdown();
     return 0;
 }
