@@ -37,10 +37,16 @@ QList<Doctor> operators(const QStringList& ids) {
     return out;
 }
 
-bool locked(const QList<Doctor>& operators) {
-    if (operators.isEmpty()) return false;
-    if (currentUserInfo().isAdmin()) return false;
-    return std::all_of(operators.begin(), operators.end(), [](const Doctor& d) { return d.locked(); });
+bool locked(const QStringList& ids) {
+    if (ids.isEmpty() || currentUserInfo().isAdmin()) return false;
+    bool any = false;
+    for (const QString& doctorId : ids) {
+        const Doctor* d = RecordContext::findDoctor(doctorId);
+        if (!d) continue;
+        if (!d->locked()) return false;
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace kalvo::dated_record
