@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEasingCurve>
 #include <QHelpEvent>
+#include <QLegend>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -55,6 +56,10 @@ void readableLabels(QAbstractAxis* axis) {
 QChart* makeChart() {
     auto* chart = new QChart;
     chart->legend()->hide();
+    // The hidden legend takes no room either way; attached, every change
+    // of a series' pen (a line's gradient, set once the plot area is
+    // known) had the chart laid out again, its axes' captions measured anew.
+    chart->legend()->detachFromChart();
     chart->setBackgroundVisible(false);
     chart->setPlotAreaBackgroundVisible(false);
     chart->setDropShadowEnabled(false);
@@ -74,6 +79,9 @@ QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QL
     grid->setTickAnchor(0);
     grid->setTickInterval(interval);
     grid->setLabelsVisible(false);
+    // Its captions are never drawn: not cut to the room they would have,
+    // which measured each of them again and again.
+    grid->setTruncateLabels(false);
     grid->setLineVisible(false);
     grid->setGridLineColor(faintGrey());
 
