@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/current_user.h"
+#include "core/parallel_chunks.h"
 #include "core/settings/show_archived.h"
 #include "features/appointments/appointments.h"
 #include "features/doctors/doctors.h"
@@ -42,6 +43,38 @@ constexpr int kMonthsAround = 2;
 // Beyond this share of the store a notice is taken as a reload.
 constexpr qsizetype kRefileShare = 4;
 constexpr qsizetype kAlwaysRefiled = 64;
+
+// The store's appointments dated from `from` to `to` (the undated ones when
+// `from` is invalid), in the store's order. A read files a few months out
+// of years of appointments: the pass that tells them apart reads one date
+// of every record, and is the costly part of a first visit; it runs in
+// chunks on the pool's threads.
+std::vector<const Appointment*> datedWithin(const RecordMap<Appointment>& records, QDate from, QDate to) {
+    struct Stretch {
+        const QList<Appointment>* block;
+        qsizetype first;
+        qsizetype last;
+    };
+    // Shared with the store's: the records stay where they stand.
+    const QList<QList<Appointment>> blocks = records.blocks();
+    ParallelChunks<Stretch, std::vector<const Appointment*>> chunks([from, to](Stretch stretch) {
+        std::vector<const Appointment*> out;
+        for (qsizetype i = stretch.first; i < stretch.last; ++i) {
+            const Appointment& a = stretch.block->at(i);
+            const QDate at = a.date.date();
+            if (from.isValid() ? (at.isValid() && from <= at && at <= to) : !at.isValid()) out.push_back(&a);
+        }
+        return out;
+    });
+    // A date is read in no time: chunks larger than a list map's keep the
+    // handing out of them small beside the work.
+    constexpr qsizetype chunk = 8 * qsizetype(kMapChunk);
+    for (const QList<Appointment>& block : blocks)
+        for (qsizetype i = 0; i < block.size(); i += chunk) chunks.add({&block, i, std::min(i + chunk, block.size())});
+    std::vector<const Appointment*> out;
+    for (const std::vector<const Appointment*>& part : chunks.finish()) out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
 
 }  // namespace
 
@@ -109,22 +142,21 @@ void StoreCalendarDays::fileAround(QDate day) const {
     // record changed since is not filed twice.
     if (!_daysNoted && (!_spans.empty() || _undatedFiled)) noteDays();
     // Appointments come mostly in runs of one day: each run is filed under
-    // one look-up of its day. The date is asked first: it is what most
-    // appointments are left out by.
+    // one look-up of its day.
     std::vector<QString>* run = nullptr;
     QDate runDay;
     const QString doctor = _store.doctorFilter();
-    _store.records().forEach([&](const Appointment& a) {
-        const QDate at = a.date.date();
-        if (day.isValid() ? (!at.isValid() || at < from || at > to || isFiled(at)) : at.isValid()) return;
-        if (!_store.isFiltered(a, doctor) || (_daysNoted && _dayOf.contains(a.id))) return;
+    for (const Appointment* a : datedWithin(_store.records(), from, to)) {
+        const QDate at = a->date.date();
+        if (day.isValid() && isFiled(at)) continue;
+        if (!_store.isFiltered(*a, doctor) || (_daysNoted && _dayOf.contains(a->id))) continue;
         if (!run || at != runDay) {
             run = &_byDay[at];
             runDay = at;
         }
-        run->push_back(a.id);
-        if (_daysNoted) _dayOf.insert(a.id, at);
-    });
+        run->push_back(a->id);
+        if (_daysNoted) _dayOf.insert(a->id, at);
+    }
     if (day.isValid())
         _spans.emplace_back(from, to);
     else

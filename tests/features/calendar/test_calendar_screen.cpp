@@ -1066,6 +1066,29 @@ private slots:
         QCOMPARE(kept.builds(), 1);
         QCOMPARE(idsOf(kept.on(kToday)), QStringList{"a"});
     }
+
+    // A store far longer than the stretches its dates are read in, with the
+    // days interleaved and a few undated: each day holds its appointments
+    // in the store's order, as a plain pass over the store has them.
+    void dayBucketsOfALongStoreKeepItsOrder() {
+        QList<Appointment> many;
+        for (int i = 0; i < 40000; ++i) {
+            Appointment a = visit(QStringLiteral("m%1").arg(i), kNow.addDays(i % 5 - 2).addSecs(-(i % 997)));
+            if (i % 4999 == 0) a.date = QDateTime();
+            many.push_back(a);
+        }
+        appointments().observableDict.setAll(many);
+        QVERIFY(test::runQueued());
+        const StoreCalendarDays days(appointments());
+        for (const QDate day : {kToday.addDays(-2), kToday, kToday.addDays(2), QDate()}) {
+            QStringList plain;
+            appointments().records().forEach([&](const Appointment& a) {
+                if (a.date.date() == day) plain << a.id;
+            });
+            QVERIFY(!plain.isEmpty());
+            QCOMPARE(idsOf(days.on(day)), plain);
+        }
+    }
 };
 
 KALVO_UI_TEST_MAIN(TestCalendarScreen)
