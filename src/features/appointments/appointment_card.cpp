@@ -19,6 +19,7 @@
 #include "common_widgets/grid_gallery.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
+#include "common_widgets/kept_outline.h"
 #include "common_widgets/leading_label.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/plain_label.h"
@@ -47,6 +48,7 @@ namespace kalvo {
 class AppointmentCardSurface : public AcrylicSurface {
 public:
     static constexpr int kEdge = 5;
+    static constexpr int kEdgeRadius = 5;
     // The room above a section: a gap, the line's band and a gap.
     static constexpr int kGap = 10;
     static constexpr int kBand = 3;
@@ -71,25 +73,26 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         AcrylicSurface::paintEvent(event);
-        {
-            const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
-            QPainter p(this);
-            p.setClipRect(edge);
-            p.translate(edge.topLeft());
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF box(0, 0, edge.width(), edge.height());
-            const qreal r = qMin(5.0, qMin(box.width(), box.height() / 2));
-            QPainterPath path;
-            path.moveTo(box.right(), box.top());
-            path.lineTo(box.left() + r, box.top());
-            path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
-            path.lineTo(box.left(), box.bottom() - r);
-            path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
-            path.lineTo(box.right(), box.bottom());
-            path.closeSubpath();
-            p.fillPath(path, _color);
-        }
         QPainter p(this);
+        const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
+        const QColor colour = _color;
+        // Its outer corners round within their radius of its ends.
+        paintKeptOutline(
+            p, edge, kEdgeRadius + 2, {"appointmentCardEdge", colour.rgba(), 0, kEdgeRadius},
+            [&](QPainter& q, const QSize& size) {
+                q.setRenderHint(QPainter::Antialiasing);
+                const QRectF box(QPointF(0, 0), QSizeF(size));
+                const qreal r = qMin(qreal(kEdgeRadius), qMin(box.width(), box.height() / 2));
+                QPainterPath path;
+                path.moveTo(box.right(), box.top());
+                path.lineTo(box.left() + r, box.top());
+                path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
+                path.lineTo(box.left(), box.bottom() - r);
+                path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
+                path.lineTo(box.right(), box.bottom());
+                path.closeSubpath();
+                q.fillPath(path, colour);
+            });
         if (_glyphPlace && !_glyph.isNull()) {
             const QRect place = _glyphPlace->geometry();
             p.drawPixmap(place.x() + (place.width() - kGlyph) / 2, place.y() + (place.height() - kGlyph) / 2, _glyph);
