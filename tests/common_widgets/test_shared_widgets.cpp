@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 #include <memory>
 
 #include "common_widgets/acrylic_surface.h"
@@ -20,6 +23,7 @@
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/kept_outline.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/progress_ring.h"
 #include "common_widgets/theme.h"
@@ -200,6 +204,66 @@ private slots:
         QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
         QCOMPARE(picture.pixelColor(40, 15), QColor(0xFF0078D4));
         QCOMPARE(picture.pixelColor(2, 15), QColor(0xFF0078D4));
+    }
+
+    // A rounded shape painted from its kept corners looks as the shape drawn
+    // directly, at sizes below, at and above the picture kept, however far
+    // the painter is moved: translucent fill and border, a pill whose
+    // radius follows its height, square corners.
+    void keptOutlinesLookAsTheShapeDrawnDirectly_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<bool>("bordered");
+        QTest::newRow("card") << QSize(420, 260) << 5.0 << true;
+        QTest::newRow("pill") << QSize(96, 22) << 5.0 << true;
+        QTest::newRow("badge as high as its radius") << QSize(120, 19) << 10.0 << false;
+        QTest::newRow("smaller than the corners") << QSize(9, 7) << 5.0 << true;
+        QTest::newRow("the picture's own size") << QSize(15, 15) << 5.0 << true;
+        QTest::newRow("one pixel past it") << QSize(16, 16) << 5.0 << true;
+        QTest::newRow("tall and thin") << QSize(5, 300) << 5.0 << false;
+        QTest::newRow("square corners") << QSize(50, 40) << 0.0 << true;
+    }
+    void keptOutlinesLookAsTheShapeDrawnDirectly() {
+        QFETCH(QSize, size);
+        QFETCH(qreal, radius);
+        QFETCH(bool, bordered);
+        const QColor fill(40, 90, 200, 150);
+        const QColor border = bordered ? QColor(0, 0, 0, 60) : QColor(Qt::transparent);
+        const auto draw = [&](QPainter& p, const QSize& at) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(bordered ? QPen(border, 1) : QPen(Qt::NoPen));
+            p.setBrush(fill);
+            const QRectF box = QRectF(QPointF(0, 0), QSizeF(at)).adjusted(0.5, 0.5, -0.5, -0.5);
+            const qreal r = qMin(radius, qMin(box.width(), box.height()) / 2);
+            p.drawRoundedRect(box, r, r);
+        };
+        const int corner = qCeil(radius) + 2;
+        for (const QPoint& offset : {QPoint(0, 0), QPoint(7, 3), QPoint(31, 12)}) {
+            QImage direct(size + QSize(40, 20), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(QColor(0xFFF3F2F1));
+            QImage kept = direct;
+            {
+                QPainter p(&direct);
+                p.translate(offset);
+                draw(p, size);
+            }
+            {
+                QPainter p(&kept);
+                p.translate(offset.x() - 1, 0);
+                paintKeptOutline(p, QRect(QPoint(1, offset.y()), size), corner,
+                                 {"testOutline", fill.rgba(), border.rgba(), radius}, draw, fill);
+            }
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y);
+                    const QRgb b = kept.pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                      qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                }
+            // Composed once instead of fill then border: a step of rounding at most.
+            QVERIFY2(worst <= 2, qPrintable(QString("at %1,%2: %3").arg(offset.x()).arg(offset.y()).arg(worst)));
+        }
     }
 
     // A message that does not fit beside the title goes under it and uses
