@@ -1,6 +1,8 @@
 // Our own Windows-style widgets: icons, content dialog, flyout, flow layout,
 // toggle switch, theme.
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,6 +26,7 @@
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/kept_outline.h"
+#include "common_widgets/kept_shadow.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/progress_ring.h"
 #include "common_widgets/theme.h"
@@ -263,6 +266,55 @@ private slots:
                 }
             // Composed once instead of fill then border: a step of rounding at most.
             QVERIFY2(worst <= 2, qPrintable(QString("at %1,%2: %3").arg(offset.x()).arg(offset.y()).arg(worst)));
+        }
+    }
+
+    // A kept shadow looks as the drop shadow effect draws it, under a card
+    // on a rounded opaque background, however the card is moved or grown,
+    // and when it is drawn again from the shadow kept.
+    void aKeptShadowLooksAsTheDropShadowEffect() {
+        const auto picture = [](bool kept, const QList<QRect>& places) {
+            QWidget window;
+            window.setAutoFillBackground(true);
+            QPalette grey = window.palette();
+            grey.setColor(QPalette::Window, QColor(0xFFF3F2F1));
+            window.setPalette(grey);
+            window.resize(300, 200);
+            auto* card = new QFrame(&window);
+            card->setObjectName("shadowedCard");
+            card->setStyleSheet("QFrame#shadowedCard { background: white; border-radius: 4px; }");
+            auto* text = new QLabel("Payment summary", card);
+            text->move(12, 8);
+            const QColor colour(0, 0, 0, 90);
+            if (kept) {
+                new KeptShadowEffect(card, 10, QPointF(0, 1), colour);
+            } else {
+                auto* shadow = new QGraphicsDropShadowEffect(card);
+                shadow->setBlurRadius(10);
+                shadow->setOffset(0, 1);
+                shadow->setColor(colour);
+                card->setGraphicsEffect(shadow);
+            }
+            QList<QImage> drawn;
+            for (const QRect& place : places) {
+                card->setGeometry(place);
+                drawn << window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            }
+            return drawn;
+        };
+        const QList<QRect> places{{20, 20, 200, 80}, {21, 37, 200, 80}, {33, 50, 200, 80}, {20, 21, 231, 97}};
+        const QList<QImage> kept = picture(true, places);
+        const QList<QImage> effect = picture(false, places);
+        for (int i = 0; i < places.size(); ++i) {
+            int worst = 0;
+            for (int y = 0; y < kept[i].height(); ++y)
+                for (int x = 0; x < kept[i].width(); ++x) {
+                    const QRgb a = kept[i].pixel(x, y);
+                    const QRgb b = effect[i].pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                      qAbs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(QString("place %1: %2").arg(i).arg(worst)));
         }
     }
 
