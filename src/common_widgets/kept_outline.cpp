@@ -23,28 +23,6 @@ size_t qHash(const KeptKey& key, size_t seed = 0) {
     return qHashMulti(seed, key.shape, key.fill, key.border, key.radius, key.size.width(), key.size.height());
 }
 
-// Where one axis of the picture goes in the shape: the leading corner, the
-// middle pixel stretched (when the shape is longer than the picture) and
-// the trailing corner.
-struct Span {
-    int from;
-    int length;
-    int to;
-    int toLength;
-    bool stretched;
-};
-
-int spans(int length, int kept, int corner, Span out[3]) {
-    if (length == kept) {
-        out[0] = {0, length, 0, length, false};
-        return 1;
-    }
-    out[0] = {0, corner, 0, corner, false};
-    out[1] = {corner, 1, corner, length - 2 * corner, true};
-    out[2] = {corner + 1, corner, length - corner, corner, false};
-    return 3;
-}
-
 bool paintsWhole(const QPainter& painter) {
     const QTransform t = painter.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
@@ -63,8 +41,10 @@ void paintKeptOutline(QPainter& painter, const QRect& rect, int corner, const Ou
         painter.restore();
         return;
     }
+    // As wide as the shape, so that a row is copied in one piece; as high
+    // as its corners, its middle row stretched over the rest.
     const int least = 2 * corner + 1;
-    const QSize kept(qMin(rect.width(), least), qMin(rect.height(), least));
+    const QSize kept(rect.width(), qMin(rect.height(), least));
     static QHash<KeptKey, QImage> pictures;
     KeptKey key{QByteArray::fromRawData(look.shape, qsizetype(std::strlen(look.shape))), look.fill, look.border,
                 look.radius, kept};
@@ -82,25 +62,26 @@ void paintKeptOutline(QPainter& painter, const QRect& rect, int corner, const Ou
         found = pictures.insert(std::move(key), picture);
     }
     const QImage& picture = *found;
-    Span columns[3];
-    Span rows[3];
-    const int columnCount = spans(rect.width(), kept.width(), corner, columns);
-    const int rowCount = spans(rect.height(), kept.height(), corner, rows);
-    // Copied pixel for pixel: the stretched row and column are repeated, not blended with their neighbours.
+    if (kept.height() == rect.height()) {
+        painter.drawImage(rect.topLeft(), picture);
+        return;
+    }
+    const int w = rect.width();
+    const int middle = rect.height() - 2 * corner;
+    // Copied pixel for pixel: the stretched row is repeated, not blended with its neighbours.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < columnCount; ++c) {
-            const Span& x = columns[c];
-            const Span& y = rows[r];
-            const QRect to(rect.x() + x.to, rect.y() + y.to, x.toLength, y.toLength);
-            if (to.isEmpty()) continue;
-            if (x.stretched && y.stretched && inside.isValid())
-                painter.fillRect(to, inside);
-            else
-                painter.drawImage(to, picture, QRect(x.from, y.from, x.length, y.length));
-        }
+    painter.drawImage(rect.topLeft(), picture, QRect(0, 0, w, corner));
+    painter.drawImage(QPoint(rect.x(), rect.bottom() - corner + 1), picture, QRect(0, corner + 1, w, corner));
+    const QRect band(rect.x(), rect.y() + corner, w, middle);
+    if (inside.isValid() && w > 2 * corner) {
+        painter.drawImage(QRect(band.x(), band.y(), corner, middle), picture, QRect(0, corner, corner, 1));
+        painter.drawImage(QRect(band.right() - corner + 1, band.y(), corner, middle), picture,
+                          QRect(w - corner, corner, corner, 1));
+        painter.fillRect(band.adjusted(corner, 0, -corner, 0), inside);
+    } else {
+        painter.drawImage(band, picture, QRect(0, corner, w, 1));
     }
     painter.restore();
 }

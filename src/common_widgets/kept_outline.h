@@ -2,11 +2,11 @@
 // painted from a picture of it kept at the least size that holds its
 // corners whole: rasterising an antialiased rounded path, and stroking its
 // border, costs far more than copying its pixels, and cards, pills and
-// badges are painted by the dozen at a few sizes. Everything that is not
-// constant along an edge must lie within `corner` pixels of the shape's
-// corners; the picture's middle row and column are stretched over the
-// rest, and its inside is filled with `inside` directly, as the shape's
-// own fill would be. A painter scaled, turned, faded or not composing
+// badges are painted by the dozen at a few sizes. The picture is as wide
+// as the shape; what is not constant down its sides must lie within
+// `corner` pixels of its top and bottom, and its middle row is stretched
+// over the rest. Away from the sides by `corner` pixels, that row is
+// filled with `inside` directly, as the shape's own fill would be. A painter scaled, turned, faded or not composing
 // over paints the shape directly.
 #pragma once
 
