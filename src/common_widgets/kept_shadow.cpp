@@ -45,14 +45,16 @@ QImage KeptShadowEffect::shadowOf(const QSize& size, const QPoint& padding, qrea
     // Where the widget covers wholly, its own drawing hides the shadow;
     // where it covers in part, the shadow is what shows through it.
     const QImage widget = alone.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = widget.width();
+    const int drawnWidth = drawn.width();
     for (int y = 0; y < widget.height(); ++y) {
         const int at = y + padding.y();
         if (at < 0 || at >= drawn.height()) continue;
         auto* shadow = reinterpret_cast<QRgb*>(drawn.scanLine(at));
         const auto* line = reinterpret_cast<const QRgb*>(widget.constScanLine(y));
-        for (int x = 0; x < widget.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const int column = x + padding.x();
-            if (column < 0 || column >= drawn.width()) continue;
+            if (column < 0 || column >= drawnWidth) continue;
             const int covered = qAlpha(line[x]);
             QRgb& s = shadow[column];
             if (covered == 0) continue;

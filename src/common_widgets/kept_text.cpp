@@ -9,9 +9,57 @@ namespace kalvo {
 
 namespace {
 
+// A font told by what it asks for, field by field: QFont::key() makes a
+// string of them at every call, and a font kept with the pictures would
+// outlive the application.
+struct FontKey {
+    QString family;
+    QStringList families;
+    QString styleName;
+    qreal pointSize;
+    int pixelSize;
+    int weight;
+    int style;
+    int stretch;
+    qreal letterSpacing;
+    int letterSpacingType;
+    qreal wordSpacing;
+    int capitalization;
+    int hinting;
+    int strategy;
+    int styleHint;
+    int marks;
+    bool operator==(const FontKey&) const = default;
+
+    static FontKey of(const QFont& f) {
+        const int marks = (f.underline() ? 1 : 0) | (f.overline() ? 2 : 0) | (f.strikeOut() ? 4 : 0) |
+                          (f.kerning() ? 8 : 0) | (f.fixedPitch() ? 16 : 0);
+        return {f.family(),
+                f.families(),
+                f.styleName(),
+                f.pointSizeF(),
+                f.pixelSize(),
+                int(f.weight()),
+                int(f.style()),
+                f.stretch(),
+                f.letterSpacing(),
+                int(f.letterSpacingType()),
+                f.wordSpacing(),
+                int(f.capitalization()),
+                int(f.hintingPreference()),
+                int(f.styleStrategy()),
+                int(f.styleHint()),
+                marks};
+    }
+};
+
+size_t qHash(const FontKey& key, size_t seed = 0) {
+    return qHashMulti(seed, key.family, key.pointSize, key.pixelSize, key.weight, key.style, key.marks);
+}
+
 struct TextKey {
     QString text;
-    QString font;
+    FontKey font;
     int flags;
     QSize size;
     QRgb colour;
@@ -57,7 +105,7 @@ void drawKeptText(QPainter& painter, const QRect& rect, int flags, const QString
     const int dpiX = painter.device()->logicalDpiX();
     const int dpiY = painter.device()->logicalDpiY();
     TextKey key{text,
-                font.key(),
+                FontKey::of(font),
                 flags,
                 rect.size(),
                 colour.rgba(),
@@ -89,9 +137,10 @@ void drawKeptText(QPainter& painter, const QRect& rect, int flags, const QString
     int right = -1;
     int top = drawn.height();
     int bottom = -1;
+    const int width = drawn.width();
     for (int y = 0; y < drawn.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
-        for (int x = 0; x < drawn.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (!qAlpha(line[x])) continue;
             left = qMin(left, x);
             right = qMax(right, x);
