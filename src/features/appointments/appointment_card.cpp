@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <memory>
 
 #include "common_widgets/acrylic_surface.h"
@@ -196,46 +197,87 @@ QString sectionLabel(AppointmentSections section) {
 // every card has one, and a sheet per box is parsed, polished and has its
 // tick image read box by box. One hidden box per colour carries the sheet,
 // and the cards' boxes of that colour are measured, drawn and hit through
-// its style.
+// its style. What it draws for a state is kept with it: drawing the sheet's
+// rounded box and its tick costs far more than copying them, and a
+// patient's cards show a few colours in two or three states.
 class DoneBox : public QCheckBox {
 public:
     DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _model(modelOf(colour)) {}
 
-    QSize sizeHint() const override { return _model->sizeHint(); }
-    QSize minimumSizeHint() const override { return _model->minimumSizeHint(); }
+    QSize sizeHint() const override { return _model->box.sizeHint(); }
+    QSize minimumSizeHint() const override { return _model->box.minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        _model->style()->drawControl(QStyle::CE_CheckBox, &option, &p, _model.get());
+        const QTransform moved = p.deviceTransform();
+        const qreal ratio = devicePixelRatioF();
+        // Copied only where it lands on whole pixels, as it is drawn.
+        if (moved.type() > QTransform::TxTranslate || moved.dx() != std::floor(moved.dx()) ||
+            moved.dy() != std::floor(moved.dy())) {
+            _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &p, &_model->box);
+            return;
+        }
+        const Model::Key key{int(option.state), option.rect, int(option.direction), option.palette.cacheKey(), ratio};
+        auto found = _model->pictures.constFind(key);
+        if (found == _model->pictures.constEnd()) {
+            QImage picture((QSizeF(option.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            {
+                QPainter q(&picture);
+                q.translate(-option.rect.topLeft());
+                _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &q, &_model->box);
+            }
+            if (_model->pictures.size() >= 64) _model->pictures.clear();
+            found = _model->pictures.insert(key, picture);
+        }
+        p.drawImage(option.rect.topLeft(), *found);
     }
 
     bool hitButton(const QPoint& pos) const override {
         QStyleOptionButton option;
         initStyleOption(&option);
-        return _model->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, _model.get()).contains(pos);
+        return _model->box.style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, &_model->box).contains(pos);
     }
 
 private:
+    struct Model {
+        struct Key {
+            int state;
+            QRect rect;
+            int direction;
+            qint64 palette;
+            qreal ratio;
+            bool operator==(const Key&) const = default;
+            friend size_t qHash(const Key& key, size_t seed = 0) {
+                return qHashMulti(seed, key.state, key.rect.width(), key.rect.height(), key.direction, key.palette,
+                                  key.ratio);
+            }
+        };
+        QCheckBox box;
+        QHash<Key, QImage> pictures;
+    };
+
     // Kept while a box of the colour lives.
-    static std::shared_ptr<QCheckBox> modelOf(const QColor& colour) {
-        static QHash<QRgb, std::weak_ptr<QCheckBox>> models;
-        if (std::shared_ptr<QCheckBox> kept = models.value(colour.rgba()).lock()) return kept;
-        auto model = std::make_shared<QCheckBox>();
-        model->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
-                                            " border-radius: 5px; }"
-                                            // The tick on the filled box, white.
-                                            "QCheckBox::indicator:checked { background: %1;"
-                                            " image: url(:/assets/icons/check_white.svg); }")
-                                 .arg(css(colour)));
-        model->ensurePolished();
+    static std::shared_ptr<Model> modelOf(const QColor& colour) {
+        static QHash<QRgb, std::weak_ptr<Model>> models;
+        if (std::shared_ptr<Model> kept = models.value(colour.rgba()).lock()) return kept;
+        auto model = std::make_shared<Model>();
+        model->box.setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
+                                                " border-radius: 5px; }"
+                                                // The tick on the filled box, white.
+                                                "QCheckBox::indicator:checked { background: %1;"
+                                                " image: url(:/assets/icons/check_white.svg); }")
+                                     .arg(css(colour)));
+        model->box.ensurePolished();
         models.insert(colour.rgba(), model);
         return model;
     }
 
-    std::shared_ptr<QCheckBox> _model;
+    std::shared_ptr<Model> _model;
 };
 
 QLabel* notesLabel(const QString& text, QWidget* parent) {
