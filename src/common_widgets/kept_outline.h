@@ -1,13 +1,13 @@
 // A rounded shape (a surface's fill and border, a badge, a card's edge)
-// painted from a picture of it kept at the least size that holds its
-// corners whole: rasterising an antialiased rounded path, and stroking its
-// border, costs far more than copying its pixels, and cards, pills and
-// badges are painted by the dozen at a few sizes. The picture is as wide
-// as the shape; what is not constant down its sides must lie within
-// `corner` pixels of its top and bottom, and its middle row is stretched
-// over the rest. Away from the sides by `corner` pixels, that row is
-// filled with `inside` directly, as the shape's own fill would be. A painter scaled, turned, faded or not composing
-// over paints the shape directly.
+// painted from a kept picture of it: rasterising an antialiased rounded
+// path, and stroking its border, costs far more than copying its pixels,
+// and cards, pills and badges are painted by the dozen at a few sizes. The
+// picture is as wide as the shape and no higher than its corners need:
+// what is not constant down its sides must lie within `corner` pixels of
+// its top and bottom, and the picture's middle row is stretched over the
+// rest; away from the sides by `corner` pixels, that row is filled with
+// `inside` directly, as the shape's own fill would be. A painter scaled,
+// turned, faded or not composing over paints the shape directly.
 #pragma once
 
 #include <QColor>
