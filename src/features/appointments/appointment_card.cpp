@@ -12,6 +12,7 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -220,7 +221,15 @@ protected:
             _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &p, &_model->box);
             return;
         }
-        const Model::Key key{int(option.state), option.rect, int(option.direction), option.palette.cacheKey(), ratio};
+        // A palette is told by the colours a box may draw with: each box's own palette is a copy of its own.
+        const QPalette& colours = option.palette;
+        const Model::Key key{int(option.state),
+                             option.rect,
+                             int(option.direction),
+                             {colours.color(QPalette::Window).rgba(), colours.color(QPalette::WindowText).rgba(),
+                              colours.color(QPalette::Base).rgba(), colours.color(QPalette::Text).rgba(),
+                              colours.color(QPalette::Button).rgba(), colours.color(QPalette::Highlight).rgba()},
+                             ratio};
         auto found = _model->pictures.constFind(key);
         if (found == _model->pictures.constEnd()) {
             QImage picture((QSizeF(option.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -249,12 +258,12 @@ private:
             int state;
             QRect rect;
             int direction;
-            qint64 palette;
+            std::array<QRgb, 6> colours;
             qreal ratio;
             bool operator==(const Key&) const = default;
             friend size_t qHash(const Key& key, size_t seed = 0) {
-                return qHashMulti(seed, key.state, key.rect.width(), key.rect.height(), key.direction, key.palette,
-                                  key.ratio);
+                return qHashMulti(seed, key.state, key.rect.width(), key.rect.height(), key.direction,
+                                  qHashRange(key.colours.begin(), key.colours.end()), key.ratio);
             }
         };
         QCheckBox box;
