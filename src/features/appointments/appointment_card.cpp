@@ -198,12 +198,13 @@ QString sectionLabel(AppointmentSections section) {
 // every card has one, and a sheet per box is parsed, polished and has its
 // tick image read box by box. One hidden box per colour carries the sheet,
 // and the cards' boxes of that colour are measured, drawn and hit through
-// its style. What it draws for a state is kept with it: drawing the sheet's
-// rounded box and its tick costs far more than copying them, and a
-// patient's cards show a few colours in two or three states.
+// its style. What it draws for a colour and state is kept, also when no
+// box of the colour is left: drawing the sheet's rounded box and its tick
+// costs far more than copying them, and a patient's cards show a few
+// colours in two or three states.
 class DoneBox : public QCheckBox {
 public:
-    DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _model(modelOf(colour)) {}
+    DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _colour(colour.rgba()), _model(modelOf(colour)) {}
 
     QSize sizeHint() const override { return _model->box.sizeHint(); }
     QSize minimumSizeHint() const override { return _model->box.minimumSizeHint(); }
@@ -223,15 +224,17 @@ protected:
         }
         // A palette is told by the colours a box may draw with: each box's own palette is a copy of its own.
         const QPalette& colours = option.palette;
-        const Model::Key key{int(option.state),
-                             option.rect,
-                             int(option.direction),
-                             {colours.color(QPalette::Window).rgba(), colours.color(QPalette::WindowText).rgba(),
-                              colours.color(QPalette::Base).rgba(), colours.color(QPalette::Text).rgba(),
-                              colours.color(QPalette::Button).rgba(), colours.color(QPalette::Highlight).rgba()},
-                             ratio};
-        auto found = _model->pictures.constFind(key);
-        if (found == _model->pictures.constEnd()) {
+        const Key key{_colour,
+                      int(option.state),
+                      option.rect,
+                      int(option.direction),
+                      {colours.color(QPalette::Window).rgba(), colours.color(QPalette::WindowText).rgba(),
+                       colours.color(QPalette::Base).rgba(), colours.color(QPalette::Text).rgba(),
+                       colours.color(QPalette::Button).rgba(), colours.color(QPalette::Highlight).rgba()},
+                      ratio};
+        static QHash<Key, QImage> pictures;
+        auto found = pictures.constFind(key);
+        if (found == pictures.constEnd()) {
             QImage picture((QSizeF(option.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(ratio);
             picture.fill(Qt::transparent);
@@ -240,8 +243,8 @@ protected:
                 q.translate(-option.rect.topLeft());
                 _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &q, &_model->box);
             }
-            if (_model->pictures.size() >= 64) _model->pictures.clear();
-            found = _model->pictures.insert(key, picture);
+            if (pictures.size() >= 256) pictures.clear();
+            found = pictures.insert(key, picture);
         }
         p.drawImage(option.rect.topLeft(), *found);
     }
@@ -253,21 +256,21 @@ protected:
     }
 
 private:
+    struct Key {
+        QRgb colour;
+        int state;
+        QRect rect;
+        int direction;
+        std::array<QRgb, 6> colours;
+        qreal ratio;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0) {
+            return qHashMulti(seed, key.colour, key.state, key.rect.width(), key.rect.height(), key.direction,
+                              qHashRange(key.colours.begin(), key.colours.end()), key.ratio);
+        }
+    };
     struct Model {
-        struct Key {
-            int state;
-            QRect rect;
-            int direction;
-            std::array<QRgb, 6> colours;
-            qreal ratio;
-            bool operator==(const Key&) const = default;
-            friend size_t qHash(const Key& key, size_t seed = 0) {
-                return qHashMulti(seed, key.state, key.rect.width(), key.rect.height(), key.direction,
-                                  qHashRange(key.colours.begin(), key.colours.end()), key.ratio);
-            }
-        };
         QCheckBox box;
-        QHash<Key, QImage> pictures;
     };
 
     // Kept while a box of the colour lives.
@@ -286,6 +289,7 @@ private:
         return model;
     }
 
+    QRgb _colour;
     std::shared_ptr<Model> _model;
 };
 
