@@ -2,7 +2,9 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QtMath>
 
+#include "common_widgets/kept_outline.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -47,13 +49,21 @@ void AcrylicSurface::setBorderColor(const QColor& color) {
 
 void AcrylicSurface::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     QColor fill = _tint.isValid() ? _tint : Theme::colors().acrylicTint;
     fill.setAlphaF(static_cast<float>(fill.alphaF() * _tintOpacity));
-    QColor border = _border.isValid() ? _border : Theme::colors().border;
-    p.setPen(QPen(border, 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+    const QColor border = _border.isValid() ? _border : Theme::colors().border;
+    const qreal radius = _radius;
+    // The border and its corners lie within the radius and the pen's width of the edges.
+    const int corner = qCeil(qMax(0.0, radius)) + 2;
+    paintKeptOutline(
+        p, rect(), corner, {"acrylicSurface", fill.rgba(), border.rgba(), radius},
+        [&](QPainter& q, const QSize& size) {
+            q.setRenderHint(QPainter::Antialiasing);
+            q.setPen(QPen(border, 1));
+            q.setBrush(fill);
+            q.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+        },
+        fill);
 }
 
 }  // namespace kalvo

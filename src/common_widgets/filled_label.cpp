@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
+
+#include "common_widgets/kept_outline.h"
 
 namespace kalvo {
 
@@ -24,13 +27,20 @@ void FilledLabel::setTextColor(const QColor& color) {
 void FilledLabel::paintEvent(QPaintEvent* event) {
     if (_fill.isValid() && _fill.alpha() > 0) {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        // Corners no rounder than half the shorter side.
-        const QRectF box(rect());
-        const qreal r = qMin(_radius, qMin(box.width(), box.height()) / 2);
-        QPainterPath path;
-        path.addRoundedRect(box, r, r);
-        p.fillPath(path, _fill);
+        const QColor fill = _fill;
+        const qreal radius = _radius;
+        paintKeptOutline(
+            p, rect(), qCeil(qMax(0.0, radius)) + 2, {"filledLabel", fill.rgba(), 0, radius},
+            [&](QPainter& q, const QSize& size) {
+                q.setRenderHint(QPainter::Antialiasing);
+                // Corners no rounder than half the shorter side.
+                const QRectF box(QPointF(0, 0), QSizeF(size));
+                const qreal r = qMin(radius, qMin(box.width(), box.height()) / 2);
+                QPainterPath path;
+                path.addRoundedRect(box, r, r);
+                q.fillPath(path, fill);
+            },
+            fill);
     }
     PlainLabel::paintEvent(event);
 }

@@ -13,7 +13,7 @@ namespace {
 // (so that no font outlives the application), the flags, the width and the
 // text; hashed field by field, not joined into one string first.
 struct BoundsKey {
-    QString font;
+    FontKey font;
     int flags = 0;
     int width = 0;
     QString text;
@@ -24,7 +24,7 @@ size_t qHash(const BoundsKey& key, size_t seed = 0) { return qHashMulti(seed, ke
 
 }  // namespace
 
-QRect plainTextBounds(const QString& fontKey, const QFont& font, int flags, int width, const QString& text) {
+QRect plainTextBounds(const FontKey& fontKey, const QFont& font, int flags, int width, const QString& text) {
     static QHash<BoundsKey, QRect> known;
     BoundsKey key{fontKey, flags, width, text};
     if (auto found = known.constFind(key); found != known.constEnd()) return *found;
@@ -36,7 +36,7 @@ QRect plainTextBounds(const QString& fontKey, const QFont& font, int flags, int 
 }
 
 QRect plainTextBounds(const QFont& font, int flags, int width, const QString& text) {
-    return plainTextBounds(font.key(), font, flags, width, text);
+    return plainTextBounds(FontKey::of(font), font, flags, width, text);
 }
 
 namespace {
@@ -141,14 +141,14 @@ int PlainLabel::heightForWidth(int width) const {
     return height;
 }
 
-const QString& PlainLabel::fontKey() const {
-    if (_fontKey.isEmpty()) _fontKey = font().key();
-    return _fontKey;
+const FontKey& PlainLabel::fontKey() const {
+    if (!_fontKey) _fontKey = FontKey::of(font());
+    return *_fontKey;
 }
 
 void PlainLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        _fontKey.clear();
+        _fontKey.reset();
         _measured.reset();
         _heightsFor.reset();
     }

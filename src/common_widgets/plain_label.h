@@ -13,13 +13,15 @@
 #include <optional>
 #include <utility>
 
+#include "common_widgets/font_key.h"
+
 namespace kalvo {
 
 // The bounds QFontMetrics(font).boundingRect(0, 0, width, 2000, flags, text)
 // gives, kept for the next text of the same font, flags and width: the
 // same captions, amounts and notes recur on every card of a list. The font
-// is known by its key(); the first form takes it already made.
-QRect plainTextBounds(const QString& fontKey, const QFont& font, int flags, int width, const QString& text);
+// is known by its fields; the first form takes them already read.
+QRect plainTextBounds(const FontKey& fontKey, const QFont& font, int flags, int width, const QString& text);
 QRect plainTextBounds(const QFont& font, int flags, int width, const QString& text);
 
 class PlainLabel : public QLabel {
@@ -60,10 +62,10 @@ private:
     // prefers), as a QLabel computes it.
     QSize sizeForWidth(const Inputs& in, int width) const;
     std::optional<Hints> plainHints() const;
-    // The font's key, made once a font.
-    const QString& fontKey() const;
+    // The font's fields, read once a font.
+    const FontKey& fontKey() const;
 
-    mutable QString _fontKey;
+    mutable std::optional<FontKey> _fontKey;
     mutable std::optional<std::pair<Inputs, Hints>> _measured;
     // The heights asked for last, by width: layouts ask for the same few.
     mutable std::optional<Inputs> _heightsFor;

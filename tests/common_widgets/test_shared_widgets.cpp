@@ -1,8 +1,11 @@
 // Our own Windows-style widgets: icons, content dialog, flyout, flow layout,
 // toggle switch, theme.
 #include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyle>
@@ -10,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QtMath>
+#include <algorithm>
 #include <memory>
 
 #include "common_widgets/acrylic_surface.h"
@@ -20,6 +25,9 @@
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/flyout.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/kept_outline.h"
+#include "common_widgets/kept_shadow.h"
+#include "common_widgets/kept_text.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/progress_ring.h"
 #include "common_widgets/theme.h"
@@ -200,6 +208,180 @@ private slots:
         QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::white));
         QCOMPARE(picture.pixelColor(40, 15), QColor(0xFF0078D4));
         QCOMPARE(picture.pixelColor(2, 15), QColor(0xFF0078D4));
+    }
+
+    // A rounded shape painted from its kept corners looks as the shape drawn
+    // directly, at sizes below, at and above the picture kept, however far
+    // the painter is moved: translucent fill and border, a pill whose
+    // radius follows its height, square corners.
+    void keptOutlinesLookAsTheShapeDrawnDirectly_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<qreal>("radius");
+        QTest::addColumn<bool>("bordered");
+        QTest::newRow("card") << QSize(420, 260) << 5.0 << true;
+        QTest::newRow("pill") << QSize(96, 22) << 5.0 << true;
+        QTest::newRow("badge as high as its radius") << QSize(120, 19) << 10.0 << false;
+        QTest::newRow("smaller than the corners") << QSize(9, 7) << 5.0 << true;
+        QTest::newRow("the picture's own size") << QSize(15, 15) << 5.0 << true;
+        QTest::newRow("one pixel past it") << QSize(16, 16) << 5.0 << true;
+        QTest::newRow("tall and thin") << QSize(5, 300) << 5.0 << false;
+        QTest::newRow("square corners") << QSize(50, 40) << 0.0 << true;
+    }
+    void keptOutlinesLookAsTheShapeDrawnDirectly() {
+        QFETCH(QSize, size);
+        QFETCH(qreal, radius);
+        QFETCH(bool, bordered);
+        const QColor fill(40, 90, 200, 150);
+        const QColor border = bordered ? QColor(0, 0, 0, 60) : QColor(Qt::transparent);
+        const auto draw = [&](QPainter& p, const QSize& at) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(bordered ? QPen(border, 1) : QPen(Qt::NoPen));
+            p.setBrush(fill);
+            const QRectF box = QRectF(QPointF(0, 0), QSizeF(at)).adjusted(0.5, 0.5, -0.5, -0.5);
+            const qreal r = qMin(radius, qMin(box.width(), box.height()) / 2);
+            p.drawRoundedRect(box, r, r);
+        };
+        const int corner = qCeil(radius) + 2;
+        for (const QPoint& offset : {QPoint(0, 0), QPoint(7, 3), QPoint(31, 12)}) {
+            QImage direct(size + QSize(40, 20), QImage::Format_ARGB32_Premultiplied);
+            direct.fill(QColor(0xFFF3F2F1));
+            QImage kept = direct;
+            {
+                QPainter p(&direct);
+                p.translate(offset);
+                draw(p, size);
+            }
+            {
+                QPainter p(&kept);
+                p.translate(offset.x() - 1, 0);
+                paintKeptOutline(p, QRect(QPoint(1, offset.y()), size), corner,
+                                 {"testOutline", fill.rgba(), border.rgba(), radius}, draw, fill);
+            }
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y);
+                    const QRgb b = kept.pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                      qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                }
+            // Composed once instead of fill then border: a step of rounding at most.
+            QVERIFY2(worst <= 2, qPrintable(QString("at %1,%2: %3").arg(offset.x()).arg(offset.y()).arg(worst)));
+        }
+    }
+
+    // A text drawn from its kept picture looks as drawText draws it, the
+    // first time and from the picture: aligned each way, wrapped, in both
+    // directions, an italic letter reaching past its rectangle, and a text
+    // too long for it, cut at the rectangle.
+    void keptTextLooksAsDrawnText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("italic");
+        QTest::addColumn<int>("direction");
+        const int leading = Qt::AlignLeft | Qt::AlignVCenter;
+        QTest::newRow("caption") << "Pre-op notes" << leading << QSize(120, 20) << false << int(Qt::LeftToRight);
+        QTest::newRow("centred, two lines") << "Pay\nUSD" << int(Qt::AlignCenter) << QSize(60, 40) << true
+                                            << int(Qt::LeftToRight);
+        // As wide as the text's advances (width -1): its slanted last letter reaches past.
+        QTest::newRow("italic at the edge") << "Paid in full" << leading << QSize(-1, 24) << true << int(Qt::LeftToRight);
+        QTest::newRow("wrapped") << "Check-up and treatment plan for the lower left side"
+                                 << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) << QSize(120, 60) << false
+                                 << int(Qt::LeftToRight);
+        QTest::newRow("right to left") << QString::fromUtf8("الأطباء") << int(Qt::AlignRight | Qt::AlignVCenter)
+                                       << QSize(-1, 24) << true << int(Qt::RightToLeft);
+        QTest::newRow("too long, cut") << "Maximilian Alexander Featherstonehaugh-Smythe" << leading << QSize(90, 18)
+                                       << false << int(Qt::LeftToRight);
+    }
+    void keptTextLooksAsDrawnText() {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(QSize, size);
+        QFETCH(bool, italic);
+        QFETCH(int, direction);
+        QFont font = QApplication::font();
+        font.setPointSizeF(16);
+        font.setBold(italic);
+        font.setItalic(italic);
+        if (size.width() < 0) size.setWidth(QFontMetrics(font).horizontalAdvance(text));
+        const auto picture = [&](bool kept) {
+            QImage image(size + QSize(40, 30), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xFFF3F2F1));
+            QPainter p(&image);
+            p.setLayoutDirection(Qt::LayoutDirection(direction));
+            p.setFont(font);
+            p.setPen(QColor(0xFF201F1E));
+            p.translate(3, 2);
+            const QRect rect(QPoint(17, 13), size);
+            if (kept)
+                drawKeptText(p, rect, flags, text);
+            else
+                p.drawText(rect, flags, text);
+            return image;
+        };
+        const QImage direct = picture(false);
+        for (int time = 0; time < 2; ++time) {
+            const QImage kept = picture(true);
+            int worst = 0;
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y);
+                    const QRgb b = kept.pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                      qAbs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(QString("drawing %1: %2").arg(time + 1).arg(worst)));
+        }
+    }
+
+    // A kept shadow looks as the drop shadow effect draws it, under a card
+    // on a rounded opaque background, however the card is moved or grown,
+    // and when it is drawn again from the shadow kept.
+    void aKeptShadowLooksAsTheDropShadowEffect() {
+        const auto picture = [](bool kept, const QList<QRect>& places) {
+            QWidget window;
+            window.setAutoFillBackground(true);
+            QPalette grey = window.palette();
+            grey.setColor(QPalette::Window, QColor(0xFFF3F2F1));
+            window.setPalette(grey);
+            window.resize(300, 200);
+            auto* card = new QFrame(&window);
+            card->setObjectName("shadowedCard");
+            card->setStyleSheet("QFrame#shadowedCard { background: white; border-radius: 4px; }");
+            auto* text = new QLabel("Payment summary", card);
+            text->move(12, 8);
+            const QColor colour(0, 0, 0, 90);
+            if (kept) {
+                new KeptShadowEffect(card, 10, QPointF(0, 1), colour);
+            } else {
+                auto* shadow = new QGraphicsDropShadowEffect(card);
+                shadow->setBlurRadius(10);
+                shadow->setOffset(0, 1);
+                shadow->setColor(colour);
+                card->setGraphicsEffect(shadow);
+            }
+            QList<QImage> drawn;
+            for (const QRect& place : places) {
+                card->setGeometry(place);
+                drawn << window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            }
+            return drawn;
+        };
+        const QList<QRect> places{{20, 20, 200, 80}, {21, 37, 200, 80}, {33, 50, 200, 80}, {20, 21, 231, 97}};
+        const QList<QImage> kept = picture(true, places);
+        const QList<QImage> effect = picture(false, places);
+        for (int i = 0; i < places.size(); ++i) {
+            int worst = 0;
+            for (int y = 0; y < kept[i].height(); ++y)
+                for (int x = 0; x < kept[i].width(); ++x) {
+                    const QRgb a = kept[i].pixel(x, y);
+                    const QRgb b = effect[i].pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                      qAbs(qBlue(a) - qBlue(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(QString("place %1: %2").arg(i).arg(worst)));
+        }
     }
 
     // A message that does not fit beside the title goes under it and uses

@@ -12,6 +12,8 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
+#include <cmath>
 #include <memory>
 
 #include "common_widgets/acrylic_surface.h"
@@ -19,6 +21,7 @@
 #include "common_widgets/grid_gallery.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
+#include "common_widgets/kept_outline.h"
 #include "common_widgets/leading_label.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/plain_label.h"
@@ -47,6 +50,7 @@ namespace kalvo {
 class AppointmentCardSurface : public AcrylicSurface {
 public:
     static constexpr int kEdge = 5;
+    static constexpr int kEdgeRadius = 5;
     // The room above a section: a gap, the line's band and a gap.
     static constexpr int kGap = 10;
     static constexpr int kBand = 3;
@@ -71,25 +75,26 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         AcrylicSurface::paintEvent(event);
-        {
-            const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
-            QPainter p(this);
-            p.setClipRect(edge);
-            p.translate(edge.topLeft());
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF box(0, 0, edge.width(), edge.height());
-            const qreal r = qMin(5.0, qMin(box.width(), box.height() / 2));
-            QPainterPath path;
-            path.moveTo(box.right(), box.top());
-            path.lineTo(box.left() + r, box.top());
-            path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
-            path.lineTo(box.left(), box.bottom() - r);
-            path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
-            path.lineTo(box.right(), box.bottom());
-            path.closeSubpath();
-            p.fillPath(path, _color);
-        }
         QPainter p(this);
+        const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
+        const QColor colour = _color;
+        // Its outer corners round within their radius of its ends.
+        paintKeptOutline(
+            p, edge, kEdgeRadius + 2, {"appointmentCardEdge", colour.rgba(), 0, kEdgeRadius},
+            [&](QPainter& q, const QSize& size) {
+                q.setRenderHint(QPainter::Antialiasing);
+                const QRectF box(QPointF(0, 0), QSizeF(size));
+                const qreal r = qMin(qreal(kEdgeRadius), qMin(box.width(), box.height() / 2));
+                QPainterPath path;
+                path.moveTo(box.right(), box.top());
+                path.lineTo(box.left() + r, box.top());
+                path.arcTo(QRectF(box.left(), box.top(), 2 * r, 2 * r), 90, 90);
+                path.lineTo(box.left(), box.bottom() - r);
+                path.arcTo(QRectF(box.left(), box.bottom() - 2 * r, 2 * r, 2 * r), 180, 90);
+                path.lineTo(box.right(), box.bottom());
+                path.closeSubpath();
+                q.fillPath(path, colour);
+            });
         if (_glyphPlace && !_glyph.isNull()) {
             const QRect place = _glyphPlace->geometry();
             p.drawPixmap(place.x() + (place.width() - kGlyph) / 2, place.y() + (place.height() - kGlyph) / 2, _glyph);
@@ -193,46 +198,99 @@ QString sectionLabel(AppointmentSections section) {
 // every card has one, and a sheet per box is parsed, polished and has its
 // tick image read box by box. One hidden box per colour carries the sheet,
 // and the cards' boxes of that colour are measured, drawn and hit through
-// its style.
+// its style. What it draws for a colour and state is kept, also when no
+// box of the colour is left: drawing the sheet's rounded box and its tick
+// costs far more than copying them, and a patient's cards show a few
+// colours in two or three states.
 class DoneBox : public QCheckBox {
 public:
-    DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _model(modelOf(colour)) {}
+    DoneBox(const QColor& colour, QWidget* parent) : QCheckBox(parent), _colour(colour.rgba()), _model(modelOf(colour)) {}
 
-    QSize sizeHint() const override { return _model->sizeHint(); }
-    QSize minimumSizeHint() const override { return _model->minimumSizeHint(); }
+    QSize sizeHint() const override { return _model->box.sizeHint(); }
+    QSize minimumSizeHint() const override { return _model->box.minimumSizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        _model->style()->drawControl(QStyle::CE_CheckBox, &option, &p, _model.get());
+        const QTransform moved = p.deviceTransform();
+        const qreal ratio = devicePixelRatioF();
+        // Copied only where it lands on whole pixels, as it is drawn.
+        if (moved.type() > QTransform::TxTranslate || moved.dx() != std::floor(moved.dx()) ||
+            moved.dy() != std::floor(moved.dy())) {
+            _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &p, &_model->box);
+            return;
+        }
+        // A palette is told by the colours a box may draw with: each box's own palette is a copy of its own.
+        const QPalette& colours = option.palette;
+        const Key key{_colour,
+                      int(option.state),
+                      option.rect,
+                      int(option.direction),
+                      {colours.color(QPalette::Window).rgba(), colours.color(QPalette::WindowText).rgba(),
+                       colours.color(QPalette::Base).rgba(), colours.color(QPalette::Text).rgba(),
+                       colours.color(QPalette::Button).rgba(), colours.color(QPalette::Highlight).rgba()},
+                      ratio};
+        static QHash<Key, QImage> pictures;
+        auto found = pictures.constFind(key);
+        if (found == pictures.constEnd()) {
+            QImage picture((QSizeF(option.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(ratio);
+            picture.fill(Qt::transparent);
+            {
+                QPainter q(&picture);
+                q.translate(-option.rect.topLeft());
+                _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &q, &_model->box);
+            }
+            if (pictures.size() >= 256) pictures.clear();
+            found = pictures.insert(key, picture);
+        }
+        p.drawImage(option.rect.topLeft(), *found);
     }
 
     bool hitButton(const QPoint& pos) const override {
         QStyleOptionButton option;
         initStyleOption(&option);
-        return _model->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, _model.get()).contains(pos);
+        return _model->box.style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, &_model->box).contains(pos);
     }
 
 private:
+    struct Key {
+        QRgb colour;
+        int state;
+        QRect rect;
+        int direction;
+        std::array<QRgb, 6> colours;
+        qreal ratio;
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& key, size_t seed = 0) {
+            return qHashMulti(seed, key.colour, key.state, key.rect.width(), key.rect.height(), key.direction,
+                              qHashRange(key.colours.begin(), key.colours.end()), key.ratio);
+        }
+    };
+    struct Model {
+        QCheckBox box;
+    };
+
     // Kept while a box of the colour lives.
-    static std::shared_ptr<QCheckBox> modelOf(const QColor& colour) {
-        static QHash<QRgb, std::weak_ptr<QCheckBox>> models;
-        if (std::shared_ptr<QCheckBox> kept = models.value(colour.rgba()).lock()) return kept;
-        auto model = std::make_shared<QCheckBox>();
-        model->setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
-                                            " border-radius: 5px; }"
-                                            // The tick on the filled box, white.
-                                            "QCheckBox::indicator:checked { background: %1;"
-                                            " image: url(:/assets/icons/check_white.svg); }")
-                                 .arg(css(colour)));
-        model->ensurePolished();
+    static std::shared_ptr<Model> modelOf(const QColor& colour) {
+        static QHash<QRgb, std::weak_ptr<Model>> models;
+        if (std::shared_ptr<Model> kept = models.value(colour.rgba()).lock()) return kept;
+        auto model = std::make_shared<Model>();
+        model->box.setStyleSheet(QStringLiteral("QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %1;"
+                                                " border-radius: 5px; }"
+                                                // The tick on the filled box, white.
+                                                "QCheckBox::indicator:checked { background: %1;"
+                                                " image: url(:/assets/icons/check_white.svg); }")
+                                     .arg(css(colour)));
+        model->box.ensurePolished();
         models.insert(colour.rgba(), model);
         return model;
     }
 
-    std::shared_ptr<QCheckBox> _model;
+    QRgb _colour;
+    std::shared_ptr<Model> _model;
 };
 
 QLabel* notesLabel(const QString& text, QWidget* parent) {

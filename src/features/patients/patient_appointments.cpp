@@ -1,7 +1,6 @@
 #include "features/patients/patient_appointments.h"
 
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,6 +8,7 @@
 
 #include "common_widgets/feed_follower.h"
 #include "common_widgets/info_bar.h"
+#include "common_widgets/kept_shadow.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/store_load_failure.h"
 #include "common_widgets/theme.h"
@@ -94,11 +94,8 @@ QWidget* PatientAppointments::buildSummary() {
     auto* card = new QFrame(this);
     card->setObjectName(QStringLiteral("paymentSummary"));
     card->setStyleSheet(QStringLiteral("QFrame#paymentSummary { background: white; border-radius: 4px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(10);
-    shadow->setOffset(0, 1);
-    shadow->setColor(Theme::colors().shadow);
-    card->setGraphicsEffect(shadow);
+    // Its outline is its rounded background alone: the shadow is blurred once per size.
+    new KeptShadowEffect(card, 10, QPointF(0, 1), Theme::colors().shadow);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 10);
     column->setSpacing(10);
