@@ -6,7 +6,6 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
-#include "common_widgets/kept_text.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -53,15 +52,7 @@ void ApplicationStyle::drawItemText(QPainter* painter, const QRect& rect, int fl
     if (painter && painter->layoutDirection() == Qt::RightToLeft && (flags & Qt::AlignRight) &&
         !(flags & Qt::AlignAbsolute) && isPushButtonWithIcon(painter->device()))
         flags |= Qt::AlignAbsolute;
-    if (!painter || text.isEmpty()) return;
-    // As Fusion draws an item's text (in the role's colour, enabled or
-    // not), from the text's kept picture: labels and buttons are painted
-    // far more often than their texts change.
-    Q_UNUSED(enabled);
-    const QPen saved = painter->pen();
-    if (textRole != QPalette::NoRole) painter->setPen(QPen(palette.brush(textRole), saved.widthF()));
-    drawKeptText(*painter, rect, flags, text);
-    painter->setPen(saved);
+    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
 }
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {

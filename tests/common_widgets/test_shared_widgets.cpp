@@ -27,7 +27,6 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/kept_outline.h"
 #include "common_widgets/kept_shadow.h"
-#include "common_widgets/kept_text.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/progress_ring.h"
 #include "common_widgets/theme.h"
@@ -267,71 +266,6 @@ private slots:
                 }
             // Composed once instead of fill then border: a step of rounding at most.
             QVERIFY2(worst <= 2, qPrintable(QString("at %1,%2: %3").arg(offset.x()).arg(offset.y()).arg(worst)));
-        }
-    }
-
-    // A text drawn from its kept picture looks as drawText draws it, the
-    // first time and from the picture: aligned each way, wrapped, in both
-    // directions, an italic letter reaching past its rectangle, and a text
-    // too long for it, cut at the rectangle.
-    void keptTextLooksAsDrawnText_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("flags");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<bool>("italic");
-        QTest::addColumn<int>("direction");
-        const int leading = Qt::AlignLeft | Qt::AlignVCenter;
-        QTest::newRow("caption") << "Pre-op notes" << leading << QSize(120, 20) << false << int(Qt::LeftToRight);
-        QTest::newRow("centred, two lines") << "Pay\nUSD" << int(Qt::AlignCenter) << QSize(60, 40) << true
-                                            << int(Qt::LeftToRight);
-        // As wide as the text's advances (width -1): its slanted last letter reaches past.
-        QTest::newRow("italic at the edge") << "Paid in full" << leading << QSize(-1, 24) << true << int(Qt::LeftToRight);
-        QTest::newRow("wrapped") << "Check-up and treatment plan for the lower left side"
-                                 << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap) << QSize(120, 60) << false
-                                 << int(Qt::LeftToRight);
-        QTest::newRow("right to left") << QString::fromUtf8("الأطباء") << int(Qt::AlignRight | Qt::AlignVCenter)
-                                       << QSize(-1, 24) << true << int(Qt::RightToLeft);
-        QTest::newRow("too long, cut") << "Maximilian Alexander Featherstonehaugh-Smythe" << leading << QSize(90, 18)
-                                       << false << int(Qt::LeftToRight);
-    }
-    void keptTextLooksAsDrawnText() {
-        QFETCH(QString, text);
-        QFETCH(int, flags);
-        QFETCH(QSize, size);
-        QFETCH(bool, italic);
-        QFETCH(int, direction);
-        QFont font = QApplication::font();
-        font.setPointSizeF(16);
-        font.setBold(italic);
-        font.setItalic(italic);
-        if (size.width() < 0) size.setWidth(QFontMetrics(font).horizontalAdvance(text));
-        const auto picture = [&](bool kept) {
-            QImage image(size + QSize(40, 30), QImage::Format_ARGB32_Premultiplied);
-            image.fill(QColor(0xFFF3F2F1));
-            QPainter p(&image);
-            p.setLayoutDirection(Qt::LayoutDirection(direction));
-            p.setFont(font);
-            p.setPen(QColor(0xFF201F1E));
-            p.translate(3, 2);
-            const QRect rect(QPoint(17, 13), size);
-            if (kept)
-                drawKeptText(p, rect, flags, text);
-            else
-                p.drawText(rect, flags, text);
-            return image;
-        };
-        const QImage direct = picture(false);
-        for (int time = 0; time < 2; ++time) {
-            const QImage kept = picture(true);
-            int worst = 0;
-            for (int y = 0; y < direct.height(); ++y)
-                for (int x = 0; x < direct.width(); ++x) {
-                    const QRgb a = direct.pixel(x, y);
-                    const QRgb b = kept.pixel(x, y);
-                    worst = std::max({worst, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
-                                      qAbs(qBlue(a) - qBlue(b))});
-                }
-            QVERIFY2(worst <= 2, qPrintable(QString("drawing %1: %2").arg(time + 1).arg(worst)));
         }
     }
 
