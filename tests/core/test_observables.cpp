@@ -52,6 +52,7 @@ private slots:
     void recordMapFromBlocks_data();
     void recordMapFromBlocks();
     void recordMapKeepsPlacesAfterChanges();
+    void recordMapFindsEveryRecordThroughManyChanges();
     void movingSeveralRecordsIsMovingEachInTurn_data();
     void movingSeveralRecordsIsMovingEachInTurn();
     void setAllOfAMapTakesItOver();
@@ -326,6 +327,58 @@ void TestObservables::recordMapKeepsPlacesAfterChanges() {
     QVERIFY(map.isEmpty() && !map.find("c"));
     QVERIFY(map.insert("x", {"x", 1}));
     QCOMPARE(contentsOf(map), QString("x=1"));
+}
+
+// Enough records that many ids share cells and the cells grow: after each
+// kind of change every stored id finds its own record, every other none,
+// the order is the one the changes make, and a copy keeps what it saw.
+void TestObservables::recordMapFindsEveryRecordThroughManyChanges() {
+    QString blocks;
+    QList<QString> order;
+    for (int i = 0; i < 3000; ++i) {
+        const QString id = "r" + QString::number(i * 7919 % 3001);
+        blocks += (i % 500 == 0 && i > 0 ? "|" : " ") + id + "=" + QString::number(i);
+        order << id;
+    }
+    RecordMap<Rec> map = RecordMap<Rec>::fromBlocks(blocksOf(blocks));
+    const auto check = [&](const RecordMap<Rec>& m, const QList<QString>& ids) {
+        QCOMPARE(m.keys(), ids);
+        QVERIFY(!contentsOf(m).contains("lost:"));
+        for (int i = 0; i < 3001; ++i) {
+            const QString id = "r" + QString::number(i);
+            QCOMPARE(m.contains(id), ids.contains(id));
+        }
+        for (qsizetype i = 1; i < ids.size(); ++i) QVERIFY(m.orderOf(ids.at(i - 1)) < m.orderOf(ids.at(i)));
+    };
+    check(map, order);
+    const RecordMap<Rec> first = map;
+    for (qsizetype i = order.size() - 1; i >= 0; i -= 3) {
+        QVERIFY(map.erase(order.at(i)));
+        order.removeAt(i);
+    }
+    check(map, order);
+    for (int i = 0; i < 200; ++i) {
+        const QString id = "n" + QString::number(i);
+        const QString before = order.at(i * 7 % order.size());
+        QVERIFY(map.insertBefore(before, id, {id, i}));
+        order.insert(order.indexOf(before), id);
+    }
+    check(map, order);
+    QList<std::pair<QString, QString>> moves;
+    for (int i = 0; i < 100; ++i) {
+        const QString id = order.at(i * 13 % order.size());
+        const QString before = order.at(i * 29 % order.size());
+        moves.push_back({id, before});
+        if (id == before) continue;
+        order.removeOne(id);
+        order.insert(order.indexOf(before), id);
+    }
+    map.moveAll(moves);
+    check(map, order);
+    map.reserve(10000);
+    check(map, order);
+    QCOMPARE(first.size(), 3000);
+    QVERIFY(!contentsOf(first).contains("lost:"));
 }
 
 void TestObservables::movingSeveralRecordsIsMovingEachInTurn_data() {

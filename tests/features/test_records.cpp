@@ -399,6 +399,82 @@ private slots:
         QVERIFY(AppointmentToothEntry::fromJson(e.toJson()) == e);
     }
 
+    // Stored entry lists of any length read back to the same row text, and
+    // the equal entries of different appointments are one copy between them.
+    void toothEntriesKeepTheirValues_data() {
+        QTest::addColumn<QString>("entries");  // the JSON list, as the row holds it
+        const QString plain = R"({"tooth_id":"%1","status":"%2","notes":"%3","media_paths":[],"follow_up_needed":false})";
+        QTest::newRow("none") << "[]";
+        QTest::newRow("one") << "[" + plain.arg("11", "crown", "ok") + "]";
+        QTest::newRow("empty texts") << "[" + plain.arg("", "", "") + "]";
+        QTest::newRow("three, past any shared text's length")
+            << "[" + plain.arg("31", "filling", "ok") + "," + plain.arg("22", "crown", "ok") + "," +
+                   plain.arg("39", "root_canal", "ok") + "]";
+        QTest::newRow("long notes") << "[" + plain.arg("48", "extraction", QString(300, QLatin1Char('n'))) + "]";
+        QTest::newRow("one tooth twice") << "[" + plain.arg("11", "crown", "a") + "," + plain.arg("11", "crown", "a") + "]";
+        QTest::newRow("photos and follow-up")
+            << R"([{"tooth_id":"11","status":"crown","notes":"","media_paths":["b.jpg","a.jpg"],"follow_up_needed":true},)" +
+                   plain.arg("11", "crown", "") + "]";
+        QTest::newRow("non-ASCII notes") << "[" + plain.arg("21", QString::fromUtf8("Füllung"), QString::fromUtf8("\u2714 \U0001F9B7")) + "]";
+    }
+    void toothEntriesKeepTheirValues() {
+#ifndef Q_MOC_RUN
+        QFETCH(QString, entries);
+        Json row = Appointment().toDatabaseJson();
+        row["tooth_entries"] = entries.toStdString();
+        const Appointment first = Appointment::fromRow(row);
+        const Appointment second = Appointment::fromRow(row);
+        QCOMPARE(QString::fromStdString(Appointment(first).toDatabaseJson()["tooth_entries"].get<std::string>()), entries);
+        QVERIFY(first.toothEntries == second.toothEntries);
+        QCOMPARE(first.toothEntries.size(), Json::parse(entries.toStdString()).size());
+        for (qsizetype i = 0; i < first.toothEntries.size(); ++i)
+            QCOMPARE(&first.toothEntries.at(i), &second.toothEntries.at(i));
+        // The same entries given as a list, as the LAN gives them, are shared too.
+        Json form = first.toJson();
+        form["tooth_entries"] = Json::parse(entries.toStdString());
+        const Appointment listed = Appointment::fromJson(form);
+        for (qsizetype i = 0; i < first.toothEntries.size(); ++i)
+            QCOMPARE(&listed.toothEntries.at(i), &first.toothEntries.at(i));
+#endif
+    }
+
+    // Changing an entry in one appointment leaves every other that shared it.
+    void sharedToothEntryChangesAlone_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("first()") << 0;
+        QTest::newRow("last()") << 1;
+        QTest::newRow("[]") << 2;
+        QTest::newRow("mutable iteration") << 3;
+        QTest::newRow("removeIf") << 4;
+        QTest::newRow("append") << 5;
+    }
+    void sharedToothEntryChangesAlone() {
+#ifndef Q_MOC_RUN
+        QFETCH(int, how);
+        Json row = Appointment().toDatabaseJson();
+        row["tooth_entries"] =
+            R"([{"tooth_id":"11","status":"crown","notes":"ok","media_paths":[],"follow_up_needed":false}])";
+        const Appointment kept = Appointment::fromRow(row);
+        Appointment changed = Appointment::fromRow(row);
+        QCOMPARE(&changed.toothEntries.at(0), &kept.toothEntries.at(0));
+        const Json before = Appointment(kept).toDatabaseJson()["tooth_entries"];
+        switch (how) {
+        case 0: changed.toothEntries.first().status = "filling"; break;
+        case 1: changed.toothEntries.last().mediaPaths << "x.jpg"; break;
+        case 2: changed.toothEntries[0].notes = "deep"; break;
+        case 3:
+            for (AppointmentToothEntry& e : changed.toothEntries) e.followUpNeeded = true;
+            break;
+        case 4: changed.toothEntries.removeIf([](const AppointmentToothEntry&) { return true; }); break;
+        case 5: changed.toothEntries << AppointmentToothEntry("12"); break;
+        }
+        QVERIFY(!(changed.toothEntries == kept.toothEntries));
+        QCOMPARE(Appointment(kept).toDatabaseJson()["tooth_entries"], before);
+        QCOMPARE(kept.toothEntries.first().toJson(),
+                 AppointmentToothEntry("11", "crown", "ok").toJson());
+#endif
+    }
+
     void appointmentJsonIsStable() {
 #ifndef Q_MOC_RUN
         const Appointment a = Appointment::fromJson(Json::object());

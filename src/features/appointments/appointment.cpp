@@ -17,19 +17,19 @@ constexpr qint64 kMinuteMs = 60'000;
 // Stored dates from here on are milliseconds; below it, minutes.
 constexpr qint64 kMillisecondDatesFrom = 1'000'000'000'000LL;
 
-QList<AppointmentToothEntry> entriesOf(const Json& list) {
-    QList<AppointmentToothEntry> out;
+ToothEntryList entriesOf(const Json& list) {
+    ToothEntryList out;
     // Exactly the room the entries need: grown one by one, a list of three
     // kept room for four, in every appointment of the table.
     out.reserve(qsizetype(list.size()));
     for (const auto& element : list) {
-        if (element.is_object()) out.push_back(AppointmentToothEntry::fromJson(element));
+        if (element.is_object()) out.appendShared(AppointmentToothEntry::fromJson(element));
     }
     return out;
 }
 
 // Stored text that does not read gives no entries, silently.
-QList<AppointmentToothEntry> entriesOfText(const std::string& text) {
+ToothEntryList entriesOfText(const std::string& text) {
     try {
         const Json decoded = Json::parse(text, nullptr, false);
         if (decoded.is_array()) return entriesOf(decoded);
@@ -38,7 +38,7 @@ QList<AppointmentToothEntry> entriesOfText(const std::string& text) {
     return {};
 }
 
-Json entriesJson(const QList<AppointmentToothEntry>& entries) {
+Json entriesJson(const ToothEntryList& entries) {
     Json out = Json::array();
     for (const auto& e : entries) out.push_back(e.toJson());
     return out;
@@ -59,20 +59,20 @@ struct AppointmentDate {
 
 // The entries as a list or as its JSON text; the row holds the text.
 struct ToothEntries {
-    static void read(QList<AppointmentToothEntry>& f, const Json& v, const char*, const fields::ReadOptions&) {
+    static void read(ToothEntryList& f, const Json& v, const char*, const fields::ReadOptions&) {
         if (v.is_string()) {
             // Many appointments store the same few entries (one tooth, a
             // common procedure): those read on one thread share one list.
-            thread_local RepeatedValues<QList<AppointmentToothEntry>> stored;
+            thread_local RepeatedValues<ToothEntryList> stored;
             const std::string& text = v.get_ref<const std::string&>();
             f = stored.get(text, [&text] { return entriesOfText(text); });
         } else if (v.is_array()) {
             f = entriesOf(v);
         }
     }
-    static bool isDefault(const QList<AppointmentToothEntry>& f) { return f.isEmpty(); }
-    static Json json(const QList<AppointmentToothEntry>& f) { return entriesJson(f); }
-    static Json row(const QList<AppointmentToothEntry>& f) { return entriesJson(f).dump(); }
+    static bool isDefault(const ToothEntryList& f) { return f.isEmpty(); }
+    static Json json(const ToothEntryList& f) { return entriesJson(f); }
+    static Json row(const ToothEntryList& f) { return entriesJson(f).dump(); }
 };
 
 using fields::column;

@@ -39,7 +39,7 @@ public:
     // Local date and time.
     QDateTime date;
     bool isDone = false;
-    QList<AppointmentToothEntry> toothEntries;
+    ToothEntryList toothEntries;
 
     // Sparse: "date" always, the rest when it differs from a new
     // appointment; never "title".

@@ -1,5 +1,8 @@
 #include "features/appointments/appointment_tooth_entry.h"
 
+#include <QHashFunctions>
+#include <unordered_map>
+
 #include "core/record_error.h"
 
 namespace kalvo {
@@ -27,6 +30,50 @@ Json AppointmentToothEntry::toJson() const {
     out["media_paths"] = jlist(mediaPaths);
     out["follow_up_needed"] = followUpNeeded;
     return out;
+}
+
+namespace {
+
+struct EntryHash {
+    size_t operator()(const AppointmentToothEntry& e) const {
+        return qHashMulti(0, e.toothId, e.status, e.notes, e.mediaPaths, e.followUpNeeded);
+    }
+};
+
+}  // namespace
+
+ToothEntryList::ToothEntryList(std::initializer_list<AppointmentToothEntry> entries) {
+    _entries.reserve(qsizetype(entries.size()));
+    for (const AppointmentToothEntry& e : entries) append(e);
+}
+
+ToothEntryList::ToothEntryList(const QList<AppointmentToothEntry>& entries) {
+    _entries.reserve(entries.size());
+    for (const AppointmentToothEntry& e : entries) append(e);
+}
+
+void ToothEntryList::appendShared(AppointmentToothEntry entry) {
+    // Bounded as RepeatedValues is: a full table starts again, so one-off
+    // entries (long notes, photos) cost no more than a little work.
+    static constexpr size_t kKept = 2048;
+    thread_local std::unordered_map<AppointmentToothEntry, Handle, EntryHash> met;
+    const auto found = met.find(entry);
+    if (found != met.end()) {
+        _entries.append(found->second);
+        return;
+    }
+    if (met.size() >= kKept) met.clear();
+    Handle made(new Node(entry));
+    met.emplace(std::move(entry), made);
+    _entries.append(std::move(made));
+}
+
+bool operator==(const ToothEntryList& a, const ToothEntryList& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a._entries.at(i) != b._entries.at(i) && !(a.at(i) == b.at(i))) return false;
+    }
+    return true;
 }
 
 }  // namespace kalvo

@@ -88,20 +88,19 @@ QString Appointments::refusal(Appointment& appointment) const {
                      [](const QString& id) { return !id.trimmed().isEmpty(); }))
         return QStringLiteral("Please select at least one doctor for this appointment.");
 
-    QList<AppointmentToothEntry> kept;
+    // The entries without a tooth go; the others stay shared as they were.
     QSet<QString> seen;
-    for (const auto& entry : appointment.toothEntries) {
+    for (const auto& entry : std::as_const(appointment.toothEntries)) {
         const QString tooth = entry.toothId.trimmed();
         if (tooth.isEmpty()) continue;
         if (seen.contains(tooth))
             return "Each tooth can only be referenced once in an appointment. Remove duplicates for tooth " + tooth +
                    ".";
         seen.insert(tooth);
-        kept.push_back(entry);
     }
-    if (appointment.isDone && kept.isEmpty())
+    if (appointment.isDone && seen.isEmpty())
         return QStringLiteral("Please document at least one treated tooth before marking this appointment as done.");
-    appointment.toothEntries = kept;
+    appointment.toothEntries.removeIf([](const AppointmentToothEntry& e) { return e.toothId.trimmed().isEmpty(); });
 
     if (!appointment.isDone && appointment.date < clock::now())
         return QStringLiteral("Appointment time must be in the future unless it is marked as done.");
