@@ -54,6 +54,8 @@ public:
     bool replaceItems(std::vector<DataTableItem> items);
     // Every item, made whole.
     const std::vector<DataTableItem>& items() const;
+    // How many records the list holds, none of them made whole.
+    qsizetype count() const { return qsizetype(_items.size()); }
     const DataTableItem* item(const QString& id) const;
 
     // Called after every operation below; the view redraws from the state.
