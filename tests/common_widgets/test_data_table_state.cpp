@@ -955,11 +955,11 @@ void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould() {
         return store->value(head.id);
     };
     if (keysOfHeads) {
-        rows.labelKeys = [store](const DataTableItem& head) {
+        for (const DataTableItem& head : rows.items) {
             QStringList keys;
             for (const DataTableLabel& label : store->value(head.id).labels) keys << label.key;
-            return keys;
-        };
+            rows.labelKeys.push_back(keys);
+        }
     }
     DataTableState eager(direction);
     DataTableState lazy(direction);

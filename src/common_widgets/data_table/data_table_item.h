@@ -44,10 +44,11 @@ struct DataTableItem {
 // archived flag, which are all the table's count, paging and title sort
 // read. A long list shows one page at a time, so the rest of each item
 // (labels, picture) is made when first read, and kept. `make` makes the
-// whole item of a head and `labelKeys` the keys its labels would hold, in
-// their order; both are called on several threads at once and must only
-// read. Without `make` the items are whole; without `labelKeys` the keys
-// are read from the items made whole.
+// whole item of a head; it is called on several threads at once and must
+// only read. `labelKeys` holds, per head, the keys its labels would hold,
+// in their order, read with the head in one pass over the records. Without
+// `make` the items are whole; without `labelKeys` the keys are read from
+// the items made whole.
 struct DataTableRows {
     DataTableRows() = default;
     // Whole items.
@@ -55,7 +56,7 @@ struct DataTableRows {
 
     std::vector<DataTableItem> items;
     std::function<DataTableItem(const DataTableItem& head)> make;
-    std::function<QStringList(const DataTableItem& head)> labelKeys;
+    std::vector<QStringList> labelKeys;
 };
 
 }  // namespace kalvo

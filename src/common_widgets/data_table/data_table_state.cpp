@@ -348,8 +348,8 @@ const QStringList& DataTableState::labels() {
                     continue;
                 }
                 QStringList present;
-                if (_labelKeys) {
-                    present = _labelKeys(_items[r]);
+                if (!_labelKeys.empty()) {
+                    present = _labelKeys[r];
                 } else {
                     for (const DataTableLabel& label : _make(_items[r]).labels) present.push_back(label.key);
                 }

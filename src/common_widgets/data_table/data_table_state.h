@@ -158,7 +158,8 @@ private:
     // Per position whether the item is whole; empty when all are.
     mutable std::vector<char> _whole;
     std::function<DataTableItem(const DataTableItem&)> _make;
-    std::function<QStringList(const DataTableItem&)> _labelKeys;
+    // Per position, the label keys of a head, when the list gave them.
+    std::vector<QStringList> _labelKeys;
     quint64 _itemsVersion = 0;
 
     QStringList _selectedIds;

@@ -68,17 +68,23 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
         std::vector<const Patient*> listed;
         listed.reserve(size_t(patients().records().size()));
         patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
-        DataTableRows rows;
-        rows.items = mapInChunks(listed, [](const Patient* p) { return dataTableHeadOf(*p); });
         *madeFor = PatientLabelContext::current();
+        const PatientLabelContext& context = *madeFor;
+        // Each record read once for its head and its label keys.
+        auto read = mapInChunks(listed, [&context](const Patient* p) {
+            return std::pair(dataTableHeadOf(*p), p->labelKeys(context));
+        });
+        DataTableRows rows;
+        rows.items.reserve(read.size());
+        rows.labelKeys.reserve(read.size());
+        for (auto& [head, keys] : read) {
+            rows.items.push_back(std::move(head));
+            rows.labelKeys.push_back(std::move(keys));
+        }
         // A record gone since keeps its head until the list is made anew.
         rows.make = [madeFor](const DataTableItem& head) {
             const Patient* p = patients().find(head.id);
             return p ? dataTableItemOf(*p, p->labels(*madeFor)) : head;
-        };
-        rows.labelKeys = [madeFor](const DataTableItem& head) {
-            const Patient* p = patients().find(head.id);
-            return p ? p->labelKeys(*madeFor) : QStringList();
         };
         return rows;
     };
