@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
         screen->resize(1200, 800);
         screen->show();
         bench::settle();
-        rows = screen->table()->state().items().size();
+        rows = screen->table()->state().count();
     };
     auto closeScreen = [&] {
         screen.reset();

@@ -1,6 +1,9 @@
 // The data table's logic: folding and filtering, the sort comparison and
 // order, label keys, paging and selection.
+#include <QHash>
 #include <QRandomGenerator>
+#include <atomic>
+#include <memory>
 #include <numeric>
 
 #include "common_widgets/data_table/data_table_search.h"
@@ -105,6 +108,8 @@ private slots:
     void aNewListOfTheSameRecordsSortsAsAWholeSortWould();
     void aListChangedInPlaceShowsAsANewTableWould_data();
     void aListChangedInPlaceShowsAsANewTableWould();
+    void rowsMadeWhenReadShowAsWholeItemsWould_data();
+    void rowsMadeWhenReadShowAsWholeItemsWould();
     void recordsNotHeldAreRefusedWhole();
     void anEqualListKeepsTheRecordsHeld();
 };
@@ -597,17 +602,21 @@ void TestDataTableState::longListSortsAsOneMergeSort_data() {
     QTest::addColumn<bool>("byLabel");
     QTest::addColumn<int>("count");
     QTest::addColumn<qint64>("direction");
-    // Titles that differ within their first few code units, or end there.
-    QTest::addColumn<bool>("shortTitles");
+    // "names"; "short": titles that differ within their first few code
+    // units, or end there; "long": titles that share long beginnings, some
+    // of them not ASCII.
+    QTest::addColumn<QString>("titles");
     for (bool byLabel : {false, true}) {
         const char* by = byLabel ? "label" : "title";
-        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1) << false;
-        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1) << false;
-        QTest::addRow("%s, odd runs, descending", by) << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1) << false;
-        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1) << false;
+        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1) << "names";
+        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1) << "names";
+        QTest::addRow("%s, odd runs, descending", by) << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1) << "names";
+        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1) << "names";
     }
-    QTest::addRow("short titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << true;
-    QTest::addRow("short titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << true;
+    QTest::addRow("short titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << "short";
+    QTest::addRow("short titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << "short";
+    QTest::addRow("long titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << "long";
+    QTest::addRow("long titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << "long";
 }
 
 // A long list is sorted on several threads; it must come out exactly as one
@@ -617,21 +626,28 @@ void TestDataTableState::longListSortsAsOneMergeSort() {
     QFETCH(bool, byLabel);
     QFETCH(int, count);
     QFETCH(qint64, direction);
-    QFETCH(bool, shortTitles);
+    QFETCH(QString, titles);
     const QStringList values{"10", "abc", "9 days", "", "Mar 2024", "#7", "x1y", "-0", "0", "USD 75,50", "1e3", "B"};
     const QStringList shortOnes{"", "a", "ab", QString("a") + QChar(0), "abcd", "abcde", "abcdf",
                                 QString("abc") + QChar(0) + "e", "abd", QString::fromUtf8("\u00e9"),
                                 QString::fromUtf8("\U0001F600"), QString::fromUtf8("\uFFFDz"), "b", "zz"};
+    const QStringList longOnes{"Abdelrahman Mohamed", "Abdelrahman Mohamedi", "Abdelrahman Mohamed Ali",
+                               "Abdelrahman Moh", "Abdelrahman Mo", QString::fromUtf8("Abdelrahman Möhamed"),
+                               QString::fromUtf8("\u0130brahim Abdelrahman"), "ibrahim abdelrahman",
+                               QString::fromUtf8("\u00c9lodie Abdelrahman"), QString::fromUtf8("élodie abdelrahman z"),
+                               QString("Abdelrahman Mohamed") + QChar(0), "Abdelrahman MohameD b"};
     QRandomGenerator random(7);
     std::vector<DataTableItem> items;
-    std::vector<QString> titles;
+    std::vector<QString> lowered;
     std::vector<DataTableSortKey> keys;
     for (int i = 0; i < count; ++i) {
-        const QString title = shortTitles ? shortOnes.at(int(random.bounded(shortOnes.size())))
-                                          : QStringLiteral("Name %1").arg(random.bounded(300));
+        const QStringList& some = titles == "short" ? shortOnes : longOnes;
+        const QString title = titles == "names" ? QStringLiteral("Name %1").arg(random.bounded(300))
+                                                : some.at(int(random.bounded(some.size())));
         const QString value = values.at(int(random.bounded(values.size())));
-        items.push_back(item(QString::number(i), random.bounded(2) ? title.toUpper() : title, {{"k", value}}));
-        titles.push_back(title.toLower());
+        const QString given = random.bounded(2) ? title.toUpper() : title;
+        items.push_back(item(QString::number(i), given, {{"k", value}}));
+        lowered.push_back(given.toLower());
         keys.emplace_back(value);
     }
     std::vector<int> expected(static_cast<size_t>(count));
@@ -641,7 +657,7 @@ void TestDataTableState::longListSortsAsOneMergeSort() {
         mergeSort(expected, [&](int a, int b) { return sign * keys[size_t(a)].compare(keys[size_t(b)]); });
     else
         mergeSort(expected, [&](int a, int b) {
-            return sign * QString::compare(titles[size_t(a)], titles[size_t(b)], Qt::CaseSensitive);
+            return sign * QString::compare(lowered[size_t(a)], lowered[size_t(b)], Qt::CaseSensitive);
         });
 
     DataTableState state(direction);
@@ -869,6 +885,134 @@ void TestDataTableState::aListChangedInPlaceShowsAsANewTableWould() {
         QCOMPARE(allPages(kept), allPages(fresh));
         QCOMPARE(allPages(byRecords), allPages(fresh));
     }
+}
+
+void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould_data() {
+    // -1 the title sort; 0 "Mixed", 1 "Only", 2 "Tag", 3 "Visits".
+    QTest::addColumn<qint64>("sortBy");
+    QTest::addColumn<qint64>("direction");
+    QTest::addColumn<QString>("search");
+    // "none"; "records": a few records handed over whole; "keys": one of
+    // them with a key no record had; "gone": the only record with a key
+    // loses it.
+    QTest::addColumn<QString>("change");
+    // Whether the rows tell their label keys without being made whole.
+    QTest::addColumn<bool>("keysOfHeads");
+    const qint64 title = DataTableState::kSortByTitle;
+    for (bool keys : {true, false}) {
+        const char* by = keys ? "keys of heads" : "keys of items";
+        QTest::addRow("title sort, %s", by) << title << qint64(1) << "" << "none" << keys;
+        QTest::addRow("title sort, descending, %s", by) << title << qint64(-1) << "" << "none" << keys;
+        QTest::addRow("by numbers, %s", by) << qint64(3) << qint64(1) << "" << "none" << keys;
+        QTest::addRow("by mixed values, descending, %s", by) << qint64(0) << qint64(-1) << "" << "none" << keys;
+        QTest::addRow("searched, %s", by) << title << qint64(1) << "name 1" << "none" << keys;
+        QTest::addRow("a label searched, %s", by) << title << qint64(1) << "t3" << "none" << keys;
+        QTest::addRow("records changed, %s", by) << title << qint64(1) << "" << "records" << keys;
+        QTest::addRow("records changed, by numbers, %s", by) << qint64(3) << qint64(-1) << "" << "records" << keys;
+        QTest::addRow("records changed, searched, %s", by) << title << qint64(1) << "name 2" << "records" << keys;
+        QTest::addRow("a key added, %s", by) << qint64(3) << qint64(1) << "" << "keys" << keys;
+        QTest::addRow("the key sorted by gone, %s", by) << qint64(1) << qint64(1) << "" << "gone" << keys;
+    }
+}
+
+// A list of heads made whole as they are read must show what the list of
+// the whole items shows: rows, order, items, counts, keys and sort, also
+// after records are handed over alone; and a page of the title sort makes
+// that page's items alone.
+void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould() {
+    QFETCH(qint64, sortBy);
+    QFETCH(qint64, direction);
+    QFETCH(QString, search);
+    QFETCH(QString, change);
+    QFETCH(bool, keysOfHeads);
+    const QStringList mixed{"10", "abc", "9 days", "", "Mar 2024", "#7", "-0", "0", "B"};
+    QRandomGenerator random(11);
+    // What the store holds: the rows read it when they are made.
+    auto store = std::make_shared<QHash<QString, DataTableItem>>();
+    std::vector<DataTableItem> whole;
+    for (int i = 0; i < 3000; ++i) {
+        DataTableLabels labels{{"Mixed", mixed.at(int(random.bounded(mixed.size())))},
+                               {"Tag", QStringLiteral("t%1").arg(random.bounded(40))},
+                               {"Visits", QString::number(random.bounded(60))}};
+        if (i == 17) labels.insert(1, {"Only", "5"});
+        DataTableItem record = item(QString::number(i), QStringLiteral("Name %1").arg(random.bounded(400)), labels);
+        record.archived = i % 7 == 0;
+        if (i % 5 == 0) record.avatar = QStringLiteral("p%1.jpg").arg(i);
+        whole.push_back(record);
+        store->insert(record.id, record);
+    }
+    auto made = std::make_shared<std::atomic<int>>(0);
+    DataTableRows rows;
+    for (const DataTableItem& record : whole) {
+        DataTableItem head;
+        head.id = record.id;
+        head.title = record.title;
+        head.archived = record.archived;
+        rows.items.push_back(head);
+    }
+    rows.make = [store, made](const DataTableItem& head) {
+        ++*made;
+        return store->value(head.id);
+    };
+    if (keysOfHeads) {
+        for (const DataTableItem& head : rows.items) {
+            QStringList keys;
+            for (const DataTableLabel& label : store->value(head.id).labels) keys << label.key;
+            rows.labelKeys.push_back(keys);
+        }
+    }
+    DataTableState eager(direction);
+    DataTableState lazy(direction);
+    eager.setItems(whole);
+    lazy.setRows(rows);
+    for (DataTableState* state : {&eager, &lazy}) {
+        state->setSortBy(sortBy);
+        state->setSearchTerm(search);
+        state->itemSelectToggle("7", true);
+    }
+    // Every row shown, whole, page after page.
+    auto shown = [](DataTableState& state) {
+        state.choosePageSize(500);
+        std::vector<DataTableItem> out;
+        for (qint64 page = 0; page < state.pageCount(); ++page) {
+            for (const DataTableItem* row : state.sortedItems()) out.push_back(*row);
+            state.nextPage();
+        }
+        return out;
+    };
+    if (sortBy < 0 && search.isEmpty()) {
+        QCOMPARE(lazy.sortedItems().size(), qsizetype(DataTableState::kInitialPerPage));
+        QCOMPARE(lazy.nonNullLabels(), eager.nonNullLabels());
+        QCOMPARE(made->load(), int(DataTableState::kInitialPerPage) + (keysOfHeads ? 0 : int(whole.size())));
+    }
+    QCOMPARE(lazy.labels(), eager.labels());
+    QVERIFY(shown(lazy) == shown(eager));
+
+    std::vector<DataTableItem> changed;
+    auto changeRecord = [&](int i, auto edit) {
+        DataTableItem record = store->value(QString::number(i));
+        edit(record);
+        store->insert(record.id, record);
+        changed.push_back(record);
+    };
+    if (change == "records") {
+        changeRecord(5, [](DataTableItem& r) { r.title = "Aaron"; });
+        changeRecord(444, [](DataTableItem& r) { r.labels.back().value = "3"; });
+        changeRecord(2999, [](DataTableItem& r) { r.labels[1].value = "name 2"; });
+    }
+    if (change == "keys") changeRecord(321, [](DataTableItem& r) { r.labels.push_back({"Zeta", "z"}); });
+    if (change == "gone") changeRecord(17, [](DataTableItem& r) { r.labels.removeAt(1); });
+    if (!changed.empty()) {
+        QVERIFY(eager.replaceItems(changed));
+        QVERIFY(lazy.replaceItems(changed));
+    }
+    QCOMPARE(lazy.sortBy(), eager.sortBy());
+    QCOMPARE(lazy.filteredCount(), eager.filteredCount());
+    QCOMPARE(lazy.labels(), eager.labels());
+    QVERIFY(shown(lazy) == shown(eager));
+    QCOMPARE(lazy.selectedIds(), eager.selectedIds());
+    QCOMPARE(*lazy.item("444"), *eager.item("444"));
+    QVERIFY(lazy.items() == eager.items());
 }
 
 // Records handed over alone must each be held: one that is not, or one

@@ -9,6 +9,7 @@
 #include "common_widgets/archive_toggle.h"
 #include "common_widgets/data_table/archive_selected.h"
 #include "common_widgets/data_table/data_table.h"
+#include "common_widgets/data_table/data_table_binding.h"
 #include "common_widgets/data_table/data_table_row.h"
 #include "common_widgets/data_table/data_table_title_cell.h"
 #include "common_widgets/info_bar.h"
@@ -188,6 +189,46 @@ private slots:
         QCOMPARE(item->label("Pay").has_value(), pills);
         QCOMPARE(item->label("Total payments").has_value(), pills);
         if (pills) QCOMPARE(*item->label("Total payments"), QString("40.0"));
+    }
+
+    // The rows are listed by their heads; the label keys the table offers
+    // are read without the labels' texts and must be those of the items
+    // made whole, which must be those of the patients.
+    void theKeysOfRowsNotMadeAreThoseOfTheirItems_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<double>("paid");
+        QTest::newRow("admin, underpaid") << "admin" << 40.0;
+        QTest::newRow("admin, overpaid") << "admin" << 140.0;
+        QTest::newRow("admin, paid up") << "admin" << 100.0;
+        QTest::newRow("admin, nothing paid") << "admin" << 0.0;
+        QTest::newRow("secretary") << "secretary" << 40.0;
+    }
+    void theKeysOfRowsNotMadeAreThoseOfTheirItems() {
+        QFETCH(QString, role);
+        QFETCH(double, paid);
+        _user.install(test::FakeCurrentUser::ofDoctor(role, ""));
+        Patient tagged = patient("p2", "Karl Weber");
+        tagged.tags = {"vip", "late", "vip2"};
+        QVERIFY(stored(patients().set(tagged)));
+        Appointment done = upcoming("a9", "p3", "d1", -4);
+        done.date = clock::now().addDays(-4).addSecs(-60);
+        done.isDone = true;
+        done.price = 100;
+        done.paid = paid;
+        done.toothEntries = {AppointmentToothEntry("21", "filling")};
+        QVERIFY(stored(appointments().set(done)));
+        QVERIFY(test::runQueued());
+        Shown screen;
+        DataTableState& state = screen.table()->state();
+        const QStringList keys = state.labels();
+        DataTableState whole;
+        whole.setItems(state.items());
+        QCOMPARE(keys, whole.labels());
+        for (const DataTableItem& item : state.items()) {
+            const Patient* p = patients().find(item.id);
+            QVERIFY(p);
+            QCOMPARE(item, dataTableItemOf(*p));
+        }
     }
 
     void theCommandBar() {

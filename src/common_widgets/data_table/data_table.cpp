@@ -186,6 +186,11 @@ void DataTable::setItems(std::vector<DataTableItem> items) {
     refresh();
 }
 
+void DataTable::setRows(DataTableRows rows) {
+    _state.setRows(std::move(rows));
+    refresh();
+}
+
 bool DataTable::replaceItems(std::vector<DataTableItem> items) {
     if (!_state.replaceItems(std::move(items))) return false;
     refresh();

@@ -70,6 +70,8 @@ public:
 
     // The records to list, in the order given; redraws.
     void setItems(std::vector<DataTableItem> items);
+    // The same with items that may be heads, made whole when first read.
+    void setRows(DataTableRows rows);
     // Records held by these of the same ids, in their places; redraws.
     // false, and nothing changed, when one is not held.
     bool replaceItems(std::vector<DataTableItem> items);

@@ -7,11 +7,16 @@ namespace kalvo {
 
 DataTableItem dataTableItemOf(const Model& record) { return dataTableItemOf(record, record.labels()); }
 
-DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels) {
+DataTableItem dataTableHeadOf(const Model& record) {
     DataTableItem item;
     item.id = record.id;
     item.title = record.title();
     item.archived = record.archived.value_or(false);
+    return item;
+}
+
+DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels) {
+    DataTableItem item = dataTableHeadOf(record);
     item.labels.reserve(labels.size());
     for (const LabelEntry& label : labels) item.labels.push_back({label.key, label.value});
     if (const std::optional<QString> avatar = record.avatar(); avatar && !avatar->isEmpty()) {
@@ -77,7 +82,7 @@ FeedFollower* bindTable(DataTable* table, const std::vector<Feed>& feeds, DataTa
             const bool taken = takeNamed(table, named, *heard);
             heard->named.clear();
             heard->others = false;
-            if (!taken && items) table->setItems(items());
+            if (!taken && items) table->setRows(items());
         },
         {.whileHidden = FeedFollower::WhileHidden::wait});
 }

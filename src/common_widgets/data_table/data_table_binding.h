@@ -27,6 +27,8 @@ class DataTable;
 DataTableItem dataTableItemOf(const Model& record);
 // The same with labels made by the caller.
 DataTableItem dataTableItemOf(const Model& record, const LabelMap& labels);
+// Its head alone: id, title and archived flag (DataTableRows).
+DataTableItem dataTableHeadOf(const Model& record);
 
 // The change feed of a store's records, for a table to follow.
 template <class R>
@@ -34,7 +36,8 @@ Feed changesOf(Store<R>& store) {
     return Feed(store.observableDict);
 }
 
-using DataTableItems = std::function<std::vector<DataTableItem>()>;
+// The records to list; a list of whole items converts.
+using DataTableItems = std::function<DataTableRows()>;
 
 // How a table takes the notices of the store it lists record by record:
 // after notices that name their records, with nothing else it follows

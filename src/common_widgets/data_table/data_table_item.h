@@ -5,7 +5,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace kalvo {
 
@@ -35,6 +38,25 @@ struct DataTableItem {
         }
         return std::nullopt;
     }
+};
+
+// The records of a list, each whole or only its head: its id, title and
+// archived flag, which are all the table's count, paging and title sort
+// read. A long list shows one page at a time, so the rest of each item
+// (labels, picture) is made when first read, and kept. `make` makes the
+// whole item of a head; it is called on several threads at once and must
+// only read. `labelKeys` holds, per head, the keys its labels would hold,
+// in their order, read with the head in one pass over the records. Without
+// `make` the items are whole; without `labelKeys` the keys are read from
+// the items made whole.
+struct DataTableRows {
+    DataTableRows() = default;
+    // Whole items.
+    DataTableRows(std::vector<DataTableItem> whole) : items(std::move(whole)) {}
+
+    std::vector<DataTableItem> items;
+    std::function<DataTableItem(const DataTableItem& head)> make;
+    std::vector<QStringList> labelKeys;
 };
 
 }  // namespace kalvo

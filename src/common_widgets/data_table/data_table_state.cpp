@@ -47,22 +47,76 @@ void mergeSortInRuns(std::vector<T>& order, Compare compare) {
     mergeSort(order, compare, kSortRun);
 }
 
-// A title to sort: its first code units, the first in the highest bits of
-// the first word, a missing one as zero, beside its position. Two titles
-// whose prefixes differ compare as their prefixes do; equal prefixes leave
-// the texts to be compared. The merges then read the entries in order
-// instead of each title where it lies.
+// A title to sort, lowered: its first code units, the first in the highest
+// bits of the first word, a missing one as zero, beside its position and
+// the stretch of the one list of every lowered title that holds it whole.
+// Two titles whose prefixes differ compare as their prefixes do; equal
+// prefixes leave the lowered texts to be compared. The sort then reads the
+// entries and that list, never the titles where each one lies.
 struct TitleEntry {
     static constexpr qsizetype kUnits = 12;
     std::array<quint64, kUnits / 4> prefix{};
     int position = 0;
-
-    TitleEntry() = default;
-    TitleEntry(const QString& text, int at) : position(at) {
-        const qsizetype n = std::min(text.size(), kUnits);
-        for (qsizetype i = 0; i < n; ++i) prefix[size_t(i / 4)] |= quint64(text.at(i).unicode()) << (48 - 16 * (i % 4));
-    }
+    quint32 from = 0;
+    quint32 size = 0;
 };
+
+// The entries of a stretch of titles, each stretch with the list of its own
+// lowered texts.
+struct TitleStretch {
+    std::vector<TitleEntry> entries;
+    std::vector<char16_t> lowered;
+};
+constexpr size_t kTitleStretch = kMapChunk;
+
+// The entries of the titles of items[from, to) in their order, their
+// lowered texts one after the other; each title is kept in texts[i].
+// ASCII units lower one by one, each to one unit whatever stands around
+// it, so an ASCII title is not lowered whole.
+TitleStretch titleStretch(const std::vector<DataTableItem>& items, std::vector<QString>& texts, size_t from, size_t to) {
+    TitleStretch stretch;
+    std::vector<TitleEntry>& entries = stretch.entries;
+    std::vector<char16_t>& lowered = stretch.lowered;
+    entries.resize(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const QString& title = texts[i] = items[i].title;
+        TitleEntry& entry = entries[i - from];
+        entry.position = int(i);
+        entry.from = quint32(lowered.size());
+        const char16_t* units = reinterpret_cast<const char16_t*>(title.constData());
+        const bool ascii = std::all_of(units, units + title.size(), [](char16_t c) { return c < 0x80; });
+        if (ascii) {
+            for (qsizetype k = 0; k < title.size(); ++k) {
+                const char16_t c = units[k];
+                lowered.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+            }
+        } else {
+            const QString lower = title.toLower();
+            const char16_t* l = reinterpret_cast<const char16_t*>(lower.constData());
+            lowered.insert(lowered.end(), l, l + lower.size());
+        }
+        entry.size = quint32(lowered.size()) - entry.from;
+        const qsizetype n = std::min<qsizetype>(entry.size, TitleEntry::kUnits);
+        for (qsizetype k = 0; k < n; ++k)
+            entry.prefix[size_t(k / 4)] |= quint64(lowered[entry.from + size_t(k)]) << (48 - 16 * (k % 4));
+    }
+    return stretch;
+}
+
+// Titles compare lowered, by UTF-16 code unit; as long as both are ASCII
+// they are lowered unit by unit as they are read, not whole.
+int compareTitles(const QString& a, const QString& b) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = a.at(i).unicode();
+        const char16_t y = b.at(i).unicode();
+        if (x >= 0x80 || y >= 0x80) return QString::compare(a.toLower(), b.toLower(), Qt::CaseSensitive);
+        if (lower(x) != lower(y)) return lower(x) < lower(y) ? -1 : 1;
+    }
+    // The longer one's further units lower to at least as many.
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 
 }  // namespace
 
@@ -77,11 +131,27 @@ DataTableState::DataTableState(qint64 initialSortDirection)
 void DataTableState::setItems(std::vector<DataTableItem> items) {
     if (replaceInPlace(items)) return;
     _items = std::move(items);
+    _whole.clear();
+    _make = {};
+    _labelKeys = {};
+    ++_itemsVersion;
+}
+
+void DataTableState::setRows(DataTableRows rows) {
+    if (!rows.make) {
+        setItems(std::move(rows.items));
+        return;
+    }
+    _items = std::move(rows.items);
+    _whole.assign(_items.size(), 0);
+    _make = std::move(rows.make);
+    _labelKeys = std::move(rows.labelKeys);
     ++_itemsVersion;
 }
 
 bool DataTableState::replaceInPlace(std::vector<DataTableItem>& items) {
-    if (items.size() != _items.size() || _items.empty()) return false;
+    // Heads held cannot tell which records differ.
+    if (items.size() != _items.size() || _items.empty() || !_whole.empty()) return false;
     std::vector<int> replaced;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].id != _items[i].id) return false;
@@ -129,14 +199,14 @@ void DataTableState::takeReplaced(std::vector<std::pair<int, DataTableItem>>& ta
     bool sameKeys = true;
     for (auto& [i, now] : taken) {
         DataTableItem& held = _items[size_t(i)];
-        sameKeys = sameKeys && keysOf(now) == keysOf(held);
+        // A head's keys were never read from an item that stays the same.
+        sameKeys = sameKeys && isWhole(size_t(i)) && keysOf(now) == keysOf(held);
         held = std::move(now);
+        if (!_whole.empty()) _whole[size_t(i)] = 1;
         replaced.push_back(i);
     }
     if (!sameKeys) _labelVersion = ~0ull;
     // What was derived from the records, for the replaced ones only.
-    if (_preparedVersion == _itemsVersion)
-        for (int i : replaced) _lowerTitles[size_t(i)] = _items[size_t(i)].title.toLower();
     if (_searchTextsVersion == _itemsVersion)
         for (int i : replaced) _searchTexts[size_t(i)] = dataTableSearch::searchableText(_items[size_t(i)]);
     if (_matchVersion == _itemsVersion) {
@@ -159,28 +229,48 @@ void DataTableState::takeReplaced(std::vector<std::pair<int, DataTableItem>>& ta
 }
 
 const DataTableItem* DataTableState::item(const QString& id) const {
-    for (const auto& i : _items) {
-        if (i.id == id) return &i;
+    for (size_t i = 0; i < _items.size(); ++i) {
+        if (_items[i].id == id) return &whole(i);
     }
     return nullptr;
+}
+
+const DataTableItem& DataTableState::whole(size_t position) const {
+    if (!isWhole(position)) {
+        _items[position] = _make(_items[position]);
+        _whole[position] = 1;
+    }
+    return _items[position];
+}
+
+const std::vector<DataTableItem>& DataTableState::items() const {
+    if (_whole.empty()) return _items;
+    std::vector<int> heads;
+    for (size_t i = 0; i < _items.size(); ++i)
+        if (!_whole[i]) heads.push_back(int(i));
+    std::vector<DataTableItem> made = mapInChunks(heads, [this](int i) { return _make(_items[size_t(i)]); });
+    for (size_t k = 0; k < heads.size(); ++k) _items[size_t(heads[k])] = std::move(made[k]);
+    _whole.clear();
+    return _items;
+}
+
+template <class Map>
+auto DataTableState::mapWhole(Map map) const {
+    return mapInChunks(_items, [this, &map](const DataTableItem& item) {
+        if (isWhole(size_t(&item - _items.data()))) return map(item);
+        return map(_make(item));
+    });
 }
 
 void DataTableState::changed() {
     if (_onChanged) _onChanged();
 }
 
-void DataTableState::ensurePrepared() const {
-    if (_preparedVersion == _itemsVersion) return;
-    // Each a new text: on several threads for a long list.
-    _lowerTitles = mapInChunks(_items, [](const DataTableItem& item) { return item.title.toLower(); });
-    _preparedVersion = _itemsVersion;
-}
-
 void DataTableState::ensureSearchTexts() const {
     // Made at the first search, not with every new list: a list that is
     // only looked at never needs them.
     if (_searchTextsVersion == _itemsVersion) return;
-    _searchTexts = mapInChunks(_items, [](const DataTableItem& item) { return dataTableSearch::searchableText(item); });
+    _searchTexts = mapWhole([](const DataTableItem& item) { return dataTableSearch::searchableText(item); });
     _searchTextsVersion = _itemsVersion;
 }
 
@@ -209,7 +299,7 @@ QList<const DataTableItem*> DataTableState::filteredItems() const {
     QList<const DataTableItem*> out;
     out.reserve(_matchCount);
     for (size_t i = 0; i < _items.size(); ++i) {
-        if (_matches[i]) out.push_back(&_items[i]);
+        if (_matches[i]) out.push_back(&whole(i));
     }
     return out;
 }
@@ -239,18 +329,33 @@ const QStringList& DataTableState::labels() {
             // Records of one kind mostly give their keys in the same order,
             // so a key equal to the one at its place in the previous record
             // is known already, without a look-up.
-            const DataTableLabels* previous = nullptr;
-            for (size_t r = stretch.first; r < stretch.second; ++r) {
-                const DataTableLabels& labels = _items[r].labels;
-                for (qsizetype i = 0; i < labels.size(); ++i) {
-                    const QString& key = labels.at(i).key;
-                    if (previous && i < previous->size() && previous->at(i).key == key) continue;
-                    if (!seen.contains(key)) {
-                        seen.insert(key);
-                        keys.push_back(key);
-                    }
+            const DataTableLabels* previousLabels = nullptr;
+            QStringList previousKeys;  // of a head
+            auto take = [&](qsizetype i, const QString& key) {
+                if (previousLabels ? i < previousLabels->size() && previousLabels->at(i).key == key
+                                   : i < previousKeys.size() && previousKeys.at(i) == key)
+                    return;
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    keys.push_back(key);
                 }
-                previous = &labels;
+            };
+            for (size_t r = stretch.first; r < stretch.second; ++r) {
+                if (isWhole(r)) {
+                    const DataTableLabels& labels = _items[r].labels;
+                    for (qsizetype i = 0; i < labels.size(); ++i) take(i, labels.at(i).key);
+                    previousLabels = &labels;
+                    continue;
+                }
+                QStringList present;
+                if (!_labelKeys.empty()) {
+                    present = _labelKeys[r];
+                } else {
+                    for (const DataTableLabel& label : _make(_items[r]).labels) present.push_back(label.key);
+                }
+                for (qsizetype i = 0; i < present.size(); ++i) take(i, present.at(i));
+                previousLabels = nullptr;
+                previousKeys = std::move(present);
             }
             return keys;
         };
@@ -311,17 +416,17 @@ std::optional<QString> DataTableState::sortLabelKey() {
 }
 
 QString DataTableState::sortText(size_t position, const std::optional<QString>& key) const {
-    if (!key) return _lowerTitles[position];
-    return _items[position].label(*key).value_or(QString());
+    if (!key) return _items[position].title;
+    return whole(position).label(*key).value_or(QString());
 }
 
 void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>& key, qint64 direction) {
-    ensurePrepared();
     if (!key) {
-        sorted.texts = _lowerTitles;
+        // The titles are taken as they are sorted.
+        sorted.texts.assign(_items.size(), QString());
         sorted.keys.clear();
     } else {
-        sorted.texts = mapInChunks(_items, [&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
+        sorted.texts = mapWhole([&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
         sorted.keys = mapInChunks(sorted.texts, [](const QString& text) { return DataTableSortKey(text); });
     }
     sorted.version = _itemsVersion;
@@ -331,16 +436,47 @@ void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>
     sortPositions(sorted);
 }
 
-void DataTableState::sortPositions(SortedOrder& sorted) {
+void DataTableState::sortPositions(SortedOrder& sorted) const {
     const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
     sorted.order.resize(sorted.texts.size());
     for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
     if (!sorted.key) {
-        const std::vector<QString>& texts = sorted.texts;
-        std::vector<TitleEntry> entries = mapInChunks(sorted.order, [&texts](int i) { return TitleEntry(texts[size_t(i)], i); });
-        mergeSortInRuns(entries, [&texts, sign](const TitleEntry& a, const TitleEntry& b) {
-            if (a.prefix != b.prefix) return a.prefix < b.prefix ? -sign : sign;
-            return sign * QString::compare(texts[size_t(a.position)], texts[size_t(b.position)], Qt::CaseSensitive);
+        // Titles compare as a consistent order, so every stable sort gives
+        // the one order: by the lowered title, then by place.
+        // Each title is read once, where it lies: on several threads for a
+        // long list.
+        std::vector<QString>& texts = sorted.texts;
+        std::vector<TitleStretch> stretches;
+        if (texts.size() <= kTitleStretch) {
+            stretches.push_back(titleStretch(_items, texts, 0, texts.size()));
+        } else {
+            using Range = std::pair<size_t, size_t>;
+            ParallelChunks<Range, TitleStretch> chunks(
+                [this, &texts](Range range) { return titleStretch(_items, texts, range.first, range.second); });
+            for (size_t from = 0; from < texts.size(); from += kTitleStretch)
+                chunks.add({from, std::min(from + kTitleStretch, texts.size())});
+            stretches = chunks.finish();
+        }
+        std::vector<TitleEntry> entries;
+        entries.reserve(texts.size());
+        for (const TitleStretch& stretch : stretches)
+            entries.insert(entries.end(), stretch.entries.begin(), stretch.entries.end());
+        auto loweredOf = [&stretches](const TitleEntry& e) {
+            return stretches[size_t(e.position) / kTitleStretch].lowered.data() + e.from;
+        };
+        std::sort(entries.begin(), entries.end(), [&loweredOf, sign](const TitleEntry& a, const TitleEntry& b) {
+            int c = a.prefix < b.prefix ? -1 : (a.prefix == b.prefix ? 0 : 1);
+            if (c == 0) {
+                const char16_t* x = loweredOf(a);
+                const char16_t* y = loweredOf(b);
+                const auto [at, other] = std::mismatch(x, x + a.size, y, y + b.size);
+                if (at != x + a.size && other != y + b.size)
+                    c = *at < *other ? -1 : 1;
+                else
+                    c = a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+            }
+            c *= sign;
+            return c != 0 ? c < 0 : a.position < b.position;
         });
         for (size_t i = 0; i < entries.size(); ++i) sorted.order[i] = entries[i].position;
     } else {
@@ -353,7 +489,6 @@ void DataTableState::sortPositions(SortedOrder& sorted) {
 
 void DataTableState::placeReplaced(SortedOrder& sorted) {
     if (sorted.replaced.empty()) return;
-    ensurePrepared();
     std::vector<int> replaced = std::exchange(sorted.replaced, {});
     std::sort(replaced.begin(), replaced.end());
     replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
@@ -382,7 +517,7 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
     auto before = [&sorted, sign](int a, int b) {
         const int c = sorted.key ? sorted.keys[size_t(a)].compare(sorted.keys[size_t(b)])
-                                 : QString::compare(sorted.texts[size_t(a)], sorted.texts[size_t(b)], Qt::CaseSensitive);
+                                 : compareTitles(sorted.texts[size_t(a)], sorted.texts[size_t(b)]);
         return c != 0 ? sign * c < 0 : a < b;
     };
     std::vector<char> isMoved(_items.size(), 0);
@@ -433,7 +568,7 @@ QList<const DataTableItem*> DataTableState::sortedItems() {
     for (int index : _sorted.order) {
         if (position >= to) break;
         if (!_matches[size_t(index)]) continue;
-        if (position >= from) rows.push_back(&_items[size_t(index)]);
+        if (position >= from) rows.push_back(&whole(size_t(index)));
         ++position;
     }
     return rows;

@@ -43,12 +43,19 @@ public:
     // Pointers handed out earlier are invalid afterwards, but for a list
     // equal to the one held, which is kept as it is.
     void setItems(std::vector<DataTableItem> items);
+    // A list whose items may be heads, made whole when first read: the
+    // state is what setItems of the whole items makes, but the list is
+    // always taken as a new one.
+    void setRows(DataTableRows rows);
     // Records held, each in its place, by the given ones of the same ids:
     // the state is then what setItems of the whole list with these in
     // their places makes. false, and nothing changed, when an id is not
     // held or given twice.
     bool replaceItems(std::vector<DataTableItem> items);
-    const std::vector<DataTableItem>& items() const { return _items; }
+    // Every item, made whole.
+    const std::vector<DataTableItem>& items() const;
+    // How many records the list holds, none of them made whole.
+    qsizetype count() const { return qsizetype(_items.size()); }
     const DataTableItem* item(const QString& id) const;
 
     // Called after every operation below; the view redraws from the state.
@@ -103,7 +110,8 @@ private:
         qint64 direction = 0;
         // Positions in _items, in sorted order.
         std::vector<int> order;
-        // Per position: the text sorted by, and for a label sort its key.
+        // Per position: the text sorted by (for the title sort the title as
+        // it is, compared lowered), and for a label sort its key.
         std::vector<QString> texts;
         std::vector<DataTableSortKey> keys;
         // Positions whose record was replaced in place since the order was made.
@@ -123,22 +131,35 @@ private:
     // Puts each record at its position (ascending) and updates what was
     // derived from the records for those alone.
     void takeReplaced(std::vector<std::pair<int, DataTableItem>>& taken);
-    void ensurePrepared() const;
+    bool isWhole(size_t position) const { return _whole.empty() || _whole[position]; }
+    // The item at `position`, made whole first if it is a head.
+    const DataTableItem& whole(size_t position) const;
+    // `map` of every item whole, in their order; a head is made whole for
+    // the call alone.
+    template <class Map>
+    auto mapWhole(Map map) const;
     void ensureSearchTexts() const;
     void ensureMatches() const;
     void ensureOrder();
     // The text the record at `position` sorts by under `key`.
     QString sortText(size_t position, const std::optional<QString>& key) const;
     void sortWhole(SortedOrder& sorted, const std::optional<QString>& key, qint64 direction);
-    // Sorts the positions by the texts (or keys) sorted holds.
-    static void sortPositions(SortedOrder& sorted);
+    // Sorts the positions by the texts (or keys) sorted holds; the title
+    // sort takes the titles into its texts first.
+    void sortPositions(SortedOrder& sorted) const;
     // Puts the records replaced since the order was made where a whole sort
     // would.
     void placeReplaced(SortedOrder& sorted);
     // The label key the table sorts by, or none for the title sort.
     std::optional<QString> sortLabelKey();
 
-    std::vector<DataTableItem> _items;
+    // Heads are made whole in place, so pointers handed out stay valid.
+    mutable std::vector<DataTableItem> _items;
+    // Per position whether the item is whole; empty when all are.
+    mutable std::vector<char> _whole;
+    std::function<DataTableItem(const DataTableItem&)> _make;
+    // Per position, the label keys of a head, when the list gave them.
+    std::vector<QStringList> _labelKeys;
     quint64 _itemsVersion = 0;
 
     QStringList _selectedIds;
@@ -154,10 +175,8 @@ private:
     std::function<void()> _onChanged;
 
     // Prepared per record for the current items.
-    mutable quint64 _preparedVersion = ~0ull;
     mutable quint64 _searchTextsVersion = ~0ull;
     mutable std::vector<QString> _searchTexts;
-    mutable std::vector<QString> _lowerTitles;
 
     // Which records match _matchTerm.
     mutable quint64 _matchVersion = ~0ull;

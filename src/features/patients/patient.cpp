@@ -165,28 +165,41 @@ PatientLabelContext PatientLabelContext::current() {
 
 LabelMap Patient::labels() const { return labels(PatientLabelContext::current()); }
 
-LabelMap Patient::labels(const PatientLabelContext& context) const {
+template <class Put>
+void Patient::eachLabel(const PatientLabelContext& context, Put put) const {
     // The index's totals instead of the done appointments themselves: a
     // list screen asks this of every patient.
     const DoneTotals done = RecordContext::doneTotalsOfPatient(id);
     const double prices = done.prices;
     const double payments = done.payments;
-    LabelMap out;
-    out.reserve(5 + tags.size());
-    out.insert(QStringLiteral("Age"), QString::number(context.year - birth));
-    out.insert(QStringLiteral("Last visit"),
-               done.latest ? daysAgoText(wall_clock::wholeDaysBetween(done.latestWallClockMs, context.nowWallClockMs),
+    put(QStringLiteral("Age"), [&] { return QString::number(context.year - birth); });
+    put(QStringLiteral("Last visit"), [&] {
+        return done.latest ? daysAgoText(wall_clock::wholeDaysBetween(done.latestWallClockMs, context.nowWallClockMs),
                                          context.daysAgo)
-                           : context.noVisits);
-    out.insert(QStringLiteral("Gender"), gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"));
+                           : context.noVisits;
+    });
+    put(QStringLiteral("Gender"), [&] { return gender != 0 ? QStringLiteral("\u2642\uFE0F") : QStringLiteral("\u2640"); });
     if (context.showsPayments) {
         if (prices - payments > 0)
-            out.insert(QStringLiteral("Pay"), context.underpaid);
+            put(QStringLiteral("Pay"), [&] { return context.underpaid; });
         else if (prices - payments < 0)
-            out.insert(QStringLiteral("Pay"), context.overpaid);
-        if (payments != 0) out.insert(QStringLiteral("Total payments"), printNumber(payments));
+            put(QStringLiteral("Pay"), [&] { return context.overpaid; });
+        if (payments != 0) put(QStringLiteral("Total payments"), [&] { return printNumber(payments); });
     }
-    for (qsizetype i = 0; i < tags.size(); ++i) out.insert(tagLabelKey(i), tags.at(i));
+    for (qsizetype i = 0; i < tags.size(); ++i) put(tagLabelKey(i), [&] { return tags.at(i); });
+}
+
+LabelMap Patient::labels(const PatientLabelContext& context) const {
+    LabelMap out;
+    out.reserve(5 + tags.size());
+    eachLabel(context, [&out](const QString& key, const auto& text) { out.insert(key, text()); });
+    return out;
+}
+
+QStringList Patient::labelKeys(const PatientLabelContext& context) const {
+    QStringList out;
+    out.reserve(5 + tags.size());
+    eachLabel(context, [&out](const QString& key, const auto&) { out.push_back(key); });
     return out;
 }
 

@@ -74,6 +74,8 @@ public:
     // nothing but this patient and the appointments index, so a long list
     // may make them on several threads.
     LabelMap labels(const PatientLabelContext& context) const;
+    // The keys of those labels, in their order, without their texts.
+    QStringList labelKeys(const PatientLabelContext& context) const;
     std::optional<QString> avatar() const override;
     // The first appointment with a photo, for the avatar's folder.
     std::optional<QString> imageRowId() const override;
@@ -102,6 +104,9 @@ private:
     // The birth year comes from the map, or from the clock only when it
     // has none.
     explicit Patient(Reading reading) : Model(reading), birth(0) {}
+    // Hands `put` each label's key and a maker of its text, in order.
+    template <class Put>
+    void eachLabel(const PatientLabelContext& context, Put put) const;
 
     ContextCache<QList<Appointment>> _allAppointments;
     ContextCache<QList<Appointment>> _doneAppointments;

@@ -57,11 +57,12 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
 
     _table = new DataTable(std::move(options), DataTableHooks{}, this);
     // The items come from the records as the store holds them: no copy of
-    // every patient, and what a record computes for its pills stays with it
-    // for the next drawing. What every patient's labels share is read once,
-    // and a long list is made on several threads. A patient changed alone
-    // is labelled as of the list's making, as its other rows are, while
-    // the user and the texts are those the list was made for.
+    // every patient. The list holds each patient's head, which is all its
+    // order and count read; a row's labels are made when a page shows it
+    // (or a search or a label sort reads them), from the record the store
+    // holds then. What every patient's labels share is read once. A patient
+    // changed alone is labelled as of the list's making, as its other rows
+    // are, while the user and the texts are those the list was made for.
     auto madeFor = std::make_shared<PatientLabelContext>();
     auto items = [madeFor] {
         std::vector<const Patient*> listed;
@@ -69,7 +70,23 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
         patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
         *madeFor = PatientLabelContext::current();
         const PatientLabelContext& context = *madeFor;
-        return mapInChunks(listed, [&context](const Patient* p) { return dataTableItemOf(*p, p->labels(context)); });
+        // Each record read once for its head and its label keys.
+        auto read = mapInChunks(listed, [&context](const Patient* p) {
+            return std::pair(dataTableHeadOf(*p), p->labelKeys(context));
+        });
+        DataTableRows rows;
+        rows.items.reserve(read.size());
+        rows.labelKeys.reserve(read.size());
+        for (auto& [head, keys] : read) {
+            rows.items.push_back(std::move(head));
+            rows.labelKeys.push_back(std::move(keys));
+        }
+        // A record gone since keeps its head until the list is made anew.
+        rows.make = [madeFor](const DataTableItem& head) {
+            const Patient* p = patients().find(head.id);
+            return p ? dataTableItemOf(*p, p->labels(*madeFor)) : head;
+        };
+        return rows;
     };
     // A patient whose listing depends on more than the patient (a doctor
     // who sees only their own) has the list made anew.
