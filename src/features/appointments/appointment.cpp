@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/current_user.h"
 #include "core/record_fields.h"
 #include "features/patients/patient.h"
 #include "utils/clock.h"
@@ -170,19 +169,7 @@ std::optional<QString> Appointment::avatar() const {
     return imgs.isEmpty() ? std::nullopt : std::optional<QString>(imgs.first());
 }
 
-bool Appointment::locked() const {
-    // Asked for every appointment a list shows: the role first, and the
-    // doctors read in place rather than copied.
-    if (currentUserInfo().isAdmin()) return false;
-    bool anyDoctor = false;
-    for (const QString& doctorId : operatorsIDs) {
-        const Doctor* d = RecordContext::findDoctor(doctorId);
-        if (!d) continue;
-        if (!d->locked()) return false;
-        anyDoctor = true;
-    }
-    return anyDoctor;
-}
+bool Appointment::locked() const { return lockedByDoctors(operatorsIDs); }
 
 bool Appointment::isMissed() const {
     if (isDone) return false;

@@ -1,8 +1,5 @@
 #include "features/dated_forms/dated_record.h"
 
-#include <algorithm>
-
-#include "core/current_user.h"
 #include "features/wiring/record_context.h"
 #include "services/localization/date_patterns.h"
 
@@ -35,18 +32,6 @@ QList<Doctor> operators(const QStringList& ids) {
         if (const Doctor* d = RecordContext::findDoctor(doctorId)) out.push_back(*d);
     }
     return out;
-}
-
-bool locked(const QStringList& ids) {
-    if (ids.isEmpty() || currentUserInfo().isAdmin()) return false;
-    bool any = false;
-    for (const QString& doctorId : ids) {
-        const Doctor* d = RecordContext::findDoctor(doctorId);
-        if (!d) continue;
-        if (!d->locked()) return false;
-        any = true;
-    }
-    return any;
 }
 
 }  // namespace kalvo::dated_record

@@ -31,10 +31,6 @@ QString title(const QDateTime& date);
 QString month(const QDateTime& date);
 // The doctors of `ids` that exist, in the ids' order.
 QList<Doctor> operators(const QStringList& ids);
-// Not for administrators; otherwise locked when every doctor of `ids` that
-// exists is (and there is at least one). Read for every record of a list:
-// the doctors are looked at where they stand, not copied.
-bool locked(const QStringList& ids);
 
 // The date of a dated record in its field table: whole hours in the JSON
 // form, milliseconds in the row; now when a map has none.

@@ -77,6 +77,18 @@ LabelMap Doctor::labels() const {
     });
 }
 
+bool lockedByDoctors(const QStringList& ids) {
+    if (currentUserInfo().isAdmin()) return false;
+    bool anyDoctor = false;
+    for (const QString& doctorId : ids) {
+        const Doctor* d = RecordContext::findDoctor(doctorId);
+        if (!d) continue;
+        if (!d->locked()) return false;
+        anyDoctor = true;
+    }
+    return anyDoctor;
+}
+
 bool Doctor::locked() const {
     if (lockToUserIDs.isEmpty()) return false;
     const CurrentUserInfo& user = currentUserInfo();

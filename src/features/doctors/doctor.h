@@ -51,4 +51,10 @@ private:
     ContextCache<LabelMap> _labels;
 };
 
+// Whether a record kept by the doctors of `ids` is locked for the user
+// signed in: never for administrators; otherwise when every one of those
+// doctors that exists is (and there is at least one). Asked for every
+// record a list shows: the role first, the doctors read where they stand.
+bool lockedByDoctors(const QStringList& ids);
+
 }  // namespace kalvo

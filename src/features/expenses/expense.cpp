@@ -67,7 +67,7 @@ QString Expense::title() const { return dated_record::title(date); }
 
 LabelMap Expense::labels() const { return kFields.labels(*this); }
 
-bool Expense::locked() const { return dated_record::locked(operatorsIDs); }
+bool Expense::locked() const { return lockedByDoctors(operatorsIDs); }
 
 QList<Doctor> Expense::operators() const { return dated_record::operators(operatorsIDs); }
 

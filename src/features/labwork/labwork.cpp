@@ -104,7 +104,7 @@ QString Labwork::title() const { return dated_record::title(date); }
 
 LabelMap Labwork::labels() const { return kFields.labels(*this); }
 
-bool Labwork::locked() const { return dated_record::locked(operatorsIDs); }
+bool Labwork::locked() const { return lockedByDoctors(operatorsIDs); }
 
 QList<Doctor> Labwork::operators() const { return dated_record::operators(operatorsIDs); }
 
