@@ -2,7 +2,6 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
-#include <QtMath>
 
 #include "common_widgets/kept_outline.h"
 #include "common_widgets/theme.h"
@@ -53,10 +52,8 @@ void AcrylicSurface::paintEvent(QPaintEvent*) {
     fill.setAlphaF(static_cast<float>(fill.alphaF() * _tintOpacity));
     const QColor border = _border.isValid() ? _border : Theme::colors().border;
     const qreal radius = _radius;
-    // The border and its corners lie within the radius and the pen's width of the edges.
-    const int corner = qCeil(qMax(0.0, radius)) + 2;
     paintKeptOutline(
-        p, rect(), corner, {"acrylicSurface", fill.rgba(), border.rgba(), radius},
+        p, rect(), {"acrylicSurface", fill.rgba(), border.rgba(), radius},
         [&](QPainter& q, const QSize& size) {
             q.setRenderHint(QPainter::Antialiasing);
             q.setPen(QPen(border, 1));

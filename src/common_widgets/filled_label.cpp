@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QtMath>
 
 #include "common_widgets/kept_outline.h"
 
@@ -30,7 +29,7 @@ void FilledLabel::paintEvent(QPaintEvent* event) {
         const QColor fill = _fill;
         const qreal radius = _radius;
         paintKeptOutline(
-            p, rect(), qCeil(qMax(0.0, radius)) + 2, {"filledLabel", fill.rgba(), 0, radius},
+            p, rect(), {"filledLabel", fill.rgba(), 0, radius},
             [&](QPainter& q, const QSize& size) {
                 q.setRenderHint(QPainter::Antialiasing);
                 // Corners no rounder than half the shorter side.

@@ -23,24 +23,27 @@ size_t qHash(const KeptKey& key, size_t seed = 0) {
     return qHashMulti(seed, key.shape, key.fill, key.border, key.radius, key.size.width(), key.size.height());
 }
 
-bool paintsWhole(const QPainter& painter) {
+}  // namespace
+
+bool copiesPixelForPixel(const QPainter& painter) {
     const QTransform t = painter.deviceTransform();
     return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy()) &&
            painter.opacity() == 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
 }
 
-}  // namespace
-
-void paintKeptOutline(QPainter& painter, const QRect& rect, int corner, const OutlineLook& look,
+void paintKeptOutline(QPainter& painter, const QRect& rect, const OutlineLook& look,
                       const std::function<void(QPainter&, const QSize&)>& draw, const QColor& inside) {
     if (rect.isEmpty()) return;
-    if (!paintsWhole(painter)) {
+    if (!copiesPixelForPixel(painter)) {
         painter.save();
         painter.translate(rect.topLeft());
         draw(painter, rect.size());
         painter.restore();
         return;
     }
+    // What is not constant down the sides lies within the radius and two
+    // pixels of antialiasing and pen of the top and bottom.
+    const int corner = int(std::ceil(qMax<qreal>(0, look.radius))) + 2;
     // As wide as the shape, so that a row is copied in one piece; as high
     // as its corners, its middle row stretched over the rest.
     const int least = 2 * corner + 1;

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QtMath>
 #include <algorithm>
 #include <memory>
 
@@ -240,7 +239,6 @@ private slots:
             const qreal r = qMin(radius, qMin(box.width(), box.height()) / 2);
             p.drawRoundedRect(box, r, r);
         };
-        const int corner = qCeil(radius) + 2;
         for (const QPoint& offset : {QPoint(0, 0), QPoint(7, 3), QPoint(31, 12)}) {
             QImage direct(size + QSize(40, 20), QImage::Format_ARGB32_Premultiplied);
             direct.fill(QColor(0xFFF3F2F1));
@@ -253,7 +251,7 @@ private slots:
             {
                 QPainter p(&kept);
                 p.translate(offset.x() - 1, 0);
-                paintKeptOutline(p, QRect(QPoint(1, offset.y()), size), corner,
+                paintKeptOutline(p, QRect(QPoint(1, offset.y()), size),
                                  {"testOutline", fill.rgba(), border.rgba(), radius}, draw, fill);
             }
             int worst = 0;

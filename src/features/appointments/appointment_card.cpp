@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
-#include <cmath>
 #include <memory>
 
 #include "common_widgets/acrylic_surface.h"
@@ -78,9 +77,8 @@ protected:
         QPainter p(this);
         const QRect edge(isRightToLeft() ? width() - kEdge : 0, 0, kEdge, height());
         const QColor colour = _color;
-        // Its outer corners round within their radius of its ends.
         paintKeptOutline(
-            p, edge, kEdgeRadius + 2, {"appointmentCardEdge", colour.rgba(), 0, kEdgeRadius},
+            p, edge, {"appointmentCardEdge", colour.rgba(), 0, kEdgeRadius},
             [&](QPainter& q, const QSize& size) {
                 q.setRenderHint(QPainter::Antialiasing);
                 const QRectF box(QPointF(0, 0), QSizeF(size));
@@ -214,11 +212,8 @@ protected:
         QPainter p(this);
         QStyleOptionButton option;
         initStyleOption(&option);
-        const QTransform moved = p.deviceTransform();
         const qreal ratio = devicePixelRatioF();
-        // Copied only where it lands on whole pixels, as it is drawn.
-        if (moved.type() > QTransform::TxTranslate || moved.dx() != std::floor(moved.dx()) ||
-            moved.dy() != std::floor(moved.dy())) {
+        if (!copiesPixelForPixel(p)) {
             _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &p, &_model->box);
             return;
         }

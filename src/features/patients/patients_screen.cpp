@@ -64,7 +64,8 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
     // changed alone is labelled as of the list's making, as its other rows
     // are, while the user and the texts are those the list was made for.
     auto madeFor = std::make_shared<PatientLabelContext>();
-    auto items = [madeFor] {
+    auto itemOf = [madeFor](const Patient& p) { return dataTableItemOf(p, p.labels(*madeFor)); };
+    auto items = [madeFor, itemOf] {
         std::vector<const Patient*> listed;
         listed.reserve(size_t(patients().records().size()));
         patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
@@ -82,17 +83,16 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
             rows.labelKeys.push_back(std::move(keys));
         }
         // A record gone since keeps its head until the list is made anew.
-        rows.make = [madeFor](const DataTableItem& head) {
+        rows.make = [itemOf](const DataTableItem& head) {
             const Patient* p = patients().find(head.id);
-            return p ? dataTableItemOf(*p, p->labels(*madeFor)) : head;
+            return p ? itemOf(*p) : head;
         };
         return rows;
     };
     // A patient whose listing depends on more than the patient (a doctor
     // who sees only their own) has the list made anew.
     NamedRows named = namedRowsOf<Patient>(
-        store, [](const Patient& p) { return patients().isFiltered(p).value_or(false); },
-        [madeFor](const Patient& p) { return dataTableItemOf(p, p.labels(*madeFor)); });
+        store, [](const Patient& p) { return patients().isFiltered(p).value_or(false); }, itemOf);
     named.takeable = [madeFor] {
         const PatientLabelContext now = PatientLabelContext::current();
         const PatientLabelContext& made = *madeFor;
