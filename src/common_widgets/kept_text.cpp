@@ -18,7 +18,7 @@ namespace {
 // Flags whose drawing the kept layouts reproduce.
 constexpr int kCovered = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignAbsolute | Qt::AlignVertical_Mask | Qt::TextSingleLine | Qt::TextDontClip |
                          Qt::TextExpandTabs | Qt::TextForceLeftToRight | Qt::TextForceRightToLeft |
-                         Qt::TextIncludeTrailingSpaces;
+                         Qt::TextIncludeTrailingSpaces | Qt::TextWordWrap;
 
 constexpr int kAlignment = Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask;
 
@@ -58,6 +58,7 @@ std::unique_ptr<KeptText> laidOut(const QFont& font, const QRectF& r, int tf, co
                                   Qt::LayoutDirection direction) {
     const bool dontClip = tf & Qt::TextDontClip;
     const bool singleLine = tf & Qt::TextSingleLine;
+    const bool wrap = tf & Qt::TextWordWrap;
     QString text = str;
     for (QChar& c : text) {
         if (c == u'\r' || (singleLine && c == u'\n'))
@@ -71,7 +72,7 @@ std::unique_ptr<KeptText> laidOut(const QFont& font, const QRectF& r, int tf, co
     QTextOption option;
     option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);
-    option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    if (!wrap || (tf & Qt::TextIncludeTrailingSpaces)) option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
     layout.setCacheEnabled(true);
 
@@ -84,7 +85,7 @@ std::unique_ptr<KeptText> laidOut(const QFont& font, const QRectF& r, int tf, co
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        line.setLineWidth(0x01000000);
+        line.setLineWidth(wrap ? qMax<qreal>(0, r.width()) : 0x01000000);
         height += leading;
         // Lines on whole pixels, as drawText places them.
         height = std::ceil(height);
@@ -123,14 +124,16 @@ std::unique_ptr<KeptText> laidOut(const QFont& font, const QRectF& r, int tf, co
 
 void drawKeptText(QPainter& painter, const QRect& rect, int flags, const QString& text) {
     const QFont& font = painter.font();
-    if ((flags & ~kCovered) || text.isEmpty() || font.underline() || font.overline() || font.strikeOut() ||
-        !covered(text)) {
-        painter.drawText(rect, flags, text);
-        return;
-    }
     const Qt::LayoutDirection direction = (flags & Qt::TextForceLeftToRight)   ? Qt::LeftToRight
                                           : (flags & Qt::TextForceRightToLeft) ? Qt::RightToLeft
                                                                                : painter.layoutDirection();
+    // A wrapped right-to-left line is placed after the width of its
+    // trailing spaces, which drawText reads from the text engine itself.
+    if ((flags & ~kCovered) || text.isEmpty() || font.underline() || font.overline() || font.strikeOut() ||
+        !covered(text) || ((flags & Qt::TextWordWrap) && direction == Qt::RightToLeft)) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
     const int tf = int(QStyle::visualAlignment(direction, Qt::Alignment(flags & kAlignment))) |
                    (flags & ~kAlignment);
     static QHash<TextKey, std::shared_ptr<KeptText>> known;

@@ -296,8 +296,22 @@ private slots:
         QTest::newRow("not cut when asked not to") << "Underpaid by a long way" << int(left | Qt::TextDontClip)
                                                    << QSize(50, 20) << false << false;
         QTest::newRow("single line") << "a\nb" << int(left | Qt::TextSingleLine) << QSize(60, 20) << false << false;
-        QTest::newRow("left aside for drawText: wrapped")
-            << "Check-up and treatment plan" << int(left | Qt::TextWordWrap) << QSize(80, 60) << false << false;
+        const QString notes = "Check-up and treatment plan, then a filling on 36 next week";
+        QTest::newRow("wrapped at the left") << notes << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
+                                             << QSize(120, 90) << false << false;
+        QTest::newRow("wrapped at the right, forced left to right in a right-to-left painter")
+            << notes << int(Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap | Qt::TextForceLeftToRight)
+            << QSize(150, 90) << true << true;
+        QTest::newRow("wrapped and centred, cut below") << notes << int(centre | Qt::TextWordWrap) << QSize(100, 40)
+                                                       << false << true;
+        QTest::newRow("wrapped, a word wider than the line") << "Pulpotomy-and-crown on 36" << int(left | Qt::TextWordWrap)
+                                                           << QSize(60, 80) << false << false;
+        QTest::newRow("wrapped lines of their own") << "Healing well\nCome back in two weeks"
+                                                    << int(Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap)
+                                                    << QSize(110, 90) << false << false;
+        QTest::newRow("left aside for drawText: wrapped from right to left")
+            << arabic + " " + arabic + " " + arabic << int(Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap)
+            << QSize(90, 90) << true << false;
         QTest::newRow("left aside for drawText: a tab") << "a\tb" << int(left | Qt::TextExpandTabs) << QSize(90, 20)
                                                         << false << false;
     }
