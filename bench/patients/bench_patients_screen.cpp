@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "app/panels/data_table_panels.h"
 #include "app/panels/panel_screen.h"
@@ -81,7 +82,15 @@ void generate(const QString& folder) {
 struct TabTimes {
     double shownMs = 0;
     double allMs = 0;
+    // The processor time of the same, which the machine's other work does not lengthen.
+    double allCpuMs = 0;
 };
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 // The appointments tab chosen, drawn with its first cards, then scrolled to
 // the end until every card is made; `cards` counts them. Kept out of line,
@@ -91,6 +100,7 @@ struct TabTimes {
     TabTimes times;
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     view.tabStrip()->tabChosen(2);
     while (!DeliveryQueue::instance().isEmpty()) DeliveryQueue::instance().drain();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -106,6 +116,7 @@ struct TabTimes {
         QCoreApplication::processEvents();
     }
     times.allMs = double(timer.nsecsElapsed()) / 1e6;
+    times.allCpuMs = threadCpuMs() - cpuStart;
     if (tab && tab->cardList()) cards = tab->cardList()->cards().size();
     return times;
 }
@@ -204,6 +215,7 @@ int main(int argc, char** argv) {
     qsizetype cards = 0;
     std::vector<double> shownRuns;
     std::vector<double> allRuns;
+    std::vector<double> allCpuRuns;
     openPatientPanel(busy);
     view = std::make_unique<PanelScreen>(routes().frontPanel(), 480);
     view->resize(480, 900);
@@ -213,13 +225,16 @@ int main(int argc, char** argv) {
         const TabTimes times = showAppointmentsTab(*view, cards);
         shownRuns.push_back(times.shownMs);
         allRuns.push_back(times.allMs);
+        allCpuRuns.push_back(times.allCpuMs);
         view->tabStrip()->tabChosen(0);
         bench::settle();
     }
     std::sort(shownRuns.begin(), shownRuns.end());
     std::sort(allRuns.begin(), allRuns.end());
+    std::sort(allCpuRuns.begin(), allCpuRuns.end());
     const double appointmentsMs = shownRuns[shownRuns.size() / 2];
     const double allCardsMs = allRuns[allRuns.size() / 2];
+    const double allCardsCpuMs = allCpuRuns[allCpuRuns.size() / 2];
     view.reset();
     routes().panels.set({});
     bench::settle();
@@ -235,6 +250,7 @@ int main(int argc, char** argv) {
                 AppointmentCardList::kFirstCards, appointmentsMs);
     std::printf("  ... scrolled until all %lld cards are made:            %8.2f ms (aim: under 100 ms)\n",
                 static_cast<long long>(cards), allCardsMs);
+    std::printf("  ... the same in the main thread's processor time:     %8.2f ms\n", allCardsCpuMs);
     std::printf("  data table plain loop over prepared search texts:     %8.2f ms\n", plainMs);
     std::printf("  screen (records read again) / plain loop:             %8.2f x\n", freshScreenMs / plainMs);
     db::DatabaseHelper::shutdown();

@@ -6,6 +6,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "common_widgets/kept_text.h"
 #include "common_widgets/theme.h"
 
 namespace kalvo {
@@ -52,7 +53,15 @@ void ApplicationStyle::drawItemText(QPainter* painter, const QRect& rect, int fl
     if (painter && painter->layoutDirection() == Qt::RightToLeft && (flags & Qt::AlignRight) &&
         !(flags & Qt::AlignAbsolute) && isPushButtonWithIcon(painter->device()))
         flags |= Qt::AlignAbsolute;
-    QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+    if (!painter || !enabled || text.isEmpty()) {
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, textRole);
+        return;
+    }
+    // As Fusion draws an enabled text, from its kept layout.
+    const QPen saved = painter->pen();
+    if (textRole != QPalette::NoRole) painter->setPen(QPen(palette.brush(textRole), saved.widthF()));
+    drawKeptText(*painter, rect, flags, text);
+    painter->setPen(saved);
 }
 
 QIcon ApplicationStyle::standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const {

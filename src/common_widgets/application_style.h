@@ -3,7 +3,8 @@
 // standard icons made once. Fusion reads a standard icon's image files anew
 // for each widget that asks (every tool bar's overflow button does), which a
 // list screen opened again and again would pay each time. A push button's
-// text stays beside its icon from right to left too.
+// text stays beside its icon from right to left too. An enabled text is drawn
+// from a layout kept for it, as Fusion would draw it.
 #pragma once
 
 #include <QHash>

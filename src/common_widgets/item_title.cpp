@@ -1,9 +1,12 @@
 #include "common_widgets/item_title.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <utility>
 
+#include "common_widgets/font_key.h"
 #include "common_widgets/icons.h"
 #include "common_widgets/theme.h"
 #include "services/photos/photo_files.h"
@@ -15,6 +18,19 @@ namespace kalvo {
 namespace {
 constexpr qreal kGap = 8;
 constexpr qreal kBoxPadding = 8;
+
+// A title's width and the font's height, kept by font and title: the same
+// doctors and patients head many cards and rows.
+std::pair<qreal, qreal> titleMetrics(const QFont& font, const QString& title) {
+    using Key = std::pair<FontKey, QString>;
+    static QHash<Key, std::pair<qreal, qreal>> known;
+    Key key{FontKey::of(font), title};
+    if (auto found = known.constFind(key); found != known.constEnd()) return *found;
+    if (known.size() >= 2048) known.clear();
+    const QFontMetricsF fm(font);
+    return *known.insert(std::move(key), {fm.horizontalAdvance(title), fm.height()});
+}
+
 }  // namespace
 
 ItemTitle::ItemTitle(RecordTitleSource source, qreal radius, qreal maxWidth, const QString& icon,
@@ -71,8 +87,8 @@ QFont ItemTitle::titleFont() const {
 
 const ItemTitle::Measured& ItemTitle::measured(const QString& title) const {
     if (!_measured || _measured->title != title) {
-        const QFontMetricsF fm(titleFont());
-        _measured = Measured{title, fm.horizontalAdvance(title), fm.height(), -1, QString()};
+        const auto [width, height] = titleMetrics(titleFont(), title);
+        _measured = Measured{title, width, height, -1, QString()};
     }
     return *_measured;
 }

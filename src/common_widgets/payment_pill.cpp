@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStyle>
 
+#include "common_widgets/kept_text.h"
 #include "common_widgets/plain_label.h"
 
 namespace kalvo {
@@ -109,10 +110,10 @@ void PaymentPill::paintEvent(QPaintEvent* event) {
     // italic title's overhang is cut at the part's edge.
     p.setClipRect(at.title);
     p.setFont(titleFont());
-    p.drawText(at.title, textFlags(_title), _title);
+    drawKeptText(p, at.title, textFlags(_title), _title);
     p.setClipRect(at.value);
     p.setFont(font());
-    p.drawText(at.value, textFlags(_value), _value);
+    drawKeptText(p, at.value, textFlags(_value), _value);
 }
 
 }  // namespace kalvo

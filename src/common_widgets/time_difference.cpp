@@ -5,6 +5,7 @@
 #include <QStyle>
 
 #include "common_widgets/icons.h"
+#include "common_widgets/kept_text.h"
 #include "common_widgets/plain_label.h"
 
 namespace kalvo {
@@ -81,7 +82,7 @@ void TimeDifference::paintEvent(QPaintEvent*) {
     p.setClipRect(text);
     p.setPen(kGrey);
     p.setFont(textFont());
-    p.drawText(text, textFlags(_text), _text);
+    drawKeptText(p, text, textFlags(_text), _text);
     p.restore();
     x = text.right() + 1 + kSpacing;
     glyph(_after);

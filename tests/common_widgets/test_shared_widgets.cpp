@@ -26,6 +26,7 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/kept_outline.h"
 #include "common_widgets/kept_shadow.h"
+#include "common_widgets/kept_text.h"
 #include "common_widgets/info_bar.h"
 #include "common_widgets/progress_ring.h"
 #include "common_widgets/theme.h"
@@ -265,6 +266,82 @@ private slots:
             // Composed once instead of fill then border: a step of rounding at most.
             QVERIFY2(worst <= 2, qPrintable(QString("at %1,%2: %3").arg(offset.x()).arg(offset.y()).arg(worst)));
         }
+    }
+
+    // A text drawn from its kept layout is drawn pixel for pixel as drawText
+    // draws it, at every alignment, in both directions, in a rectangle too
+    // small for it (cut as drawText cuts it), and again from the layout kept.
+    void keptTextsLookAsDrawText_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("bold");
+        const QString arabic = QString::fromUtf8("\u0627\u0644\u0645\u0648\u0639\u062f: 3");
+        const int left = Qt::AlignLeft | Qt::AlignVCenter;
+        const int centre = Qt::AlignCenter;
+        const int right = Qt::AlignRight | Qt::AlignTop;
+        QTest::newRow("caption at the left") << "Appointment: 12" << left << QSize(160, 24) << false << true;
+        QTest::newRow("two lines centred") << "Pay\nUSD" << centre << QSize(60, 50) << false << true;
+        QTest::newRow("at the right, from right to left") << "Price" << right << QSize(90, 20) << true << false;
+        QTest::newRow("forced left to right in a right-to-left painter")
+            << "Tue 4/03 2099 - 10:30 AM" << int(left | Qt::TextForceLeftToRight) << QSize(220, 22) << true << true;
+        QTest::newRow("arabic, forced right to left") << arabic << int(left | Qt::TextForceRightToLeft) << QSize(140, 22)
+                                                      << true << false;
+        QTest::newRow("arabic centred") << arabic << centre << QSize(140, 30) << false << true;
+        QTest::newRow("bottom, expanded tabs asked, none given")
+            << "100.5" << int(Qt::AlignRight | Qt::AlignBottom | Qt::TextExpandTabs) << QSize(70, 40) << false << false;
+        QTest::newRow("too narrow: cut") << "Underpaid by a long way" << left << QSize(50, 20) << false << true;
+        QTest::newRow("too low for its second line") << "Pay\nUSD" << centre << QSize(60, 14) << false << true;
+        QTest::newRow("not cut when asked not to") << "Underpaid by a long way" << int(left | Qt::TextDontClip)
+                                                   << QSize(50, 20) << false << false;
+        QTest::newRow("single line") << "a\nb" << int(left | Qt::TextSingleLine) << QSize(60, 20) << false << false;
+        const QString notes = "Check-up and treatment plan, then a filling on 36 next week";
+        QTest::newRow("wrapped at the left") << notes << int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap)
+                                             << QSize(120, 90) << false << false;
+        QTest::newRow("wrapped at the right, forced left to right in a right-to-left painter")
+            << notes << int(Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap | Qt::TextForceLeftToRight)
+            << QSize(150, 90) << true << true;
+        QTest::newRow("wrapped and centred, cut below") << notes << int(centre | Qt::TextWordWrap) << QSize(100, 40)
+                                                       << false << true;
+        QTest::newRow("wrapped, a word wider than the line") << "Pulpotomy-and-crown on 36" << int(left | Qt::TextWordWrap)
+                                                           << QSize(60, 80) << false << false;
+        QTest::newRow("wrapped lines of their own") << "Healing well\nCome back in two weeks"
+                                                    << int(Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap)
+                                                    << QSize(110, 90) << false << false;
+        QTest::newRow("left aside for drawText: wrapped from right to left")
+            << arabic + " " + arabic + " " + arabic << int(Qt::AlignRight | Qt::AlignTop | Qt::TextWordWrap)
+            << QSize(90, 90) << true << false;
+        QTest::newRow("left aside for drawText: a tab") << "a\tb" << int(left | Qt::TextExpandTabs) << QSize(90, 20)
+                                                        << false << false;
+    }
+    void keptTextsLookAsDrawText() {
+        QFETCH(QString, text);
+        QFETCH(int, flags);
+        QFETCH(QSize, size);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, bold);
+        QFont font = QApplication::font();
+        font.setPointSizeF(12);
+        font.setBold(bold);
+        font.setItalic(!bold);
+        const QRect rect(QPoint(7, 5), size);
+        const auto paint = [&](bool kept) {
+            QImage image(size + QSize(20, 14), QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0xFFF3F2F1));
+            QPainter p(&image);
+            p.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            p.setFont(font);
+            p.setPen(QColor(0xFF323130));
+            if (kept)
+                drawKeptText(p, rect, flags, text);
+            else
+                p.drawText(rect, flags, text);
+            return image;
+        };
+        const QImage direct = paint(false);
+        QCOMPARE(paint(true), direct);
+        QCOMPARE(paint(true), direct);
     }
 
     // A kept shadow looks as the drop shadow effect draws it, under a card

@@ -132,6 +132,25 @@ QColor faded(QColor color) {
 
 QString css(const QColor& color) { return color.name(QColor::HexArgb); }
 
+// Shown at once, before it holds widgets of its own: a widget first shown
+// together with its card tells the layout around it that it has changed,
+// and each layout of the card would be done again after the card shows.
+// Shown while its card is not, it is only marked to show with the card.
+template <class W>
+W* shownWithCard(W* widget) {
+    widget->show();
+    return widget;
+}
+
+// Lays out each widget of the card that has a layout, innermost first. A
+// layout done tells the one around it to be done again; done in this order,
+// none around it has been, so none is done twice when the card shows.
+void layOutInnermostFirst(QWidget* widget) {
+    for (QObject* child : widget->children())
+        if (child->isWidgetType()) layOutInnermostFirst(static_cast<QWidget*>(child));
+    if (QLayout* layout = widget->layout()) layout->activate();
+}
+
 // Colours and fonts below are set, not styled: a patient's cards are made
 // by the dozen, and a style sheet on each of their labels costs more than
 // the label.
@@ -157,7 +176,7 @@ QColor pillTint() {
 }
 
 QLabel* iconLabel(const QString& name, int size, const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
+    auto* label = shownWithCard(new QLabel(parent));
     label->setPixmap(Icons::pixmap(name, size, color, parent ? parent->devicePixelRatioF() : 1));
     label->setFixedSize(size, size);
     return label;
@@ -292,7 +311,7 @@ QLabel* notesLabel(const QString& text, QWidget* parent) {
     // Measured as a plain label: a patient's cards repeat their procedures
     // and often their notes, and the layouts ask each card's height at the
     // same few widths many times over.
-    auto* label = new PlainLabel(text, parent);
+    auto* label = shownWithCard(new PlainLabel(text, parent));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
@@ -320,7 +339,7 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
     row->setSpacing(6);
     row->addWidget(buildSide(), 0, Qt::AlignTop);
 
-    auto* card = new AppointmentCardSurface(_color, this);
+    auto* card = shownWithCard(new AppointmentCardSurface(_color, this));
     card->setObjectName(QStringLiteral("acCard"));
     card->setRadius(5);
     auto* cardRow = new QHBoxLayout(card);
@@ -340,9 +359,12 @@ AppointmentCard::AppointmentCard(const Appointment& appointment, QList<Appointme
     row->addWidget(card, 1);
     outer->addLayout(row);
 
-    if (timeDifference) outer->addWidget(new TimeDifference(*timeDifference, this));
+    if (timeDifference) outer->addWidget(shownWithCard(new TimeDifference(*timeDifference, this)));
 
     _settingsChanges = localSettings().stream().listen([this](LocalSettings* const&) { refreshDateLine(); });
+    // Measured with the style's fonts.
+    ensurePolished();
+    layOutInnermostFirst(this);
 }
 
 QColor AppointmentCard::cardColor(const Appointment& appointment) {
@@ -378,12 +400,12 @@ QString AppointmentCard::dateLine() const { return _date->text(); }
 QList<PaymentPill*> AppointmentCard::paymentPills() const { return findChildren<PaymentPill*>(); }
 
 QWidget* AppointmentCard::buildSide() {
-    auto* side = new QWidget(this);
+    auto* side = shownWithCard(new QWidget(this));
     side->setObjectName(QStringLiteral("acSideIcons"));
     auto* layout = new QVBoxLayout(side);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    _checkBox = new DoneBox(_color, side);
+    _checkBox = shownWithCard(new DoneBox(_color, side));
     _checkBox->setObjectName(QStringLiteral("acCheckBox"));
     _checkBox->setChecked(_appointment.isDone);
     connect(_checkBox, &QCheckBox::toggled, this, &AppointmentCard::onDoneToggled);
@@ -413,7 +435,8 @@ QLayout* AppointmentCard::buildHeader(AppointmentCardSurface* card, int ordinal)
     auto* left = new QVBoxLayout;
     left->setContentsMargins(0, 0, 0, 0);
     left->setSpacing(3);
-    auto* number = new PlainLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), card);
+    auto* number = shownWithCard(
+        new PlainLabel(txt(QStringLiteral("appointment")) + QStringLiteral(": ") + QString::number(ordinal), card));
     number->setObjectName(QStringLiteral("acOrdinal"));
     setTextColor(number, faded(_color));
     setFontOf(number, 10, true);
@@ -427,7 +450,7 @@ QLayout* AppointmentCard::buildHeader(AppointmentCardSurface* card, int ordinal)
     // A box leaves no room after a spacer as it does after a widget.
     dateRow->addSpacing(dateRow->spacing());
     card->setGlyph(glyph, Icons::pixmap(QStringLiteral("calendar"), AppointmentCardSurface::kGlyph, _color, devicePixelRatioF()));
-    _date = new PlainLabel(card);
+    _date = shownWithCard(new PlainLabel(card));
     _date->setObjectName(QStringLiteral("acDate"));
     setTextColor(_date, _color);
     setFontOf(_date, 13, true);
@@ -435,7 +458,7 @@ QLayout* AppointmentCard::buildHeader(AppointmentCardSurface* card, int ordinal)
     dateRow->addStretch(1);
     left->addLayout(dateRow);
     row->addLayout(left, 1);
-    auto* open = new QToolButton(card);
+    auto* open = shownWithCard(new QToolButton(card));
     open->setObjectName(QStringLiteral("acOpen"));
     open->setIcon(Icons::icon(QStringLiteral("forward")));
     open->setIconSize(QSize(17, 17));
@@ -451,7 +474,7 @@ void AppointmentCard::refreshDateLine() {
 }
 
 QWidget* AppointmentCard::buildSection(AppointmentCardSurface* card, AppointmentSections section) {
-    auto* row = new QWidget(card);
+    auto* row = shownWithCard(new QWidget(card));
     row->setObjectName(QStringLiteral("acSection_") + appointmentSectionName(section));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -463,7 +486,7 @@ QWidget* AppointmentCard::buildSection(AppointmentCardSurface* card, Appointment
     layout->addItem(icon);
     card->addSection(row, icon, Icons::pixmap(sectionIcon(section), kIcon, faded(_color), card->devicePixelRatioF()));
     layout->addSpacing(5);
-    auto* label = new FilledLabel(sectionLabel(section), row);
+    auto* label = shownWithCard(new FilledLabel(sectionLabel(section), row));
     label->setObjectName(QStringLiteral("acSectionLabel"));
     label->setAlignment(Qt::AlignCenter);
     label->setFill(pillTint(), 10);
@@ -492,7 +515,8 @@ void AppointmentCard::addContent(QWidget* row, QBoxLayout* layout, AppointmentSe
     switch (section) {
         case AppointmentSections::patient: {
             const Patient patient = *_appointment.patient();
-            auto* title = new ItemTitle(RecordTitle::of(patient), 15, 130, QString(), std::nullopt, std::nullopt, row);
+            auto* title =
+                shownWithCard(new ItemTitle(RecordTitle::of(patient), 15, 130, QString(), std::nullopt, std::nullopt, row));
             TapHandler::install(title, [patient] { openPatient(patient); });
             layout->addWidget(title, 1);
             return;
@@ -500,7 +524,8 @@ void AppointmentCard::addContent(QWidget* row, QBoxLayout* layout, AppointmentSe
         case AppointmentSections::doctors: {
             QVBoxLayout* column = entryColumn(layout, 3);
             for (const Doctor& doctor : _appointment.operators()) {
-                auto* title = new ItemTitle(RecordTitle::of(doctor), 15, 115, QString(), std::nullopt, std::nullopt, row);
+                auto* title =
+                    shownWithCard(new ItemTitle(RecordTitle::of(doctor), 15, 115, QString(), std::nullopt, std::nullopt, row));
                 TapHandler::install(title, [doctor] { openDoctor(doctor); });
                 column->addWidget(title);
             }
@@ -514,7 +539,7 @@ void AppointmentCard::addContent(QWidget* row, QBoxLayout* layout, AppointmentSe
             p.width = 200;
             p.tileSide = 43;
             p.maxItems = 4;
-            layout->addWidget(new GridGallery(std::move(p), row), 1);
+            layout->addWidget(shownWithCard(new GridGallery(std::move(p), row)), 1);
             return;
         }
         case AppointmentSections::preNotes: layout->addWidget(notesLabel(_appointment.preOpNotes, row), 1); return;
@@ -542,12 +567,13 @@ void AppointmentCard::addPayments(QWidget* row, QVBoxLayout* column) {
     amounts->setContentsMargins(0, 0, 0, 0);
     amounts->setSpacing(5);
     amounts->addStretch(1);
-    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("price")), printNumber(price), background, row));
-    amounts->addWidget(new PaymentPill(text, txt(QStringLiteral("paid")), printNumber(paid), background, row));
+    amounts->addWidget(shownWithCard(new PaymentPill(text, txt(QStringLiteral("price")), printNumber(price), background, row)));
+    amounts->addWidget(shownWithCard(new PaymentPill(text, txt(QStringLiteral("paid")), printNumber(paid), background, row)));
     column->addLayout(amounts);
     if (paid != price) {
-        auto* difference = new PaymentPill(text, txt(paid > price ? QStringLiteral("overpaid") : QStringLiteral("underpaid")),
-                                           printNumber(_appointment.paymentDifference()), background, row);
+        auto* difference = shownWithCard(
+            new PaymentPill(text, txt(paid > price ? QStringLiteral("overpaid") : QStringLiteral("underpaid")),
+                            printNumber(_appointment.paymentDifference()), background, row));
         column->addWidget(difference, 0, Qt::AlignRight);
     }
 }
