@@ -5,6 +5,7 @@
 // steps across daylight-saving changes; the title bar; the tiles; the
 // timeline's slots, drops, quick actions and long press; and the doctor
 // box, the first weekday, adding and the state kept across rebuilds.
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QCheckBox>
@@ -764,6 +765,68 @@ private slots:
         t->blockOf("open")->markDoneButton()->click();
         QTRY_VERIFY(dialogText(screen->window()).endsWith(QString("Please document at least one treated tooth before marking this appointment as done.")));
         QVERIFY(!appointments().get("open")->isDone);
+    }
+
+    // A block measured at other widths first, or given another font,
+    // measures and draws as one made for its last width and font: the text
+    // kept for a width is never that of another.
+    void aBlockDrawsAsAFreshOneAtItsLastWidthAndFont_data() {
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("biggerFont");
+        const QString longNotes = QStringLiteral("Root canal on 36, second session, temporary filling replaced and the bite checked");
+        QTest::newRow("short notes") << false << QStringLiteral("Check-up") << false << false;
+        QTest::newRow("notes wrapping and cut") << false << longNotes << false << false;
+        QTest::newRow("done, no quick tick") << true << longNotes << false << false;
+        QTest::newRow("right to left") << false << longNotes << true << false;
+        QTest::newRow("another font") << true << longNotes << false << true;
+    }
+    void aBlockDrawsAsAFreshOneAtItsLastWidthAndFont() {
+        QFETCH(bool, done);
+        QFETCH(QString, notes);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, biggerFont);
+        Appointment a = visit("a1", QDateTime(kToday.addDays(1), QTime(10, 0)), done);
+        a.preOpNotes = notes;
+        a.postOpNotes = notes;
+        keep(a);
+        const Appointment kept = *appointments().get("a1");
+        TimelineView timeline({}, {}, nullptr);
+        auto made = [&] {
+            auto block = std::make_unique<AppointmentBlock>(kept, &timeline);
+            if (rightToLeft) block->setLayoutDirection(Qt::RightToLeft);
+            return block;
+        };
+        QFont font = QApplication::font();
+        if (biggerFont) font.setPixelSize(QFontInfo(font).pixelSize() * 3 / 2);
+        // A block made for one width and font, asked nothing else.
+        auto freshAt = [&](int w) {
+            auto block = made();
+            block->setFont(font);
+            block->resize(w, block->heightForWidth(w));
+            return block;
+        };
+        const QList<int> widths{300, 180, 520, 240, 760, 410};
+        auto used = made();
+        // More widths than a block keeps, each drawn, then the font changed.
+        for (int w : widths) {
+            used->resize(w, used->heightForWidth(w));
+            (void)used->grab();
+        }
+        used->setFont(font);
+        // The widths kept last asked first.
+        for (auto w = widths.crbegin(); w != widths.crend(); ++w) {
+            const auto fresh = freshAt(*w);
+            QCOMPARE(used->heightForWidth(*w), fresh->heightForWidth(*w));
+        }
+        // Drawn at a width it was measured at before, among others.
+        for (int w : {520, 180}) {
+            used->resize(w, used->heightForWidth(w));
+            const auto fresh = freshAt(w);
+            QCOMPARE(used->sizeHint(), fresh->sizeHint());
+            QCOMPARE(used->grab().toImage(), fresh->grab().toImage());
+        }
     }
 
     void aShortPressOpensALongPressDrags() {
