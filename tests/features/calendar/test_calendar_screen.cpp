@@ -1133,14 +1133,34 @@ private slots:
     // A store far longer than the stretches its dates are read in, with the
     // days interleaved and a few undated: each day holds its appointments
     // in the store's order, as a plain pass over the store has them.
+    // The store as one list, and as read in runs: blocks of many sizes,
+    // smaller and larger than the parts the days are filed in.
+    void dayBucketsOfALongStoreKeepItsOrder_data() {
+        QTest::addColumn<QList<int>>("blockSizes");
+        QTest::newRow("one list") << QList<int>{};
+        QTest::newRow("blocks of many sizes") << QList<int>{1, 512, 3, 9000, 17000, 700, 2, 5000};
+    }
     void dayBucketsOfALongStoreKeepItsOrder() {
+        QFETCH(QList<int>, blockSizes);
         QList<Appointment> many;
         for (int i = 0; i < 40000; ++i) {
             Appointment a = visit(QStringLiteral("m%1").arg(i), kNow.addDays(i % 5 - 2).addSecs(-(i % 997)));
             if (i % 4999 == 0) a.date = QDateTime();
             many.push_back(a);
         }
-        appointments().observableDict.setAll(many);
+        if (blockSizes.isEmpty()) {
+            appointments().observableDict.setAll(many);
+        } else {
+            // The sizes over and over, the last block what is left.
+            std::vector<QList<Appointment>> blocks;
+            for (qsizetype at = 0, n = 0; at < many.size(); ++n) {
+                const qsizetype size = std::min<qsizetype>(blockSizes[n % blockSizes.size()], many.size() - at);
+                blocks.push_back(many.mid(at, size));
+                at += size;
+            }
+            appointments().observableDict.setAll(RecordMap<Appointment>::fromBlocks(std::move(blocks)));
+            QVERIFY(appointments().records().blocks().size() > 8);
+        }
         QVERIFY(test::runQueued());
         const StoreCalendarDays days(appointments());
         for (const QDate day : {kToday.addDays(-2), kToday, kToday.addDays(2), QDate()}) {
