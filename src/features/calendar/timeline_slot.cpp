@@ -76,6 +76,11 @@ void TimelineSlot::setBlocks(const QList<AppointmentBlock*>& blocks) {
     update();
 }
 
+void TimelineSlot::resized() {
+    _column->parentWidget()->updateGeometry();
+    updateGeometry();
+}
+
 void TimelineSlot::setDragOver(bool over) {
     _dragOver = over;
     if (over || _hint) dropHint()->setVisible(over && _blocks.isEmpty());

@@ -639,6 +639,47 @@ private slots:
         QCOMPARE(t->slot(0)->blocks().first()->appointment().id, QString("early"));
     }
 
+    // The blocks made for a day are as high as they ask once the layouts
+    // have had one round of their requests, as the window has before it
+    // draws: none is drawn squeezed into its hour's former height.
+    void timelineBlocksTakeTheirHeightsInOneLayoutRound_data() {
+        QTest::addColumn<bool>("openedOnTheDay");
+        QTest::newRow("the screen opened on the day") << true;
+        QTest::newRow("the day picked") << false;
+    }
+    void timelineBlocksTakeTheirHeightsInOneLayoutRound() {
+        QFETCH(bool, openedOnTheDay);
+        const QDate day = openedOnTheDay ? kToday : kToday.addDays(1);
+        // Two an hour, and the day before one in a few of its hours.
+        for (int i = 0; i < 48; ++i)
+            keep(visit(QStringLiteral("b%1").arg(i), QDateTime(day, QTime(i / 2, i % 2 * 30)), false, i % 2 ? "p2" : "p1"));
+        for (int hour : {1, 5, 9}) keep(visit(QStringLiteral("before%1").arg(hour), QDateTime(day.addDays(-1), QTime(hour, 0))));
+        appointments().notify();
+        auto screen = std::make_unique<CalendarScreen>();
+        screen->resize(1000, 900);
+        WeekAgendaCalendar* c = cal(screen);
+        if (!openedOnTheDay) c->pickDay(day.addDays(-1));
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        if (!openedOnTheDay) {
+            QVERIFY(test::runQueued());
+            c->pickDay(day);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        TimelineView* t = c->timeline();
+        QCOMPARE(c->dayBody(), t);
+        // The hours far below are still to be made.
+        QVERIFY(!t->hasBlocksOf(23));
+        int made = 0;
+        for (AppointmentBlock* b : t->findChildren<AppointmentBlock*>()) {
+            // The day before's stay in the hours not made yet.
+            if (b->appointment().date.date() != day) continue;
+            ++made;
+            QCOMPARE(b->height(), b->heightForWidth(b->width()));
+        }
+        QVERIFY(made >= 4);
+    }
+
     void timelineSlotsHoldTheirHoursEarliestFirst() {
         const QDate day = kToday.addDays(1);
         keep(visit("t1015", QDateTime(day, QTime(10, 15))));
