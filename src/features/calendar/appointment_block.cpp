@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <QToolButton>
+#include <algorithm>
 
 #include "common_widgets/icons.h"
 #include "features/calendar/appointment_status.h"
@@ -21,6 +22,7 @@ constexpr int kPadding = 6;
 constexpr int kStart = 10;
 constexpr int kButton = 22;
 constexpr int kGap = 2;
+constexpr qsizetype kWidthsKept = 4;
 
 QFont boldOf(QFont f) {
     f.setBold(true);
@@ -83,26 +85,37 @@ AppointmentBlock::AppointmentBlock(const Appointment& appointment, TimelineView*
 
 int AppointmentBlock::textWidth(int width) const { return width - kStart - kPadding; }
 
-int AppointmentBlock::heightForWidth(int width) const {
-    if (width == _heightWidth) return _height;
-    _heightWidth = width;
-    _height = measuredHeight(width);
-    return _height;
-}
+int AppointmentBlock::heightForWidth(int width) const { return shownAt(width, false).height; }
 
 void AppointmentBlock::changeEvent(QEvent* event) {
     // Another font wraps the notes anew.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) _heightWidth = -1;
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) _shown.clear();
     QFrame::changeEvent(event);
 }
 
-int AppointmentBlock::measuredHeight(int width) const {
-    const QFontMetrics metrics(font());
-    const int line = metrics.height();
-    int h = kPadding + qMax(QFontMetrics(boldOf(font())).height(), kButton) + kGap;
-    h += int(wrapped(_notes, font(), textWidth(width), 2).size()) * line;
-    if (!_doctors.isEmpty()) h += line;
-    return h + line + kPadding;
+const AppointmentBlock::Shown& AppointmentBlock::shownAt(int width, bool cut) const {
+    auto at = std::find_if(_shown.begin(), _shown.end(), [width](const Shown& s) { return s.width == width; });
+    if (at == _shown.end()) {
+        if (_shown.size() >= kWidthsKept) _shown.removeLast();
+        Shown made;
+        made.width = width;
+        made.notes = wrapped(_notes, font(), textWidth(width), 2);
+        const int line = QFontMetrics(font()).height();
+        int h = kPadding + qMax(QFontMetrics(boldOf(font())).height(), kButton) + kGap;
+        h += int(made.notes.size()) * line;
+        if (!_doctors.isEmpty()) h += line;
+        made.height = h + line + kPadding;
+        _shown.prepend(std::move(made));
+        at = _shown.begin();
+    }
+    if (cut && !at->cut) {
+        const int full = textWidth(width);
+        const int buttons = (_markDone ? 2 : 1) * kButton + kGap;
+        at->title = QFontMetrics(boldOf(font())).elidedText(_title, Qt::ElideRight, full - buttons);
+        if (!_doctors.isEmpty()) at->doctors = QFontMetrics(font()).elidedText(_doctors, Qt::ElideRight, full);
+        at->cut = true;
+    }
+    return *at;
 }
 
 QSize AppointmentBlock::sizeHint() const {
@@ -196,23 +209,22 @@ void AppointmentBlock::paintEvent(QPaintEvent*) {
     const int buttons = (_markDone ? 2 : 1) * kButton + kGap;
     const int left = isRightToLeft() ? kPadding + buttons : kStart;
     const int full = textWidth(width());
+    const Shown& shown = shownAt(width(), true);
     const QFont bold = boldOf(font());
     const int titleHeight = qMax(QFontMetrics(bold).height(), kButton);
     p.setFont(bold);
-    p.drawText(QRect(left, kPadding, full - buttons, titleHeight), Qt::AlignLeading | Qt::AlignVCenter,
-               QFontMetrics(bold).elidedText(_title, Qt::ElideRight, full - buttons));
+    p.drawText(QRect(left, kPadding, full - buttons, titleHeight), Qt::AlignLeading | Qt::AlignVCenter, shown.title);
     p.setFont(font());
     const QFontMetrics metrics(font());
     const int line = metrics.height();
     const int textLeft = isRightToLeft() ? kPadding : kStart;
     int y = kPadding + titleHeight + kGap;
-    for (const QString& l : wrapped(_notes, font(), full, 2)) {
+    for (const QString& l : shown.notes) {
         p.drawText(QRect(textLeft, y, full, line), Qt::AlignLeading | Qt::AlignVCenter, l);
         y += line;
     }
     if (!_doctors.isEmpty()) {
-        p.drawText(QRect(textLeft, y, full, line), Qt::AlignLeading | Qt::AlignVCenter,
-                   metrics.elidedText(_doctors, Qt::ElideRight, full));
+        p.drawText(QRect(textLeft, y, full, line), Qt::AlignLeading | Qt::AlignVCenter, shown.doctors);
         y += line;
     }
     const int icon = 12;

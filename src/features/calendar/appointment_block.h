@@ -57,7 +57,21 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int measuredHeight(int width) const;
+    // The text as drawn at one width: the notes wrapped and the height they
+    // make, and the title and the doctors line cut to fit.
+    struct Shown {
+        int width = -1;
+        QStringList notes;
+        int height = 0;
+        // Cut when first drawn at the width: a width only measured at needs none.
+        bool cut = false;
+        QString title;
+        QString doctors;
+    };
+    // Kept for the last few widths while the font stays the same: the
+    // layouts ask for the height at the block's own width and at the one
+    // they give it, over and over, before it is drawn at the latter.
+    const Shown& shownAt(int width, bool cut) const;
     void longPressed(int press);
     // Drawn, not made of child labels: a day of many appointments is
     // switched to often, and each block is made anew.
@@ -66,9 +80,8 @@ private:
     Appointment _appointment;
     TimelineView* _timeline;
     QColor _colour;
-    // The layout asks for the height of the same width several times a pass.
-    mutable int _heightWidth = -1;
-    mutable int _height = 0;
+    // Newest first.
+    mutable QList<Shown> _shown;
     QString _title;
     QString _notes;
     QString _doctors;

@@ -55,22 +55,41 @@ std::vector<const Appointment*> datedWithin(const RecordMap<Appointment>& record
         qsizetype first;
         qsizetype last;
     };
+    // A chunk runs over the stretches of one or more blocks, in order.
+    using Chunk = std::vector<Stretch>;
     // Shared with the store's: the records stay where they stand.
     const QList<QList<Appointment>> blocks = records.blocks();
-    ParallelChunks<Stretch, std::vector<const Appointment*>> chunks([from, to](Stretch stretch) {
+    ParallelChunks<Chunk, std::vector<const Appointment*>> chunks([from, to](Chunk chunk) {
         std::vector<const Appointment*> out;
-        for (qsizetype i = stretch.first; i < stretch.last; ++i) {
-            const Appointment& a = stretch.block->at(i);
-            const QDate at = a.date.date();
-            if (from.isValid() ? (at.isValid() && from <= at && at <= to) : !at.isValid()) out.push_back(&a);
+        for (const Stretch& stretch : chunk) {
+            for (qsizetype i = stretch.first; i < stretch.last; ++i) {
+                const Appointment& a = stretch.block->at(i);
+                const QDate at = a.date.date();
+                if (from.isValid() ? (at.isValid() && from <= at && at <= to) : !at.isValid()) out.push_back(&a);
+            }
         }
         return out;
     });
     // A date is read in no time: chunks larger than a list map's keep the
-    // handing out of them small beside the work.
+    // handing out of them small beside the work. A store read in many runs
+    // holds many small blocks: they go out together.
     constexpr qsizetype chunk = 8 * qsizetype(kMapChunk);
-    for (const QList<Appointment>& block : blocks)
-        for (qsizetype i = 0; i < block.size(); i += chunk) chunks.add({&block, i, std::min(i + chunk, block.size())});
+    Chunk gathered;
+    qsizetype size = 0;
+    for (const QList<Appointment>& block : blocks) {
+        for (qsizetype i = 0; i < block.size();) {
+            const qsizetype last = std::min(i + (chunk - size), block.size());
+            gathered.push_back({&block, i, last});
+            size += last - i;
+            i = last;
+            if (size == chunk) {
+                chunks.add(std::move(gathered));
+                gathered = {};
+                size = 0;
+            }
+        }
+    }
+    if (size > 0) chunks.add(std::move(gathered));
     std::vector<const Appointment*> out;
     for (const std::vector<const Appointment*>& part : chunks.finish()) out.insert(out.end(), part.begin(), part.end());
     return out;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "common_widgets/filled_label.h"
+#include "common_widgets/plain_label.h"
 #include "core/settings/local_settings.h"
 #include "features/calendar/agenda_grid_delegate.h"
 #include "services/localization/date_patterns.h"
@@ -38,13 +39,13 @@ SelectedDayTitleBar::SelectedDayTitleBar(QWidget* parent) : QWidget(parent) {
     row->setContentsMargins(12, 6, 12, 6);
     auto* names = new QVBoxLayout;
     names->setSpacing(0);
-    _weekday = new QLabel(this);
+    _weekday = new PlainLabel(this);
     _weekday->setObjectName(QStringLiteral("selectedDayWeekday"));
     QFont bold = _weekday->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
     _weekday->setFont(bold);
-    _date = new QLabel(this);
+    _date = new PlainLabel(this);
     _date->setObjectName(QStringLiteral("selectedDayDate"));
     names->addWidget(_weekday);
     names->addWidget(_date);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "common_widgets/plain_label.h"
 #include "common_widgets/theme.h"
 #include "features/calendar/appointment_block.h"
 #include "features/calendar/timeline_view.h"
@@ -23,7 +24,8 @@ TimelineSlot::TimelineSlot(int hour, TimelineView* timeline, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 6, 2);
     row->setSpacing(0);
-    _label = new QLabel(hourText(hour), this);
+    // Measured once for every timeline: the 24 hours recur at every visit.
+    _label = new PlainLabel(hourText(hour), this);
     _label->setObjectName(QStringLiteral("timelineHour"));
     _label->setFixedWidth(kLabelWidth);
     _label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -72,6 +74,11 @@ void TimelineSlot::setBlocks(const QList<AppointmentBlock*>& blocks) {
     }
     if (_hint) _hint->setVisible(_dragOver && _blocks.isEmpty());
     update();
+}
+
+void TimelineSlot::resized() {
+    _column->parentWidget()->updateGeometry();
+    updateGeometry();
 }
 
 void TimelineSlot::setDragOver(bool over) {

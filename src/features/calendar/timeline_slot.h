@@ -26,6 +26,10 @@ public:
     int hour() const { return _hour; }
     // Drops the blocks and puts these in, one above the other.
     void setBlocks(const QList<AppointmentBlock*>& blocks);
+    // Tells the layouts above that the blocks changed the slot's height,
+    // at once: left to the posted layout requests, the new height climbs
+    // one level a round, and the blocks are drawn squeezed meanwhile.
+    void resized();
     QList<AppointmentBlock*> blocks() const { return _blocks; }
     bool isDragOver() const { return _dragOver; }
     QLabel* hourLabel() const { return _label; }

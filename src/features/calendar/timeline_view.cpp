@@ -119,37 +119,46 @@ void TimelineView::show(const QList<Appointment>& items) {
     // view: a day's timeline shows a few hours of 24.
     _unmade.clear();
     for (const Appointment& a : std::as_const(_items)) _unmade.insert(a.date.time().hour());
-    for (int hour = 0; hour < 24; ++hour)
-        if (!_unmade.contains(hour)) _slots[hour]->setBlocks({});
+    QList<TimelineSlot*> emptied;
+    for (int hour = 0; hour < 24; ++hour) {
+        if (_unmade.contains(hour)) continue;
+        _slots[hour]->setBlocks({});
+        emptied.push_back(_slots[hour]);
+    }
     makeBlocks(false);
+    for (TimelineSlot* s : std::as_const(emptied)) s->resized();
 }
 
-void TimelineView::makeBlocksOf(int hour) const {
-    if (!_unmade.remove(hour)) return;
+bool TimelineView::makeBlocksOf(int hour) const {
+    if (!_unmade.remove(hour)) return false;
     auto* self = const_cast<TimelineView*>(this);
     QList<AppointmentBlock*> made;
     for (const Appointment& a : std::as_const(_items))
         if (a.date.time().hour() == hour) made.push_back(new AppointmentBlock(a, self));
     _slots[hour]->setBlocks(made);
+    return true;
 }
 
 void TimelineView::makeBlocks(bool all) const {
     if (_unmade.isEmpty()) return;
+    QList<TimelineSlot*> made;
     if (all) {
-        for (int hour = 0; hour < 24; ++hour) makeBlocksOf(hour);
-        return;
+        for (int hour = 0; hour < 24; ++hour)
+            if (makeBlocksOf(hour)) made.push_back(_slots[hour]);
+    } else if (isVisible()) {  // not shown yet: how far the view reaches is not known
+        // The hours one under the other, each as high as its blocks make it;
+        // an hour not made yet is as high as an empty one. The heights are
+        // read as the layouts last told them, so the slots made here take
+        // theirs only once the reach is known.
+        const int reach = verticalScrollBar()->value() + 2 * viewport()->height();
+        int top = 0;
+        for (int hour = 0; hour < 24 && top <= reach; ++hour) {
+            if (makeBlocksOf(hour)) made.push_back(_slots[hour]);
+            const TimelineSlot* s = _slots[hour];
+            top += qMax(s->minimumHeight(), s->sizeHint().height()) + kSlotSpacing;
+        }
     }
-    // Not shown yet: how far the view reaches is not known.
-    if (!isVisible()) return;
-    // The hours one under the other, each as high as its blocks make it;
-    // an hour not made yet is as high as an empty one.
-    const int reach = verticalScrollBar()->value() + 2 * viewport()->height();
-    int top = 0;
-    for (int hour = 0; hour < 24 && top <= reach; ++hour) {
-        makeBlocksOf(hour);
-        const TimelineSlot* s = _slots[hour];
-        top += qMax(s->minimumHeight(), s->sizeHint().height()) + kSlotSpacing;
-    }
+    for (TimelineSlot* s : std::as_const(made)) s->resized();
 }
 
 void TimelineView::resizeEvent(QResizeEvent* event) {

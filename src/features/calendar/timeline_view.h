@@ -70,7 +70,8 @@ private:
     // Makes the blocks of the hours within a screenful of the part in
     // view; every hour's when `all`.
     void makeBlocks(bool all) const;
-    void makeBlocksOf(int hour) const;
+    // True when it made them.
+    bool makeBlocksOf(int hour) const;
 
     Action _onSelect;
     Action _onUpdate;

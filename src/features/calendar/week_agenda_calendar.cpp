@@ -17,6 +17,7 @@
 #include "common_widgets/filled_label.h"
 #include "common_widgets/flow_layout.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/plain_label.h"
 #include "common_widgets/swipe_detector.h"
 #include "common_widgets/theme.h"
 #include "features/calendar/agenda_divider.h"
@@ -99,7 +100,7 @@ QWidget* legendEntry(const QColor& colour, const QString& text, QWidget* parent)
     dot->setFixedSize(10, 10);
     dot->setFill(colour, 5);
     row->addWidget(dot);
-    row->addWidget(new QLabel(text, entry));
+    row->addWidget(new PlainLabel(text, entry));
     return entry;
 }
 
@@ -244,7 +245,7 @@ QWidget* WeekAgendaCalendar::makeHeaderTitle() {
     auto* title = new QWidget;
     auto* row = new QHBoxLayout(title);
     row->setContentsMargins(4, 0, 4, 0);
-    _monthTitle = new QLabel(title);
+    _monthTitle = new PlainLabel(title);
     _monthTitle->setObjectName(QStringLiteral("calendarMonthTitle"));
     QFont bold = _monthTitle->font();
     bold.setBold(true);

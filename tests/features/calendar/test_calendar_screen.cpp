@@ -5,6 +5,7 @@
 // steps across daylight-saving changes; the title bar; the tiles; the
 // timeline's slots, drops, quick actions and long press; and the doctor
 // box, the first weekday, adding and the state kept across rebuilds.
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QCheckBox>
@@ -638,6 +639,47 @@ private slots:
         QCOMPARE(t->slot(0)->blocks().first()->appointment().id, QString("early"));
     }
 
+    // The blocks made for a day are as high as they ask once the layouts
+    // have had one round of their requests, as the window has before it
+    // draws: none is drawn squeezed into its hour's former height.
+    void timelineBlocksTakeTheirHeightsInOneLayoutRound_data() {
+        QTest::addColumn<bool>("openedOnTheDay");
+        QTest::newRow("the screen opened on the day") << true;
+        QTest::newRow("the day picked") << false;
+    }
+    void timelineBlocksTakeTheirHeightsInOneLayoutRound() {
+        QFETCH(bool, openedOnTheDay);
+        const QDate day = openedOnTheDay ? kToday : kToday.addDays(1);
+        // Two an hour, and the day before one in a few of its hours.
+        for (int i = 0; i < 48; ++i)
+            keep(visit(QStringLiteral("b%1").arg(i), QDateTime(day, QTime(i / 2, i % 2 * 30)), false, i % 2 ? "p2" : "p1"));
+        for (int hour : {1, 5, 9}) keep(visit(QStringLiteral("before%1").arg(hour), QDateTime(day.addDays(-1), QTime(hour, 0))));
+        appointments().notify();
+        auto screen = std::make_unique<CalendarScreen>();
+        screen->resize(1000, 900);
+        WeekAgendaCalendar* c = cal(screen);
+        if (!openedOnTheDay) c->pickDay(day.addDays(-1));
+        screen->show();
+        QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+        if (!openedOnTheDay) {
+            QVERIFY(test::runQueued());
+            c->pickDay(day);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        TimelineView* t = c->timeline();
+        QCOMPARE(c->dayBody(), t);
+        // The hours far below are still to be made.
+        QVERIFY(!t->hasBlocksOf(23));
+        int made = 0;
+        for (AppointmentBlock* b : t->findChildren<AppointmentBlock*>()) {
+            // The day before's stay in the hours not made yet.
+            if (b->appointment().date.date() != day) continue;
+            ++made;
+            QCOMPARE(b->height(), b->heightForWidth(b->width()));
+        }
+        QVERIFY(made >= 4);
+    }
+
     void timelineSlotsHoldTheirHoursEarliestFirst() {
         const QDate day = kToday.addDays(1);
         keep(visit("t1015", QDateTime(day, QTime(10, 15))));
@@ -764,6 +806,68 @@ private slots:
         t->blockOf("open")->markDoneButton()->click();
         QTRY_VERIFY(dialogText(screen->window()).endsWith(QString("Please document at least one treated tooth before marking this appointment as done.")));
         QVERIFY(!appointments().get("open")->isDone);
+    }
+
+    // A block measured at other widths first, or given another font,
+    // measures and draws as one made for its last width and font: the text
+    // kept for a width is never that of another.
+    void aBlockDrawsAsAFreshOneAtItsLastWidthAndFont_data() {
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("biggerFont");
+        const QString longNotes = QStringLiteral("Root canal on 36, second session, temporary filling replaced and the bite checked");
+        QTest::newRow("short notes") << false << QStringLiteral("Check-up") << false << false;
+        QTest::newRow("notes wrapping and cut") << false << longNotes << false << false;
+        QTest::newRow("done, no quick tick") << true << longNotes << false << false;
+        QTest::newRow("right to left") << false << longNotes << true << false;
+        QTest::newRow("another font") << true << longNotes << false << true;
+    }
+    void aBlockDrawsAsAFreshOneAtItsLastWidthAndFont() {
+        QFETCH(bool, done);
+        QFETCH(QString, notes);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, biggerFont);
+        Appointment a = visit("a1", QDateTime(kToday.addDays(1), QTime(10, 0)), done);
+        a.preOpNotes = notes;
+        a.postOpNotes = notes;
+        keep(a);
+        const Appointment kept = *appointments().get("a1");
+        TimelineView timeline({}, {}, nullptr);
+        auto made = [&] {
+            auto block = std::make_unique<AppointmentBlock>(kept, &timeline);
+            if (rightToLeft) block->setLayoutDirection(Qt::RightToLeft);
+            return block;
+        };
+        QFont font = QApplication::font();
+        if (biggerFont) font.setPixelSize(QFontInfo(font).pixelSize() * 3 / 2);
+        // A block made for one width and font, asked nothing else.
+        auto freshAt = [&](int w) {
+            auto block = made();
+            block->setFont(font);
+            block->resize(w, block->heightForWidth(w));
+            return block;
+        };
+        const QList<int> widths{300, 180, 520, 240, 760, 410};
+        auto used = made();
+        // More widths than a block keeps, each drawn, then the font changed.
+        for (int w : widths) {
+            used->resize(w, used->heightForWidth(w));
+            (void)used->grab();
+        }
+        used->setFont(font);
+        // The widths kept last asked first.
+        for (auto w = widths.crbegin(); w != widths.crend(); ++w) {
+            const auto fresh = freshAt(*w);
+            QCOMPARE(used->heightForWidth(*w), fresh->heightForWidth(*w));
+        }
+        // Drawn at a width it was measured at before, among others.
+        for (int w : {520, 180}) {
+            used->resize(w, used->heightForWidth(w));
+            const auto fresh = freshAt(w);
+            QCOMPARE(used->sizeHint(), fresh->sizeHint());
+            QCOMPARE(used->grab().toImage(), fresh->grab().toImage());
+        }
     }
 
     void aShortPressOpensALongPressDrags() {
@@ -1070,14 +1174,34 @@ private slots:
     // A store far longer than the stretches its dates are read in, with the
     // days interleaved and a few undated: each day holds its appointments
     // in the store's order, as a plain pass over the store has them.
+    // The store as one list, and as read in runs: blocks of many sizes,
+    // smaller and larger than the parts the days are filed in.
+    void dayBucketsOfALongStoreKeepItsOrder_data() {
+        QTest::addColumn<QList<int>>("blockSizes");
+        QTest::newRow("one list") << QList<int>{};
+        QTest::newRow("blocks of many sizes") << QList<int>{1, 512, 3, 9000, 17000, 700, 2, 5000};
+    }
     void dayBucketsOfALongStoreKeepItsOrder() {
+        QFETCH(QList<int>, blockSizes);
         QList<Appointment> many;
         for (int i = 0; i < 40000; ++i) {
             Appointment a = visit(QStringLiteral("m%1").arg(i), kNow.addDays(i % 5 - 2).addSecs(-(i % 997)));
             if (i % 4999 == 0) a.date = QDateTime();
             many.push_back(a);
         }
-        appointments().observableDict.setAll(many);
+        if (blockSizes.isEmpty()) {
+            appointments().observableDict.setAll(many);
+        } else {
+            // The sizes over and over, the last block what is left.
+            std::vector<QList<Appointment>> blocks;
+            for (qsizetype at = 0, n = 0; at < many.size(); ++n) {
+                const qsizetype size = std::min<qsizetype>(blockSizes[n % blockSizes.size()], many.size() - at);
+                blocks.push_back(many.mid(at, size));
+                at += size;
+            }
+            appointments().observableDict.setAll(RecordMap<Appointment>::fromBlocks(std::move(blocks)));
+            QVERIFY(appointments().records().blocks().size() > 8);
+        }
         QVERIFY(test::runQueued());
         const StoreCalendarDays days(appointments());
         for (const QDate day : {kToday.addDays(-2), kToday, kToday.addDays(2), QDate()}) {
