@@ -749,32 +749,54 @@ private slots:
         QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
         QCoreApplication::processEvents();
         QVERIFY(!cards->isComplete());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-                return cards->isComplete();
-            }(),
-            10000);
-
+        auto scrolledToTheEnd = [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                    return cards->isComplete();
+                }(),
+                10000);
+        };
         // The stops Tab goes through, each told by the card it is in; the
         // button after the list is -1.
-        const QList<AppointmentCard*> made = cards->cards();
-        QList<int> stops;
-        for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
-            if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&window) || !w->isEnabled()) continue;
-            if (w == after) {
-                stops << -1;
-                continue;
+        auto tabStops = [&] {
+            const QList<AppointmentCard*> made = cards->cards();
+            QList<int> stops;
+            for (QWidget* w = window.nextInFocusChain(); w != &window; w = w->nextInFocusChain()) {
+                if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(&window) || !w->isEnabled()) continue;
+                if (w == after) {
+                    stops << -1;
+                    continue;
+                }
+                for (int i = 0; i < made.size(); ++i)
+                    if (made[i]->isAncestorOf(w)) stops << i;
             }
-            for (int i = 0; i < made.size(); ++i)
-                if (made[i]->isAncestorOf(w)) stops << i;
-        }
-        QVERIFY(stops.contains(-1));
-        const QList<int> cardStops = stops.mid(0, stops.indexOf(-1));
-        // Every card is reached before the button, one after the other.
-        QCOMPARE(stops.mid(stops.indexOf(-1) + 1), QList<int>());
-        QVERIFY(std::is_sorted(cardStops.begin(), cardStops.end()));
-        QCOMPARE(QSet<int>(cardStops.begin(), cardStops.end()).size(), kCount);
+            return stops;
+        };
+        auto reachedInListOrder = [&](int count) {
+            const QList<int> stops = tabStops();
+            QVERIFY(stops.contains(-1));
+            const QList<int> cardStops = stops.mid(0, stops.indexOf(-1));
+            // Every card is reached before the button, one after the other.
+            QCOMPARE(stops.mid(stops.indexOf(-1) + 1), QList<int>());
+            QVERIFY(std::is_sorted(cardStops.begin(), cardStops.end()));
+            QCOMPARE(QSet<int>(cardStops.begin(), cardStops.end()).size(), count);
+        };
+        scrolledToTheEnd();
+        reachedInListOrder(kCount);
+
+        if (QTest::currentTestFailed()) return;
+
+        // A list given again keeps the cards it still shows and makes the
+        // new ones as the view nears them.
+        QList<Appointment> again = list;
+        for (int i = 0; i < kCount; ++i) again << visit("n" + QString::number(i), first.addDays(3 * (kCount + i)), true, 10, 10);
+        const AppointmentCard* kept = cards->cards().first();
+        cards->setAppointments(again);
+        QCOMPARE(cards->cards().first(), kept);
+        area->verticalScrollBar()->setValue(0);
+        scrolledToTheEnd();
+        reachedInListOrder(2 * kCount);
     }
 
     // The list shows the archive at once: gone while archived patients are

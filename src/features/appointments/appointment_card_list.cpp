@@ -1,7 +1,6 @@
 #include "features/appointments/appointment_card_list.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -119,6 +118,7 @@ void AppointmentCardList::setAppointments(const QList<Appointment>& appointments
     _appointments = appointments;
     _spare << _shown;
     _shown.clear();
+    _tabOrdered = 0;
     for (const Shown& s : std::as_const(_spare)) {
         _layout->removeWidget(s.card);
         s.card->hide();
@@ -221,31 +221,54 @@ bool AppointmentCardList::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// A card's tab stops in the order its window's focus chain holds them. A
+// card's widgets join the chain as they are made, right after it, so the
+// walk from the card is short; it ends at the latest when it comes round.
+QList<QWidget*> tabStopsOf(QWidget* card) {
+    QWidget* const top = card->window();
+    qsizetype left = (card->focusPolicy() & Qt::TabFocus) ? 1 : 0;
+    for (const QWidget* w : card->findChildren<QWidget*>())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == top) ++left;
+    QList<QWidget*> stops;
+    QWidget* w = card;
+    while (left > 0) {
+        if ((w->focusPolicy() & Qt::TabFocus) && (w == card || card->isAncestorOf(w))) {
+            stops << w;
+            --left;
+        }
+        w = w->nextInFocusChain();
+        if (w == card) break;
+    }
+    return stops;
+}
+
+}  // namespace
+
 void AppointmentCardList::orderTabStops() {
     // A widget made joins the end of its window's focus chain: a card made
     // after the widgets under the list, or a new first card, would be
     // reached after them. The cards come after the list in the chain.
-    QHash<const QWidget*, int> place;
-    for (int i = 0; i < _shown.size(); ++i) place.insert(_shown[i].card, i);
-    QList<QList<QWidget*>> stops(_shown.size());
-    QWidget* const top = window();
-    for (QWidget* w = nextInFocusChain(); w != top && w != this; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus) || !isAncestorOf(w)) continue;
-        QWidget* card = w;
-        while (card->parentWidget() != this) card = card->parentWidget();
-        const auto found = place.constFind(card);
-        if (found != place.constEnd()) stops[found.value()] << w;
-    }
-    // The last stop before the list; none when the list comes first.
+    qsizetype from = 0;
     QWidget* previous = nullptr;
-    for (QWidget* w = previousInFocusChain(); w != top && w != this && !previous; w = w->previousInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) && !isAncestorOf(w)) previous = w;
-    for (const QList<QWidget*>& card : std::as_const(stops)) {
-        for (QWidget* stop : card) {
+    if (_tabOrdered > 0 && _tabOrdered <= _shown.size() && _lastTabStop) {
+        from = _tabOrdered;
+        previous = _lastTabStop;
+    } else {
+        // The last stop before the list; none when the list comes first.
+        QWidget* const top = window();
+        for (QWidget* w = previousInFocusChain(); w != top && w != this && !previous; w = w->previousInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && !isAncestorOf(w)) previous = w;
+    }
+    for (qsizetype i = from; i < _shown.size(); ++i) {
+        for (QWidget* stop : tabStopsOf(_shown[i].card)) {
             if (previous) QWidget::setTabOrder(previous, stop);
             previous = stop;
         }
     }
+    _tabOrdered = _shown.size();
+    _lastTabStop = previous;
 }
 
 QList<AppointmentCard*> AppointmentCardList::cards() const {

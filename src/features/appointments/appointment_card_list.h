@@ -80,7 +80,8 @@ private:
     // of the last card made.
     bool viewNearsEnd() const;
     // Puts the tab stops of the cards one card after the other, in list
-    // order, right after the last stop before the list.
+    // order, right after the last stop before the list. Cards already put
+    // there keep their places: only those made since are put after them.
     void orderTabStops();
 
     QList<AppointmentSections> _hidden;
@@ -93,6 +94,10 @@ private:
     // Counts the lists given, so a pending turn of an older one does nothing.
     int _generation = 0;
     QPointer<QScrollArea> _scrollArea;
+    // How many of the first cards shown have their stops in place, and the
+    // last stop they end with (or the one before the list).
+    qsizetype _tabOrdered = 0;
+    QPointer<QWidget> _lastTabStop;
 };
 
 }  // namespace kalvo
