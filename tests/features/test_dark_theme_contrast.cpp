@@ -55,7 +55,10 @@ private slots:
 
     void chartCardSubtitleReadsOnDark() {
         ChartCard card("Appointments per days", "Total: 3 Appointments in 32 days", new QWidget, 0xE999);
-        const QColor text = styleSheetColour(card.findChild<QLabel*>("chartCardSubtitle"));
+        QLabel* subtitle = card.findChild<QLabel*>("chartCardSubtitle");
+        QVERIFY(subtitle);
+        subtitle->ensurePolished();
+        const QColor text = subtitle->palette().color(subtitle->foregroundRole());
         QVERIFY(text.isValid());
         QVERIFY2(contrastRatio(text, darkSurface()) >= 4.5, qPrintable(text.name()));
     }

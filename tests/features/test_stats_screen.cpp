@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <numeric>
 
 #include "common_widgets/archive_toggle.h"
 #include "core/settings/show_archived.h"
@@ -292,6 +293,61 @@ private slots:
         QVERIFY(test::runQueued());
         QCOMPARE(_screen->cards().at(0)->subtitle(), subtitle);
         QCOMPARE(_screen->cards() == before, !visitAdded);
+    }
+
+    // The charts of what the patients tell (new patients, genders) stand
+    // below the first rows and are read just after the screen is drawn:
+    // like every other figure, a change saved while the screen is shown
+    // waits until it is chosen again, and then the kept screen shows what
+    // a new one shows.
+    void patientChartsFollowChangesAsTheOthers_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("badges");
+        QTest::addColumn<double>("newPatients");
+        QTest::newRow("nothing changed") << "" << QStringList{"100.00%", "0.00%"} << 1.0;
+        QTest::newRow("the patient is a man") << "gender" << QStringList{"0.00%", "100.00%"} << 1.0;
+        QTest::newRow("the patient is gone") << "gone" << QStringList() << 0.0;
+    }
+    void patientChartsFollowChangesAsTheOthers() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, badges);
+        QFETCH(double, newPatients);
+        auto pieOf = [](StatsScreen& screen) { return qobject_cast<StyledPie*>(screen.cards().at(8)->chart()); };
+        auto newPatientsOf = [](StatsScreen& screen) {
+            auto* line = qobject_cast<StyledLineChart*>(screen.cards().at(2)->chart());
+            const QList<double>& counts = line->series().first();
+            return std::accumulate(counts.begin(), counts.end(), 0.0);
+        };
+        // Drawn, with the genders' chart not made yet.
+        QVERIFY(!_screen->cards().at(8)->hasChart());
+        const Patient before = *patients().find(QStringLiteral("p1"));
+        const auto restore = qScopeGuard([&] {
+            patients().observableDict.set(before);
+            QVERIFY(test::runQueued());
+        });
+        if (change == "gender") {
+            Patient man = before;
+            man.gender = 1;
+            patients().observableDict.set(man);
+        } else if (change == "gone") {
+            patients().observableDict.remove(before.id);
+        }
+        QVERIFY(test::runQueued());
+        // Made now, they show the patients as they were when the screen was drawn.
+        QCOMPARE(pieOf(*_screen)->badges(), (QStringList{"100.00%", "0.00%"}));
+        QCOMPARE(newPatientsOf(*_screen), 1.0);
+        // Chosen again, the kept screen shows what a new one shows.
+        _screen->hide();
+        chartsCtrl().resetSelected();
+        QVERIFY(test::runQueued());
+        _screen->showAsNew();
+        _screen->show();
+        QVERIFY(test::runQueued());
+        StatsScreen fresh;
+        for (StatsScreen* screen : {_screen.get(), &fresh}) {
+            QCOMPARE(pieOf(*screen)->badges(), badges);
+            QCOMPARE(newPatientsOf(*screen), newPatients);
+        }
     }
 
     void theArchiveSwitchCountsArchivedOnes() {

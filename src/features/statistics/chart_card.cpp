@@ -13,11 +13,20 @@ namespace kalvo {
 
 namespace {
 
+// Text and line colours are set on the palette rather than with a style
+// sheet of their own: the panel's sheet is the one each card parses, and a
+// plain line and a label draw in their palette's colour either way.
+void drawIn(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
 QFrame* divider(QFrame::Shape shape) {
     auto* line = new QFrame;
     line->setFrameShape(shape);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 60);"));
+    drawIn(line, QColor(128, 128, 128, 60));
     return line;
 }
 
@@ -97,7 +106,9 @@ void ChartCard::build(char16_t icon) {
     titleLabel->setObjectName(QStringLiteral("chartCardTitle"));
     auto* subtitleLabel = textOf(subtitle, 12);
     subtitleLabel->setObjectName(QStringLiteral("chartCardSubtitle"));
-    subtitleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::readableText(Theme::colors().border).name()));
+    QColor muted = Theme::readableText(Theme::colors().border);
+    muted.setAlpha(255);
+    drawIn(subtitleLabel, muted);
     // Beside the icon also when a Latin title sits in a right-to-left window.
     keepAtLeadingEdge(titleLabel);
     keepAtLeadingEdge(subtitleLabel);

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common_widgets/archive_toggle.h"
@@ -128,7 +129,7 @@ void StatsScreen::refillDoctors() {
     _doctors->setCurrentIndex(at < 0 ? 0 : at);
 }
 
-void StatsScreen::rebuild() { buildCards(figuresNow()); }
+void StatsScreen::rebuild() { buildCards(figuresNow(true)); }
 
 bool StatsScreen::eventFilter(QObject* watched, QEvent* event) {
     // A card placed or sized (also when first shown), or the view resized.
@@ -157,12 +158,30 @@ void StatsScreen::showAsNew() {
 }
 
 void StatsScreen::catchUp() {
+    if (_cards.isEmpty()) {
+        // The patients' figures are for charts out of view: read once the
+        // screen is drawn, unless one of those charts is made before.
+        buildCards(figuresNow(false));
+        QTimer::singleShot(0, this, [this] { patientFiguresShown(); });
+        return;
+    }
     // The cards shown stay while they would show the same.
-    Figures now = figuresNow();
-    if (_cards.isEmpty() || !(now == _shown)) buildCards(now);
+    Figures now = figuresNow(true);
+    patientFiguresShown();
+    if (!(now == _shown)) buildCards(now);
 }
 
-StatsScreen::Figures StatsScreen::figuresNow() {
+const StatsScreen::PatientFigures& StatsScreen::patientFiguresShown() {
+    if (!_shown.patients) _shown.patients = patientFiguresNow();
+    return *_shown.patients;
+}
+
+StatsScreen::PatientFigures StatsScreen::patientFiguresNow() {
+    const ChartsController& ctrl = chartsCtrl();
+    return PatientFigures{ctrl.newPatients(), ctrl.femaleMale()};
+}
+
+StatsScreen::Figures StatsScreen::figuresNow(bool withPatients) {
     const ChartsController& ctrl = chartsCtrl();
     Figures f;
     const QList<Period> periods = ctrl.periods();
@@ -172,13 +191,12 @@ StatsScreen::Figures StatsScreen::figuresNow() {
     f.counts = ctrl.groupedAppointments().counts();
     f.payments = ctrl.groupedPayments();
     f.expenses = ctrl.groupedExpenses();
-    f.newPatients = ctrl.newPatients();
+    if (withPatients) f.patients = patientFiguresNow();
     f.doneMissed = ctrl.doneAndMissedAppointments();
     f.timeOfDay = ctrl.timeOfDayDistribution();
     f.dayOfWeek = ctrl.dayOfWeekDistribution();
     f.dayOfMonth = ctrl.dayOfMonthDistribution();
     f.monthOfYear = ctrl.monthOfYearDistribution();
-    f.femaleMale = ctrl.femaleMale();
     f.interval = ctrl.intervalString();
     f.currency = globalSettings().get(GlobalSettings::kCurrency).value;
     return f;
@@ -203,7 +221,6 @@ void StatsScreen::buildCards(const Figures& f) {
     for (double p : payments) paid += p;
     QList<QList<double>> doneMissed;
     for (const auto& pair : f.doneMissed) doneMissed.push_back({pair[0], pair[1]});
-    const std::array<int, 2> femaleMale = f.femaleMale;
     const QString distribution = txt(QStringLiteral("distributionOfAppointments"));
 
     // The cards are laid out at once; each makes its chart when it comes
@@ -236,8 +253,8 @@ void StatsScreen::buildCards(const Figures& f) {
         60149);
     add(joined({txt(QStringLiteral("newPatientsPer")), interval}),
         joined({txt(QStringLiteral("acquiredPatientsIn")), n, interval}),
-        [labels, line = f.newPatients, name = txt(QStringLiteral("patients"))] {
-            return new StyledLineChart(labels, {line}, {name});
+        [this, labels, name = txt(QStringLiteral("patients"))] {
+            return new StyledLineChart(labels, {patientFiguresShown().newPatients}, {name});
         },
         59158);
     add(joined({txt(QStringLiteral("doneMissedPer")), interval}),
@@ -262,9 +279,9 @@ void StatsScreen::buildCards(const Figures& f) {
                                        "September", "October", "November", "December"})),
         58225);
     add(txt(QStringLiteral("patientsGender")), txt(QStringLiteral("maleAndFemalePatients")),
-        [slices = StyledPie::Entries{{txt(QStringLiteral("female")), double(femaleMale[0])},
-                                                    {txt(QStringLiteral("male")), double(femaleMale[1])}}] {
-            return new StyledPie(slices);
+        [this, names = std::array<QString, 2>{txt(QStringLiteral("female")), txt(QStringLiteral("male"))}] {
+            const std::array<int, 2>& femaleMale = patientFiguresShown().femaleMale;
+            return new StyledPie({{names[0], double(femaleMale[0])}, {names[1], double(femaleMale[1])}});
         },
         58863);
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 #include "common_widgets/kept_screen.h"
 
@@ -44,6 +45,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the patients of the range tell: read for two charts below the
+    // first rows, apart from the rest, since each patient is looked up.
+    struct PatientFigures {
+        QList<double> newPatients;
+        std::array<int, 2> femaleMale{};
+        bool operator==(const PatientFigures&) const = default;
+    };
     // What the cards show, read from the controller.
     struct Figures {
         QStringList labels;
@@ -51,18 +59,22 @@ private:
         QList<double> counts;
         QList<double> payments;
         QList<double> expenses;
-        QList<double> newPatients;
+        // None until read: cards built with the screen read it just after
+        // the screen is shown, or when one of its charts is made first.
+        std::optional<PatientFigures> patients;
         QList<std::array<double, 2>> doneMissed;
         QList<double> timeOfDay;
         QList<double> dayOfWeek;
         QList<double> dayOfMonth;
         QList<double> monthOfYear;
-        std::array<int, 2> femaleMale{};
         QString interval;
         QString currency;
         bool operator==(const Figures&) const = default;
     };
-    static Figures figuresNow();
+    static Figures figuresNow(bool withPatients);
+    static PatientFigures patientFiguresNow();
+    // What the cards built show of the patients, read now if not yet.
+    const PatientFigures& patientFiguresShown();
     void buildCards(const Figures& figures);
     // Builds the cards when there are none or they would show other figures.
     void catchUp();

@@ -22,6 +22,9 @@ namespace kalvo::chart_kit {
 
 namespace {
 
+// The caption of every tick of an axis whose captions are hidden.
+const QString kBlank = QStringLiteral(" ");
+
 QColor faintGrey() {
     QColor grey = QColor::fromRgba(chart_rules::kGrey);
     grey.setAlphaF(0.15f);
@@ -79,8 +82,9 @@ QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QL
     grid->setTickAnchor(0);
     grid->setTickInterval(interval);
     grid->setLabelsVisible(false);
-    // Its captions are never drawn: not cut to the room they would have,
-    // which measured each of them again and again.
+    // Its captions are never drawn, yet laid out as if they were: blank
+    // and not cut to the room they would have, they cost next to nothing.
+    grid->setLabelFormat(kBlank);
     grid->setTruncateLabels(false);
     grid->setLineVisible(false);
     grid->setGridLineColor(faintGrey());
@@ -107,23 +111,30 @@ QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QL
 
 QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues) {
     QAbstractAxis* axis = nullptr;
+    const bool shown = chart_rules::showsBottomTitles(labels.size());
+    // Captions not shown are still made, measured and placed, one per
+    // label: blank ones (each axis wants its own) cost next to nothing.
+    QStringList captions = labels;
+    if (!shown) {
+        for (qsizetype x = 0; x < captions.size(); ++x) captions[x] = QString(x + 1, QLatin1Char(' '));
+    }
     if (onValues) {
         auto* positions = new QCategoryAxis;
         positions->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         positions->setStartValue(0);
-        for (qsizetype x = 0; x < labels.size(); ++x) positions->append(labels[x], double(x));
-        positions->setRange(labels.size() > 1 ? 0 : -0.5, labels.size() > 1 ? double(labels.size() - 1) : 0.5);
+        for (qsizetype x = 0; x < captions.size(); ++x) positions->append(captions[x], double(x));
+        positions->setRange(captions.size() > 1 ? 0 : -0.5, captions.size() > 1 ? double(captions.size() - 1) : 0.5);
         axis = positions;
     } else {
         auto* categories = new QBarCategoryAxis;
-        categories->append(labels);
+        categories->append(captions);
         axis = categories;
     }
     axis->setGridLineColor(faintGrey());
     axis->setLineVisible(false);
     axis->setLabelsAngle(-45);
     axis->setTruncateLabels(false);
-    axis->setLabelsVisible(chart_rules::showsBottomTitles(labels.size()));
+    axis->setLabelsVisible(shown);
     readableLabels(axis);
     return axis;
 }

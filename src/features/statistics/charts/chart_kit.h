@@ -29,7 +29,8 @@ QCategoryAxis* addValueAxes(QChart* chart, double top, double interval, const QL
 // The bottom axis with a faint grey line per category and the labels
 // turned 45 degrees anticlockwise, shown only for fewer than 16 labels.
 // `onValues`: the labels stand at positions 0, 1, ... (line charts);
-// otherwise one category per label (bar charts).
+// otherwise one category per label (bar charts). Hidden, the labels are
+// not handed to the axis: it draws the same lines with blank captions.
 QAbstractAxis* bottomAxis(const QStringList& labels, bool onValues);
 // Room at the chart's right edge for the last bottom caption, which stands
 // on the plot's very edge when the labels sit on values (line charts).

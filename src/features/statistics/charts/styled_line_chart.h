@@ -17,6 +17,7 @@ class StyledLineChart : public chart_kit::ChartFrame {
 public:
     StyledLineChart(QStringList labels, QList<QList<double>> series, QStringList names, QWidget* parent = nullptr);
 
+    const QList<QList<double>>& series() const { return _series; }
     double scale() const { return _scale; }
     double axisTop() const { return 1.05 * _scale; }
     double gridStep() const;
