@@ -99,22 +99,57 @@ std::vector<int> DataTableTitles::order(int sign) const {
         const int c = compare(lowered(size_t(a.position)), lowered(size_t(b.position)));
         return c != 0 ? c < 0 : a.position < b.position;
     };
-    // The sorted stretches merged at once, the next entry of each in a heap.
-    using Cursor = std::pair<const Entry*, const Entry*>;
-    std::vector<Cursor> heads;
+    // The sorted stretches merged in parts, on several threads: entries
+    // sampled from every stretch mark where the parts end, so all of a
+    // part goes before the next part; each part is the merge of its share
+    // of every stretch, the next entry of each in a heap.
+    using Span = std::pair<const Entry*, const Entry*>;
+    std::vector<Entry> ends;
+    constexpr size_t kSampleEvery = 256;
     for (const Stretch& stretch : _stretches)
-        if (!stretch._sorted.empty())
-            heads.emplace_back(stretch._sorted.data(), stretch._sorted.data() + stretch._sorted.size());
-    auto later = [&before](const Cursor& a, const Cursor& b) { return before(*b.first, *a.first); };
-    std::make_heap(heads.begin(), heads.end(), later);
-    while (!heads.empty()) {
-        std::pop_heap(heads.begin(), heads.end(), later);
-        Cursor& next = heads.back();
-        order.push_back(next.first->position);
-        if (++next.first == next.second)
-            heads.pop_back();
-        else
-            std::push_heap(heads.begin(), heads.end(), later);
+        for (size_t i = kSampleEvery / 2; i < stretch._sorted.size(); i += kSampleEvery)
+            ends.push_back(stretch._sorted[i]);
+    std::sort(ends.begin(), ends.end(), before);
+    const size_t parts = std::min<size_t>(_stretches.size(), ends.size() + 1);
+    std::vector<Entry> cuts;
+    for (size_t p = 1; p < parts; ++p) cuts.push_back(ends[p * ends.size() / parts]);
+    // Per part, its share of each stretch, and where it starts in the order.
+    std::vector<std::vector<Span>> shares(parts);
+    std::vector<size_t> starts(parts + 1, 0);
+    for (const Stretch& stretch : _stretches) {
+        const Entry* from = stretch._sorted.data();
+        const Entry* end = from + stretch._sorted.size();
+        for (size_t p = 0; p < parts; ++p) {
+            const Entry* to = p + 1 < parts ? std::lower_bound(from, end, cuts[p], before) : end;
+            if (to != from) shares[p].emplace_back(from, to);
+            starts[p + 1] += size_t(to - from);
+            from = to;
+        }
+    }
+    for (size_t p = 0; p < parts; ++p) starts[p + 1] += starts[p];
+    order.resize(_size);
+    auto mergePart = [&shares, &starts, &order, &before](size_t&& p) {
+        std::vector<Span>& heads = shares[p];
+        auto later = [&before](const Span& a, const Span& b) { return before(*b.first, *a.first); };
+        std::make_heap(heads.begin(), heads.end(), later);
+        int* at = order.data() + starts[p];
+        while (!heads.empty()) {
+            std::pop_heap(heads.begin(), heads.end(), later);
+            Span& next = heads.back();
+            *at++ = next.first->position;
+            if (++next.first == next.second)
+                heads.pop_back();
+            else
+                std::push_heap(heads.begin(), heads.end(), later);
+        }
+        return true;
+    };
+    if (parts <= 1) {
+        if (parts == 1) mergePart(0);
+    } else {
+        ParallelChunks<size_t, bool> merging(mergePart);
+        for (size_t p = 0; p < parts; ++p) merging.add(size_t(p));
+        merging.finish();
     }
     if (sign >= 0) return order;
     // Descending titles, equal ones still by place.
