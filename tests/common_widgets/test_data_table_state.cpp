@@ -110,6 +110,7 @@ private slots:
     void aListChangedInPlaceShowsAsANewTableWould();
     void rowsMadeWhenReadShowAsWholeItemsWould_data();
     void rowsMadeWhenReadShowAsWholeItemsWould();
+    void aRecordRenamedBeforeItsRowIsMadeSortsByItsNewTitle();
     void recordsNotHeldAreRefusedWhole();
     void anEqualListKeepsTheRecordsHeld();
 };
@@ -1061,6 +1062,39 @@ void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould() {
     lazy.toggleSortDirection();
     QVERIFY(shown(lazy) == shown(eager));
     QVERIFY(lazy.items() == eager.items());
+}
+
+// A head is made whole from the record as it is then: a record renamed
+// since the list was read sorts by its new title once the titles are
+// sorted again, whether they came read with the heads or not.
+void TestDataTableState::aRecordRenamedBeforeItsRowIsMadeSortsByItsNewTitle() {
+    for (bool onePass : {false, true}) {
+        auto store = std::make_shared<QHash<QString, DataTableItem>>();
+        std::vector<DataTableItem> records;
+        for (int i = 0; i < 3000; ++i) {
+            records.push_back(item(QString::number(i), QStringLiteral("Name %1").arg(i % 700)));
+            store->insert(records.back().id, records.back());
+        }
+        DataTableRows rows;
+        if (onePass)
+            rows = readDataTableRows(records.size(), true,
+                                     [&records](size_t i, DataTableItem& head, QStringList&) { head = records[i]; });
+        else
+            rows.items = records;
+        rows.make = [store](const DataTableItem& head) { return store->value(head.id); };
+        DataTableState lazy;
+        lazy.setRows(std::move(rows));
+        QCOMPARE(lazy.sortedItems().first()->id, QString("0"));
+        (*store)["2999"].title = "Aaron";
+        (void)allPages(lazy);
+        lazy.toggleSortDirection();
+        std::vector<DataTableItem> now;
+        for (const DataTableItem& record : records) now.push_back(store->value(record.id));
+        DataTableState fresh(-1);
+        fresh.setItems(now);
+        QCOMPARE(allPages(lazy), allPages(fresh));
+        QCOMPARE(allPages(lazy).last(), QString("2999"));
+    }
 }
 
 // Records handed over alone must each be held: one that is not, or one

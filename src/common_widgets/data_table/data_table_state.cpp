@@ -176,7 +176,10 @@ const DataTableItem* DataTableState::item(const QString& id) const {
 
 const DataTableItem& DataTableState::whole(size_t position) const {
     if (!isWhole(position)) {
-        _items[position] = _make(_items[position]);
+        DataTableItem made = _make(_items[position]);
+        // A record renamed since its head was read sorts anew by its name.
+        if (made.title != _items[position].title) _titles.reset();
+        _items[position] = std::move(made);
         _whole[position] = 1;
     }
     return _items[position];

@@ -168,7 +168,7 @@ private:
     DataTableHeadKeys _labelKeys;
     // The titles of the items as the title sort reads them, when read;
     // dropped when a record's title changes.
-    std::shared_ptr<const DataTableTitles> _titles;
+    mutable std::shared_ptr<const DataTableTitles> _titles;
     quint64 _itemsVersion = 0;
 
     QStringList _selectedIds;
