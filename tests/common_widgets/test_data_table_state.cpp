@@ -110,6 +110,7 @@ private slots:
     void aListChangedInPlaceShowsAsANewTableWould();
     void rowsMadeWhenReadShowAsWholeItemsWould_data();
     void rowsMadeWhenReadShowAsWholeItemsWould();
+    void aRecordRenamedBeforeItsRowIsMadeSortsByItsNewTitle();
     void recordsNotHeldAreRefusedWhole();
     void anEqualListKeepsTheRecordsHeld();
 };
@@ -606,17 +607,27 @@ void TestDataTableState::longListSortsAsOneMergeSort_data() {
     // units, or end there; "long": titles that share long beginnings, some
     // of them not ASCII.
     QTest::addColumn<QString>("titles");
+    // Whether the items come read in one pass with their titles
+    // (readDataTableRows) instead of as a list.
+    QTest::addColumn<bool>("onePass");
     for (bool byLabel : {false, true}) {
         const char* by = byLabel ? "label" : "title";
-        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1) << "names";
-        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1) << "names";
-        QTest::addRow("%s, odd runs, descending", by) << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1) << "names";
-        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1) << "names";
+        QTest::addRow("%s, one run", by) << byLabel << int(kMapChunk) << qint64(1) << "names" << false;
+        QTest::addRow("%s, one past a run", by) << byLabel << int(kMapChunk) + 1 << qint64(1) << "names" << false;
+        QTest::addRow("%s, odd runs, descending", by)
+            << byLabel << int(kMapChunk) * 5 + 333 << qint64(-1) << "names" << false;
+        QTest::addRow("%s, 20,000", by) << byLabel << 20000 << qint64(1) << "names" << false;
     }
-    QTest::addRow("short titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << "short";
-    QTest::addRow("short titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << "short";
-    QTest::addRow("long titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << "long";
-    QTest::addRow("long titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << "long";
+    QTest::addRow("short titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << "short" << false;
+    QTest::addRow("short titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << "short" << false;
+    QTest::addRow("long titles") << false << int(kMapChunk) * 3 + 7 << qint64(1) << "long" << false;
+    QTest::addRow("long titles, descending") << false << int(kMapChunk) * 3 + 7 << qint64(-1) << "long" << false;
+    for (const char* titles : {"names", "short", "long"}) {
+        QTest::addRow("%s, read in one pass", titles) << false << int(kMapChunk) * 3 + 7 << qint64(1) << titles << true;
+        QTest::addRow("%s, read in one pass, descending", titles)
+            << false << int(kMapChunk) * 3 + 7 << qint64(-1) << titles << true;
+    }
+    QTest::addRow("by label, read in one pass") << true << 20000 << qint64(1) << "names" << true;
 }
 
 // A long list is sorted on several threads; it must come out exactly as one
@@ -627,6 +638,7 @@ void TestDataTableState::longListSortsAsOneMergeSort() {
     QFETCH(int, count);
     QFETCH(qint64, direction);
     QFETCH(QString, titles);
+    QFETCH(bool, onePass);
     const QStringList values{"10", "abc", "9 days", "", "Mar 2024", "#7", "x1y", "-0", "0", "USD 75,50", "1e3", "B"};
     const QStringList shortOnes{"", "a", "ab", QString("a") + QChar(0), "abcd", "abcde", "abcdf",
                                 QString("abc") + QChar(0) + "e", "abd", QString::fromUtf8("\u00e9"),
@@ -661,7 +673,11 @@ void TestDataTableState::longListSortsAsOneMergeSort() {
         });
 
     DataTableState state(direction);
-    state.setItems(std::move(items));
+    if (onePass)
+        state.setRows(readDataTableRows(items.size(), false,
+                                        [&items](size_t i, DataTableItem& read, QStringList&) { read = items[i]; }));
+    else
+        state.setItems(std::move(items));
     if (byLabel) state.setSortBy(0);
     state.choosePageSize(500);
     QStringList shown;
@@ -898,20 +914,34 @@ void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould_data() {
     QTest::addColumn<QString>("change");
     // Whether the rows tell their label keys without being made whole.
     QTest::addColumn<bool>("keysOfHeads");
+    // Whether the heads, their keys and their titles are read in one pass
+    // over the records (readDataTableRows).
+    QTest::addColumn<bool>("onePass");
     const qint64 title = DataTableState::kSortByTitle;
-    for (bool keys : {true, false}) {
-        const char* by = keys ? "keys of heads" : "keys of items";
-        QTest::addRow("title sort, %s", by) << title << qint64(1) << "" << "none" << keys;
-        QTest::addRow("title sort, descending, %s", by) << title << qint64(-1) << "" << "none" << keys;
-        QTest::addRow("by numbers, %s", by) << qint64(3) << qint64(1) << "" << "none" << keys;
-        QTest::addRow("by mixed values, descending, %s", by) << qint64(0) << qint64(-1) << "" << "none" << keys;
-        QTest::addRow("searched, %s", by) << title << qint64(1) << "name 1" << "none" << keys;
-        QTest::addRow("a label searched, %s", by) << title << qint64(1) << "t3" << "none" << keys;
-        QTest::addRow("records changed, %s", by) << title << qint64(1) << "" << "records" << keys;
-        QTest::addRow("records changed, by numbers, %s", by) << qint64(3) << qint64(-1) << "" << "records" << keys;
-        QTest::addRow("records changed, searched, %s", by) << title << qint64(1) << "name 2" << "records" << keys;
-        QTest::addRow("a key added, %s", by) << qint64(3) << qint64(1) << "" << "keys" << keys;
-        QTest::addRow("the key sorted by gone, %s", by) << qint64(1) << qint64(1) << "" << "gone" << keys;
+    for (auto [keys, onePass] : {std::pair(true, false), std::pair(false, false), std::pair(true, true)}) {
+        const char* by = onePass ? "read in one pass" : (keys ? "keys of heads" : "keys of items");
+        QTest::addRow("title sort, %s", by) << title << qint64(1) << ""
+                                            << "none" << keys << onePass;
+        QTest::addRow("title sort, descending, %s", by) << title << qint64(-1) << ""
+                                                        << "none" << keys << onePass;
+        QTest::addRow("by numbers, %s", by) << qint64(3) << qint64(1) << ""
+                                            << "none" << keys << onePass;
+        QTest::addRow("by mixed values, descending, %s", by) << qint64(0) << qint64(-1) << ""
+                                                             << "none" << keys << onePass;
+        QTest::addRow("searched, %s", by) << title << qint64(1) << "name 1"
+                                          << "none" << keys << onePass;
+        QTest::addRow("a label searched, %s", by) << title << qint64(1) << "t3"
+                                                  << "none" << keys << onePass;
+        QTest::addRow("records changed, %s", by) << title << qint64(1) << ""
+                                                 << "records" << keys << onePass;
+        QTest::addRow("records changed, by numbers, %s", by) << qint64(3) << qint64(-1) << ""
+                                                             << "records" << keys << onePass;
+        QTest::addRow("records changed, searched, %s", by) << title << qint64(1) << "name 2"
+                                                           << "records" << keys << onePass;
+        QTest::addRow("a key added, %s", by) << qint64(3) << qint64(1) << ""
+                                             << "keys" << keys << onePass;
+        QTest::addRow("the key sorted by gone, %s", by) << qint64(1) << qint64(1) << ""
+                                                        << "gone" << keys << onePass;
     }
 }
 
@@ -925,6 +955,7 @@ void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould() {
     QFETCH(QString, search);
     QFETCH(QString, change);
     QFETCH(bool, keysOfHeads);
+    QFETCH(bool, onePass);
     const QStringList mixed{"10", "abc", "9 days", "", "Mar 2024", "#7", "-0", "0", "B"};
     QRandomGenerator random(11);
     // What the store holds: the rows read it when they are made.
@@ -942,19 +973,33 @@ void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould() {
         store->insert(record.id, record);
     }
     auto made = std::make_shared<std::atomic<int>>(0);
-    DataTableRows rows;
-    for (const DataTableItem& record : whole) {
+    auto headOf = [](const DataTableItem& record) {
         DataTableItem head;
         head.id = record.id;
         head.title = record.title;
         head.archived = record.archived;
-        rows.items.push_back(head);
+        return head;
+    };
+    DataTableRows rows;
+    if (onePass) {
+        rows = readDataTableRows(whole.size(), true, [&](size_t i, DataTableItem& head, QStringList& keys) {
+            head = headOf(whole[i]);
+            for (const DataTableLabel& label : whole[i].labels) keys << label.key;
+        });
+        QCOMPARE(rows.labelKeys.size(), whole.size());
+        for (size_t i = 0; i < whole.size(); ++i) {
+            QStringList keys;
+            for (const DataTableLabel& label : whole[i].labels) keys << label.key;
+            QCOMPARE(rows.labelKeys[i], keys);
+        }
+    } else {
+        for (const DataTableItem& record : whole) rows.items.push_back(headOf(record));
     }
     rows.make = [store, made](const DataTableItem& head) {
         ++*made;
         return store->value(head.id);
     };
-    if (keysOfHeads) {
+    if (keysOfHeads && !onePass) {
         for (const DataTableItem& head : rows.items) {
             QStringList keys;
             for (const DataTableLabel& label : store->value(head.id).labels) keys << label.key;
@@ -1012,7 +1057,44 @@ void TestDataTableState::rowsMadeWhenReadShowAsWholeItemsWould() {
     QVERIFY(shown(lazy) == shown(eager));
     QCOMPARE(lazy.selectedIds(), eager.selectedIds());
     QCOMPARE(*lazy.item("444"), *eager.item("444"));
+    // The other way round, sorted from the records as they are now.
+    eager.toggleSortDirection();
+    lazy.toggleSortDirection();
+    QVERIFY(shown(lazy) == shown(eager));
     QVERIFY(lazy.items() == eager.items());
+}
+
+// A head is made whole from the record as it is then: a record renamed
+// since the list was read sorts by its new title once the titles are
+// sorted again, whether they came read with the heads or not.
+void TestDataTableState::aRecordRenamedBeforeItsRowIsMadeSortsByItsNewTitle() {
+    for (bool onePass : {false, true}) {
+        auto store = std::make_shared<QHash<QString, DataTableItem>>();
+        std::vector<DataTableItem> records;
+        for (int i = 0; i < 3000; ++i) {
+            records.push_back(item(QString::number(i), QStringLiteral("Name %1").arg(i % 700)));
+            store->insert(records.back().id, records.back());
+        }
+        DataTableRows rows;
+        if (onePass)
+            rows = readDataTableRows(records.size(), true,
+                                     [&records](size_t i, DataTableItem& head, QStringList&) { head = records[i]; });
+        else
+            rows.items = records;
+        rows.make = [store](const DataTableItem& head) { return store->value(head.id); };
+        DataTableState lazy;
+        lazy.setRows(std::move(rows));
+        QCOMPARE(lazy.sortedItems().first()->id, QString("0"));
+        (*store)["2999"].title = "Aaron";
+        (void)allPages(lazy);
+        lazy.toggleSortDirection();
+        std::vector<DataTableItem> now;
+        for (const DataTableItem& record : records) now.push_back(store->value(record.id));
+        DataTableState fresh(-1);
+        fresh.setItems(now);
+        QCOMPARE(allPages(lazy), allPages(fresh));
+        QCOMPARE(allPages(lazy).last(), QString("2999"));
+    }
 }
 
 // Records handed over alone must each be held: one that is not, or one

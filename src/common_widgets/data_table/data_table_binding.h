@@ -125,7 +125,9 @@ FeedFollower* bindStore(DataTable* table, Store<R>& store, StoreBinding<R> bindi
             store.records().forEach([&](const R& r) {
                 if (store.isShown(r)) listed.push_back(&r);
             });
-            return mapInChunks(listed, [&toItem](const R* r) { return toItem(*r); });
+            return readDataTableRows(
+                listed.size(), false,
+                [&listed, &toItem](size_t i, DataTableItem& item, QStringList&) { item = toItem(*listed[i]); });
         };
         named = namedRowsOf<R>(store, [&store](const R& r) { return store.isShown(r); }, toItem);
     }

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -47,75 +46,10 @@ void mergeSortInRuns(std::vector<T>& order, Compare compare) {
     mergeSort(order, compare, kSortRun);
 }
 
-// A title to sort, lowered: its first code units, the first in the highest
-// bits of the first word, a missing one as zero, beside its position and
-// the stretch of the one list of every lowered title that holds it whole.
-// Two titles whose prefixes differ compare as their prefixes do; equal
-// prefixes leave the lowered texts to be compared. The sort then reads the
-// entries and that list, never the titles where each one lies.
-struct TitleEntry {
-    static constexpr qsizetype kUnits = 12;
-    std::array<quint64, kUnits / 4> prefix{};
-    int position = 0;
-    quint32 from = 0;
-    quint32 size = 0;
-};
-
-// The entries of a stretch of titles, each stretch with the list of its own
-// lowered texts.
-struct TitleStretch {
-    std::vector<TitleEntry> entries;
-    std::vector<char16_t> lowered;
-};
-constexpr size_t kTitleStretch = kMapChunk;
-
-// The entries of the titles of items[from, to) in their order, their
-// lowered texts one after the other; each title is kept in texts[i].
-// ASCII units lower one by one, each to one unit whatever stands around
-// it, so an ASCII title is not lowered whole.
-TitleStretch titleStretch(const std::vector<DataTableItem>& items, std::vector<QString>& texts, size_t from, size_t to) {
-    TitleStretch stretch;
-    std::vector<TitleEntry>& entries = stretch.entries;
-    std::vector<char16_t>& lowered = stretch.lowered;
-    entries.resize(to - from);
-    for (size_t i = from; i < to; ++i) {
-        const QString& title = texts[i] = items[i].title;
-        TitleEntry& entry = entries[i - from];
-        entry.position = int(i);
-        entry.from = quint32(lowered.size());
-        const char16_t* units = reinterpret_cast<const char16_t*>(title.constData());
-        const bool ascii = std::all_of(units, units + title.size(), [](char16_t c) { return c < 0x80; });
-        if (ascii) {
-            for (qsizetype k = 0; k < title.size(); ++k) {
-                const char16_t c = units[k];
-                lowered.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
-            }
-        } else {
-            const QString lower = title.toLower();
-            const char16_t* l = reinterpret_cast<const char16_t*>(lower.constData());
-            lowered.insert(lowered.end(), l, l + lower.size());
-        }
-        entry.size = quint32(lowered.size()) - entry.from;
-        const qsizetype n = std::min<qsizetype>(entry.size, TitleEntry::kUnits);
-        for (qsizetype k = 0; k < n; ++k)
-            entry.prefix[size_t(k / 4)] |= quint64(lowered[entry.from + size_t(k)]) << (48 - 16 * (k % 4));
-    }
-    return stretch;
-}
-
-// Titles compare lowered, by UTF-16 code unit; as long as both are ASCII
-// they are lowered unit by unit as they are read, not whole.
-int compareTitles(const QString& a, const QString& b) {
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; };
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x >= 0x80 || y >= 0x80) return QString::compare(a.toLower(), b.toLower(), Qt::CaseSensitive);
-        if (lower(x) != lower(y)) return lower(x) < lower(y) ? -1 : 1;
-    }
-    // The longer one's further units lower to at least as many.
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+// The lowered title at `position` the order was made from.
+std::u16string_view loweredAt(const QHash<int, std::u16string>& renamed, const DataTableTitles& titles, int position) {
+    const auto found = renamed.constFind(position);
+    return found != renamed.cend() ? std::u16string_view(*found) : titles.lowered(size_t(position));
 }
 
 }  // namespace
@@ -134,18 +68,22 @@ void DataTableState::setItems(std::vector<DataTableItem> items) {
     _whole.clear();
     _make = {};
     _labelKeys = {};
+    _titles.reset();
     ++_itemsVersion;
 }
 
 void DataTableState::setRows(DataTableRows rows) {
     if (!rows.make) {
+        if (replaceInPlace(rows.items)) return;
         setItems(std::move(rows.items));
+        _titles = std::move(rows.titles);
         return;
     }
     _items = std::move(rows.items);
     _whole.assign(_items.size(), 0);
     _make = std::move(rows.make);
     _labelKeys = std::move(rows.labelKeys);
+    _titles = std::move(rows.titles);
     ++_itemsVersion;
 }
 
@@ -201,6 +139,7 @@ void DataTableState::takeReplaced(std::vector<std::pair<int, DataTableItem>>& ta
         DataTableItem& held = _items[size_t(i)];
         // A head's keys were never read from an item that stays the same.
         sameKeys = sameKeys && isWhole(size_t(i)) && keysOf(now) == keysOf(held);
+        if (now.title != held.title) _titles.reset();
         held = std::move(now);
         if (!_whole.empty()) _whole[size_t(i)] = 1;
         replaced.push_back(i);
@@ -237,7 +176,10 @@ const DataTableItem* DataTableState::item(const QString& id) const {
 
 const DataTableItem& DataTableState::whole(size_t position) const {
     if (!isWhole(position)) {
-        _items[position] = _make(_items[position]);
+        DataTableItem made = _make(_items[position]);
+        // A record renamed since its head was read sorts anew by its name.
+        if (made.title != _items[position].title) _titles.reset();
+        _items[position] = std::move(made);
         _whole[position] = 1;
     }
     return _items[position];
@@ -331,6 +273,7 @@ const QStringList& DataTableState::labels() {
             // is known already, without a look-up.
             const DataTableLabels* previousLabels = nullptr;
             QStringList previousKeys;  // of a head
+            std::vector<char> listsTaken(_labelKeys.lists().size(), 0);
             auto take = [&](qsizetype i, const QString& key) {
                 if (previousLabels ? i < previousLabels->size() && previousLabels->at(i).key == key
                                    : i < previousKeys.size() && previousKeys.at(i) == key)
@@ -349,7 +292,11 @@ const QStringList& DataTableState::labels() {
                 }
                 QStringList present;
                 if (!_labelKeys.empty()) {
-                    present = _labelKeys[r];
+                    // Heads of one list of keys give them once.
+                    const quint32 list = _labelKeys.listOf(r);
+                    if (listsTaken[list]) continue;
+                    listsTaken[list] = 1;
+                    present = _labelKeys.lists()[list];
                 } else {
                     for (const DataTableLabel& label : _make(_items[r]).labels) present.push_back(label.key);
                 }
@@ -360,7 +307,9 @@ const QStringList& DataTableState::labels() {
             return keys;
         };
         std::vector<QStringList> gathered;
-        if (_items.size() <= kSortRun) {
+        // Heads that tell their lists of keys cost a look each: no need
+        // for the pool's threads.
+        if (_items.size() <= kSortRun || !_labelKeys.empty()) {
             gathered.push_back(keysOf({0, _items.size()}));
         } else {
             ParallelChunks<Stretch, QStringList> chunks(keysOf);
@@ -415,17 +364,18 @@ std::optional<QString> DataTableState::sortLabelKey() {
     return sortable.at(static_cast<qsizetype>(_sortBy));
 }
 
-QString DataTableState::sortText(size_t position, const std::optional<QString>& key) const {
-    if (!key) return _items[position].title;
-    return whole(position).label(*key).value_or(QString());
+QString DataTableState::sortText(size_t position, const QString& key) const {
+    return whole(position).label(key).value_or(QString());
 }
 
 void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>& key, qint64 direction) {
     if (!key) {
-        // The titles are taken as they are sorted.
-        sorted.texts.assign(_items.size(), QString());
+        sorted.texts.clear();
         sorted.keys.clear();
+        sorted.titles.reset();
     } else {
+        sorted.titles.reset();
+        sorted.renamed.clear();
         sorted.texts = mapWhole([&key](const DataTableItem& item) { return item.label(*key).value_or(QString()); });
         sorted.keys = mapInChunks(sorted.texts, [](const QString& text) { return DataTableSortKey(text); });
     }
@@ -436,55 +386,28 @@ void DataTableState::sortWhole(SortedOrder& sorted, const std::optional<QString>
     sortPositions(sorted);
 }
 
-void DataTableState::sortPositions(SortedOrder& sorted) const {
+void DataTableState::sortPositions(SortedOrder& sorted) {
     const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
-    sorted.order.resize(sorted.texts.size());
-    for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
     if (!sorted.key) {
         // Titles compare as a consistent order, so every stable sort gives
-        // the one order: by the lowered title, then by place.
-        // Each title is read once, where it lies: on several threads for a
-        // long list.
-        std::vector<QString>& texts = sorted.texts;
-        std::vector<TitleStretch> stretches;
-        if (texts.size() <= kTitleStretch) {
-            stretches.push_back(titleStretch(_items, texts, 0, texts.size()));
-        } else {
-            using Range = std::pair<size_t, size_t>;
-            ParallelChunks<Range, TitleStretch> chunks(
-                [this, &texts](Range range) { return titleStretch(_items, texts, range.first, range.second); });
-            for (size_t from = 0; from < texts.size(); from += kTitleStretch)
-                chunks.add({from, std::min(from + kTitleStretch, texts.size())});
-            stretches = chunks.finish();
+        // the one order: by the lowered title, then by place. The titles
+        // read with the list are sorted already, stretch by stretch;
+        // records renamed since have them read again.
+        if (!sorted.titles || !sorted.renamed.isEmpty()) {
+            if (!_titles) _titles = std::make_shared<const DataTableTitles>(DataTableTitles::of(_items));
+            sorted.titles = _titles;
+            sorted.renamed.clear();
         }
-        std::vector<TitleEntry> entries;
-        entries.reserve(texts.size());
-        for (const TitleStretch& stretch : stretches)
-            entries.insert(entries.end(), stretch.entries.begin(), stretch.entries.end());
-        auto loweredOf = [&stretches](const TitleEntry& e) {
-            return stretches[size_t(e.position) / kTitleStretch].lowered.data() + e.from;
-        };
-        std::sort(entries.begin(), entries.end(), [&loweredOf, sign](const TitleEntry& a, const TitleEntry& b) {
-            int c = a.prefix < b.prefix ? -1 : (a.prefix == b.prefix ? 0 : 1);
-            if (c == 0) {
-                const char16_t* x = loweredOf(a);
-                const char16_t* y = loweredOf(b);
-                const auto [at, other] = std::mismatch(x, x + a.size, y, y + b.size);
-                if (at != x + a.size && other != y + b.size)
-                    c = *at < *other ? -1 : 1;
-                else
-                    c = a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
-            }
-            c *= sign;
-            return c != 0 ? c < 0 : a.position < b.position;
-        });
-        for (size_t i = 0; i < entries.size(); ++i) sorted.order[i] = entries[i].position;
-    } else {
-        mergeSortInRuns(sorted.order, [&keys = sorted.keys, sign](int a, int b) {
-            return sign * keys[size_t(a)].compare(keys[size_t(b)]);
-        });
+        sorted.order = sorted.titles->order(sign);
+        sorted.consistent = true;
+        return;
     }
-    sorted.consistent = !sorted.key || DataTableSortKey::consistent(sorted.keys);
+    sorted.order.resize(sorted.texts.size());
+    for (size_t i = 0; i < sorted.order.size(); ++i) sorted.order[i] = static_cast<int>(i);
+    mergeSortInRuns(sorted.order, [&keys = sorted.keys, sign](int a, int b) {
+        return sign * keys[size_t(a)].compare(keys[size_t(b)]);
+    });
+    sorted.consistent = DataTableSortKey::consistent(sorted.keys);
 }
 
 void DataTableState::placeReplaced(SortedOrder& sorted) {
@@ -493,10 +416,20 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     std::sort(replaced.begin(), replaced.end());
     replaced.erase(std::unique(replaced.begin(), replaced.end()), replaced.end());
     std::vector<int> moved;
+    std::vector<char16_t> lowered;
     for (int i : replaced) {
-        QString text = sortText(size_t(i), sorted.key);
+        if (!sorted.key) {
+            lowered.clear();
+            DataTableTitles::lower(_items[size_t(i)].title, lowered);
+            const std::u16string_view now(lowered.data(), lowered.size());
+            if (now == loweredAt(sorted.renamed, *sorted.titles, i)) continue;
+            sorted.renamed.insert(i, std::u16string(now));
+            moved.push_back(i);
+            continue;
+        }
+        QString text = sortText(size_t(i), *sorted.key);
         if (text == sorted.texts[size_t(i)]) continue;
-        if (sorted.key) sorted.keys[size_t(i)] = DataTableSortKey(text);
+        sorted.keys[size_t(i)] = DataTableSortKey(text);
         sorted.texts[size_t(i)] = std::move(text);
         moved.push_back(i);
     }
@@ -517,7 +450,8 @@ void DataTableState::placeReplaced(SortedOrder& sorted) {
     const int sign = sorted.direction < 0 ? -1 : (sorted.direction > 0 ? 1 : 0);
     auto before = [&sorted, sign](int a, int b) {
         const int c = sorted.key ? sorted.keys[size_t(a)].compare(sorted.keys[size_t(b)])
-                                 : compareTitles(sorted.texts[size_t(a)], sorted.texts[size_t(b)]);
+                                 : DataTableTitles::compare(loweredAt(sorted.renamed, *sorted.titles, a),
+                                                            loweredAt(sorted.renamed, *sorted.titles, b));
         return c != 0 ? sign * c < 0 : a < b;
     };
     std::vector<char> isMoved(_items.size(), 0);

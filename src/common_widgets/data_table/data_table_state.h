@@ -17,13 +17,17 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "common_widgets/data_table/data_table_item.h"
 #include "common_widgets/data_table/data_table_sort_key.h"
+#include "common_widgets/data_table/data_table_titles.h"
 
 namespace kalvo {
 
@@ -110,10 +114,13 @@ private:
         qint64 direction = 0;
         // Positions in _items, in sorted order.
         std::vector<int> order;
-        // Per position: the text sorted by (for the title sort the title as
-        // it is, compared lowered), and for a label sort its key.
+        // For a label sort, per position: the text sorted by and its key.
         std::vector<QString> texts;
         std::vector<DataTableSortKey> keys;
+        // For the title sort: the lowered titles sorted by, and those of
+        // records renamed since, by position.
+        std::shared_ptr<const DataTableTitles> titles;
+        QHash<int, std::u16string> renamed;
         // Positions whose record was replaced in place since the order was made.
         std::vector<int> replaced;
         // Whether what it sorts by compares as a consistent order.
@@ -141,12 +148,11 @@ private:
     void ensureSearchTexts() const;
     void ensureMatches() const;
     void ensureOrder();
-    // The text the record at `position` sorts by under `key`.
-    QString sortText(size_t position, const std::optional<QString>& key) const;
+    // The text the record at `position` sorts by under the label `key`.
+    QString sortText(size_t position, const QString& key) const;
     void sortWhole(SortedOrder& sorted, const std::optional<QString>& key, qint64 direction);
-    // Sorts the positions by the texts (or keys) sorted holds; the title
-    // sort takes the titles into its texts first.
-    void sortPositions(SortedOrder& sorted) const;
+    // Sorts the positions by the keys sorted holds, or by the titles.
+    void sortPositions(SortedOrder& sorted);
     // Puts the records replaced since the order was made where a whole sort
     // would.
     void placeReplaced(SortedOrder& sorted);
@@ -159,7 +165,10 @@ private:
     mutable std::vector<char> _whole;
     std::function<DataTableItem(const DataTableItem&)> _make;
     // Per position, the label keys of a head, when the list gave them.
-    std::vector<QStringList> _labelKeys;
+    DataTableHeadKeys _labelKeys;
+    // The titles of the items as the title sort reads them, when read;
+    // dropped when a record's title changes.
+    mutable std::shared_ptr<const DataTableTitles> _titles;
     quint64 _itemsVersion = 0;
 
     QStringList _selectedIds;

@@ -196,11 +196,8 @@ LabelMap Patient::labels(const PatientLabelContext& context) const {
     return out;
 }
 
-QStringList Patient::labelKeys(const PatientLabelContext& context) const {
-    QStringList out;
-    out.reserve(5 + tags.size());
-    eachLabel(context, [&out](const QString& key, const auto&) { out.push_back(key); });
-    return out;
+void Patient::labelKeys(const PatientLabelContext& context, QStringList& keys) const {
+    eachLabel(context, [&keys](const QString& key, const auto&) { keys.push_back(key); });
 }
 
 std::optional<QString> Patient::avatar() const {

@@ -74,8 +74,9 @@ public:
     // nothing but this patient and the appointments index, so a long list
     // may make them on several threads.
     LabelMap labels(const PatientLabelContext& context) const;
-    // The keys of those labels, in their order, without their texts.
-    QStringList labelKeys(const PatientLabelContext& context) const;
+    // The keys of those labels, in their order, without their texts,
+    // after those `keys` holds.
+    void labelKeys(const PatientLabelContext& context, QStringList& keys) const;
     std::optional<QString> avatar() const override;
     // The first appointment with a photo, for the avatar's folder.
     std::optional<QString> imageRowId() const override;

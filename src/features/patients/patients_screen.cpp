@@ -9,7 +9,6 @@
 #include "common_widgets/data_table/data_table_binding.h"
 #include "common_widgets/feed_follower.h"
 #include "common_widgets/icons.h"
-#include "core/parallel_chunks.h"
 #include "core/settings/local_settings.h"
 #include "features/appointments/appointments.h"
 #include "features/appointments/appointments_list_footer.h"
@@ -71,17 +70,12 @@ PatientsScreen::PatientsScreen(QWidget* parent) : QWidget(parent) {
         patients().forEachFiltered([&listed](const Patient& p) { listed.push_back(&p); });
         *madeFor = PatientLabelContext::current();
         const PatientLabelContext& context = *madeFor;
-        // Each record read once for its head and its label keys.
-        auto read = mapInChunks(listed, [&context](const Patient* p) {
-            return std::pair(dataTableHeadOf(*p), p->labelKeys(context));
-        });
-        DataTableRows rows;
-        rows.items.reserve(read.size());
-        rows.labelKeys.reserve(read.size());
-        for (auto& [head, keys] : read) {
-            rows.items.push_back(std::move(head));
-            rows.labelKeys.push_back(std::move(keys));
-        }
+        // Each record read once for its head, its label keys and its title.
+        auto read = [&listed, &context](size_t i, DataTableItem& head, QStringList& keys) {
+            head = dataTableHeadOf(*listed[i]);
+            listed[i]->labelKeys(context, keys);
+        };
+        DataTableRows rows = readDataTableRows(listed.size(), true, read);
         // A record gone since keeps its head until the list is made anew.
         rows.make = [itemOf](const DataTableItem& head) {
             const Patient* p = patients().find(head.id);
