@@ -1,13 +1,13 @@
 #include "common_widgets/item_title.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <utility>
 
 #include "common_widgets/font_key.h"
 #include "common_widgets/icons.h"
+#include "common_widgets/kept_values.h"
 #include "common_widgets/theme.h"
 #include "services/photos/photo_files.h"
 #include "utils/colors.h"
@@ -22,13 +22,11 @@ constexpr qreal kBoxPadding = 8;
 // A title's width and the font's height, kept by font and title: the same
 // doctors and patients head many cards and rows.
 std::pair<qreal, qreal> titleMetrics(const QFont& font, const QString& title) {
-    using Key = std::pair<FontKey, QString>;
-    static QHash<Key, std::pair<qreal, qreal>> known;
-    Key key{FontKey::of(font), title};
-    if (auto found = known.constFind(key); found != known.constEnd()) return *found;
-    if (known.size() >= 2048) known.clear();
-    const QFontMetricsF fm(font);
-    return *known.insert(std::move(key), {fm.horizontalAdvance(title), fm.height()});
+    static KeptValues<std::pair<FontKey, QString>, std::pair<qreal, qreal>> known(2048);
+    return known.get({FontKey::of(font), title}, [&] {
+        const QFontMetricsF fm(font);
+        return std::pair{fm.horizontalAdvance(title), fm.height()};
+    });
 }
 
 }  // namespace

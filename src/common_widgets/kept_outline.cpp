@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "common_widgets/kept_values.h"
+
 namespace kalvo {
 
 namespace {
@@ -48,13 +50,12 @@ void paintKeptOutline(QPainter& painter, const QRect& rect, const OutlineLook& l
     // as its corners, its middle row stretched over the rest.
     const int least = 2 * corner + 1;
     const QSize kept(rect.width(), qMin(rect.height(), least));
-    static QHash<KeptKey, QImage> pictures;
+    // Few looks and sizes recur; a theme change makes new ones.
+    static KeptValues<KeptKey, QImage> pictures(512);
     KeptKey key{QByteArray::fromRawData(look.shape, qsizetype(std::strlen(look.shape))), look.fill, look.border,
                 look.radius, kept};
-    auto found = pictures.constFind(key);
-    if (found == pictures.constEnd()) {
-        // Few looks and sizes recur; a theme change makes new ones.
-        if (pictures.size() >= 512) pictures.clear();
+    const QImage* found = pictures.find(key);
+    if (!found) {
         QImage picture(kept, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         {
@@ -62,7 +63,7 @@ void paintKeptOutline(QPainter& painter, const QRect& rect, const OutlineLook& l
             draw(p, kept);
         }
         key.shape = QByteArray(look.shape);
-        found = pictures.insert(std::move(key), picture);
+        found = &pictures.keep(std::move(key), std::move(picture));
     }
     const QImage& picture = *found;
     if (kept.height() == rect.height()) {

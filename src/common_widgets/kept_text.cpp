@@ -1,7 +1,6 @@
 #include "common_widgets/kept_text.h"
 
 #include <QFontMetricsF>
-#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "common_widgets/font_key.h"
+#include "common_widgets/kept_values.h"
 
 namespace kalvo {
 
@@ -136,16 +136,11 @@ void drawKeptText(QPainter& painter, const QRect& rect, int flags, const QString
     }
     const int tf = int(QStyle::visualAlignment(direction, Qt::Alignment(flags & kAlignment))) |
                    (flags & ~kAlignment);
-    static QHash<TextKey, std::shared_ptr<KeptText>> known;
-    TextKey key{FontKey::of(font), painter.device() ? painter.device()->logicalDpiY() : 0, tf | int(direction) << 28,
-                rect.size(), text};
-    auto found = known.constFind(key);
-    if (found == known.constEnd()) {
-        // The same captions and amounts recur; dates and names come and go.
-        if (known.size() >= 1024) known.clear();
-        found = known.insert(std::move(key), laidOut(font, QRectF(rect), tf, text, direction));
-    }
-    const KeptText& kept = **found;
+    static KeptValues<TextKey, std::shared_ptr<KeptText>> known(1024);
+    const TextKey key{FontKey::of(font), painter.device() ? painter.device()->logicalDpiY() : 0,
+                      tf | int(direction) << 28, rect.size(), text};
+    const KeptText& kept =
+        *known.get(key, [&] { return std::shared_ptr<KeptText>(laidOut(font, QRectF(rect), tf, text, direction)); });
     if (kept.clip) {
         painter.save();
         painter.setClipRect(rect, Qt::IntersectClip);

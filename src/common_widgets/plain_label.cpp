@@ -1,9 +1,10 @@
 #include "common_widgets/plain_label.h"
 
 #include <QEvent>
-#include <QHash>
 #include <QStyle>
 #include <algorithm>
+
+#include "common_widgets/kept_values.h"
 
 namespace kalvo {
 
@@ -25,14 +26,10 @@ size_t qHash(const BoundsKey& key, size_t seed = 0) { return qHashMulti(seed, ke
 }  // namespace
 
 QRect plainTextBounds(const FontKey& fontKey, const QFont& font, int flags, int width, const QString& text) {
-    static QHash<BoundsKey, QRect> known;
-    BoundsKey key{fontKey, flags, width, text};
-    if (auto found = known.constFind(key); found != known.constEnd()) return *found;
     // Kept small: dates and numbers seldom repeat.
-    if (known.size() >= 2048) known.clear();
-    const QRect bounds = QFontMetrics(font).boundingRect(0, 0, width, 2000, flags, text);
-    known.insert(std::move(key), bounds);
-    return bounds;
+    static KeptValues<BoundsKey, QRect> known(2048);
+    return known.get(BoundsKey{fontKey, flags, width, text},
+                     [&] { return QFontMetrics(font).boundingRect(0, 0, width, 2000, flags, text); });
 }
 
 QRect plainTextBounds(const QFont& font, int flags, int width, const QString& text) {

@@ -21,6 +21,7 @@
 #include "common_widgets/icons.h"
 #include "common_widgets/item_title.h"
 #include "common_widgets/kept_outline.h"
+#include "common_widgets/kept_values.h"
 #include "common_widgets/leading_label.h"
 #include "common_widgets/payment_pill.h"
 #include "common_widgets/plain_label.h"
@@ -246,21 +247,17 @@ protected:
                        colours.color(QPalette::Base).rgba(), colours.color(QPalette::Text).rgba(),
                        colours.color(QPalette::Button).rgba(), colours.color(QPalette::Highlight).rgba()},
                       ratio};
-        static QHash<Key, QImage> pictures;
-        auto found = pictures.constFind(key);
-        if (found == pictures.constEnd()) {
+        static KeptValues<Key, QImage> pictures(256);
+        p.drawImage(option.rect.topLeft(), pictures.get(key, [&] {
             QImage picture((QSizeF(option.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
             picture.setDevicePixelRatio(ratio);
             picture.fill(Qt::transparent);
-            {
-                QPainter q(&picture);
-                q.translate(-option.rect.topLeft());
-                _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &q, &_model->box);
-            }
-            if (pictures.size() >= 256) pictures.clear();
-            found = pictures.insert(key, picture);
-        }
-        p.drawImage(option.rect.topLeft(), *found);
+            QPainter q(&picture);
+            q.translate(-option.rect.topLeft());
+            _model->box.style()->drawControl(QStyle::CE_CheckBox, &option, &q, &_model->box);
+            q.end();
+            return picture;
+        }));
     }
 
     bool hitButton(const QPoint& pos) const override {
