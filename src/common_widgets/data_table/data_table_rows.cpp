@@ -64,14 +64,12 @@ DataTableRows readDataTableRows(size_t count, bool heads, const DataTableRowRead
     };
     DataTableRows rows;
     rows.items.resize(count);
-    // Each stretch's room is made here, before the pool's threads fill it
-    // (DataTableTitles::of).
+    // Each stretch's room is made here, before the pool's threads fill it.
     std::vector<Stretch> stretches;
-    for (size_t from = 0; from < count || from == 0; from += DataTableTitles::kStretch) {
-        const size_t size = std::min(from + DataTableTitles::kStretch, count) - from;
-        stretches.push_back({{}, DataTableTitles::Stretch(from)});
-        if (heads) stretches.back().keys.reserve(size);
-        stretches.back().titles.reserve(size);
+    for (DataTableTitles::Stretch& titles : DataTableTitles::stretchesOf(count)) {
+        const size_t from = titles.from();
+        stretches.push_back({{}, std::move(titles)});
+        if (heads) stretches.back().keys.reserve(std::min(from + DataTableTitles::kStretch, count) - from);
     }
     auto readStretch = [&rows, heads, &read, count](Stretch&& stretch) {
         const size_t from = stretch.titles.from();

@@ -46,30 +46,26 @@ void DataTableTitles::Stretch::add(const QString& title) {
     _sorted.push_back(entry);
 }
 
-bool DataTableTitles::Stretch::before(const Entry& a, const Entry& b) const {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int c = compare(lowered(size_t(a.position)), lowered(size_t(b.position)));
-    return c != 0 ? c < 0 : a.position < b.position;
-}
-
 void DataTableTitles::Stretch::done() {
-    std::sort(_sorted.begin(), _sorted.end(), [this](const Entry& a, const Entry& b) { return before(a, b); });
+    auto at = [this](size_t position) { return lowered(position); };
+    std::sort(_sorted.begin(), _sorted.end(), [&at](const Entry& a, const Entry& b) { return before(a, b, at); });
 }
 
 DataTableTitles::DataTableTitles(std::vector<Stretch> stretches) : _stretches(std::move(stretches)) {
     for (const Stretch& stretch : _stretches) _size += stretch._starts.size() - 1;
 }
 
-DataTableTitles DataTableTitles::of(const std::vector<DataTableItem>& items) {
-    // Each stretch's room is made here, before the pool's threads fill it:
-    // the first large block a pool thread asks for makes its allocator sort
-    // every block freed on that thread since (records read and dropped),
-    // which cost more than the titles themselves.
+std::vector<DataTableTitles::Stretch> DataTableTitles::stretchesOf(size_t count) {
     std::vector<Stretch> stretches;
-    for (size_t from = 0; from < items.size() || from == 0; from += kStretch) {
+    for (size_t from = 0; from < count || from == 0; from += kStretch) {
         stretches.emplace_back(from);
-        stretches.back().reserve(std::min(from + kStretch, items.size()) - from);
+        stretches.back().reserve(std::min(from + kStretch, count) - from);
     }
+    return stretches;
+}
+
+DataTableTitles DataTableTitles::of(const std::vector<DataTableItem>& items) {
+    std::vector<Stretch> stretches = stretchesOf(items.size());
     auto read = [&items](Stretch&& stretch) {
         const size_t to = std::min(stretch._from + kStretch, items.size());
         for (size_t i = stretch._from; i < to; ++i) stretch.add(items[i].title);
@@ -94,11 +90,8 @@ std::vector<int> DataTableTitles::order(int sign) const {
         return order;
     }
     using Entry = Stretch::Entry;
-    auto before = [this](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        const int c = compare(lowered(size_t(a.position)), lowered(size_t(b.position)));
-        return c != 0 ? c < 0 : a.position < b.position;
-    };
+    auto at = [this](size_t position) { return lowered(position); };
+    auto before = [&at](const Entry& a, const Entry& b) { return Stretch::before(a, b, at); };
     // The sorted stretches merged in parts, on several threads: entries
     // sampled from every stretch mark where the parts end, so all of a
     // part goes before the next part; each part is the merge of its share

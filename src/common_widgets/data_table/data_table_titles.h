@@ -35,6 +35,14 @@ public:
     static void lower(const QString& title, std::vector<char16_t>& into);
     static int compare(std::u16string_view a, std::u16string_view b);
 
+    class Stretch;
+    // The stretches of `count` positions, each with its room made here, on
+    // the calling thread, before the pool's threads fill them: the first
+    // large block a pool thread asks for makes its allocator sort every
+    // block freed on that thread since (records read and dropped), which
+    // cost more than the titles themselves.
+    static std::vector<Stretch> stretchesOf(size_t count);
+
     // Reading a stretch: the titles of positions from, from + 1, ... in
     // turn, then done(), which sorts the stretch.
     class Stretch {
@@ -59,7 +67,14 @@ public:
             const size_t at = position - _from;
             return {_lowered.data() + _starts[at], size_t(_starts[at + 1] - _starts[at])};
         }
-        bool before(const Entry& a, const Entry& b) const;
+        // Whether `a` sorts before `b`: by prefix, then by the lowered
+        // titles `lowered` gives by position, then by place.
+        template <class Lowered>
+        static bool before(const Entry& a, const Entry& b, const Lowered& lowered) {
+            if (a.prefix != b.prefix) return a.prefix < b.prefix;
+            const int c = compare(lowered(size_t(a.position)), lowered(size_t(b.position)));
+            return c != 0 ? c < 0 : a.position < b.position;
+        }
 
         size_t _from;
         std::vector<char16_t> _lowered;

@@ -167,7 +167,8 @@ void StatsScreen::catchUp() {
     }
     // The cards shown stay while they would show the same.
     Figures now = figuresNow(true);
-    patientFiguresShown();
+    // Not read since the screen was drawn: they are those of now.
+    if (!_shown.patients) _shown.patients = now.patients;
     if (!(now == _shown)) buildCards(now);
 }
 
